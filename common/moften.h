@@ -1,0 +1,71 @@
+#pragma once
+// The common helper module: stateless procedures that every business
+// component calls — the message box, the busy wait, the key filters and the
+// forbidden-character test, and a few form conveniences.
+
+#include "platform/variant.h"
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QTextEdit;
+
+namespace CharSets {
+// The full set of 17: code and name boxes of master data, voucher headers,
+// report filter boxes and the password change.
+extern const QString Full;
+// Free-text boxes of vouchers, office and network forms, the login.
+extern const QString Basic;            // ~|'
+// Filter boxes of the goods-movement, stock and partner reports.
+extern const QString ReportFilter;     // %|*"'
+// The vehicle use log.
+extern const QString VehicleLog;       // ~|'*backslash
+// The GSP record files.
+extern const QString GspFiles;         // ~*|'backslash
+// Business information publishing.
+extern const QString Publishing;       // ~'|
+// Titles in the official documents archive.
+extern const QString DocumentTitle;    // /"<>|
+// The receive-folder setting.
+extern const QString ReceiveFolder;    // /backslash:"<>|
+} // namespace CharSets
+
+// One (column name, value) pair and a list of pairs, in the order added.
+struct Pair
+{
+    QString name;
+    Variant value;
+};
+using PairList = QList<Pair>;
+
+namespace mOften {
+
+// Shows the suite's message box and returns the standard answer code.
+int ShowMessageBox(const QString &prompt, int number, int style, const QString &title);
+
+// Waits, yielding to the event loop at least once; hub messages, timer ticks
+// and clicks are handled during the wait and may re-enter the caller.
+void WaitMilliseconds(int milliseconds);
+
+// KeyPress filters: set keyCode to 0 to cancel the key.
+void FilterDecimalKey(const QString &currentText, int &keyCode);
+void FilterSignedDecimalKey(const QString &currentText, int &keyCode, int caretPosition);
+
+// True when any character of text is in the set (exact, case-sensitive).
+bool ContainsAnyChar(const QString &text, const QString &charSet);
+
+void SelectAllText(QLineEdit *box);
+void SelectAllText(QTextEdit *box);
+void SetComboText(QComboBox *combo, const QString &wanted);
+
+template <typename T>
+void ClearCollection(QList<T> &list) { list.clear(); }
+
+void AddPair(PairList &pairs, const QString &first, const Variant &second);
+
+// The program folder with exactly one separator at the end.
+QString GetAppPath();
+
+} // namespace mOften

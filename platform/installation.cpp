@@ -1,0 +1,178 @@
+#include "installation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTextStream>
+
+InstallationError::InstallationError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+namespace Installation {
+
+namespace {
+struct Cache
+{
+    bool loaded = false;
+    QString folder;
+    QHash<QString, QString> values;
+};
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+QString envName(const QString &name)
+{
+    return QStringLiteral("PLUME_") + name.toUpper();
+}
+
+void loadFile()
+{
+    Cache &c = cache();
+    if (c.loaded)
+        return;
+    c.values.clear();
+    QString path = settingsFilePath();
+    QFileInfo info(path);
+    if (info.exists()) {
+        if ((info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) != 0)
+            throw InstallationError(QStringLiteral("设置文件 %1 只能由其所有者读取（请执行 chmod 600）").arg(path));
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw InstallationError(QStringLiteral("无法读取设置文件 %1").arg(path));
+        QTextStream in(&f);
+        int lineNo = 0;
+        while (!in.atEnd()) {
+            QString line = in.readLine();
+            ++lineNo;
+            QString t = line.trimmed();
+            if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+                continue;
+            int eq = t.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                throw InstallationError(QStringLiteral("设置文件 %1 第 %2 行格式不正确").arg(path).arg(lineNo));
+            c.values.insert(t.left(eq).trimmed().toLower(), t.mid(eq + 1).trimmed());
+        }
+    }
+    c.loaded = true;
+}
+} // namespace
+
+QString programFolder()
+{
+    Cache &c = cache();
+    if (c.folder.isEmpty()) {
+        QString home = qEnvironmentVariable("PLUME_HOME");
+        if (!home.isEmpty())
+            c.folder = QDir::cleanPath(QDir(home).absolutePath());
+        else
+            c.folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    }
+    return c.folder;
+}
+
+QString programFolderWithSeparator()
+{
+    QString f = programFolder();
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+QString programFile(const QString &name)
+{
+    return programFolderWithSeparator() + name;
+}
+
+QString settingsFilePath()
+{
+    return programFile(QStringLiteral("plume.conf"));
+}
+
+QString setting(const QString &name, const QString &fallback)
+{
+    QByteArray env = qgetenv(envName(name).toLatin1().constData());
+    if (!env.isNull())
+        return QString::fromUtf8(env);
+    loadFile();
+    return cache().values.value(name.toLower(), fallback);
+}
+
+void writeSetting(const QString &name, const QString &value)
+{
+    loadFile();
+    QString path = settingsFilePath();
+    QStringList lines;
+    {
+        QFile f(path);
+        if (f.exists() && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&f);
+            while (!in.atEnd())
+                lines << in.readLine();
+        }
+    }
+    bool replaced = false;
+    for (QString &l : lines) {
+        int eq = l.indexOf(QLatin1Char('='));
+        if (eq > 0 && l.left(eq).trimmed().toLower() == name.toLower()) {
+            l = name + QLatin1Char('=') + value;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines << name + QLatin1Char('=') + value;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw InstallationError(QStringLiteral("无法写入设置文件 %1").arg(path));
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QTextStream ts(&out);
+    for (const QString &l : lines)
+        ts << l << '\n';
+    ts.flush();
+    if (!out.commit())
+        throw InstallationError(QStringLiteral("无法写入设置文件 %1").arg(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    cache().values.insert(name.toLower(), value);
+}
+
+QString databaseKey()
+{
+    QString key = setting(QStringLiteral("db_key"));
+    if (!key.isEmpty())
+        return key;
+    if (QFileInfo::exists(programFile(QStringLiteral("vesk.kvt"))))
+        throw InstallationError(QStringLiteral("没有设置数据库密码（环境变量 PLUME_DB_KEY 或设置文件 %1 中的 db_key）").arg(settingsFilePath()));
+    // A fresh installation: make a key and keep it in the settings file.
+    QByteArray raw(24, Qt::Uninitialized);
+    QRandomGenerator *g = QRandomGenerator::system();
+    for (char &ch : raw)
+        ch = char(g->bounded(256));
+    key = QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    writeSetting(QStringLiteral("db_key"), key);
+    return key;
+}
+
+void checkProgramFolder()
+{
+    QString f = programFolder();
+    QFileInfo info(f);
+    if (!info.exists() || !info.isDir())
+        throw InstallationError(QStringLiteral("程序文件夹 %1 不存在").arg(f));
+    QFile probe(programFile(QStringLiteral(".plume-write-test")));
+    if (!probe.open(QIODevice::WriteOnly))
+        throw InstallationError(QStringLiteral("程序文件夹 %1 不可写入").arg(f));
+    probe.close();
+    probe.remove();
+}
+
+void reset()
+{
+    cache() = Cache{};
+}
+
+} // namespace Installation

@@ -1,0 +1,60 @@
+#include "rowidentity.h"
+#include "vbhelpers.h"
+
+#include <QRandomGenerator>
+
+namespace RowIdentity {
+
+namespace {
+struct State
+{
+    QRandomGenerator gen{QRandomGenerator::securelySeeded()};
+    QString lastPrefix;
+    QSet<QString> issued; // identities issued under lastPrefix
+};
+State &state()
+{
+    static State s;
+    return s;
+}
+} // namespace
+
+QString prefix(const QDateTime &at, DateForm form)
+{
+    QDate d = at.date();
+    QString date = form == DateForm::Padded
+        ? d.toString(QStringLiteral("yyyyMMdd"))
+        : QStringLiteral("%1%2%3").arg(d.year()).arg(d.month()).arg(d.day());
+    double seconds = at.time().msecsSinceStartOfDay() / 1000.0;
+    return date + vb::singleText(float(seconds * 100.0));
+}
+
+QString next(const QSet<QString> &taken, DateForm form)
+{
+    State &s = state();
+    QString p = prefix(vb::now(), form);
+    if (p != s.lastPrefix) {
+        s.lastPrefix = p;
+        s.issued.clear();
+    }
+    for (;;) {
+        quint32 r = s.gen.bounded(1u, 100000000u);
+        QString id = p + QString::number(r);
+        if (s.issued.contains(id) || taken.contains(id))
+            continue;
+        s.issued.insert(id);
+        return id;
+    }
+}
+
+QString next(DateForm form)
+{
+    return next(QSet<QString>(), form);
+}
+
+void seed(quint32 value)
+{
+    state().gen.seed(value);
+}
+
+} // namespace RowIdentity

@@ -1,0 +1,28 @@
+#pragma once
+// Row identities (MyID, DjId): the date as yyyymmdd, the text of the seconds
+// since midnight times 100 as a single-precision number, and a random whole
+// number from 1 to 99999999, joined as text. The random part comes from one
+// generator per process, seeded once; identities made within one clock tick
+// are remembered so that two never collide in a process.
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+namespace RowIdentity {
+
+enum class DateForm { Padded, Unpadded }; // "20260105" or "202615"
+
+// A new identity, unique in this process.
+QString next(DateForm form = DateForm::Padded);
+// A new identity that is also not in `taken` (the rows of the same batch).
+QString next(const QSet<QString> &taken, DateForm form = DateForm::Padded);
+
+// The two leading parts for a given moment (for tests and callers that build
+// their own identities).
+QString prefix(const QDateTime &at, DateForm form = DateForm::Padded);
+
+// Replaces the random generator's seed (tests).
+void seed(quint32 value);
+
+} // namespace RowIdentity

@@ -1,0 +1,17 @@
+#pragma once
+// Window handles: unique 32-bit numbers, one per form, looked up both ways.
+// They stand in for native handles in hub messages; 0 is never a handle.
+
+#include <QtGlobal>
+
+class QWidget;
+
+namespace WindowHandles {
+
+// The handle of a form; assigned at first request and kept until the form is
+// destroyed. nullptr gives 0.
+qint32 handleOf(QWidget *w);
+// The form of a handle, or nullptr when it is unknown or destroyed.
+QWidget *widgetOf(qint32 handle);
+
+} // namespace WindowHandles

@@ -1,0 +1,78 @@
+#include "testenv.h"
+
+#include "platform/installation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <unistd.h>
+
+namespace TestEnv {
+
+namespace {
+std::unique_ptr<QTemporaryDir> &processDir()
+{
+    static std::unique_ptr<QTemporaryDir> d;
+    return d;
+}
+} // namespace
+
+void prepareProcess()
+{
+    processDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/plume-test-XXXXXX"));
+    qputenv("PLUME_HOME", processDir()->path().toUtf8());
+    qputenv("PLUME_DB_KEY", "plume-test-key");
+    QByteArray hub = "plume-test-" + QByteArray::number(::getpid()) + "-" +
+                     QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    qputenv("PLUME_HUB", hub);
+    Installation::reset();
+}
+
+void cleanupProcess()
+{
+    processDir().reset();
+}
+
+QString programFolder()
+{
+    return Installation::programFolder();
+}
+
+QString binaryFolder()
+{
+#ifdef PLUME_BINARY_DIR
+    return QStringLiteral(PLUME_BINARY_DIR);
+#else
+    return QCoreApplication::applicationDirPath();
+#endif
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace TestEnv
+
+ScopedProgramFolder::ScopedProgramFolder()
+{
+    m_previous = qgetenv("PLUME_HOME");
+    qputenv("PLUME_HOME", m_dir.path().toUtf8());
+    Installation::reset();
+}
+
+ScopedProgramFolder::~ScopedProgramFolder()
+{
+    qputenv("PLUME_HOME", m_previous);
+    Installation::reset();
+}
