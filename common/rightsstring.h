@@ -1,0 +1,45 @@
+#pragma once
+// The rights string of an operator and the logged-in operator in the hub.
+//
+// A rights string is a list of entries "code=1" (allowed) or "code=0"
+// (denied) joined by ";" with none after the last, e.g. "A11=1;A10=0;B6=1".
+// A right code is the key of the start-menu entry that it guards: one capital
+// letter and decimal digits. A code without an entry counts as allowed; only
+// an entry whose first character after "=" is "0" denies. Every gate of the
+// suite (launcher commands, the main window's toolbar, the start menu, the
+// default start programs) asks RightsString::allows, so there is one rule.
+
+#include <QString>
+#include <QStringList>
+
+namespace RightsString {
+
+// The fixed list of right codes in the order BuildRightsString writes them.
+const QStringList &codes();
+
+// True unless `rights` holds an entry for `code` whose value begins with "0".
+// The entry must be a whole entry of the string: "B6" is not found inside
+// "B61=0" or "AB6=0". An empty code (a command or caption without a right
+// code) is always allowed, as is any code when the string is empty.
+bool allows(const QString &rights, const QString &code);
+
+} // namespace RightsString
+
+namespace mOften {
+
+// A rights string with an entry for every code of RightsString::codes():
+// "=1" when `allowed` is -1 (the runtime's True), "=0" for any other value
+// (1 included).
+QString BuildRightsString(int allowed);
+// The same for a C++ truth value: true allows every right.
+QString BuildRightsString(bool allowed);
+
+// Makes the Login_User row (userId, userName) the logged-in operator: in one
+// transaction that row gets the last-user mark (Tag "1") and every other row
+// loses it; then the hub's OperatorName (7), OperatorId (8) and
+// OperatorRights (13) are set from the row's UserName, UserID and power.
+// When no such row exists (or the write fails) the three shared values are
+// cleared, never left as the previous operator's, and false is returned.
+bool PublishLoggedInUser(const QString &userId, const QString &userName);
+
+} // namespace mOften
