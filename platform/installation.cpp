@@ -170,6 +170,11 @@ void checkProgramFolder()
     probe.remove();
 }
 
+void checkSettingsFile()
+{
+    loadFile();
+}
+
 void reset()
 {
     cache() = Cache{};

@@ -50,6 +50,10 @@ QString databaseKey();
 // InstallationError with a message for the user otherwise.
 void checkProgramFolder();
 
+// Reads and checks the settings file (if there is one); throws
+// InstallationError as setting() does.
+void checkSettingsFile();
+
 // Forget cached settings (tests change PLUME_HOME between cases).
 void reset();
 

@@ -154,3 +154,31 @@ TEST(RowIdentity, ShapeAndUniquenessWithinOneTick)
     }
     vb::setClock(nullptr);
 }
+
+#include "platform/startup.h"
+
+TEST(Startup, ReportsBadInstallationOnce)
+{
+    {
+        ScopedProgramFolder folder;
+        EXPECT_EQ(Startup::installationProblem(), QString());
+        QFile f(Installation::settingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("broken line\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Installation::reset();
+        EXPECT_TRUE(Startup::installationProblem().contains(QStringLiteral("格式不正确")));
+        ScriptedAnswerer script;
+        EXPECT_EQ(Startup::fail(QStringLiteral("坏了")), 1);
+        EXPECT_EQ(script.count(), 1);
+        EXPECT_EQ(script.last().style, 16);
+    }
+    QByteArray saved = qgetenv("PLUME_HOME");
+    qputenv("PLUME_HOME", "/nonexistent/plume");
+    Installation::reset();
+    EXPECT_TRUE(Startup::installationProblem().contains(QStringLiteral("不存在")));
+    qputenv("PLUME_HOME", saved);
+    Installation::reset();
+    EXPECT_EQ(Startup::displayProblem(), QString()); // tests run with QT_QPA_PLATFORM set
+}

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 #include <unistd.h>
@@ -24,6 +25,12 @@ void prepareProcess()
     processDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/plume-test-XXXXXX"));
     qputenv("PLUME_HOME", processDir()->path().toUtf8());
     qputenv("PLUME_DB_KEY", "plume-test-key");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QString runtime = processDir()->path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
     QByteArray hub = "plume-test-" + QByteArray::number(::getpid()) + "-" +
                      QByteArray::number(QRandomGenerator::global()->generate(), 16);
     qputenv("PLUME_HUB", hub);

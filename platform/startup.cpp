@@ -1,0 +1,38 @@
+#include "startup.h"
+
+#include "installation.h"
+#include "messagebox.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace Startup {
+
+QString displayProblem()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QString();
+    return QStringLiteral("没有可用的显示环境：请在图形桌面中启动，或设置 QT_QPA_PLATFORM（例如 offscreen）。");
+}
+
+QString installationProblem()
+{
+    try {
+        Installation::checkProgramFolder();
+        Installation::checkSettingsFile();
+    } catch (const InstallationError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        MsgBox(message, 16, QStringLiteral("请注意"));
+    return 1;
+}
+
+} // namespace Startup

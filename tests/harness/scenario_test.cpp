@@ -1,0 +1,97 @@
+#include "demoform.h"
+#include "scenario.h"
+
+#include "platform/progid.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+DemoForm *g_form = nullptr;
+
+class ScenarioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgIdRegistry::registerClass(QStringLiteral("PlumeDemo.clsDemo"), []() -> QObject * {
+            g_form = new DemoForm;
+            g_form->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(g_form, &QObject::destroyed, [] { g_form = nullptr; });
+            g_form->show();
+            return g_form;
+        });
+        runner.setQueryFunction([](const QString &sql) {
+            QList<QStringList> rows;
+            if (sql == QLatin1String("select saved"))
+                for (const QString &s : g_form ? g_form->saved : QStringList())
+                    rows << s.split(QLatin1Char('|'));
+            return rows;
+        });
+    }
+    void TearDown() override { delete g_form; }
+    ScenarioRunner runner;
+};
+} // namespace
+
+TEST(ScenarioArguments, QuotesAndEscapes)
+{
+    bool ok = false;
+    EXPECT_EQ(ScenarioRunner::splitArguments(QStringLiteral("set txtdat_0 \"a b\" x"), &ok),
+              (QStringList{QStringLiteral("set"), QStringLiteral("txtdat_0"), QStringLiteral("a b"), QStringLiteral("x")}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ScenarioRunner::splitArguments(QStringLiteral("x \"say \\\"hi\\\"\" \"\"")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("say \"hi\""), QString()}));
+    ScenarioRunner::splitArguments(QStringLiteral("x \"open"), &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ScenarioTest, DrivesTheDemoFormWithMessageBoxAnswers)
+{
+    auto r = runner.run(QStringLiteral(R"(
+# an empty name is refused
+create PlumeDemo.clsDemo
+window frmDemo
+click cmdSave
+expect-message "请输入名称！" "请注意" 48
+# the user says No: nothing is saved
+set txtdat_0 "阿司匹林"
+type txtdat_1 "12.5.3x"
+expect-text txtdat_1 "12.53"
+answer No
+click cmdSave
+expect-message "确定保存吗？" "请确认" 36
+expect-query "select saved"
+# Yes through the Enter key saves
+answer Yes
+type txtdat_0 "{Enter}"
+expect-message "确定保存吗？"
+expect-no-message
+expect-text lblStatus "已保存"
+expect-query "select saved" "阿司匹林|12.53"
+expect-window 演示 1
+close
+expect-window frmDemo 0
+)"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+}
+
+TEST_F(ScenarioTest, ReportsTheFailingLine)
+{
+    struct Case { const char *script; int line; const char *error; };
+    const Case cases[] = {
+        {"create PlumeDemo.clsDemo\nwindow frmDemo\nexpect-text lblStatus \"已保存\"", 3, "text was \"\""},
+        {"create PlumeNothing.clsNothing", 1, "creating PlumeNothing.clsNothing failed"},
+        {"create PlumeDemo.clsDemo\nclick cmdMissing", 2, "no control named cmdMissing"},
+        {"create PlumeDemo.clsDemo\nclick cmdSave\nexpect-message \"别的\"", 3, "message was \"请输入名称！\""},
+        {"bogus", 1, "unknown command bogus"},
+    };
+    runner.setTimeout(200);
+    for (const Case &c : cases) {
+        auto r = runner.run(QString::fromUtf8(c.script));
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_EQ(r.line, c.line) << c.script;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << r.error.toStdString();
+        delete g_form;
+    }
+}
