@@ -11,6 +11,7 @@ TEST(RightsString, BuildsEveryCodeInFixedOrder)
     const QString all = mOften::BuildRightsString(-1);
     EXPECT_TRUE(all.startsWith("A11=1;A10=1;B6=1;"));
     EXPECT_TRUE(all.endsWith(";C60=1;C61=1"));
+    EXPECT_TRUE(all.contains(";B23=1;B25=1;") && all.contains(";B75=1;C1=1;")) << qPrintable(all);
     EXPECT_EQ(mOften::BuildRightsString(true), all);
 
     // Only -1 is the runtime's True: 0 and 1 both deny everything.
