@@ -1,0 +1,185 @@
+#include "kvttimer.h"
+
+#include <QList>
+#include <QTimer>
+
+KVTtimerError::KVTtimerError() : std::runtime_error("No timers available") {}
+
+namespace {
+
+// One row per platform timer slot; rows are numbered from 1 outside.
+struct Row
+{
+    std::shared_ptr<KVTtimer> timer;   // keeps a running timer alive
+    int id = 0;                        // 0: the row is free
+    bool busy = false;
+    QTimer *platform = nullptr;
+};
+
+QList<Row> &rows()
+{
+    static QList<Row> table;
+    return table;
+}
+
+qsizetype findRow(int id)
+{
+    if (id == 0)
+        return -1;
+    const QList<Row> &t = rows();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void discard(QTimer *platform)
+{
+    if (!platform)
+        return;
+    platform->stop();
+    // It may be the timer whose timeout is running right now.
+    platform->deleteLater();
+}
+
+void callback(int id, QTimer *platform);
+
+int startPlatformTimer(KVTtimer *timer, int period)
+{
+    auto *platform = new QTimer;
+    platform->start(period);
+    const int id = platform->timerId();
+    if (id <= 0) {
+        delete platform;
+        throw KVTtimerError();
+    }
+    QObject::connect(platform, &QTimer::timeout, platform, [id, platform]() { callback(id, platform); });
+
+    QList<Row> &t = rows();
+    qsizetype free = -1;
+    for (qsizetype i = 0; i < t.size() && free < 0; ++i)
+        if (t.at(i).id == 0)
+            free = i;
+    if (free < 0) {
+        free = t.size();
+        t.resize(t.size() + 5);
+    }
+    Row &row = t[free];
+    row.timer = timer->shared_from_this();
+    row.id = id;
+    row.busy = false;
+    row.platform = platform;
+    return id;
+}
+
+// Frees the row of the id; the object it held is released last, as that may
+// end it.
+void killPlatformTimer(int id)
+{
+    const qsizetype i = findRow(id);
+    if (i < 0)
+        return;
+    Row &row = rows()[i];
+    discard(std::exchange(row.platform, nullptr));
+    row.id = 0;
+    row.busy = false;
+    std::shared_ptr<KVTtimer> released = std::move(row.timer);
+    released.reset();
+}
+
+void callback(int id, QTimer *platform)
+{
+    qsizetype i = findRow(id);
+    if (i < 0) {
+        discard(platform);     // a stray timer
+        return;
+    }
+    if (rows().at(i).busy)
+        return;                // this period is dropped
+    rows()[i].busy = true;
+    std::shared_ptr<KVTtimer> timer = rows().at(i).timer;
+    bool failed = false;
+    try {
+        timer->RaiseTick();
+    } catch (...) {
+        failed = true;
+    }
+    // The handler may have stopped or restarted timers: find the row again.
+    i = findRow(id);
+    if (i < 0)
+        return;
+    if (failed) {
+        // Stopped for good; the object keeps its id and Enabled.
+        killPlatformTimer(id);
+        return;
+    }
+    rows()[i].busy = false;
+}
+
+} // namespace
+
+std::shared_ptr<KVTtimer> KVTtimer::create()
+{
+    return std::shared_ptr<KVTtimer>(new KVTtimer);
+}
+
+KVTtimer::~KVTtimer()
+{
+    if (m_timerId != 0) {
+        try {
+            killPlatformTimer(m_timerId);
+        } catch (...) {
+        }
+    }
+}
+
+void KVTtimer::setEnabled(bool newValue)
+{
+    if (newValue == m_enabled)
+        return;
+    m_enabled = newValue;
+    if (m_interval == 0)
+        return;
+    if (newValue) {
+        m_timerId = startPlatformTimer(this, m_interval);
+    } else if (m_timerId != 0) {
+        killPlatformTimer(m_timerId);
+        m_timerId = 0;
+    }
+}
+
+void KVTtimer::setInterval(qint32 newInterval)
+{
+    if (newInterval == m_interval)
+        return;
+    m_interval = newInterval;
+    if (m_timerId != 0) {
+        killPlatformTimer(m_timerId);
+        m_timerId = 0;
+    }
+    if (newInterval != 0 && m_enabled)
+        m_timerId = startPlatformTimer(this, newInterval);
+}
+
+void KVTtimer::RaiseTick()
+{
+    emit Tick();
+}
+
+namespace KVTtimerSupport {
+
+int rowCount()
+{
+    return int(rows().size());
+}
+
+int rowOf(const KVTtimer *timer)
+{
+    const QList<Row> &t = rows();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i).id != 0 && t.at(i).timer.get() == timer)
+            return int(i + 1);
+    return 0;
+}
+
+} // namespace KVTtimerSupport

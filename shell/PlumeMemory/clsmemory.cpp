@@ -1,0 +1,102 @@
+#include "clsmemory.h"
+
+#include "hubclient.h"
+
+#include <QPointer>
+
+HubError::HubError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+namespace {
+void checkNumber(int number)
+{
+    if (number < 0)
+        throw HubError(QStringLiteral("shared value number %1 is negative").arg(number));
+}
+} // namespace
+
+clsMemory::clsMemory(QObject *parent) : QObject(parent)
+{
+    HubClient::acquire(this);
+}
+
+clsMemory::~clsMemory()
+{
+    HubClient::release(this);
+}
+
+bool clsMemory::Say(const Variant &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    HubClient *c = HubClient::current();
+    if (!c) {
+        m_lastError = QStringLiteral("the hub has stopped");
+        return false;
+    }
+    // A listener may release this object while the message goes round.
+    QPointer<clsMemory> self(this);
+    QString error;
+    const bool ok = c->say(label.toText(), one, two, three, &error);
+    if (self)
+        m_lastError = error;
+    return ok;
+}
+
+Variant clsMemory::Sys(int number)
+{
+    checkNumber(number);
+    HubClient *c = HubClient::current();
+    return c ? c->sysGet(number) : Variant();
+}
+
+void clsMemory::setSys(int number, const Variant &value)
+{
+    checkNumber(number);
+    if (HubClient *c = HubClient::current())
+        c->sysSet(number, value);
+}
+
+qint32 clsMemory::ActiveWindow_Hwnd()
+{
+    HubClient *c = HubClient::current();
+    return c ? c->activeGet() : 0;
+}
+
+void clsMemory::setActiveWindow_Hwnd(qint32 hwnd)
+{
+    if (HubClient *c = HubClient::current())
+        c->activeSet(hwnd, 0);
+}
+
+void clsMemory::SetStore(const Variant &myIndex, const Variant &callHwnd, const Variant &callTag)
+{
+    if (HubClient *c = HubClient::current())
+        c->storeSet(myIndex.toInt32(), callHwnd.toInt32(), callTag.toText());
+}
+
+bool clsMemory::GetStore(Variant &myIndex, Variant &callHwnd, Variant &callTag)
+{
+    qint32 index = 0, hwnd = 0;
+    QString tag;
+    if (HubClient *c = HubClient::current())
+        c->storeGet(index, hwnd, tag);
+    myIndex = Variant(index);
+    callHwnd = Variant(hwnd);
+    callTag = Variant(tag);
+    return true;
+}
+
+bool clsMemory::hubAvailable()
+{
+    return HubClient::current() != nullptr;
+}
+
+qint64 clsMemory::hubProcessId()
+{
+    HubClient *c = HubClient::current();
+    return c ? c->hubPid() : 0;
+}
+
+HubWatch *HubWatch::instance()
+{
+    static HubWatch *watch = new HubWatch;
+    return watch;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The one connection of a process to its hub, shared by every clsMemory of
+// the process. Internal to the client library.
+
+#include "hubwire.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+
+class clsMemory;
+class QEventLoop;
+class QLocalSocket;
+class QWidget;
+
+class HubClient : public QObject
+{
+    Q_OBJECT
+public:
+    // The connection of this process, made (and the hub started) on first
+    // use; nullptr once the hub was lost.
+    static HubClient *acquire(clsMemory *listener);
+    static void release(clsMemory *listener);
+    static HubClient *current();
+
+    bool say(const QString &label, const Variant &one, const Variant &two, const Variant &three,
+             QString *error);
+    Variant sysGet(qint32 number);
+    void sysSet(qint32 number, const Variant &value);
+    void storeSet(qint32 myIndex, qint32 callHwnd, const QString &callTag);
+    void storeGet(qint32 &myIndex, qint32 &callHwnd, QString &callTag);
+    qint32 activeGet();
+    void activeSet(qint32 hwnd, qint32 previous);
+
+    qint64 hubPid() const { return m_hubPid; }
+
+    // Code that must not see its form destroyed under it (waiting Says,
+    // HubFormLink::BusyScope). Forms closed meanwhile are queued and
+    // destroyed once the count falls back to 0.
+    static void enterBusy();
+    static void leaveBusy();
+    static bool busy();
+    static void destroyWhenIdle(QWidget *form);
+
+    static bool lost();
+
+private:
+    struct Pending
+    {
+        bool done = false;
+        HubWire::Status status = HubWire::Status::Ok;
+        QByteArray payload;
+        QEventLoop *loop = nullptr;
+    };
+
+    HubClient();
+    ~HubClient() override;
+    bool open(QString *error);
+    bool tryConnect(const QString &path, QString *error);
+    bool startHub(const QString &name, QString *error);
+    void onReadyRead();
+    void onDisconnected();
+    void postDispatch();
+    void dispatchOne();
+    void deliver(const QByteArray &body);
+    void complete(quint32 reqId, HubWire::Status status, const QByteArray &payload);
+    quint32 newRequest();
+    bool request(const QByteArray &body, quint32 reqId, Pending &p);
+    void send(const QByteArray &body);
+    void markLost(const QString &reason);
+    void reportActiveWindow();
+    void maybeClose();
+
+    QLocalSocket *m_socket = nullptr;
+    QByteArray m_buffer;
+    QList<QPointer<clsMemory>> m_listeners;
+    std::deque<QByteArray> m_deliveries;
+    QHash<quint32, Pending *> m_pending;
+    QList<quint16> m_depth;           // depths of the deliveries being handled
+    quint32 m_nextRequest = 1;
+    qint64 m_hubPid = 0;
+    int m_active = 0;                 // calls of this object on the stack
+    bool m_dispatchPosted = false;
+    bool m_closing = false;
+    qint32 m_reportedHwnd = 0;
+};

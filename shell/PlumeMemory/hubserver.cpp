@@ -1,0 +1,331 @@
+#include "hubserver.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QLocalSocket>
+
+using namespace HubWire;
+
+namespace {
+
+QDataStream &setUp(QDataStream &s)
+{
+    s.setVersion(QDataStream::Qt_6_0);
+    return s;
+}
+
+// Reads one value's bytes and checks that they hold exactly one value.
+bool readValue(QDataStream &in, QByteArray &bytes)
+{
+    in >> bytes;
+    bool ok = false;
+    decodeValue(bytes, &ok);
+    return ok && in.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+HubServer::HubServer(QObject *parent) : QObject(parent)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &HubServer::onNewConnection);
+    // A hub that nobody connects to (its starter died) does not linger.
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(10000);
+    connect(&m_idle, &QTimer::timeout, this, [this]() {
+        if (m_clients.isEmpty())
+            emit finished();
+    });
+}
+
+HubServer::~HubServer()
+{
+    m_server.close();
+}
+
+bool HubServer::listen(const QString &path, QString *error)
+{
+    if (!m_server.listen(path)) {
+        if (error)
+            *error = m_server.errorString();
+        return false;
+    }
+    m_idle.start();
+    return true;
+}
+
+void HubServer::onNewConnection()
+{
+    while (QLocalSocket *s = m_server.nextPendingConnection()) {
+        if (!peerIsSameUser(s->socketDescriptor())) {
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        Client c;
+        c.id = m_nextClient++;
+        c.socket = s;
+        const quint64 id = c.id;
+        m_clients.insert(id, c);
+        m_order.append(id);
+        m_hadClient = true;
+        m_idle.stop();
+        connect(s, &QLocalSocket::readyRead, this, [this, id]() { onReadyRead(id); });
+        connect(s, &QLocalSocket::disconnected, this, [this, id]() { onDisconnected(id); }, Qt::QueuedConnection);
+        if (s->bytesAvailable() > 0)
+            onReadyRead(id);
+    }
+}
+
+void HubServer::onReadyRead(quint64 id)
+{
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    it->buffer.append(it->socket->readAll());
+    QList<QByteArray> bodies;
+    const bool wellFormed = takeFrames(it->buffer, bodies);
+    for (const QByteArray &body : bodies) {
+        it = m_clients.find(id);
+        if (it == m_clients.end())
+            return;
+        if (!handle(*it, body)) {
+            drop(id);
+            return;
+        }
+    }
+    if (!wellFormed)
+        drop(id);
+}
+
+void HubServer::onDisconnected(quint64 id)
+{
+    drop(id);
+}
+
+void HubServer::send(Client &c, const QByteArray &body)
+{
+    if (c.socket->state() == QLocalSocket::ConnectedState)
+        c.socket->write(frame(body));
+}
+
+void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    setUp(out) << quint8(Kind::Reply) << reqId << quint8(status) << payload;
+    send(c, body);
+}
+
+bool HubServer::handle(Client &c, const QByteArray &body)
+{
+    QDataStream in(body);
+    setUp(in);
+    quint8 kind = 0;
+    in >> kind;
+    if (!c.welcomed && Kind(kind) != Kind::Hello)
+        return false;
+
+    switch (Kind(kind)) {
+    case Kind::Hello: {
+        quint32 magic = 0, version = 0;
+        in >> magic >> version;
+        if (magic != Magic || version != Version || c.welcomed)
+            return false;
+        c.welcomed = true;
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        setUp(s) << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid());
+        send(c, out);
+        break;
+    }
+    case Kind::Say: {
+        quint32 reqId = 0;
+        quint16 depth = 0;
+        QString label;
+        in >> reqId >> depth >> label;
+        QByteArray v[3];
+        for (QByteArray &b : v)
+            if (!readValue(in, b))
+                return false;
+        if (in.status() != QDataStream::Ok || !in.atEnd() || reqId == 0)
+            return false;
+        if (depth > MaxDepth) {
+            reply(c, reqId, Status::TooDeep);
+            break;
+        }
+        QByteArray payload;
+        QDataStream p(&payload, QIODevice::WriteOnly);
+        setUp(p) << depth << label << v[0] << v[1] << v[2];
+        startBroadcast(c, reqId, depth, payload);
+        break;
+    }
+    case Kind::Done: {
+        quint32 deliveryId = 0;
+        in >> deliveryId;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        auto b = m_broadcasts.constFind(deliveryId);
+        // Only the client that holds a delivery can finish it.
+        if (b != m_broadcasts.constEnd() && b->awaitedClient == c.id)
+            advance(deliveryId);
+        break;
+    }
+    case Kind::SysGet: {
+        quint32 reqId = 0;
+        qint32 number = 0;
+        in >> reqId >> number;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        if (number < 0) {
+            reply(c, reqId, Status::BadNumber);
+            break;
+        }
+        // Beyond the bound, or never written: Empty.
+        const QByteArray value = number <= m_upperBound ? m_values.value(number) : QByteArray();
+        reply(c, reqId, Status::Ok, value.isEmpty() ? encodeValue(Variant()) : value);
+        break;
+    }
+    case Kind::SysSet: {
+        quint32 reqId = 0;
+        qint32 number = 0;
+        QByteArray value;
+        in >> reqId >> number;
+        if (!readValue(in, value) || !in.atEnd())
+            return false;
+        if (number < 0) {
+            reply(c, reqId, Status::BadNumber);
+            break;
+        }
+        // The store only grows. Values are kept by number, so a large
+        // number costs no memory for the slots below it.
+        m_upperBound = qMax(m_upperBound, number);
+        m_values.insert(number, value);
+        reply(c, reqId, Status::Ok);
+        break;
+    }
+    case Kind::StoreSet: {
+        quint32 reqId = 0;
+        in >> reqId >> m_myIndex >> m_callHwnd >> m_callTag;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        reply(c, reqId, Status::Ok);
+        break;
+    }
+    case Kind::StoreGet: {
+        quint32 reqId = 0;
+        in >> reqId;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        QByteArray payload;
+        QDataStream p(&payload, QIODevice::WriteOnly);
+        setUp(p) << m_myIndex << m_callHwnd << m_callTag;
+        reply(c, reqId, Status::Ok, payload);
+        break;
+    }
+    case Kind::ActiveGet: {
+        quint32 reqId = 0;
+        in >> reqId;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        QByteArray payload;
+        QDataStream p(&payload, QIODevice::WriteOnly);
+        setUp(p) << m_activeHwnd;
+        reply(c, reqId, Status::Ok, payload);
+        break;
+    }
+    case Kind::ActiveSet: {
+        qint32 hwnd = 0, previous = 0;
+        in >> hwnd >> previous;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        // A window that lost the focus clears the value only while it is
+        // still its own.
+        if (hwnd != 0)
+            m_activeHwnd = hwnd;
+        else if (m_activeHwnd == previous)
+            m_activeHwnd = 0;
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+void HubServer::startBroadcast(Client &origin, quint32 reqId, quint16 depth, const QByteArray &payload)
+{
+    Broadcast b;
+    b.reqId = reqId;
+    b.origin = origin.id;
+    b.depth = depth;
+    b.payload = payload;
+    // Clients that arrive later do not get this message. The sender is served
+    // last: its copy also tells it that the message has gone round.
+    for (quint64 id : std::as_const(m_order))
+        if (id != origin.id && m_clients.value(id).welcomed)
+            b.targets.append(id);
+    b.targets.append(origin.id);
+    const quint32 key = m_nextDelivery++;
+    if (m_nextDelivery == 0)
+        m_nextDelivery = 1;
+    m_broadcasts.insert(key, b);
+    advance(key);
+}
+
+// Sends the broadcast held under deliveryId to its next target, or ends it.
+void HubServer::advance(quint32 deliveryId)
+{
+    Broadcast b = m_broadcasts.take(deliveryId);
+    while (b.next < b.targets.size()) {
+        const quint64 target = b.targets.at(b.next++);
+        auto it = m_clients.find(target);
+        if (it == m_clients.end())
+            continue;               // it left: counts as done
+        const bool last = target == b.origin;
+        const quint32 id = last ? 0 : m_nextDelivery++;
+        if (m_nextDelivery == 0)
+            m_nextDelivery = 1;
+        QByteArray body;
+        QDataStream out(&body, QIODevice::WriteOnly);
+        setUp(out) << quint8(Kind::Deliver) << id << (last ? b.reqId : quint32(0));
+        body.append(b.payload);
+        send(*it, body);
+        if (last)
+            return;                 // the sender ends it on its own side
+        b.awaitedClient = target;
+        m_broadcasts.insert(id, b);
+        return;
+    }
+}
+
+void HubServer::drop(quint64 id)
+{
+    auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    QLocalSocket *s = it->socket;
+    m_clients.erase(it);
+    m_order.removeAll(id);
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+    // Deliveries it held count as done.
+    QList<quint32> held;
+    for (auto b = m_broadcasts.cbegin(); b != m_broadcasts.cend(); ++b)
+        if (b->awaitedClient == id)
+            held.append(b.key());
+    for (quint32 d : held)
+        advance(d);
+    checkEmpty();
+}
+
+void HubServer::checkEmpty()
+{
+    if (m_clients.isEmpty() && m_hadClient) {
+        // Stop taking connections at once; a client still in the backlog sees
+        // the connection close before its welcome and starts a new hub.
+        m_server.close();
+        emit finished();
+    }
+}

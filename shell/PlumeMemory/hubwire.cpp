@@ -1,0 +1,153 @@
+#include "hubwire.h"
+
+#include "platform/installation.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace HubWire {
+
+QByteArray frame(const QByteArray &body)
+{
+    QByteArray out;
+    out.reserve(body.size() + 4);
+    char len[4];
+    qToBigEndian<quint32>(quint32(body.size()), len);
+    out.append(len, 4);
+    out.append(body);
+    return out;
+}
+
+bool takeFrames(QByteArray &buf, QList<QByteArray> &bodies)
+{
+    qsizetype pos = 0;
+    while (buf.size() - pos >= 4) {
+        const quint32 len = qFromBigEndian<quint32>(buf.constData() + pos);
+        if (len == 0 || len > MaxFrame)
+            return false;
+        if (buf.size() - pos - 4 < qsizetype(len))
+            break;
+        bodies.append(buf.mid(pos + 4, len));
+        pos += 4 + len;
+    }
+    if (pos > 0)
+        buf.remove(0, pos);
+    return true;
+}
+
+QByteArray encodeValue(const Variant &v)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    v.write(out);
+    return bytes;
+}
+
+Variant decodeValue(const QByteArray &bytes, bool *ok)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    bool good = false;
+    Variant v = Variant::read(in, &good);
+    good = good && in.atEnd();
+    if (ok)
+        *ok = good;
+    return good ? v : Variant();
+}
+
+namespace {
+
+QString userName()
+{
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(::geteuid());
+}
+
+QString hashed(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+} // namespace
+
+QString hubName()
+{
+    QString name;
+    try {
+        name = Installation::setting(QStringLiteral("hub"));
+    } catch (const InstallationError &) {
+        name = qEnvironmentVariable("PLUME_HUB");
+    }
+    if (name.isEmpty()) {
+        QString folder;
+        try {
+            folder = Installation::programFolder();
+        } catch (const InstallationError &) {
+        }
+        return QStringLiteral("plume-") + hashed(userName() + QLatin1Char('\n') + folder);
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    if (!plain.match(name).hasMatch() || name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("plume-") + hashed(name);
+    return name;
+}
+
+QString socketFolder(QString *error)
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString dir;
+    if (!base.isEmpty() && QDir(base).exists())
+        dir = base + QStringLiteral("/plume-hub");
+    else
+        dir = QDir::tempPath() + QStringLiteral("/plume-hub-") + QString::number(::geteuid());
+
+    const QByteArray path = QFile::encodeName(dir);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("cannot create %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        return QString();
+    }
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a folder owned by this user").arg(dir);
+        return QString();
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be made private").arg(dir);
+        return QString();
+    }
+    return dir;
+}
+
+QString socketPath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+bool peerIsSameUser(qintptr socketDescriptor)
+{
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+} // namespace HubWire

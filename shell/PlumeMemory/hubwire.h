@@ -1,0 +1,67 @@
+#pragma once
+// What the hub and its clients share: where the socket lives, its name, and
+// the frames that cross it. Internal to the hub and its client library.
+//
+// A frame is a 32-bit big-endian length and a body of that many bytes; the
+// body is a QDataStream of one kind byte and the kind's fields. Values travel
+// as Variant::write bytes; the hub keeps and forwards them untouched, so an
+// object reference comes back as the live object in the process that sent
+// it and as Null in any other.
+
+#include "platform/variant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace HubWire {
+
+enum class Kind : quint8 {
+    // client -> hub
+    Hello = 1,      // magic, version
+    Say = 2,        // reqId, depth, label, value x3
+    Done = 3,       // deliveryId
+    SysGet = 4,     // reqId, number
+    SysSet = 5,     // reqId, number, value
+    StoreSet = 6,   // reqId, myIndex, callHwnd, callTag
+    StoreGet = 7,   // reqId
+    ActiveGet = 8,  // reqId
+    ActiveSet = 9,  // hwnd, previous (no reply)
+    // hub -> client
+    Welcome = 20,   // hub process id
+    Reply = 21,     // reqId, status, payload
+    Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, label, value x3
+};
+
+enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2 };
+
+inline constexpr quint32 Magic = 0x504c4d48;      // "PLMH"
+inline constexpr quint32 Version = 1;
+inline constexpr quint32 MaxFrame = 16u << 20;     // larger frames drop their sender
+inline constexpr int MaxDepth = 64;                // nested broadcasts
+
+// Wraps a body into a frame.
+QByteArray frame(const QByteArray &body);
+// Moves every complete frame body out of buf. Returns false when the stream
+// is malformed (a length of 0 or above MaxFrame).
+bool takeFrames(QByteArray &buf, QList<QByteArray> &bodies);
+
+QByteArray encodeValue(const Variant &v);
+// Decodes a value; ok is false unless the bytes are exactly one value.
+Variant decodeValue(const QByteArray &bytes, bool *ok = nullptr);
+
+// The hub's name: the setting "hub" (environment PLUME_HUB) when set,
+// otherwise derived from the user and the program folder. Reduced to
+// [A-Za-z0-9._-].
+QString hubName();
+// The owner-only folder that holds the hub sockets of this user; created
+// when missing. Empty with *error set when it cannot be made private.
+QString socketFolder(QString *error = nullptr);
+// The socket path of the named hub inside the folder.
+QString socketPath(const QString &folder, const QString &name);
+
+// True when the process at the other end of the connected local socket runs
+// as the same user as this one.
+bool peerIsSameUser(qintptr socketDescriptor);
+
+} // namespace HubWire
