@@ -73,6 +73,7 @@ public:
 private:
     std::shared_ptr<const Node> m_node;
     friend class RecordsetData;
+    friend class Recordset;
 };
 
 // One field of the current row, as rs.Fields("name") gives it.

@@ -1,0 +1,294 @@
+#include "connection.h"
+
+#include "schema.h"
+#include "sqlutil.h"
+
+#include "platform/installation.h"
+#include "platform/vbhelpers.h"
+
+#include <QFileInfo>
+
+namespace SqlUtil {
+
+void fail(sqlite3 *db, int rc, const QString &context)
+{
+    int primary = rc & 0xff;
+    QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString where = context.isEmpty() ? QString() : context + QStringLiteral("：");
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw DataError(DataError::Kind::Busy,
+                        QStringLiteral("数据库正被其他程序使用，请稍后再试（%1）").arg(detail));
+    case SQLITE_NOTADB:
+        throw DataError(DataError::Kind::NotDatabase,
+                        QStringLiteral("无法打开数据库：数据库密码不正确，或者文件不是本系统的数据库"));
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+        throw DataError(DataError::Kind::CannotOpen,
+                        QStringLiteral("无法打开数据库文件（%1）").arg(detail));
+    default:
+        throw DataError(DataError::Kind::General, QStringLiteral("数据库操作失败：%1%2").arg(where, detail));
+    }
+}
+
+sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql, const char **tail)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, tail);
+    if (rc != SQLITE_OK) {
+        if (st)
+            sqlite3_finalize(st);
+        fail(db, rc);
+    }
+    return st;
+}
+
+void bindOne(sqlite3_stmt *st, int position, const Variant &v)
+{
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case Variant::Type::Null:
+        rc = sqlite3_bind_null(st, position);
+        break;
+    case Variant::Type::Boolean:
+        rc = sqlite3_bind_int(st, position, v.toBool() ? 1 : 0);
+        break;
+    case Variant::Type::Integer:
+        rc = sqlite3_bind_int64(st, position, v.toInt64());
+        break;
+    case Variant::Type::Double:
+        rc = sqlite3_bind_double(st, position, v.toNumber());
+        break;
+    case Variant::Type::Date: {
+        QByteArray t = vb::dateTimeText(v.toDate()).toUtf8();
+        rc = sqlite3_bind_text(st, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Variant::Type::Object:
+        throw DataError(DataError::Kind::TypeMismatch, QStringLiteral("对象不能作为查询参数"));
+    case Variant::Type::Empty:
+    case Variant::Type::Text: {
+        QByteArray t = v.toText().toUtf8();
+        rc = sqlite3_bind_text(st, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(sqlite3_db_handle(st), rc);
+}
+
+int bind(sqlite3_stmt *st, const VariantList &params, int offset, int first)
+{
+    int count = sqlite3_bind_parameter_count(st) - first + 1;
+    int i = 0;
+    for (; i < count && offset + i < params.size(); ++i)
+        bindOne(st, first + i, params.at(offset + i));
+    return i;
+}
+
+void runToEnd(sqlite3 *db, sqlite3_stmt *st)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(db, rc);
+}
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace SqlUtil
+
+using namespace SqlUtil;
+
+std::shared_ptr<Connection> Connection::open(const QString &file, const QString &key, int busyTimeoutMs)
+{
+    std::shared_ptr<Connection> cn(new Connection);
+    cn->m_file = file;
+    QByteArray path = file.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &cn->m_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString detail = cn->m_db ? QString::fromUtf8(sqlite3_errmsg(cn->m_db)) : QString();
+        throw DataError(DataError::Kind::CannotOpen,
+                        QStringLiteral("无法打开数据库文件 %1（%2）").arg(file, detail));
+    }
+    sqlite3_extended_result_codes(cn->m_db, 1);
+    if (!key.isEmpty()) {
+        // The key goes through the key call only: never into SQL text.
+        QByteArray k = key.toUtf8();
+        rc = sqlite3_key(cn->m_db, k.constData(), int(k.size()));
+        k.fill('\0');
+        if (rc != SQLITE_OK)
+            fail(cn->m_db, rc);
+    }
+    sqlite3_busy_timeout(cn->m_db, busyTimeoutMs);
+    // Reading the schema proves the key (SQLCipher decrypts the first page
+    // here); nothing is written, so a wrong key leaves the file as it was.
+    sqlite3_stmt *st = nullptr;
+    rc = sqlite3_prepare_v2(cn->m_db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        fail(cn->m_db, rc);
+    return cn;
+}
+
+Connection::~Connection()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+int Connection::Execute(const QString &sql, const VariantList &params)
+{
+    QByteArray text = sql.toUtf8();
+    const char *rest = text.constData();
+    const char *end = rest + text.size();
+    int used = 0;
+    int changed = 0;
+    while (rest < end) {
+        const char *tail = nullptr;
+        sqlite3_stmt *raw = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, rest, int(end - rest), &raw, &tail);
+        if (rc != SQLITE_OK) {
+            if (raw)
+                sqlite3_finalize(raw);
+            fail(m_db, rc);
+        }
+        rest = tail;
+        if (!raw)
+            continue; // only blanks or comments were left
+        Statement st(raw);
+        used += bind(raw, params, used);
+        runToEnd(m_db, raw);
+        changed = sqlite3_changes(m_db);
+    }
+    return changed;
+}
+
+void Connection::BeginTrans()
+{
+    if (m_depth == 0)
+        Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        Execute(QStringLiteral("SAVEPOINT plume_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Connection::CommitTrans()
+{
+    if (m_depth == 0)
+        throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
+    if (m_depth == 1) {
+        Execute(QStringLiteral("COMMIT"));
+    } else {
+        Execute(QStringLiteral("RELEASE plume_sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::RollbackTrans()
+{
+    if (m_depth == 0)
+        throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
+    --m_depth;
+    if (m_depth == 0) {
+        if (!sqlite3_get_autocommit(m_db))
+            Execute(QStringLiteral("ROLLBACK"));
+    } else {
+        Execute(QStringLiteral("ROLLBACK TO plume_sp%1; RELEASE plume_sp%1").arg(m_depth));
+    }
+}
+
+Transaction::Transaction(Connection &cn) : m_cn(cn)
+{
+    m_cn.BeginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_cn.RollbackTrans();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    try {
+        m_cn.CommitTrans();
+    } catch (...) {
+        // A commit that failed (another writer held the file) leaves the
+        // transaction open: roll it back so nothing half-done remains.
+        m_open = false;
+        try {
+            m_cn.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+    m_open = false;
+}
+
+namespace ProcessConnection {
+
+namespace {
+std::shared_ptr<Connection> &instance()
+{
+    static std::shared_ptr<Connection> cn;
+    return cn;
+}
+} // namespace
+
+QString databasePath()
+{
+    return Installation::programFile(QStringLiteral("vesk.kvt"));
+}
+
+std::shared_ptr<Connection> get()
+{
+    std::shared_ptr<Connection> &cn = instance();
+    if (cn)
+        return cn;
+    QString key;
+    try {
+        key = Installation::databaseKey();
+    } catch (const InstallationError &e) {
+        throw DataError(DataError::Kind::CannotOpen, e.message());
+    }
+    if (key.isEmpty())
+        throw DataError(DataError::Kind::CannotOpen, QStringLiteral("没有设置数据库密码"));
+    std::shared_ptr<Connection> opened = Connection::open(databasePath(), key);
+    Schema::registerCoreTables();
+    Schema::ensure(*opened);
+    cn = opened;
+    return cn;
+}
+
+bool isOpen()
+{
+    return bool(instance());
+}
+
+void resetForTests()
+{
+    instance().reset();
+}
+
+} // namespace ProcessConnection

@@ -1,0 +1,189 @@
+#include "schema.h"
+
+#include "connection.h"
+#include "sqlutil.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace SqlUtil;
+
+namespace Schema {
+
+namespace {
+
+QList<Table> &registry()
+{
+    static QList<Table> tables;
+    return tables;
+}
+
+Table *findMutable(const QString &name)
+{
+    for (Table &t : registry())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString columnSql(const Column &c)
+{
+    QString sql = quoteName(c.name) + QLatin1Char(' ') + declaredType(c.type);
+    if (c.type == ColumnType::Text || c.type == ColumnType::LongText)
+        sql += QStringLiteral(" COLLATE NOCASE");
+    if (!c.defaultSql.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    return sql;
+}
+
+bool tableExists(Connection &cn, const QString &name)
+{
+    Statement st(prepare(cn.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    bindOne(st.st, 1, name);
+    return sqlite3_step(st.st) == SQLITE_ROW;
+}
+
+QSet<QString> existingColumns(Connection &cn, const QString &table)
+{
+    QSet<QString> names;
+    Statement st(prepare(cn.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)).toUtf8()));
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
+        names.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 1))).toLower());
+    if (rc != SQLITE_DONE)
+        fail(cn.handle(), rc);
+    return names;
+}
+
+void ensureTable(Connection &cn, const Table &t)
+{
+    if (!tableExists(cn, t.name)) {
+        QStringList cols;
+        for (const Column &c : t.columns)
+            cols << columnSql(c);
+        cn.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(t.name), cols.join(QStringLiteral(", "))));
+        if (t.seed)
+            t.seed(cn);
+    } else {
+        QSet<QString> have = existingColumns(cn, t.name);
+        for (const Column &c : t.columns) {
+            if (have.contains(c.name.toLower()))
+                continue;
+            cn.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.name), columnSql(c)));
+            have.insert(c.name.toLower());
+        }
+    }
+    for (const Index &ix : t.indexes) {
+        QStringList cols;
+        for (const QString &c : ix.columns)
+            cols << quoteName(c);
+        cn.Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                       .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(ix.name),
+                            quoteName(t.name), cols.join(QStringLiteral(", "))));
+    }
+}
+
+} // namespace
+
+void registerTable(const Table &table)
+{
+    Table *have = findMutable(table.name);
+    if (!have) {
+        registry().append(table);
+        have = &registry().last();
+    } else {
+        for (const Column &c : table.columns) {
+            bool known = false;
+            for (const Column &k : std::as_const(have->columns))
+                known = known || k.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            if (!known)
+                have->columns.append(c);
+        }
+        for (const Index &ix : table.indexes) {
+            bool known = false;
+            for (const Index &k : std::as_const(have->indexes))
+                known = known || k.name.compare(ix.name, Qt::CaseInsensitive) == 0;
+            if (!known)
+                have->indexes.append(ix);
+        }
+        if (table.seed) {
+            auto first = have->seed;
+            auto second = table.seed;
+            have->seed = first ? std::function<void(Connection &)>([first, second](Connection &cn) {
+                first(cn);
+                second(cn);
+            })
+                               : second;
+        }
+    }
+    // Registered late: bring the open database up to date at once.
+    if (ProcessConnection::isOpen()) {
+        std::shared_ptr<Connection> cn = ProcessConnection::get();
+        Transaction tx(*cn);
+        ensureTable(*cn, *have);
+        tx.commit();
+    }
+}
+
+QList<Table> registeredTables()
+{
+    return registry();
+}
+
+const Table *findTable(const QString &name)
+{
+    return findMutable(name);
+}
+
+void ensure(Connection &cn)
+{
+    Transaction tx(cn);
+    for (const Table &t : std::as_const(registry()))
+        ensureTable(cn, t);
+    tx.commit();
+}
+
+QString declaredType(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Text: return QStringLiteral("TEXT");
+    case ColumnType::LongText: return QStringLiteral("LONGTEXT");
+    case ColumnType::SmallInt: return QStringLiteral("SMALLINT");
+    case ColumnType::Integer: return QStringLiteral("INTEGER");
+    case ColumnType::Byte: return QStringLiteral("TINYINT");
+    case ColumnType::Boolean: return QStringLiteral("BOOLEAN");
+    case ColumnType::Single: return QStringLiteral("FLOAT");
+    case ColumnType::Double: return QStringLiteral("DOUBLE");
+    case ColumnType::Currency: return QStringLiteral("CURRENCY");
+    case ColumnType::DateTime: return QStringLiteral("DATETIME");
+    case ColumnType::Date: return QStringLiteral("DATE");
+    }
+    return QStringLiteral("TEXT");
+}
+
+int fieldTypeOfDeclared(const QString &declared)
+{
+    QString d = declared.trimmed().toUpper();
+    if (d.isEmpty())
+        return 0;
+    static const QHash<QString, int> exact = {
+        {QStringLiteral("TEXT"), 202},     {QStringLiteral("LONGTEXT"), 203}, {QStringLiteral("MEMO"), 203},
+        {QStringLiteral("SMALLINT"), 2},   {QStringLiteral("INTEGER"), 3},    {QStringLiteral("INT"), 3},
+        {QStringLiteral("LONG"), 3},       {QStringLiteral("TINYINT"), 17},   {QStringLiteral("BYTE"), 17},
+        {QStringLiteral("BOOLEAN"), 11},   {QStringLiteral("BIT"), 11},       {QStringLiteral("FLOAT"), 4},
+        {QStringLiteral("SINGLE"), 4},     {QStringLiteral("DOUBLE"), 5},     {QStringLiteral("REAL"), 5},
+        {QStringLiteral("CURRENCY"), 6},   {QStringLiteral("MONEY"), 6},      {QStringLiteral("DATETIME"), 7},
+        {QStringLiteral("DATE"), 7}};
+    auto it = exact.constFind(d);
+    if (it != exact.constEnd())
+        return it.value();
+    if (d.contains(QLatin1String("INT")))
+        return 3;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return 202;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return 5;
+    return 202;
+}
+
+} // namespace Schema
