@@ -1,0 +1,351 @@
+#include "clsmemory.h"
+#include "hublabels.h"
+#include "hubtesting.h"
+#include "hubwire.h"
+#include "platform/messagebox.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LogSlot = 90;
+
+QString hubPath()
+{
+    return HubWire::socketPath(HubWire::socketFolder(), HubWire::hubName());
+}
+
+// Appends "<tag>:<label>;" to the shared log from the handler.
+void logTo(clsMemory *memo, const QString &tag)
+{
+    QObject::connect(memo, &clsMemory::Message, memo, [memo, tag](const QString &label) {
+        memo->setSys(LogSlot, memo->Sys(LogSlot).toText() + tag + QLatin1Char(':') + label + QLatin1Char(';'));
+    });
+}
+
+} // namespace
+
+TEST(SharedValues, StoreGrowsAndReadsBeyondGiveEmpty)
+{
+    clsMemory m;
+    EXPECT_TRUE(m.Sys(0).isEmpty());
+    EXPECT_TRUE(m.Sys(5000).isEmpty());
+    m.setSys(HubSys::OpenWindowCount, 2);
+    EXPECT_TRUE(m.Sys(27).isEmpty());
+    m.setSys(3, QStringLiteral("网络"));
+    EXPECT_EQ(m.Sys(28), Variant(2));
+    EXPECT_EQ(m.Sys(3), Variant(QStringLiteral("网络")));
+    EXPECT_TRUE(m.Sys(29).isEmpty());
+    // A very large number costs nothing and is read back.
+    m.setSys(2147483647, QStringLiteral("far"));
+    EXPECT_EQ(m.Sys(2147483647), Variant("far"));
+    EXPECT_TRUE(m.Sys(2147483646).isEmpty());
+
+    // Every kind of value keeps its type, through another hub object too.
+    clsMemory other;
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 5, 7));
+    const QList<Variant> values = {Variant(), Variant::null(), Variant(true), Variant(false), Variant(qint64(1) << 40),
+                                   Variant(-0.125), Variant(QString()), Variant("x~y"), Variant(when)};
+    for (int i = 0; i < values.size(); ++i)
+        m.setSys(40 + i, values[i]);
+    for (int i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(other.Sys(40 + i).type(), values[i].type()) << i;
+        EXPECT_EQ(other.Sys(40 + i), values[i]) << i;
+    }
+}
+
+TEST(SharedValues, NegativeNumberIsAnErrorToTheCaller)
+{
+    clsMemory m;
+    EXPECT_THROW(m.Sys(-1), HubError);
+    EXPECT_THROW(m.setSys(-1, 1), HubError);
+    m.setSys(1, "a");
+    EXPECT_EQ(m.Sys(1), Variant("a"));
+}
+
+TEST(SharedValues, WrittenInOneProcessReadInAnother)
+{
+    clsMemory m;
+    m.setSys(HubSys::OperatorName, QStringLiteral("王五"));
+    Probe probe({"--set", "6=U001", "--get", "7"});
+    ASSERT_TRUE(probe.ready());
+    EXPECT_EQ(probe.waitLine("GET "), QStringLiteral("GET 王五"));
+    EXPECT_EQ(m.Sys(HubSys::CompanyId), Variant("U001"));
+    EXPECT_EQ(probe.hubPid(), clsMemory::hubProcessId());
+}
+
+TEST(HandOver, GetStoreAlwaysTrueWithTheLastRecord)
+{
+    clsMemory m;
+    Variant a = "x", b = "x", c = 1;
+    EXPECT_TRUE(m.GetStore(a, b, c));
+    EXPECT_EQ(a, Variant(0));
+    EXPECT_EQ(b, Variant(0));
+    EXPECT_EQ(c, Variant(QString()));
+
+    m.SetStore(7);
+    clsMemory other;
+    EXPECT_TRUE(other.GetStore(a, b, c));
+    EXPECT_EQ(a, Variant(7));
+    EXPECT_EQ(b, Variant(0));
+    EXPECT_EQ(c, Variant(QString()));
+
+    m.SetStore(3, 4100, QStringLiteral("窗体调用"));
+    other.GetStore(a, b, c);
+    EXPECT_EQ(a, Variant(3));
+    EXPECT_EQ(b, Variant(4100));
+    EXPECT_EQ(c, Variant(QStringLiteral("窗体调用")));
+}
+
+TEST(Say, SenderHearsItselfAndValuesArriveAsSent)
+{
+    clsMemory sender, other;
+    Recorder mine(&sender), theirs(&other);
+    ASSERT_TRUE(sender.Say("call"));
+    ASSERT_EQ(mine.labels(), QStringList{"call"});
+    ASSERT_EQ(theirs.labels(), QStringList{"call"});
+    // Omitted values are empty text, not Empty.
+    for (const Variant &v : {mine.messages[0].one, mine.messages[0].two, mine.messages[0].three})
+        EXPECT_EQ(v, Variant(QString()));
+
+    QObject live;
+    sender.Say(Variant(HubLabel::Start), Variant(), Variant::null(), Variant(&live));
+    const Received &r = theirs.messages.at(1);
+    EXPECT_EQ(r.label, "Start");
+    EXPECT_TRUE(r.one.isEmpty());
+    EXPECT_TRUE(r.two.isNull());
+    // An object reference arrives as the same live object in its own process.
+    EXPECT_EQ(r.three.toObject(), &live);
+}
+
+TEST(Say, LabelsCompareWithoutCase)
+{
+    struct Case { const char *received; const char *name; bool same; };
+    const Case cases[] = {{"Call", HubLabel::Call, true}, {"CALL", HubLabel::Call, true}, {"call", HubLabel::Call, true},
+                          {"startback", HubLabel::StartBack, true}, {"Start", HubLabel::StartBack, false},
+                          {"MENU_CALL", HubLabel::Call, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(HubLabel::is(QString::fromLatin1(c.received), c.name), c.same) << c.received << " " << c.name;
+}
+
+TEST(Say, ObjectReferenceIsNullInAnotherProcess)
+{
+    clsMemory m;
+    Probe probe({"--type-on", "SENDPROG=60"});
+    ASSERT_TRUE(probe.ready());
+    QObject list;
+    m.Say(HubLabel::SENDPROG, Variant(&list));
+    EXPECT_EQ(m.Sys(60), Variant("Null"));
+    // Kept as a shared value, it is still the live object here.
+    m.setSys(61, Variant(&list));
+    EXPECT_EQ(m.Sys(61).toObject(), &list);
+}
+
+TEST(Say, NestedMessageReachesEveryoneBeforeTheOuterGoesOn)
+{
+    clsMemory a, b, c;
+    QStringList order;
+    for (auto [memo, tag] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}})
+        QObject::connect(memo, &clsMemory::Message, memo, [&order, tag](const QString &l) { order << tag + (":" + l); });
+    QObject::connect(&a, &clsMemory::Message, &a, [&a](const QString &l) {
+        if (l == "first")
+            a.Say("second");
+    });
+    c.Say("first");
+    EXPECT_EQ(order, (QStringList{"a:first", "a:second", "b:second", "c:second", "b:first", "c:first"}));
+}
+
+TEST(Say, NestingOrderAcrossProcesses)
+{
+    clsMemory t0, t1;
+    logTo(&t0, "T0");
+    logTo(&t1, "T1");
+    Probe probe({"--listeners", "2", "--tag", "P", "--log", QString::number(LogSlot), "--on", "first=second"});
+    ASSERT_TRUE(probe.ready());
+    ASSERT_TRUE(t0.Say("first"));
+    // The sender's own process is served last; the probe's first listener
+    // says "second" from its handler, which goes all the way round before
+    // "first" reaches the probe's second listener and this process.
+    EXPECT_EQ(t0.Sys(LogSlot).toText(), "P0:first;T0:second;T1:second;P0:second;P1:second;P1:first;T0:first;T1:first;");
+}
+
+TEST(Say, EventLoopRunsWhileWaiting)
+{
+    clsMemory m;
+    Probe probe({"--slow-on", "slow=400"});
+    ASSERT_TRUE(probe.ready());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks]() { ++ticks; });
+    timer.start(20);
+    ASSERT_TRUE(m.Say("slow"));
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(Say, ListenersMadeOrDroppedDuringABroadcast)
+{
+    clsMemory a;
+    auto b = std::make_unique<clsMemory>();
+    Recorder rb(b.get());
+    std::unique_ptr<clsMemory> late;
+    std::unique_ptr<Recorder> lateLog;
+    QObject::connect(&a, &clsMemory::Message, &a, [&](const QString &l) {
+        if (l == "go") {
+            late = std::make_unique<clsMemory>();
+            lateLog = std::make_unique<Recorder>(late.get());
+            b.reset();
+        }
+    });
+    ASSERT_TRUE(a.Say("go"));
+    EXPECT_TRUE(lateLog->messages.isEmpty());
+    ASSERT_TRUE(a.Say("again"));
+    EXPECT_EQ(lateLog->labels(), QStringList{"again"});
+}
+
+TEST(Say, LoopOfHandlersEndsWithAnErrorToTheSender)
+{
+    clsMemory m;
+    int depth = 0, refused = 0;
+    QString error;
+    QObject::connect(&m, &clsMemory::Message, &m, [&](const QString &l) {
+        if (l != "loop")
+            return;
+        ++depth;
+        if (!m.Say("loop")) {
+            ++refused;
+            error = m.lastError();
+        }
+    });
+    EXPECT_TRUE(m.Say("loop"));
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(depth, HubWire::MaxDepth);
+    EXPECT_FALSE(error.isEmpty());
+    m.setSys(1, 1);
+    EXPECT_EQ(m.Sys(1), Variant(1));
+}
+
+TEST(Faults, ClientKilledDuringABroadcastCountsAsDone)
+{
+    clsMemory m;
+    logTo(&m, "T");
+    Probe hanging({"--hang-on", "work", "--log", QString::number(LogSlot), "--tag", "H"});
+    ASSERT_TRUE(hanging.ready());
+    Probe after({"--log", QString::number(LogSlot), "--tag", "A"});
+    ASSERT_TRUE(after.ready());
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&]() {
+        if (hanging.has("HANG"))
+            hanging.kill();
+    });
+    killer.start(10);
+    ASSERT_TRUE(m.Say("work"));
+    EXPECT_EQ(m.Sys(LogSlot).toText(), "H0:work;A0:work;T:work;");
+    ASSERT_TRUE(m.Say("next"));
+}
+
+TEST(Faults, MalformedOrOversizedFrameDropsThatClientOnly)
+{
+    clsMemory m;
+    m.setSys(2, "kept");
+    QByteArray hello;
+    {
+        QDataStream out(&hello, QIODevice::WriteOnly);
+        out << quint8(HubWire::Kind::Hello) << HubWire::Magic << HubWire::Version;
+    }
+    const QList<QByteArray> bad = {
+        QByteArray::fromHex("ffffffff01"),                                       // oversized
+        QByteArray::fromHex("00000000"),                                         // empty frame
+        HubWire::frame(QByteArray::fromHex("02")),                               // Say before hello
+        HubWire::frame(hello) + HubWire::frame(QByteArray::fromHex("7f000102")), // unknown kind
+        HubWire::frame(hello) + HubWire::frame(QByteArray::fromHex("0200000001")), // truncated Say
+    };
+    for (const QByteArray &bytes : bad) {
+        QLocalSocket raw;
+        raw.connectToServer(hubPath());
+        ASSERT_TRUE(raw.waitForConnected(2000));
+        raw.write(bytes);
+        raw.flush();
+        EXPECT_TRUE(TestEnv::waitUntil([&]() { return raw.state() == QLocalSocket::UnconnectedState; }, 3000))
+            << bytes.toHex().constData();
+    }
+    EXPECT_EQ(m.Sys(2), Variant("kept"));
+    EXPECT_TRUE(m.Say("still"));
+}
+
+TEST(Faults, HubDeathIsReportedOnce)
+{
+    ScriptedAnswerer answers;
+    clsMemory a, b;
+    QSignalSpy lost(HubWatch::instance(), &HubWatch::lost);
+    const qint64 pid = clsMemory::hubProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return lost.count() > 0; }));
+    EXPECT_FALSE(a.Say("x"));
+    EXPECT_TRUE(b.Sys(1).isEmpty());
+    clsMemory c;   // no new hub: the store would be empty
+    EXPECT_FALSE(c.Say("x"));
+    TestEnv::waitUntil([]() { return false; }, 200);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_TRUE(HubWatch::instance()->isLost());
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.last().style, MsgStyle::Critical);
+}
+
+TEST(Lifecycle, TwoProcessesRacingEndWithOneHub)
+{
+    Probe first({"--set", "50=first"}), second({"--set", "51=second"});
+    const qint64 a = first.hubPid(), b = second.hubPid();
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(a, b);
+    clsMemory m;
+    EXPECT_EQ(clsMemory::hubProcessId(), a);
+    EXPECT_EQ(m.Sys(50), Variant("first"));
+    EXPECT_EQ(m.Sys(51), Variant("second"));
+}
+
+TEST(Lifecycle, HubEndsWithItsLastClientAndStaleSocketIsCleaned)
+{
+    // A socket file left behind by a hub that died.
+    const QByteArray path = QFile::encodeName(hubPath());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::close(fd);
+
+    qint64 pid = 0;
+    {
+        clsMemory m;
+        pid = clsMemory::hubProcessId();
+        ASSERT_GT(pid, 0);
+        m.setSys(1, "x");
+        EXPECT_TRUE(m.Say("hello"));
+    }
+    EXPECT_TRUE(TestEnv::waitUntil([pid]() { return processGone(pid); }));
+    // The hub folder is private to the user.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(HubWire::socketFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // The next client starts a fresh hub with a fresh store.
+    clsMemory again;
+    EXPECT_NE(clsMemory::hubProcessId(), pid);
+    EXPECT_TRUE(again.Sys(1).isEmpty());
+}
+
+TEST(ActiveWindow, ForegroundHandleIsSharedThroughTheHub)
+{
+    clsMemory m, other;
+    EXPECT_EQ(m.ActiveWindow_Hwnd(), 0);
+    m.setActiveWindow_Hwnd(0x2468);
+    EXPECT_EQ(other.ActiveWindow_Hwnd(), 0x2468);
+}

@@ -1,0 +1,155 @@
+// PlumeMemoryProbe: a small hub client for the cross-process tests and the
+// benchmark. It joins the hub with a number of listeners, acts on the
+// messages it is told to, prints one line per event on stdout, and ends when
+// its standard input closes.
+//
+//   --listeners N      listeners in this process (default 1)
+//   --tag T            name of this process in the log (default P)
+//   --log N            each listener appends "<tag><i>:<label>;" to Sys(N)
+//   --on L=R           the first listener says R from inside its handler of L
+//   --hang-on L        the first listener prints HANG on L and never returns
+//   --slow-on L=MS     the first listener blocks MS milliseconds on L
+//   --type-on L=N      the first listener writes the type of One to Sys(N)
+//   --set N=TEXT       writes Sys(N) at the start
+//   --get N            prints "GET <text>" at the start
+//   --say L            says L at the start
+//   --echo PATH        no hub: a raw local-socket echo server at PATH
+
+#include "clsmemory.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QPair<QString, QString> split(const QString &arg)
+{
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    return {arg.left(eq), arg.mid(eq + 1)};
+}
+
+const char *typeName(const Variant &v)
+{
+    static const char *names[] = {"Empty", "Null", "Boolean", "Integer", "Double", "Text", "Date", "Object"};
+    return names[int(v.type())];
+}
+
+int runEcho(const QString &path)
+{
+    QLocalServer::removeServer(path);
+    QLocalServer server;
+    if (!server.listen(path))
+        return 1;
+    QObject::connect(&server, &QLocalServer::newConnection, [&server]() {
+        QLocalSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QLocalSocket::readyRead, s, [s]() { s->write(s->readAll()); });
+        QObject::connect(s, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
+    });
+    say(QStringLiteral("READY"));
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    int listeners = 1;
+    int logSlot = -1;
+    QString tag = QStringLiteral("P");
+    QHash<QString, QString> replies, slow, types;
+    QString hangOn;
+    QList<QPair<QString, QString>> actions;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &opt = args.at(i), &val = args.at(i + 1);
+        if (opt == QLatin1String("--echo"))
+            return runEcho(val);
+        if (opt == QLatin1String("--listeners"))
+            listeners = val.toInt();
+        else if (opt == QLatin1String("--tag"))
+            tag = val;
+        else if (opt == QLatin1String("--log"))
+            logSlot = val.toInt();
+        else if (opt == QLatin1String("--on"))
+            replies.insert(split(val).first.toUpper(), split(val).second);
+        else if (opt == QLatin1String("--hang-on"))
+            hangOn = val.toUpper();
+        else if (opt == QLatin1String("--slow-on"))
+            slow.insert(split(val).first.toUpper(), split(val).second);
+        else if (opt == QLatin1String("--type-on"))
+            types.insert(split(val).first.toUpper(), split(val).second);
+        else
+            actions.append({opt, val});
+    }
+
+    std::vector<std::unique_ptr<clsMemory>> memos;
+    for (int i = 0; i < listeners; ++i) {
+        auto m = std::make_unique<clsMemory>();
+        clsMemory *memo = m.get();
+        QObject::connect(memo, &clsMemory::Message, memo,
+                         [=](const QString &label, const Variant &one, const Variant &, const Variant &) {
+            const QString key = label.toUpper();
+            if (logSlot >= 0)
+                memo->setSys(logSlot, memo->Sys(logSlot).toText() + QStringLiteral("%1%2:%3;").arg(tag).arg(i).arg(label));
+            if (i != 0)
+                return;
+            if (types.contains(key))
+                memo->setSys(types.value(key).toInt(), QString::fromLatin1(typeName(one)));
+            if (key == hangOn) {
+                say(QStringLiteral("HANG"));
+                for (;;)
+                    QThread::sleep(1);
+            }
+            if (slow.contains(key))
+                QThread::msleep(slow.value(key).toULong());
+            if (replies.contains(key))
+                memo->Say(replies.value(key));
+        });
+        memos.push_back(std::move(m));
+    }
+    if (memos.empty())
+        return 2;
+    clsMemory *memo = memos.front().get();
+    say(QStringLiteral("HUB %1").arg(clsMemory::hubProcessId()));
+    for (const auto &[opt, val] : std::as_const(actions)) {
+        if (opt == QLatin1String("--set"))
+            memo->setSys(split(val).first.toInt(), split(val).second);
+        else if (opt == QLatin1String("--get"))
+            say(QStringLiteral("GET ") + memo->Sys(val.toInt()).toText());
+        else if (opt == QLatin1String("--say"))
+            memo->Say(val);
+    }
+    QObject::connect(HubWatch::instance(), &HubWatch::lost, &app, [](const QString &) {
+        say(QStringLiteral("LOST"));
+    });
+
+    // Ends when the standard input closes.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input]() {
+        char buf[256];
+        if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
+    say(QStringLiteral("READY"));
+    const int rc = QCoreApplication::exec();
+    memos.clear();
+    return rc;
+}
