@@ -458,8 +458,15 @@ public:
             return Variant(qint64(x != 0 ? 1 : 0));
         case FieldType::SmallInt:
         case FieldType::Integer:
-        case FieldType::UnsignedTinyInt:
-            return Variant(qint64(vb::roundHalfEven(x)));
+        case FieldType::UnsignedTinyInt: {
+            double r = vb::roundHalfEven(x);
+            double lo = t == FieldType::SmallInt ? -32768.0 : t == FieldType::Integer ? -2147483648.0 : 0.0;
+            double hi = t == FieldType::SmallInt ? 32767.0 : t == FieldType::Integer ? 2147483647.0 : 255.0;
+            if (r < lo || r > hi)
+                throw DataError(DataError::Kind::TypeMismatch,
+                                QStringLiteral("字段“%1”的值 %2 超出范围").arg(ci.name, v.toText()));
+            return Variant(qint64(r));
+        }
         case FieldType::Single:
             return Variant(double(float(x)));
         default:

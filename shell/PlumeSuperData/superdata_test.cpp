@@ -1,0 +1,549 @@
+#include "clssuperdata.h"
+#include "compaction.h"
+#include "recordsetmodel.h"
+#include "schema.h"
+
+#include "platform/installation.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A second connection to the process's database, as another process would
+// have it.
+std::shared_ptr<Connection> otherWriter()
+{
+    return Connection::open(ProcessConnection::databasePath(), Installation::databaseKey(), 200);
+}
+
+void addPartners(const QStringList &codes)
+{
+    clsSuperData sd;
+    sd.SetData("SELECT * FROM BaseDw WHERE 0");
+    for (const QString &c : codes) {
+        sd.Rs()->AddNew();
+        sd.Rs()->setValue("MyID", "id-" + c);
+        sd.Rs()->setValue("Dwbm", c);
+        sd.Rs()->setValue("DwMc", "name " + c);
+        sd.Rs()->Update();
+    }
+}
+
+int countRows(const QString &sql, const VariantList &params = {})
+{
+    clsSuperData sd;
+    sd.SetData(sql, params);
+    return sd.Rs()->RecordCount();
+}
+
+} // namespace
+
+TEST(SuperData, ConnectionIsSharedAndCnEmptyUntilFirstQuery)
+{
+    clsSuperData a;
+    clsSuperData b;
+    EXPECT_EQ(a.Cn(), nullptr);
+    a.SetData("SELECT * FROM BaseCk");
+    b.SetDataBatch("SELECT * FROM BaseCk");
+    ASSERT_NE(a.Cn(), nullptr);
+    EXPECT_EQ(a.Cn(), b.Cn());
+    EXPECT_EQ(a.Cn(), ProcessConnection::get());
+}
+
+TEST(SuperData, SecondQueryClosesFirstAndEmptyResultIsOpenAtEof)
+{
+    clsSuperData sd;
+    EXPECT_EQ(sd.Rs()->State(), adStateClosed);
+    sd.SetData("SELECT * FROM BaseZy");
+    std::shared_ptr<Recordset> first = sd.Rs();
+    EXPECT_EQ(first->State(), adStateOpen);
+    EXPECT_EQ(first->RecordCount(), 0);
+    EXPECT_TRUE(first->Eof());
+    EXPECT_TRUE(first->Bof());
+    sd.SetData("SELECT * FROM BaseCk");
+    EXPECT_EQ(first->State(), adStateClosed);
+    EXPECT_NE(sd.Rs(), first);
+    EXPECT_EQ(sd.Rs()->State(), adStateOpen);
+    sd.setRs(nullptr);
+    EXPECT_EQ(sd.Rs()->State(), adStateClosed);
+}
+
+TEST(SuperData, UpdateWritesAtOnceBatchWaitsForUpdateBatch)
+{
+    addPartners({"001"});
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm = ?", {"001"}), 1);
+
+    clsSuperData batch;
+    batch.SetDataBatch("SELECT MyID, Dwbm, DwMc FROM BaseDw ORDER BY Dwbm");
+    batch.Rs()->setValue("DwMc", "changed");
+    batch.Rs()->AddNew();
+    batch.Rs()->setValue("Dwbm", "002");
+    batch.Rs()->Update(); // accepted into the batch only
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw"), 1);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'changed'"), 0);
+
+    batch.Rs()->UpdateBatch();
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw"), 2);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'changed'"), 1);
+    EXPECT_FALSE(batch.Rs()->hasPendingChanges());
+
+    // An optimistic row edited but never updated stays in memory.
+    clsSuperData opt;
+    opt.SetData("SELECT * FROM BaseDw WHERE Dwbm = '001'");
+    opt.Rs()->setValue("DwMc", "not saved");
+    opt.Rs()->AddNew();
+    opt.Rs()->setValue("Dwbm", "placeholder");
+    opt.setRs(nullptr);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw"), 2);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'not saved'"), 0);
+}
+
+TEST(SuperData, UpdateBatchIsAllOrNothingWhenOneRowConflicts)
+{
+    addPartners({"001", "002", "003"});
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT MyID, Dwbm, DwMc FROM BaseDw ORDER BY Dwbm");
+    Recordset &rs = *sd.Rs();
+    rs.setValue("DwMc", "first");            // 001 changed
+    rs.MoveNext();
+    rs.Delete();                             // 002 deleted
+    rs.MoveNext();
+    rs.setValue("DwMc", "third");            // 003 changed
+    rs.AddNew();
+    rs.setValue("Dwbm", "004");
+
+    // Another writer deletes 003 meanwhile.
+    otherWriter()->Execute("DELETE FROM BaseDw WHERE Dwbm = ?", {"003"});
+
+    try {
+        rs.UpdateBatch();
+        FAIL() << "the conflict was not reported";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.kind(), DataError::Kind::Conflict);
+    }
+    // Nothing of the batch reached the file, and the changes are still held.
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'first'"), 0);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm = '002'"), 1);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm = '004'"), 0);
+    EXPECT_TRUE(rs.hasPendingChanges());
+    EXPECT_EQ(ProcessConnection::get()->transactionDepth(), 0);
+
+    // Without the stale row the rest of the batch goes through.
+    rs.MoveFirst();
+    ASSERT_TRUE(rs.Find(RecordFilter::equals("Dwbm", "003")));
+    rs.CancelUpdate();
+    rs.UpdateBatch();
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'first'"), 1);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm IN ('002', '003')"), 0);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm = '004'"), 1);
+}
+
+TEST(SuperData, OptimisticUpdateAndDeleteReportConflicts)
+{
+    addPartners({"001", "002"});
+    clsSuperData sd;
+    sd.SetData("SELECT * FROM BaseDw ORDER BY Dwbm");
+    otherWriter()->Execute("UPDATE BaseDw SET DwMc = 'theirs' WHERE Dwbm = '001'");
+    otherWriter()->Execute("DELETE FROM BaseDw WHERE Dwbm = '002'");
+
+    sd.Rs()->setValue("DwMc", "mine");
+    EXPECT_THROW(
+        {
+            try {
+                sd.Rs()->Update();
+            } catch (const DataError &e) {
+                EXPECT_EQ(e.kind(), DataError::Kind::Conflict);
+                throw;
+            }
+        },
+        DataError);
+    sd.Rs()->MoveNext();
+    EXPECT_THROW(sd.Rs()->Delete(), DataError);
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'theirs'"), 1);
+
+    // Reopened, the same edit succeeds.
+    sd.SetData("SELECT * FROM BaseDw WHERE Dwbm = '001'");
+    sd.Rs()->setValue("DwMc", "mine");
+    sd.Rs()->Update();
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE DwMc = 'mine'"), 1);
+}
+
+TEST(SuperData, CallerTransactionRollsBackAnInnerUpdateBatch)
+{
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT * FROM BaseZy WHERE 0");
+    sd.Rs()->AddNew();
+    sd.Rs()->setValue("ZyBm", "001");
+    {
+        Transaction tx(*sd.Cn());
+        sd.Rs()->UpdateBatch();
+        sd.Cn()->Execute("INSERT INTO BaseCk (CkBm) VALUES (?)", {"x"});
+        // leaving without commit: both are undone
+    }
+    EXPECT_EQ(countRows("SELECT * FROM BaseZy"), 0);
+    EXPECT_EQ(countRows("SELECT * FROM BaseCk"), 0);
+}
+
+TEST(SuperData, FilterTakesUserTextLiterallyAndIgnoresCase)
+{
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT * FROM BaseHp WHERE 0");
+    const QStringList names = {"ab*c", "abXc", "50%off", "50 off", "a_b", "axb", "O'Brien", "OBrien", "Apple", "apricot"};
+    for (const QString &n : names) {
+        sd.Rs()->AddNew();
+        sd.Rs()->setValue("HpMc", n);
+    }
+    Recordset &rs = *sd.Rs();
+    struct Case {
+        RecordFilter filter;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {RecordFilter::startsWith("hpmc", "ab*"), {"ab*c"}},
+        {RecordFilter::startsWith("HPMC", "50%"), {"50%off"}},
+        {RecordFilter::contains("HpMc", "_"), {"a_b"}},
+        {RecordFilter::equals("HpMc", "o'brien"), {"O'Brien"}},
+        {RecordFilter::startsWith("HpMc", "ap"), {"Apple", "apricot"}},
+        {RecordFilter::equals("HpMc", "Apple") || RecordFilter::equals("HpMc", "axb"), {"axb", "Apple"}},
+        {RecordFilter::startsWith("HpMc", "a") && RecordFilter::notEquals("HpMc", "APPLE"), {"ab*c", "abXc", "a_b", "axb", "apricot"}},
+    };
+    for (const Case &c : cases) {
+        rs.setFilter(c.filter);
+        QStringList got;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            got << rs.value("HpMc").toText();
+        EXPECT_EQ(got, c.expected) << c.filter.toString().toStdString();
+        EXPECT_EQ(rs.RecordCount(), c.expected.size());
+    }
+    // A filter can be saved, cleared and put back.
+    rs.setFilter(RecordFilter::startsWith("HpMc", "50"));
+    RecordFilter saved = rs.Filter();
+    rs.clearFilter();
+    EXPECT_EQ(rs.RecordCount(), names.size());
+    rs.setFilter(saved);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_THROW(rs.setFilter(RecordFilter::equals("nosuch", 1)), DataError);
+}
+
+TEST(SuperData, NullStaysApartFromEmptyText)
+{
+    clsSuperData sd;
+    sd.SetData("SELECT * FROM BaseZy WHERE 0");
+    sd.Rs()->AddNew();
+    sd.Rs()->setValue("ZyBm", "1");
+    sd.Rs()->setValue("ZyMc", "");
+    sd.Rs()->setValue("bz", Variant::null());
+    sd.Rs()->Update();
+
+    sd.SetData("SELECT ZyMc, bz, zytel FROM BaseZy");
+    EXPECT_TRUE(sd.Rs()->value("ZyMc").isText());
+    EXPECT_EQ(sd.Rs()->value("ZyMc").toText(), "");
+    EXPECT_TRUE(sd.Rs()->value("bz").isNull());
+    EXPECT_TRUE(sd.Rs()->value("zytel").isNull()); // never set
+    EXPECT_EQ(countRows("SELECT * FROM BaseZy WHERE ZyMc = ''"), 1);
+    EXPECT_EQ(countRows("SELECT * FROM BaseZy WHERE bz IS NULL"), 1);
+    // Filters tell them apart too.
+    sd.Rs()->setFilter(RecordFilter::isNull("ZyMc"));
+    EXPECT_EQ(sd.Rs()->RecordCount(), 0);
+    sd.Rs()->setFilter(RecordFilter::equals("bz", ""));
+    EXPECT_EQ(sd.Rs()->RecordCount(), 0);
+}
+
+TEST(SuperData, FieldsByNameAndPositionWithTypeNumbersAndConversions)
+{
+    clsSuperData sd;
+    sd.SetData("SELECT * FROM printformat WHERE 0");
+    Recordset &p = *sd.Rs();
+    p.AddNew();
+    p.Fields("djlx") = "进货";
+    p.setValue("FONTSIZE", "12");
+    EXPECT_THROW(p.setValue("Left", 40000), DataError);     // beyond a 16-bit whole number
+    EXPECT_THROW(p.setValue("Large", "abc"), DataError);    // not a number
+    EXPECT_THROW(p.value("nosuchfield"), DataError);
+    p.Update();
+
+    clsSuperData w;
+    w.SetData("SELECT * FROM warehouse WHERE 0");
+    w.Rs()->AddNew();
+    w.Rs()->setValue("djrq", "2024/3/5 8:09");
+    w.Rs()->setValue("hpyxq", QDateTime(QDate(2026, 1, 31), QTime(15, 0)));
+    w.Rs()->setValue("hpsl", "1,234.5");
+    w.Rs()->setValue("index", 3);
+    EXPECT_THROW(w.Rs()->setValue("djrq", "not a date"), DataError);
+    w.Rs()->Update();
+    EXPECT_EQ(countRows("SELECT * FROM warehouse WHERE djrq = '2024-03-05 08:09:00' AND hpyxq = '2026-01-31'"), 1);
+
+    w.SetData("SELECT djrq, hpsl, hpmc, \"index\", count(*) AS n, 1.5 AS x FROM warehouse");
+    Recordset &rs = *w.Rs();
+    EXPECT_EQ(rs.FieldType(0), FieldType::Date);
+    EXPECT_EQ(rs.FieldType(1), FieldType::Double);
+    EXPECT_EQ(rs.FieldType(2), FieldType::Text);
+    EXPECT_EQ(rs.FieldType(4), FieldType::Integer);
+    EXPECT_EQ(rs.FieldType(5), FieldType::Double);
+    EXPECT_EQ(rs.value(0).type(), Variant::Type::Date);
+    EXPECT_EQ(rs.value("DJRQ").toDate(), QDateTime(QDate(2024, 3, 5), QTime(8, 9)));
+    EXPECT_DOUBLE_EQ(rs.Fields(1).Value().toNumber(), 1234.5);
+    EXPECT_EQ(rs.FieldName(3), "index");
+    EXPECT_EQ(rs.FieldIndex("N"), 4);
+
+    w.SetData("SELECT * FROM printformat");
+    EXPECT_EQ(w.Rs()->Fields("FontSize").Type(), FieldType::SmallInt);
+    EXPECT_EQ(w.Rs()->value("FontSize").toInt32(), 12);
+    EXPECT_EQ(w.Rs()->Fields("ListField").Type(), FieldType::LongText);
+    EXPECT_EQ(w.Rs()->Fields("PageLx").Type(), FieldType::Text);
+}
+
+TEST(SuperData, MovesPositionsSortFindAndDeleteInTheMiddle)
+{
+    addPartners({"003", "001", "005", "002", "004"});
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT Dwbm, DwMc FROM BaseDw");
+    Recordset &rs = *sd.Rs();
+    EXPECT_EQ(rs.AbsolutePosition(), 1);
+    rs.setSort("Dwbm DESC");
+    rs.MoveFirst();
+    EXPECT_EQ(rs.value("Dwbm").toText(), "005");
+    rs.MoveLast();
+    EXPECT_EQ(rs.value("Dwbm").toText(), "001");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    rs.MoveNext(); // stays at the end
+    EXPECT_EQ(rs.AbsolutePosition(), adPosEOF);
+    EXPECT_THROW(rs.value(0), DataError);
+
+    rs.setSort("dwbm");
+    EXPECT_TRUE(rs.Find(RecordFilter::equals("DwBm", "003")));
+    EXPECT_EQ(rs.AbsolutePosition(), 3);
+    EXPECT_FALSE(rs.Find(RecordFilter::equals("DwBm", "001")));
+    EXPECT_TRUE(rs.Eof());
+    rs.MoveLast();
+    EXPECT_TRUE(rs.Find(RecordFilter::startsWith("DwBm", "00"), 1, SearchDirection::Backward));
+    EXPECT_EQ(rs.value("Dwbm").toText(), "004");
+
+    rs.setAbsolutePosition(2);
+    rs.Delete(); // 002
+    EXPECT_THROW(rs.value(0), DataError);
+    rs.MoveNext();
+    EXPECT_EQ(rs.value("Dwbm").toText(), "003");
+    rs.MovePrevious();
+    EXPECT_EQ(rs.value("Dwbm").toText(), "001");
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.UpdateBatch();
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw"), 4);
+}
+
+TEST(SuperData, InMemoryRowsAndQueriesWithoutABaseRow)
+{
+    Recordset list;
+    list.appendField("code", FieldType::Text);
+    list.appendField("qty", FieldType::Double);
+    list.openInMemory();
+    list.AddNew();
+    list.setValue("CODE", "a");
+    list.setValue("qty", 2);
+    list.UpdateBatch(); // accepted in memory, nothing to write
+    EXPECT_EQ(list.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(list.value("qty").toNumber(), 2);
+
+    addPartners({"001", "002"});
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT dwzl, count(*) AS n FROM BaseDw GROUP BY dwzl");
+    sd.Rs()->setValue("n", 9); // changed in memory only
+    EXPECT_EQ(sd.Rs()->value("n").toInt32(), 9);
+    EXPECT_THROW(sd.Rs()->UpdateBatch(), DataError);
+    sd.Rs()->CancelBatch();
+    EXPECT_EQ(sd.Rs()->value("n").toInt32(), 2);
+}
+
+TEST(SuperData, FreshFileGetsTheSchemaAndShippedRows)
+{
+    clsSuperData sd;
+    for (const Schema::Table &t : Schema::registeredTables()) {
+        sd.SetData(QString("SELECT * FROM \"%1\" WHERE 0").arg(t.name));
+        EXPECT_EQ(sd.Rs()->FieldCount(), t.columns.size()) << t.name.toStdString();
+        for (const Schema::Index &ix : t.indexes)
+            EXPECT_EQ(countRows("SELECT * FROM sqlite_master WHERE type = 'index' AND name = ?", {ix.name}), 1)
+                << ix.name.toStdString();
+    }
+    sd.SetData("SELECT * FROM warehouse WHERE 0");
+    EXPECT_EQ(sd.Rs()->FieldCount(), 65);
+    EXPECT_GT(countRows("SELECT * FROM TSDZ_SetActive"), 0);
+    EXPECT_EQ(countRows("SELECT * FROM TSDZ_ToolBar WHERE Tag = 1"), 7);
+    sd.SetData("SELECT \"Index\", \"Key\", Caption FROM TSDZ_ToolBar ORDER BY \"Index\"");
+    EXPECT_EQ(sd.Rs()->value("Index").toInt32(), 1);
+    EXPECT_EQ(sd.Rs()->value("Key").toText(), sd.Rs()->value("Caption").toText());
+
+    // Text keys compare without regard to case, and the look-ups use indexes.
+    addPartners({"abc"});
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw WHERE Dwbm = ?", {"ABC"}), 1);
+    sd.SetData("EXPLAIN QUERY PLAN SELECT count(*) FROM warehouse WHERE djlx = ? AND unitid = ? AND djrq >= ? AND djrq <= ?",
+               {"进货", "u", "2024-01-01 00:00:00", "2024-01-01 23:59:59"});
+    EXPECT_TRUE(sd.Rs()->value(sd.Rs()->FieldCount() - 1).toText().contains("INDEX"));
+}
+
+TEST(SuperData, OlderFileGainsMissingColumnsKeepingItsData)
+{
+    ProcessConnection::resetForTests();
+    {
+        auto cn = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
+        cn->Execute("CREATE TABLE warehouse (djid TEXT, hpmc TEXT, hpsl DOUBLE)");
+        cn->Execute("INSERT INTO warehouse VALUES (?, ?, ?)", {"d1", "阿司匹林", 12.5});
+        cn->Execute("CREATE TABLE TSDZ_ToolBar (\"Index\" SMALLINT, \"Key\" TEXT, Caption TEXT)");
+        cn->Execute("INSERT INTO TSDZ_ToolBar VALUES (1, '进货', '进货')");
+    }
+    clsSuperData sd;
+    sd.SetData("SELECT * FROM warehouse");
+    EXPECT_EQ(sd.Rs()->FieldCount(), 65);
+    EXPECT_EQ(sd.Rs()->RecordCount(), 1);
+    EXPECT_EQ(sd.Rs()->value("hpmc").toText(), "阿司匹林");
+    EXPECT_DOUBLE_EQ(sd.Rs()->value("hpsl").toNumber(), 12.5);
+    EXPECT_TRUE(sd.Rs()->value("djbm").isNull());
+    // An existing settings table keeps its rows and is not seeded again.
+    EXPECT_EQ(countRows("SELECT * FROM TSDZ_ToolBar"), 1);
+    sd.SetData("SELECT Tag, Image FROM TSDZ_ToolBar");
+    EXPECT_TRUE(sd.Rs()->value("Tag").isNull());
+
+    // Opening again changes nothing.
+    ProcessConnection::resetForTests();
+    EXPECT_EQ(countRows("SELECT * FROM warehouse"), 1);
+}
+
+TEST(SuperData, TableRegisteredLaterIsCreatedOnTheOpenDatabase)
+{
+    clsSuperData sd;
+    Schema::registerTable(Schema::Table{"BaseTest", {{"code", Schema::ColumnType::Text, {}}}, {}, {}});
+    Schema::registerTable(Schema::Table{"BaseTest", {{"qty", Schema::ColumnType::Double, "0"}}, {}, {}});
+    sd.SetData("SELECT * FROM BaseTest");
+    EXPECT_EQ(sd.Rs()->FieldCount(), 2);
+    // A new row whose column has a default reads that default back.
+    sd.Rs()->AddNew();
+    sd.Rs()->setValue("code", "x");
+    sd.Rs()->Update();
+    EXPECT_DOUBLE_EQ(sd.Rs()->value("qty").toNumber(), 0);
+    EXPECT_FALSE(sd.Rs()->value("qty").isNull());
+}
+
+TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
+{
+    { clsSuperData sd; addPartners({"001"}); }
+    ProcessConnection::resetForTests();
+    QString path = ProcessConnection::databasePath();
+    QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.startsWith("SQLite format 3")); // encrypted on disk
+
+    qputenv("PLUME_DB_KEY", "another-key");
+    Installation::reset();
+    try {
+        clsSuperData sd;
+        FAIL() << "opened with a wrong key";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.kind(), DataError::Kind::NotDatabase);
+        EXPECT_FALSE(e.message().contains("another-key"));
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    qputenv("PLUME_DB_KEY", "plume-test-key");
+    Installation::reset();
+
+    // Without the key the plain tool cannot read it either.
+    QString tool = QStandardPaths::findExecutable("sqlite3");
+    if (!tool.isEmpty()) {
+        QProcess p;
+        p.start(tool, {path, "SELECT count(*) FROM sqlite_master;"});
+        p.waitForFinished();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("not a database"));
+    }
+
+    // A file held by another writer past the timeout.
+    {
+        auto holder = Connection::open(path, "plume-test-key");
+        holder->Execute("BEGIN EXCLUSIVE");
+        holder->Execute("DELETE FROM BaseDw");
+        try {
+            Connection::open(path, "plume-test-key", 100);
+            FAIL() << "opened a file held by another writer";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.kind(), DataError::Kind::Busy);
+        }
+        holder->Execute("ROLLBACK");
+    }
+    EXPECT_EQ(countRows("SELECT * FROM BaseDw"), 1);
+
+    // A file that is not a database at all.
+    QString foreign = TestEnv::programFolder() + "/notes.kvt";
+    QFile f(foreign);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_THROW(Connection::open(foreign, "plume-test-key"), DataError);
+    EXPECT_EQ(fileBytes(foreign), QByteArray(4096, 'x'));
+}
+
+TEST(SuperData, CompactionKeepsKeyAndDataAndRefusesAnExistingTarget)
+{
+    {
+        clsSuperData sd;
+        sd.SetDataBatch("SELECT * FROM warehouse WHERE 0");
+        for (int i = 0; i < 2000; ++i) {
+            sd.Rs()->AddNew();
+            sd.Rs()->setValue("myid", QString::number(i));
+            sd.Rs()->setValue("hpxx", QString(200, QChar('x')));
+        }
+        sd.Rs()->UpdateBatch();
+        sd.Cn()->Execute("DELETE FROM warehouse WHERE myid <> '7'");
+    }
+    ProcessConnection::resetForTests();
+    QString path = ProcessConnection::databasePath();
+    QString target = Installation::programFile("new.mdb");
+    qint64 before = QFileInfo(path).size();
+
+    Compaction::compactProgramDatabase();
+    EXPECT_LT(QFileInfo(path).size(), before);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(path + ".old"));
+    EXPECT_THROW(Connection::open(path, "wrong"), DataError);
+    EXPECT_EQ(countRows("SELECT * FROM warehouse WHERE myid = '7'"), 1);
+    EXPECT_GT(countRows("SELECT * FROM TSDZ_SetActive"), 0);
+
+    ProcessConnection::resetForTests();
+    QFile t(target);
+    t.open(QIODevice::WriteOnly);
+    t.write("leftover");
+    t.close();
+    QByteArray bytes = fileBytes(path);
+    EXPECT_THROW(Compaction::compactProgramDatabase(), DataError);
+    EXPECT_EQ(fileBytes(path), bytes);
+    EXPECT_EQ(fileBytes(target), QByteArray("leftover"));
+}
+
+TEST(SuperData, GridModelShowsAndEditsTheRecordset)
+{
+    addPartners({"001", "002"});
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT Dwbm, Sygd FROM BaseDw ORDER BY Dwbm");
+    RecordsetModel model(sd.Rs(), true);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Dwbm");
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "002");
+    EXPECT_TRUE(model.setData(model.index(0, 1), "12.5"));
+    EXPECT_FALSE(model.setData(model.index(0, 1), "abc"));
+    EXPECT_DOUBLE_EQ(sd.Rs()->value("Sygd").toNumber(), 12.5);
+    sd.Rs()->AddNew();
+    EXPECT_EQ(model.rowCount(), 3);
+
+    RecordsetModel readOnly(sd.Rs(), false);
+    EXPECT_FALSE(readOnly.flags(readOnly.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(readOnly.setData(readOnly.index(0, 1), "1"));
+}
