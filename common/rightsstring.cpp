@@ -1,6 +1,9 @@
 #include "common/rightsstring.h"
 
 #include "shell/MenuTable/menutable.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <algorithm>
 
@@ -74,6 +77,48 @@ QString BuildRightsString(int allowed)
 QString BuildRightsString(bool allowed)
 {
     return BuildRightsString(allowed ? -1 : 0);
+}
+
+bool PublishLoggedInUser(const QString &userId, const QString &userName)
+{
+    // The row is found by its identity and exact name; a Null column counts
+    // as the empty text.
+    static const QString kRow = QStringLiteral("ifnull(UserID, '') = ? AND ifnull(UserName, '') = ?");
+    const VariantList key{userId, userName};
+
+    QString name;
+    QString id;
+    QString power;
+    bool found = false;
+    auto publish = [&] {
+        clsMemory memo;
+        memo.setSys(HubSys::OperatorName, name);
+        memo.setSys(HubSys::OperatorId, id);
+        memo.setSys(HubSys::OperatorRights, power);
+    };
+    try {
+        clsSuperData sd;
+        sd.SetData(QStringLiteral("SELECT UserName, UserID, power FROM Login_User WHERE ") + kRow, key);
+        auto rs = sd.Rs();
+        if (!rs->Eof()) {
+            Transaction transaction(*sd.Cn());
+            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ? WHERE Tag = ? AND NOT (") + kRow
+                                 + QLatin1Char(')'),
+                             {QString(), QStringLiteral("1"), userId, userName});
+            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ? WHERE ") + kRow,
+                             {QStringLiteral("1"), userId, userName});
+            transaction.commit();
+            name = rs->value(QStringLiteral("UserName")).toText();
+            id = rs->value(QStringLiteral("UserID")).toText();
+            power = rs->value(QStringLiteral("power")).toText();
+            found = true;
+        }
+    } catch (...) {
+        publish(); // cleared: never the previous operator's values
+        throw;
+    }
+    publish();
+    return found;
 }
 
 } // namespace mOften

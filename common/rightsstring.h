@@ -38,8 +38,9 @@ QString BuildRightsString(bool allowed);
 // transaction that row gets the last-user mark (Tag "1") and every other row
 // loses it; then the hub's OperatorName (7), OperatorId (8) and
 // OperatorRights (13) are set from the row's UserName, UserID and power.
-// When no such row exists (or the write fails) the three shared values are
-// cleared, never left as the previous operator's, and false is returned.
+// When no such row exists the three shared values are cleared, never left as
+// the previous operator's, and false is returned; a database failure clears
+// them too and throws the DataError.
 bool PublishLoggedInUser(const QString &userId, const QString &userName);
 
 } // namespace mOften
