@@ -278,3 +278,47 @@ TEST(PickText, CreatedByProgId)
     std::unique_ptr<QObject> o(ProgIdRegistry::create(QStringLiteral("picktextactivex.picktext")));
     EXPECT_NE(qobject_cast<PickText *>(o.get()), nullptr);
 }
+
+// A small form as the main window uses it: a locked list of open windows
+// and a free multi-line box.
+TEST(PickText, DemoForm)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmDemo"));
+    form.resize(320, 140);
+    QFont song(QStringLiteral("Noto Sans CJK SC"));
+    song.setPointSize(9);
+    auto *windows = new PickText(&form);
+    windows->setObjectName(QStringLiteral("Combo1"));
+    windows->setGeometry(10, 10, 300, 22);
+    windows->setFont(song);
+    windows->setShowCob(true);
+    windows->setLocked(true);
+    auto *memo = new PickText(&form);
+    memo->setObjectName(QStringLiteral("txtMemo"));
+    memo->setGeometry(10, 40, 300, 90);
+    memo->setMultiLine(true);
+    QString picked;
+    QObject::connect(windows, &PickText::CobSelected, [&](int &index, QString &text) {
+        if (index >= 0)
+            picked = text;
+    });
+    windows->Clear();
+    windows->setText(QString());
+    for (const char *s : {"进货单", "销售单", "库存查询"})
+        windows->AddItem(QString::fromUtf8(s));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTest::keyClicks(memo, QStringLiteral("note"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("note"));
+    QTest::mouseClick(windows->findChild<QToolButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    auto *view = windows->findChild<QComboBox *>(QStringLiteral("Combo1"))->view();
+    ASSERT_TRUE(Host::TestWaitVisible(view));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(picked, QStringLiteral("销售单"));
+    EXPECT_EQ(windows->Text(), QStringLiteral("销售单"));
+
+    if (qEnvironmentVariableIsSet("PLUME_DEMO_SHOT"))
+        form.grab().save(qEnvironmentVariable("PLUME_DEMO_SHOT"));
+}
