@@ -1,0 +1,168 @@
+#include "frmready.h"
+
+#include "common/moften.h"
+#include "platform/messagebox.h"
+#include "platform/installation.h"
+#include "platform/progid.h"
+#include "platform/vbhelpers.h"
+#include "shell/PlumeMemory/hubform.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/compaction.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+bool labelIs(const QString &label, const char *name)
+{
+    return label.toUpper() == QString::fromLatin1(name).toUpper();
+}
+
+// The identity columns of Login_Self and the shared values they fill, in the
+// order they are written.
+struct IdentityValue
+{
+    const char *column;
+    int sys;
+};
+constexpr IdentityValue IdentityValues[] = {
+    {"netid", HubSys::NetworkId},      {"unitid", HubSys::CompanyId},     {"NetMc", HubSys::NetworkName},
+    {"Sjdw", HubSys::SuperiorUnitName}, {"topid", HubSys::SuperiorUnitId}, {"apply", HubSys::NetRole},
+    {"Unit", HubSys::CompanyName},     {"ServerID", HubSys::ServerUnitId},
+};
+
+} // namespace
+
+namespace StartupCompaction {
+
+Outcome CompactPendingDatabase()
+{
+    const QString request = mOften::GetAppPath() + QStringLiteral("compact.tmp");
+    QFile file(request);
+    if (!file.exists())
+        return Outcome::NoRequest;
+    QString first;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromLocal8Bit(file.readAll());
+        file.close();
+        first = text.section(QRegularExpression(QStringLiteral("[,\\s]+")), 0, 0, QString::SectionSkipEmpty);
+    }
+    if (!(vb::IsNumeric(first) && vb::Val(first) == 1))
+        return Outcome::NotRequested;
+    if (ProcessConnection::isOpen())
+        return Outcome::Deferred;
+
+    Outcome outcome = Outcome::Compacted;
+    QString reason;
+    try {
+        Compaction::compactProgramDatabase();
+    } catch (const DataError &e) {
+        outcome = Outcome::Failed;
+        reason = e.message();
+    } catch (const std::exception &e) {
+        outcome = Outcome::Failed;
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    // A failed request is not retried at the next start: it is reported now,
+    // once, and the user can ask again.
+    QFile::remove(request);
+    if (outcome == Outcome::Failed) {
+        QString text = QStringLiteral("数据库压缩没有完成，数据库保持原样。");
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        mOften::ShowMessageBox(text, 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
+    }
+    return outcome;
+}
+
+} // namespace StartupCompaction
+
+frmReady::frmReady()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("系统初始化"));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_link = new HubFormLink(this, true);
+    resize(0, 0);
+
+    StartupCompaction::CompactPendingDatabase();
+    GetSysInformation();
+
+    connect(m_link->memo(), &clsMemory::Message, this, &frmReady::Accept_Message);
+    m_link->load();
+
+    sayCall(QStringLiteral("PlumeDataReady.clsDataReady"));
+    if (clsMemory *memo = m_link->memo())
+        memo->Say(QString::fromLatin1(HubLabel::StartupReady));
+    for (const QString &progId : backgroundProgIds())
+        sayCall(progId);
+}
+
+frmReady::~frmReady() = default;
+
+const QStringList &frmReady::backgroundProgIds()
+{
+    static const QStringList ids = {QStringLiteral("PlumeClientNet.clsClientNet"),
+                                    QStringLiteral("PlumeAwokeBack.clsAwokeBack"),
+                                    QStringLiteral("PlumeHandleLog.clsHandleLog")};
+    return ids;
+}
+
+void frmReady::GetSysInformation()
+{
+    clsMemory *memo = m_link->memo();
+    clsSuperData data;
+    data.SetData(QStringLiteral("Select * From Login_Self Where trim(temp)='1'"));
+    auto rs = data.Rs();
+    const bool found = rs->RecordCount() > 0;
+    for (const IdentityValue &v : IdentityValues) {
+        Variant value{QString()};
+        if (found) {
+            const Variant field = rs->value(QString::fromLatin1(v.column));
+            value = field.isNull() ? Variant::null() : Variant(vb::Trim(field.toText()));
+        }
+        memo->setSys(v.sys, value);
+    }
+}
+
+void frmReady::sayCall(const QString &progId)
+{
+    if (clsMemory *memo = m_link->memo())
+        memo->Say(QString::fromLatin1(HubLabel::Call), Variant(int(m_link->hwnd())), Variant(progId),
+                  Variant(QString()));
+}
+
+void frmReady::Accept_Message(const QString &label, const Variant &, const Variant &, const Variant &)
+{
+    if (m_link->isClosing())
+        return;
+    if (labelIs(label, HubLabel::Exit)) {
+        unload();
+    } else if (labelIs(label, HubLabel::READY_ACTIVE)) {
+        const Variant loggedIn = m_link->memo()->Sys(HubSys::LoggedIn);
+        if (loggedIn.isEmptyOrNull() || !loggedIn.toBool())
+            sayCall(QStringLiteral("PlumeLogin.clsLogin"));
+        else
+            unload();
+    }
+}
+
+void frmReady::unload()
+{
+    m_link->closeLater();
+}
+
+QObject *clsReady::create()
+{
+    auto *form = new frmReady;
+    if (form->link()->isClosing())
+        return nullptr;
+    return new clsReady(form);
+}
+
+void registerPlumeReady()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("PlumeReady.clsReady"), &clsReady::create);
+}

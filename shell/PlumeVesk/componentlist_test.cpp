@@ -1,0 +1,128 @@
+#include "shell/PlumeVesk/componentlist.h"
+#include "shell/PlumeVesk/launchercommand.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ComponentEntry entry(qint32 index, const QString &progId, const QString &tag = QString())
+{
+    ComponentEntry e;
+    e.myIndex = index;
+    e.progId = progId.toUpper();
+    e.tag = tag;
+    return e;
+}
+
+} // namespace
+
+TEST(ComponentList, NextFreeIndexReusesTheLowestGap)
+{
+    ComponentList list;
+    EXPECT_EQ(list.NextFreeIndex(), 1);
+    list.Append(entry(1, "A.a"));
+    list.Append(entry(2, "B.b"));
+    list.Append(entry(3, "C.c"));
+    EXPECT_EQ(list.NextFreeIndex(), 4);
+    list.RemoveEntry(2);
+    EXPECT_EQ(list.NextFreeIndex(), 2);
+    list.RemoveEntry(7); // none: nothing happens
+    EXPECT_EQ(list.count(), 2);
+}
+
+TEST(ComponentList, FindsCompareUpperCasedAndTakeTheFirstMatch)
+{
+    ComponentList list;
+    list.Append(entry(1, "PlumeBaseHp.clsBaseHp", "窗体调用"));
+    list.Append(entry(2, "PlumeWorkDjWlJH.clsWorkDjWlJH", "abc"));
+    list.Append(entry(3, "PlumeWorkDjWlJH.clsWorkDjWlJH", "xyz"));
+    EXPECT_EQ(list.FindEntryByIndex(3), 3);
+    EXPECT_EQ(list.FindEntryByIndex(9), -1);
+    EXPECT_EQ(list.FindEntryByProgID("plumeworkdjwljh.CLSWORKDJWLJH"), 2);
+    EXPECT_EQ(list.FindEntryByProgID("Nothing.here"), -1);
+    EXPECT_EQ(list.FindEntryByProgIDAndTag("plumeworkdjwljh.clsworkdjwljh", "XYZ"), 3);
+    EXPECT_EQ(list.FindEntryByProgIDAndTag("plumeworkdjwljh.clsworkdjwljh", "other"), -1);
+}
+
+TEST(ComponentList, UpdateOnStartRebuildsTheEntryAtTheEnd)
+{
+    ComponentList list;
+    list.Append(entry(1, "A.a", "t"));
+    list.Append(entry(2, "B.b"));
+    ASSERT_TRUE(list.UpdateEntryOnStart(1, 77, "进货", "START"));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.entry(1).myIndex, 2);
+    const ComponentEntry &e = list.entry(2);
+    EXPECT_EQ(e.item(1), Variant(1));
+    EXPECT_EQ(e.item(2), Variant("A.A"));
+    EXPECT_EQ(e.item(3), Variant("t"));
+    EXPECT_EQ(e.item(5), Variant(77));
+    EXPECT_EQ(e.item(6), Variant("进货"));
+    EXPECT_EQ(e.item(7), Variant("START"));
+    EXPECT_EQ(list.item(2, 5), Variant(77));
+    EXPECT_TRUE(list.item(3, 1).isEmpty());
+    EXPECT_FALSE(list.UpdateEntryOnStart(5, 1, "x", "START"));
+}
+
+TEST(LauncherCommandLine, FiveFieldsWithMissingOnesEmpty)
+{
+    struct Case
+    {
+        QString text;
+        QString progId, startType;
+        qint32 caller;
+        QString tag, right;
+        bool help;
+    };
+    const QList<Case> cases = {
+        {"PlumeMainMenu.clsMainMenu", "PlumeMainMenu.clsMainMenu", "0", 0, "", "", false},
+        {" PlumeBaseHp.clsBaseHp ;0;0; 窗体调用 ", "PlumeBaseHp.clsBaseHp", "0", 0, "窗体调用", "", false},
+        {"A.b;2;123;tag;C3", "A.b", "2", 123, "tag", "C3", false},
+        {"A.b;x;12.5;;", "A.b", "x", 12, "", "", false},
+        {"A.b;;13.5;t;B6;extra", "A.b", "0", 14, "t", "B6", false},
+        {"PLUMEHELP_INDEX", "PLUMEHELP_INDEX", "0", 0, "", "", true},
+        {"plumehelpx", "plumehelpx", "0", 0, "", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const LauncherCommand cmd = LauncherCommands::parseCommandLine(c.text);
+        EXPECT_EQ(cmd.progId, c.progId);
+        EXPECT_EQ(cmd.startType, c.startType);
+        EXPECT_EQ(cmd.callerHwnd, c.caller);
+        EXPECT_EQ(cmd.tag, c.tag);
+        EXPECT_EQ(cmd.rightCode, c.right);
+        EXPECT_EQ(LauncherCommands::isHelpCommand(cmd), c.help);
+    }
+}
+
+TEST(LauncherCommandLine, CallTargetsAndStartTypes)
+{
+    struct Case
+    {
+        QString two;
+        QString progId;
+        int startType;
+    };
+    const QList<Case> cases = {
+        {"PlumeBaseHp.clsBaseHp", "PlumeBaseHp.clsBaseHp", 0},
+        {"PlumeWorkDjWlJH.clsWorkDjWlJH~2", "PlumeWorkDjWlJH.clsWorkDjWlJH", 2},
+        {"A.b~2~more", "A.b", 0},
+        {"A.b~abc", "A.b", 0},
+        {"A.b~1.5", "A.b", 2},
+        {"A.b~", "A.b", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.two.toStdString());
+        const auto t = LauncherCommands::parseCallTarget(c.two);
+        EXPECT_EQ(t.progId, c.progId);
+        EXPECT_EQ(t.startType, c.startType);
+    }
+
+    EXPECT_TRUE(LauncherCommands::isStartTypeNumber(Variant(0)));
+    EXPECT_TRUE(LauncherCommands::isStartTypeNumber(Variant(2.0)));
+    EXPECT_TRUE(LauncherCommands::isStartTypeNumber(Variant(" 2 ")));
+    EXPECT_FALSE(LauncherCommands::isStartTypeNumber(Variant("x")));
+    EXPECT_FALSE(LauncherCommands::isStartTypeNumber(Variant("")));
+    EXPECT_FALSE(LauncherCommands::isStartTypeNumber(Variant()));
+    EXPECT_FALSE(LauncherCommands::isStartTypeNumber(Variant::null()));
+}

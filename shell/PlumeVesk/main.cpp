@@ -1,0 +1,36 @@
+// The launcher program: the one the user starts.
+
+#include "firstwindowprobe.h"
+#include "launcher.h"
+
+#include "platform/installation.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QStringList>
+
+void registerAllComponents();
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PlumeVesk"));
+    // Component windows come and go; the launcher ends when its own hidden
+    // window unloads.
+    QApplication::setQuitOnLastWindowClosed(false);
+    FirstWindowProbe::installIfAsked(app);
+
+    try {
+        Installation::checkProgramFolder();
+    } catch (const InstallationError &e) {
+        MsgBox(e.message(), 16, QStringLiteral("请注意"));
+        return 1;
+    }
+
+    registerAllComponents();
+    Launcher launcher;
+    QObject::connect(&launcher, &Launcher::finished, &app, &QCoreApplication::quit);
+    if (!launcher.start(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))
+        return 0;
+    return app.exec();
+}
