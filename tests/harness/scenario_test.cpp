@@ -95,3 +95,14 @@ TEST_F(ScenarioTest, ReportsTheFailingLine)
         delete g_form;
     }
 }
+
+TEST(ScenarioDatabase, QueriesTheProcessDatabaseByDefault)
+{
+    ScenarioRunner runner;
+    auto r = runner.run(QStringLiteral(R"S(
+exec "create table demo_t (a text, b integer)"
+exec "insert into demo_t values ('甲', 1), ('乙', NULL)"
+expect-query "select a, b from demo_t order by b desc" "甲|1" "乙|"
+)S"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+}

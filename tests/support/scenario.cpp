@@ -3,6 +3,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/progid.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,6 +41,21 @@ bool matchesWindow(QWidget *w, const QString &name)
 ScenarioRunner::ScenarioRunner() : m_answerer(std::make_unique<ScriptedAnswerer>())
 {
     m_create = [](const QString &progId, const QString &) { ProgIdRegistry::create(progId); };
+    // Queries and action SQL go to the process's database by default.
+    m_query = [](const QString &sql) {
+        clsSuperData sd;
+        sd.SetData(sql);
+        auto rs = sd.Rs();
+        QList<QStringList> rows;
+        for (rs->MoveFirst(); rs->RecordCount() > 0 && !rs->Eof(); rs->MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                row << rs->value(i).toText();
+            rows << row;
+        }
+        return rows;
+    };
+    m_exec = [](const QString &sql) { ProcessConnection::get()->Execute(sql); };
 }
 
 ScenarioRunner::~ScenarioRunner() = default;

@@ -52,7 +52,8 @@ public:
         QString error;
     };
 
-    // Runs `sql` (with no parameters) and returns its rows as texts.
+    // Runs `sql` (with no parameters) and returns its rows as texts. By
+    // default queries and action SQL run on the process's database.
     using QueryFunction = std::function<QList<QStringList>(const QString &sql)>;
     // Runs action SQL.
     using ExecFunction = std::function<void(const QString &sql)>;
