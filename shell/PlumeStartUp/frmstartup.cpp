@@ -1,0 +1,139 @@
+#include "frmstartup.h"
+
+#include "common/rightsstring.h"
+#include "platform/installation.h"
+#include "platform/progid.h"
+#include "shell/MenuTable/menuhelp.h"
+#include "shell/MenuTable/menutable.h"
+#include "shell/PlumeMemory/hubform.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+
+#include <QFileInfo>
+
+FrmStartUp::FrmStartUp(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FrmStartUp"));
+    setWindowTitle(QStringLiteral("启动默认启动程序"));
+    m_timerExit.setInterval(100);
+    m_timerExit.setSingleShot(true);
+    connect(&m_timerExit, &QTimer::timeout, this, &FrmStartUp::unloadForm);
+}
+
+FrmStartUp::~FrmStartUp()
+{
+    if (!m_unloaded && m_link) {
+        m_unloaded = true;
+        m_link->unload();
+    }
+}
+
+void FrmStartUp::load()
+{
+    m_link = new HubFormLink(this, /*background=*/true);
+    m_link->setParent(this);
+    connect(m_link->memo(), &clsMemory::Message, this, &FrmStartUp::onMessage);
+    resize(0, 0);
+    m_link->load();
+    SetInitProgram();
+    if (!m_unloaded)
+        m_timerExit.start();
+}
+
+QString FrmStartUp::GetMenuTag(const QString &caption)
+{
+    return MenuTable::GetMenuTag(caption);
+}
+
+QString FrmStartUp::MyPath()
+{
+    return Installation::programFolderWithSeparator();
+}
+
+bool FrmStartUp::FileExists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+void FrmStartUp::HelpSet(const QString &command)
+{
+    const QString c = command.toLower();
+    MenuTable::HelpCommand help = MenuTable::HelpCommand::None;
+    if (c == QLatin1String("plumehelp_heart"))
+        help = MenuTable::HelpCommand::Contents;
+    else if (c == QLatin1String("plumehelp_index"))
+        help = MenuTable::HelpCommand::Index;
+    else if (c == QLatin1String("plumehelp_find"))
+        help = MenuTable::HelpCommand::HelpOnHelp;
+    // The help window outlives this form, which closes 100 ms from now.
+    MenuHelp::open(help, nullptr);
+}
+
+void FrmStartUp::SetInitProgram()
+{
+    QStringList keys;
+    try {
+        clsSuperData data;
+        data.SetData(QStringLiteral("SELECT \"Key\" FROM TSDZ_SetActive WHERE Tag = 1 ORDER BY \"Index\""));
+        for (auto rs = data.Rs(); !rs->Eof(); rs->MoveNext())
+            keys.append(rs->value(QStringLiteral("Key")).toText());
+    } catch (const std::exception &e) {
+        qWarning("default start programs not read: %s", e.what());
+        return;
+    }
+    for (const QString &key : keys) {
+        if (m_unloaded || !m_link || !m_link->memo())
+            return;
+        const QString rights = m_link->memo()->Sys(HubSys::OperatorRights).toText();
+        if (!RightsString::allows(rights, GetMenuTag(key)))
+            continue;
+        const MenuTable::MenuItem *item = MenuTable::defaultStartItem(key);
+        if (!item)
+            continue;
+        const QString call = QString::fromLatin1(HubLabel::Call).toUpper();
+        switch (item->action) {
+        case MenuTable::Action::Component:
+            m_link->memo()->Say(call, 0, item->progId + QLatin1Char('~') + QString::number(item->startType),
+                                MenuTable::defaultStartTag(*item));
+            break;
+        case MenuTable::Action::Page:
+            m_link->memo()->Say(call, 0, MenuTable::browserProgId() + QStringLiteral("~0"), MyPath() + item->page);
+            break;
+        case MenuTable::Action::Help:
+            MenuHelp::open(item->help, nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void FrmStartUp::onMessage(const QString &label, const Variant &, const Variant &, const Variant &)
+{
+    if (HubLabel::is(label, HubLabel::Exit))
+        unloadForm();
+}
+
+void FrmStartUp::unloadForm()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_timerExit.stop();
+    hide();
+    if (m_link)
+        m_link->closeLater();
+    else
+        deleteLater();
+}
+
+void registerPlumeStartUp()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("PlumeStartUp.clsStartUp"), [] {
+        auto *form = new FrmStartUp;
+        auto *cls = new clsStartUp(form);
+        form->load();   // an invisible form: it is never shown
+        return static_cast<QObject *>(cls);
+    });
+}

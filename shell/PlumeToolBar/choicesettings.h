@@ -1,0 +1,78 @@
+#pragma once
+// The window template of the two choice settings (toolbar buttons and default
+// start programs): candidates on the left, chosen entries on the right, Add
+// and Remove between them, and OK writing the order and the choice back into
+// the settings table in one transaction.
+
+#include "platform/variant.h"
+
+#include <QString>
+#include <QWidget>
+
+class ButtonCore;
+class HubFormLink;
+class QFrame;
+class QLabel;
+class QListWidget;
+
+struct ChoiceSettingsConfig
+{
+    QString formName;       // objectName of the form
+    QString caption;
+    QString table;          // TSDZ_ToolBar or TSDZ_SetActive
+    QString leftHeading;
+    QString rightHeading;
+    int mostChosen = 0;
+    bool saysSetToolbar = false;
+    QString cancelName;     // cmdCancel or CmdCancel
+    int widthTwips = 0;
+    int heightTwips = 0;
+    int topTwips = -1;      // -1: centred vertically
+};
+
+class FrmChoiceSettings : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget *parent = nullptr);
+    ~FrmChoiceSettings() override;
+
+    // Hub, colours, size, lists, Start.
+    void load();
+
+    QListWidget *List1() const { return m_list1; }
+    QListWidget *List2() const { return m_list2; }
+    ButtonCore *cmdIn() const { return m_cmdIn; }
+    ButtonCore *cmdOut() const { return m_cmdOut; }
+    ButtonCore *cmdOK() const { return m_cmdOK; }
+    ButtonCore *cmdCancel() const { return m_cmdCancel; }
+
+    void Add();
+    void Remove();
+    // Writes the choice; false (after a message) when it could not be saved.
+    bool Save();
+
+protected:
+    void closeEvent(QCloseEvent *) override;
+
+private:
+    void LoadChoiceLists();
+    void onMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three);
+    void unloadForm();
+
+    ChoiceSettingsConfig m_config;
+    HubFormLink *m_link = nullptr;
+    QFrame *m_frame = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QListWidget *m_list1 = nullptr;
+    QListWidget *m_list2 = nullptr;
+    ButtonCore *m_cmdIn = nullptr;
+    ButtonCore *m_cmdOut = nullptr;
+    ButtonCore *m_cmdOK = nullptr;
+    ButtonCore *m_cmdCancel = nullptr;
+    bool m_unloaded = false;
+};
+
+// Creates, loads and shows a settings window; returns its public class.
+QObject *createChoiceSettings(const ChoiceSettingsConfig &config);
