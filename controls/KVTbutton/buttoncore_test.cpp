@@ -289,6 +289,7 @@ TEST(KVTbutton, HoverRaisesOneMouseInAndOneMouseLeft)
     for (ButtonVariant v : {ButtonVariant::Classic, ButtonVariant::Nice}) {
         Host h(v);
         h.show();
+        QTest::qWait(150); // past the later library's first look at the pointer
         QSignalSpy ins(h.button, &ButtonCore::MouseIn);
         QSignalSpy lefts(h.button, &ButtonCore::MouseLeft);
         QSignalSpy moves(h.button, &ButtonCore::MouseMove);
@@ -301,7 +302,7 @@ TEST(KVTbutton, HoverRaisesOneMouseInAndOneMouseLeft)
         EXPECT_EQ(lefts.count(), 1);
         EXPECT_EQ(h.button->BorderStyle(), 0);
         EXPECT_TRUE(h.button->PointerOutside());
-        QTest::qWait(150); // the first-look watch of the later library has no more to say
+        QTest::qWait(150);
         EXPECT_EQ(ins.count(), 1);
         EXPECT_EQ(lefts.count(), 1);
     }

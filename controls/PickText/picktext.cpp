@@ -102,6 +102,9 @@ PickText::PickText(QWidget *parent) : QWidget(parent)
     for (QObject *o : {static_cast<QObject *>(Text1_0), static_cast<QObject *>(Text1_1),
                        static_cast<QObject *>(Text1_1->viewport())})
         o->installEventFilter(this);
+    // MouseMove is reported while the pointer merely passes over a box.
+    Text1_0->setMouseTracking(true);
+    Text1_1->viewport()->setMouseTracking(true);
 
     Command1 = new QToolButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -457,7 +460,9 @@ bool PickText::eventFilter(QObject *watched, QEvent *event)
         if (box == Text1_1 && watched != Text1_1->viewport())
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
-        const QPointF pos = box->mapFrom(static_cast<QWidget *>(watched), me->position());
+        QPointF pos = me->position();
+        if (watched != box)
+            pos = static_cast<QWidget *>(watched)->mapTo(box, pos);
         const float X = float(pos.x() * Units::TwipsPerPixel), Y = float(pos.y() * Units::TwipsPerPixel);
         const int shift = vbShift(me->modifiers());
         if (event->type() == QEvent::MouseButtonPress) {

@@ -211,6 +211,29 @@ TEST(PickText, HostFiltersTypedKeys)
     EXPECT_EQ(code, 40);
 }
 
+TEST(PickText, MouseEventsOfEitherBox)
+{
+    for (bool multiLine : {false, true}) {
+        Host h;
+        h.pick->setMultiLine(multiLine);
+        QStringList seen;
+        QObject::connect(h.pick, &PickText::MouseDown, [&](int b, int, float x, float) {
+            seen << QStringLiteral("down%1@%2").arg(b).arg(x);
+        });
+        QObject::connect(h.pick, &PickText::MouseUp, [&](int b, int, float, float) { seen << QStringLiteral("up%1").arg(b); });
+        QObject::connect(h.pick, &PickText::Click, [&] { seen << QStringLiteral("click"); });
+        QObject::connect(h.pick, &PickText::DblClick, [&] { seen << QStringLiteral("dblclick"); });
+        h.show();
+        QWidget *target = multiLine ? h.multi()->viewport() : static_cast<QWidget *>(h.single());
+        const QPoint at = target->mapFrom(h.pick, QPoint(20, 10));
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        EXPECT_EQ(seen.mid(0, 3), (QStringList{QStringLiteral("down1@300"), QStringLiteral("up1"), QStringLiteral("click")}))
+            << multiLine;
+        EXPECT_TRUE(seen.contains(QStringLiteral("dblclick"))) << multiLine;
+    }
+}
+
 TEST(PickText, ListEntries)
 {
     Host h;
