@@ -410,7 +410,20 @@ bool HubClient::say(const QString &label, const Variant &one, const Variant &two
         send(body);
         enterBusy();
         // The event loop keeps running: other messages, timers and input
-        // are served while the message goes round.
+        // are served while the message goes round. Most messages go round
+        // within a fraction of a millisecond: for a short while the socket
+        // is watched directly (events still served between the looks), then
+        // the ordinary event loop waits.
+        QElapsedTimer clock;
+        clock.start();
+        while (!p.done && !g_lost && m_socket && clock.elapsed() < 10) {
+            if (!m_deliveries.empty())
+                dispatchOne();
+            else if (m_socket->bytesAvailable() > 0 || m_socket->waitForReadyRead(1))
+                onReadyRead();
+            else
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
         if (!p.done && !g_lost)
             loop.exec();
         m_pending.remove(reqId);

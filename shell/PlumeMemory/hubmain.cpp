@@ -19,6 +19,9 @@
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // A windowless server: the plain Unix event dispatcher wakes up faster
+    // than the GLib one.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PlumeMemory"));
 

@@ -68,6 +68,7 @@ int runEcho(const QString &path)
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int listeners = 1;
