@@ -158,6 +158,8 @@ int Connection::Execute(const QString &sql, const VariantList &params)
     const char *end = rest + text.size();
     int used = 0;
     int changed = 0;
+    // Several statements in one text run all or nothing.
+    std::unique_ptr<Transaction> tx;
     while (rest < end) {
         const char *tail = nullptr;
         sqlite3_stmt *raw = nullptr;
@@ -171,19 +173,39 @@ int Connection::Execute(const QString &sql, const VariantList &params)
         if (!raw)
             continue; // only blanks or comments were left
         Statement st(raw);
+        if (!tx && QByteArray(rest, int(end - rest)).trimmed().size() > 0)
+            tx = std::make_unique<Transaction>(*this);
+        if (used + sqlite3_bind_parameter_count(raw) > params.size())
+            throw DataError(DataError::Kind::General,
+                            QStringLiteral("语句需要的参数多于给出的 %1 个").arg(params.size()));
         used += bind(raw, params, used);
         runToEnd(m_db, raw);
         changed = sqlite3_changes(m_db);
     }
+    if (used != params.size())
+        throw DataError(DataError::Kind::General,
+                        QStringLiteral("语句需要 %1 个参数，却给了 %2 个").arg(used).arg(params.size()));
+    if (tx)
+        tx->commit();
     return changed;
 }
+
+namespace {
+void execRaw(sqlite3 *db, const QString &sql)
+{
+    QByteArray text = sql.toUtf8();
+    int rc = sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(db, rc);
+}
+} // namespace
 
 void Connection::BeginTrans()
 {
     if (m_depth == 0)
-        Execute(QStringLiteral("BEGIN IMMEDIATE"));
+        execRaw(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     else
-        Execute(QStringLiteral("SAVEPOINT plume_sp%1").arg(m_depth));
+        execRaw(m_db, QStringLiteral("SAVEPOINT plume_sp%1").arg(m_depth));
     ++m_depth;
 }
 
@@ -191,11 +213,10 @@ void Connection::CommitTrans()
 {
     if (m_depth == 0)
         throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
-    if (m_depth == 1) {
-        Execute(QStringLiteral("COMMIT"));
-    } else {
-        Execute(QStringLiteral("RELEASE plume_sp%1").arg(m_depth - 1));
-    }
+    if (m_depth == 1)
+        execRaw(m_db, QStringLiteral("COMMIT"));
+    else
+        execRaw(m_db, QStringLiteral("RELEASE plume_sp%1").arg(m_depth - 1));
     --m_depth;
 }
 
@@ -206,9 +227,9 @@ void Connection::RollbackTrans()
     --m_depth;
     if (m_depth == 0) {
         if (!sqlite3_get_autocommit(m_db))
-            Execute(QStringLiteral("ROLLBACK"));
+            execRaw(m_db, QStringLiteral("ROLLBACK"));
     } else {
-        Execute(QStringLiteral("ROLLBACK TO plume_sp%1; RELEASE plume_sp%1").arg(m_depth));
+        execRaw(m_db, QStringLiteral("ROLLBACK TO plume_sp%1; RELEASE plume_sp%1").arg(m_depth));
     }
 }
 

@@ -172,6 +172,35 @@ struct Row {
     quint64 seq = 0;
 };
 
+// A text already in the stored form ("yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss")
+// needs no parsing; anything else goes the long way.
+bool normalisedDate(const QString &s, bool isDay, QString *out)
+{
+    auto digits = [&s](int from, int n) {
+        for (int i = from; i < from + n; ++i)
+            if (!s.at(i).isDigit())
+                return false;
+        return true;
+    };
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    if (!digits(0, 4) || s.at(4) != QLatin1Char('-') || !digits(5, 2) || s.at(7) != QLatin1Char('-') || !digits(8, 2))
+        return false;
+    if (!QDate(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt()).isValid())
+        return false;
+    if (s.size() == 19) {
+        if (s.at(10) != QLatin1Char(' ') || !digits(11, 2) || s.at(13) != QLatin1Char(':') || !digits(14, 2) ||
+            s.at(16) != QLatin1Char(':') || !digits(17, 2))
+            return false;
+        if (!QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt()).isValid())
+            return false;
+        *out = isDay ? s.left(10) : s;
+    } else {
+        *out = isDay ? s : s + QStringLiteral(" 00:00:00");
+    }
+    return true;
+}
+
 bool isNumericType(int t)
 {
     return (t >= FieldType::SmallInt && t <= FieldType::Currency) || t == FieldType::UnsignedTinyInt ||
@@ -304,11 +333,14 @@ public:
     LockType lock = LockType::Optimistic;
     std::shared_ptr<Connection> cn;
     QList<ColumnInfo> cols;
-    QHash<QString, int> byName;
+    QHash<QString, int> byName;      // lower-case names
+    QHash<QString, int> byExactName; // names as given, the common case
     QString baseTable;
     bool updatable = false;
     QHash<QString, bool> baseDefaults; // origin column (lower) -> has a default
     bool defaultsRead = false;
+    QList<int> writable;
+    bool writableKnown = false;
 
     std::vector<std::unique_ptr<Row>> rows;    // live rows in order
     std::vector<std::unique_ptr<Row>> deleted; // deletions waiting for UpdateBatch
@@ -330,6 +362,9 @@ public:
 
     int column(const QString &name) const
     {
+        auto exact = byExactName.constFind(name);
+        if (exact != byExactName.constEnd())
+            return exact.value();
         auto it = byName.constFind(name.toLower());
         return it == byName.constEnd() ? -1 : it.value();
     }
@@ -361,8 +396,10 @@ public:
         ColumnInfo ci;
         ci.name = name;
         ci.type = type;
-        if (!byName.contains(name.toLower())) // a later duplicate name keeps the first
+        if (!byName.contains(name.toLower())) { // a later duplicate name keeps the first
             byName.insert(name.toLower(), cols.size());
+            byExactName.insert(name, cols.size());
+        }
         cols.append(ci);
     }
 
@@ -420,6 +457,11 @@ public:
             return Variant(v.toText());
         }
         if (t == FieldType::Date) {
+            if (v.isText()) {
+                QString norm;
+                if (normalisedDate(v.toText(), ci.isDay, &norm))
+                    return Variant(norm);
+            }
             QDateTime d;
             if (v.type() == Variant::Type::Date) {
                 d = v.toDate();
@@ -624,9 +666,11 @@ public:
         view.clear();
         cols.clear();
         byName.clear();
+        byExactName.clear();
         baseTable.clear();
         baseDefaults.clear();
         defaultsRead = false;
+        writableKnown = false;
         updatable = false;
         pos = -1;
         currentDeleted = false;
@@ -647,13 +691,16 @@ public:
             throw DataError(DataError::Kind::NotUpdatable, QStringLiteral("记录集是只读的，不能修改"));
     }
 
-    QList<int> writableColumns() const
+    QList<int> writableColumns()
     {
-        QList<int> w;
-        for (int i = 0; i < cols.size(); ++i)
-            if (cols.at(i).writable)
-                w.append(i);
-        return w;
+        if (!writableKnown) {
+            writable.clear();
+            for (int i = 0; i < cols.size(); ++i)
+                if (cols.at(i).writable)
+                    writable.append(i);
+            writableKnown = true;
+        }
+        return writable;
     }
 
     bool needsWrite(const Row *r) const
@@ -688,6 +735,21 @@ public:
             for (sqlite3_stmt *s : std::as_const(map))
                 sqlite3_finalize(s);
         }
+        sqlite3_stmt *find(const QString &key)
+        {
+            auto it = map.constFind(key);
+            if (it == map.constEnd())
+                return nullptr;
+            sqlite3_reset(it.value());
+            sqlite3_clear_bindings(it.value());
+            return it.value();
+        }
+        sqlite3_stmt *add(sqlite3 *db, const QString &key, const QString &sql)
+        {
+            sqlite3_stmt *s = prepare(db, sql.toUtf8());
+            map.insert(key, s);
+            return s;
+        }
         sqlite3_stmt *get(sqlite3 *db, const QString &sql)
         {
             auto it = map.constFind(sql);
@@ -710,7 +772,7 @@ public:
         QList<Variant> values;
     };
 
-    void appendCheck(QString &sql, QList<Variant> &params, const Row *r, const QList<int> &w) const
+    void appendCheck(QString &sql, QList<Variant> &params, const Row *r, const QList<int> &w)
     {
         sql += QStringLiteral(" WHERE _rowid_ = ?");
         params.append(Variant(r->rowid));
@@ -720,7 +782,7 @@ public:
         }
     }
 
-    [[noreturn]] void conflict() const
+    [[noreturn]] void conflict()
     {
         throw DataError(DataError::Kind::Conflict,
                         QStringLiteral("记录已被其他用户修改或删除，保存失败。请重新打开后再修改"));
@@ -780,12 +842,15 @@ public:
                 conflict();
             return out;
         }
-        // a new row
+        // a new row: one statement per set of columns given
         readDefaults();
-        QString names, marks;
+        QString key(w.size() + 1, QLatin1Char('0'));
+        key[0] = QLatin1Char('I');
         QList<Variant> params;
+        params.reserve(w.size());
         bool needReread = false;
-        for (int c : w) {
+        for (int k = 0; k < w.size(); ++k) {
+            int c = w.at(k);
             const Variant &v = r->values.at(c);
             if (v.isEmpty()) {
                 if (baseDefaults.value(cols.at(c).origin.toLower()))
@@ -794,17 +859,26 @@ public:
                     out.values[c] = Variant::null();
                 continue;
             }
-            if (!names.isEmpty()) {
-                names += QStringLiteral(", ");
-                marks += QStringLiteral(", ");
-            }
-            names += quoteName(cols.at(c).origin);
-            marks += QLatin1Char('?');
+            key[k + 1] = QLatin1Char('1');
             params.append(v);
         }
-        QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(baseTable))
-                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(baseTable), names, marks);
-        sqlite3_stmt *st = cache.get(db, sql);
+        sqlite3_stmt *st = cache.find(key);
+        if (!st) {
+            QString names, marks;
+            for (int k = 0; k < w.size(); ++k) {
+                if (key.at(k + 1) != QLatin1Char('1'))
+                    continue;
+                if (!names.isEmpty()) {
+                    names += QStringLiteral(", ");
+                    marks += QStringLiteral(", ");
+                }
+                names += quoteName(cols.at(w.at(k)).origin);
+                marks += QLatin1Char('?');
+            }
+            QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(baseTable))
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(baseTable), names, marks);
+            st = cache.add(db, key, sql);
+        }
         bindAll(st, params);
         runToEnd(db, st);
         out.rowid = sqlite3_last_insert_rowid(db);
@@ -936,6 +1010,11 @@ void Recordset::Open(const QString &sql, std::shared_ptr<Connection> cn, LockTyp
     d->updatable = single;
     d->baseTable = single ? base : QString();
 
+    if (sqlite3_bind_parameter_count(raw) != params.size()) {
+        d->clear();
+        throw DataError(DataError::Kind::General,
+                        QStringLiteral("查询需要 %1 个参数，却给了 %2 个").arg(sqlite3_bind_parameter_count(raw)).arg(params.size()));
+    }
     bind(raw, params, 0);
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -1193,10 +1272,8 @@ void Recordset::AddNew()
     d->requireOpen();
     d->requireWritable();
     auto r = std::make_unique<Row>();
-    for (int i = 0; i < d->cols.size(); ++i) {
-        r->values.append(Variant());
-        r->original.append(Variant());
-    }
+    r->values.resize(d->cols.size());
+    r->original = r->values;
     r->state = Row::State::New;
     r->seq = d->nextSeq++;
     Row *raw = r.get();

@@ -77,6 +77,15 @@ TEST(SuperData, SecondQueryClosesFirstAndEmptyResultIsOpenAtEof)
     EXPECT_EQ(sd.Rs()->State(), adStateOpen);
     sd.setRs(nullptr);
     EXPECT_EQ(sd.Rs()->State(), adStateClosed);
+
+    // Parameters must match the placeholders; nothing runs otherwise.
+    EXPECT_THROW(sd.SetData("SELECT * FROM BaseCk WHERE CkBm = ?"), DataError);
+    EXPECT_THROW(sd.Cn()->Execute("INSERT INTO BaseCk (CkBm) VALUES (?); INSERT INTO BaseCk (CkBm) VALUES (?)", {"a"}),
+                 DataError);
+    EXPECT_THROW(sd.Cn()->Execute("DELETE FROM BaseCk", {"extra"}), DataError);
+    EXPECT_EQ(countRows("SELECT * FROM BaseCk"), 0); // the first insert was undone
+    sd.Cn()->Execute("INSERT INTO BaseCk (CkBm) VALUES (?); INSERT INTO BaseCk (CkMc) VALUES (?)", {"a", "b"});
+    EXPECT_EQ(sd.Cn()->Execute("UPDATE BaseCk SET unit = ?", {"x"}), 2);
 }
 
 TEST(SuperData, UpdateWritesAtOnceBatchWaitsForUpdateBatch)
