@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -72,21 +73,53 @@ ButtonCore::ButtonCore(ButtonVariant variant, QWidget *parent)
         m_firstLeaveCheck.start();
 }
 
-ButtonCore::~ButtonCore() = default;
+ButtonCore::~ButtonCore()
+{
+    delete m_shortcut;
+}
 
 void ButtonCore::setCaption(const QString &caption)
 {
     m_caption = caption;
     int amp = caption.indexOf(QLatin1Char('&'));
     m_accessKey = (amp >= 0 && amp + 1 < caption.size()) ? caption.mid(amp + 1, 1) : QString();
-    delete m_shortcut;
-    m_shortcut = nullptr;
-    if (!m_accessKey.isEmpty()) {
-        m_shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + m_accessKey.toUpper()), this);
-        m_shortcut->setContext(Qt::WindowShortcut);
+    updateShortcut();
+    Redraw();
+}
+
+// The form the button sits on: its top-level window, or the form inside an
+// MDI child window, so that forms in the main window each keep their own
+// access keys.
+QWidget *ButtonCore::formRoot()
+{
+    QWidget *w = this;
+    while (!w->isWindow()) {
+        QWidget *p = w->parentWidget();
+        if (!p || qobject_cast<QMdiSubWindow *>(p))
+            break;
+        w = p;
+    }
+    return w;
+}
+
+// The access key works while the focus is anywhere on the button's form and
+// the button is enabled and not hidden.
+void ButtonCore::updateShortcut()
+{
+    const QKeySequence key = m_accessKey.isEmpty()
+        ? QKeySequence() : QKeySequence(QStringLiteral("Alt+") + m_accessKey.toUpper());
+    QWidget *root = formRoot();
+    if (m_shortcut && (m_shortcut->parent() != root || m_shortcut->key() != key)) {
+        delete m_shortcut;
+        m_shortcut = nullptr;
+    }
+    if (!m_shortcut && !key.isEmpty()) {
+        m_shortcut = new QShortcut(key, root);
+        m_shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(m_shortcut, &QShortcut::activated, this, &ButtonCore::onAccessKey);
     }
-    Redraw();
+    if (m_shortcut)
+        m_shortcut->setEnabled(isEnabled() && !isHidden());
 }
 
 void ButtonCore::setStretch(bool v)
@@ -555,6 +588,8 @@ void ButtonCore::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange)
         MeasureLetter();
+    if (e->type() == QEvent::EnabledChange || e->type() == QEvent::ParentChange)
+        updateShortcut();
     if (e->type() == QEvent::EnabledChange || e->type() == QEvent::FontChange)
         Redraw();
     QWidget::changeEvent(e);
@@ -563,7 +598,14 @@ void ButtonCore::changeEvent(QEvent *e)
 void ButtonCore::showEvent(QShowEvent *e)
 {
     m_runMode = true;
+    updateShortcut();
     QWidget::showEvent(e);
+}
+
+void ButtonCore::hideEvent(QHideEvent *e)
+{
+    updateShortcut();
+    QWidget::hideEvent(e);
 }
 
 QList<QPair<QString, QVariant>> ButtonCore::WriteProperties() const

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QTimer>
 #include <QVariant>
@@ -144,12 +145,15 @@ protected:
     void focusOutEvent(QFocusEvent *) override;
     void changeEvent(QEvent *) override;
     void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
 
 private:
     void Redraw();
     void MeasureLetter();
     void pointerLeft();
     void onAccessKey();
+    QWidget *formRoot();
+    void updateShortcut();
     bool pointerInside(const QPointF &pos) const;
     float textWidth(const QString &s) const;
     QList<CaptionPiece> layoutCaption(float left, float top, float width, float height) const;
@@ -157,7 +161,7 @@ private:
     const ButtonVariant m_variant;
     QString m_caption;
     QString m_accessKey;
-    QShortcut *m_shortcut = nullptr;
+    QPointer<QShortcut> m_shortcut;
     bool m_stretch = false;
     int m_style = BtnPicture;
     int m_appearance = Btn3d;

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,6 +155,43 @@ TEST(KVTbutton, AccessKeyRaisesClick)
     QTest::keyClick(&h.form, Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_TRUE(h.button->hasFocus());
+}
+
+TEST(KVTbutton, AccessKeysBelongToTheirOwnForm)
+{
+    // Two work forms in the main window with the same access key: Alt+C
+    // presses the button of the form that has the focus, and a disabled or
+    // hidden button takes no key from an enabled one.
+    QMdiArea area;
+    area.resize(600, 400);
+    QList<ButtonCore *> closes;
+    QList<QWidget *> boxes;
+    for (int i = 0; i < 2; ++i) {
+        auto *form = new QWidget;
+        auto *box = new QLineEdit(form);
+        auto *close = new KVTbutton::Button(form);
+        close->setGeometry(0, 40, 100, 30);
+        close->setCaption(QStringLiteral("关闭(&C)"));
+        auto *spare = new KVTbutton::Button(form);
+        spare->setCaption(QStringLiteral("取消(&C)"));
+        spare->setEnabled(false);
+        area.addSubWindow(form)->show();
+        closes << close;
+        boxes << box;
+    }
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    QSignalSpy first(closes[0], &ButtonCore::Click);
+    QSignalSpy second(closes[1], &ButtonCore::Click);
+    boxes[1]->setFocus();
+    QTest::keyClick(boxes[1], Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(first.count(), 0);
+    EXPECT_EQ(second.count(), 1);
+    boxes[0]->setFocus();
+    QTest::keyClick(boxes[0], Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(first.count(), 1);
+    EXPECT_EQ(second.count(), 1);
 }
 
 TEST(KVTbutton, PictureBoxes)
