@@ -29,8 +29,13 @@ int main(int argc, char **argv)
 
     registerAllComponents();
     Launcher launcher;
-    QObject::connect(&launcher, &Launcher::finished, &app, &QCoreApplication::quit);
+    // Ends every running event loop, message boxes' included.
+    QObject::connect(&launcher, &Launcher::finished, &app, [] { QCoreApplication::exit(0); });
     if (!launcher.start(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))
+        return 0;
+    // Left already while the start was still running (a Login 2 answered
+    // inside one of its messages).
+    if (launcher.hasUnloaded())
         return 0;
     return app.exec();
 }
