@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -44,15 +45,25 @@ int main(int argc, char **argv)
     const QString path = HubWire::socketPath(folder, name);
 
     // One hub per name: whoever holds the lock serves; the lock goes with the
-    // process, so a crashed hub leaves nothing that blocks the next one.
+    // process, so a crashed hub leaves nothing that blocks the next one. The
+    // lock file is removed when the hub ends, so the lock counts only while
+    // the file on disk is the one locked.
     const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
-    const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) {
-        std::fprintf(stderr, "PlumeMemory: cannot open %s\n", lockPath.constData());
-        return 1;
+    int lockFd = -1;
+    for (;;) {
+        lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd < 0) {
+            std::fprintf(stderr, "PlumeMemory: cannot open %s\n", lockPath.constData());
+            return 1;
+        }
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0)
+            return 0;   // another hub of this name runs or is starting
+        struct stat held, onDisk;
+        if (::fstat(lockFd, &held) == 0 && ::stat(lockPath.constData(), &onDisk) == 0
+            && held.st_ino == onDisk.st_ino && held.st_dev == onDisk.st_dev)
+            break;
+        ::close(lockFd);    // an ending hub removed it meanwhile
     }
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0)
-        return 0;   // another hub of this name runs or is starting
 
     // A socket file left by a crashed hub.
     QLocalServer::removeServer(path);
@@ -64,6 +75,8 @@ int main(int argc, char **argv)
     }
     QObject::connect(&server, &HubServer::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     const int rc = app.exec();
+    server.close();
+    ::unlink(lockPath.constData());
     ::close(lockFd);
     return rc;
 }

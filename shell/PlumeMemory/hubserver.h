@@ -23,6 +23,8 @@ public:
 
     // Listens on the path (a stale socket file must already be gone).
     bool listen(const QString &path, QString *error);
+    // Stops listening and removes the socket file.
+    void close() { m_server.close(); }
 
 signals:
     // The last client has left, or none came after the start.
