@@ -302,20 +302,19 @@ void frmMain::ShowStatusTexts()
 
 void frmMain::layoutBackground()
 {
-    if (m_tag != QLatin1String("One") && !isMaximized() && !isFullScreen() && geometry() != screenRect())
-        return;
+    // The picture is laid over the whole screen, stretched to its size.
     const QRect screen = screenRect();
-    m_mdi->setBackground(QBrush(backgroundPicture(m_mdi->viewport()->size().isEmpty()
-                                                      ? screen.size()
-                                                      : m_mdi->viewport()->size())));
-    m_image1->setGeometry(0, 0, screen.width(), screen.height());
+    if (m_image1->size() != screen.size()) {
+        m_image1->setGeometry(0, 0, screen.width(), screen.height());
+        m_mdi->setBackground(QBrush(backgroundPicture(screen.size())));
+    }
     m_text2->move(screen.width() - m_text2->width(), px(45));
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_tag == QLatin1String("One"))
+    if (m_tag == QLatin1String("One") || !(isMaximized() || isFullScreen() || geometry() == screenRect()))
         return;
     layoutBackground();
 }
