@@ -1,0 +1,123 @@
+// Start-up benchmark. Each sample starts a program as a new process and
+// takes the moment its first window is shown (written by the program's
+// probe, see shell/PlumeVesk/firstwindowprobe.h) minus the moment it was
+// started, both on CLOCK_MONOTONIC.
+//
+//   launcher: PlumeVesk with the main window's ProgID, on an existing
+//             database (made by one untimed run first), its own hub each time;
+//   floor:    a bare Qt program that shows one window.
+//
+// Both run in the same process, alternately, on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise. At the end the medians and their ratio are
+// printed.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+QString binFolder;
+QTemporaryDir *home = nullptr;
+std::vector<double> launcherMs, floorMs;
+int runNumber = 0;
+
+qint64 nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Starts the program and returns the milliseconds to its first window, or a
+// negative number when it showed none.
+double firstWindowMs(const QString &program, const QStringList &args)
+{
+    const QString probe = home->filePath(QStringLiteral("shown-%1").arg(++runNumber));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLUME_HOME"), home->path());
+    env.insert(QStringLiteral("PLUME_DB_KEY"), QStringLiteral("bench-key"));
+    env.insert(QStringLiteral("PLUME_HUB"), QStringLiteral("bench-hub-%1-%2").arg(QCoreApplication::applicationPid()).arg(runNumber));
+    env.insert(QStringLiteral("PLUME_BENCH_FIRST_WINDOW"), probe);
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 started = nowNs();
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    QFile f(probe);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 shown = f.readAll().split(' ').value(0).toLongLong();
+    return (shown - started) / 1e6;
+}
+
+void run(benchmark::State &state, const QString &program, const QStringList &args, std::vector<double> &samples)
+{
+    for (auto _ : state) {
+        const double ms = firstWindowMs(program, args);
+        if (ms < 0) {
+            state.SkipWithError("no window was shown");
+            return;
+        }
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+void BM_LauncherFirstWindow(benchmark::State &state)
+{
+    run(state, binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")}, launcherMs);
+}
+
+void BM_BareQtFirstWindow(benchmark::State &state)
+{
+    run(state, binFolder + QStringLiteral("/bench_bare_window"), {}, floorMs);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+BENCHMARK(BM_BareQtFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_LauncherFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    binFolder = QCoreApplication::applicationDirPath();
+    QTemporaryDir dir;
+    home = &dir;
+    // The database exists before the timed runs: one untimed start makes it.
+    if (firstWindowMs(binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")}) < 0) {
+        std::fprintf(stderr, "the launcher showed no window\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double l = median(launcherMs), f = median(floorMs);
+    std::printf("\nmedian to first window: launcher %.1f ms, bare Qt program %.1f ms, ratio %.2f\n", l, f,
+                f > 0 ? l / f : 0.0);
+    return 0;
+}
