@@ -77,11 +77,7 @@ RecordFilter RecordFilter::operator&&(const RecordFilter &other) const
     if (other.isNone())
         return *this;
     RecordFilter f;
-    auto n = std::make_shared<Node>();
-    n->op = Node::Op::And;
-    n->left = m_node;
-    n->right = other.m_node;
-    f.m_node = n;
+    f.m_node = std::shared_ptr<Node>(new Node{Node::Op::And, {}, {}, m_node, other.m_node});
     return f;
 }
 
@@ -90,11 +86,7 @@ RecordFilter RecordFilter::operator||(const RecordFilter &other) const
     if (isNone() || other.isNone())
         return RecordFilter(); // "everything or x" is everything
     RecordFilter f;
-    auto n = std::make_shared<Node>();
-    n->op = Node::Op::Or;
-    n->left = m_node;
-    n->right = other.m_node;
-    f.m_node = n;
+    f.m_node = std::shared_ptr<Node>(new Node{Node::Op::Or, {}, {}, m_node, other.m_node});
     return f;
 }
 
