@@ -95,9 +95,9 @@ TEST_F(MainMenuTest, LoadShowsStatusToolbarAndBuildsTheMenuOnTheFirstTick)
     EXPECT_EQ(said[0][2], QString::number(WindowHandles::handleOf(form)));
     EXPECT_EQ(said[1], QStringList({"GETPROG", "", "", ""}));
 
-    EXPECT_EQ(form->findChild<QLineEdit *>("Text1")->text(), "岚溪总店");
-    EXPECT_EQ(form->findChild<QLineEdit *>("Text2")->text(), "2026-12-16    星期三");
-    EXPECT_EQ(form->findChild<QLineEdit *>("Text3")->text(), "操作员:张三");
+    EXPECT_EQ(form->findChild<QWidget *>("Toolbar2")->findChild<QLineEdit *>("Text1")->text(), "岚溪总店");
+    EXPECT_EQ(form->findChild<QWidget *>("Toolbar2")->findChild<QLineEdit *>("Text2")->text(), "2026-12-16    星期三");
+    EXPECT_EQ(form->findChild<QWidget *>("Toolbar2")->findChild<QLineEdit *>("Text3")->text(), "操作员:张三");
 
     // The shipped toolbar rows; the operator may not use "进货" (C3).
     EXPECT_EQ(buttonStates(),
@@ -189,7 +189,7 @@ TEST_F(MainMenuTest, HubMessagesRebuildTheCommandBar)
     hub.Say("startmenubegin");
     EXPECT_TRUE(form->ButStart()->Enabled());
     EXPECT_EQ(buttonStates(), QStringList({"销售-"}));
-    EXPECT_EQ(form->findChild<QLineEdit *>("Text3")->text(), "操作员:李四");
+    EXPECT_EQ(form->findChild<QWidget *>("Toolbar2")->findChild<QLineEdit *>("Text3")->text(), "操作员:李四");
     EXPECT_EQ(StartMenuShared::rights(), "C5=0");
 }
 
