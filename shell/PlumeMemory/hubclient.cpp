@@ -1,6 +1,7 @@
 #include "hubclient.h"
 
 #include "clsmemory.h"
+#include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/windowhandles.h"
 
@@ -43,7 +44,12 @@ QDataStream &setUp(QDataStream &s)
 // else beside this library.
 QString hubProgram()
 {
-    const QString configured = qEnvironmentVariable("PLUME_HUB_PROGRAM");
+    QString configured;
+    try {
+        configured = Installation::setting(QStringLiteral("hub_program"));
+    } catch (const InstallationError &) {
+        configured = qEnvironmentVariable("PLUME_HUB_PROGRAM");
+    }
     if (!configured.isEmpty())
         return configured;
     QStringList folders;
@@ -235,10 +241,7 @@ bool HubClient::tryConnect(const QString &path, QString *error)
 
 void HubClient::send(const QByteArray &body)
 {
-    if (m_socket && m_socket->state() == QLocalSocket::ConnectedState) {
-        m_socket->write(frame(body));
-        m_socket->flush();
-    }
+    sendFrame(m_socket, body);
 }
 
 // Only takes frames in: answers complete their request, deliveries wait for
@@ -402,8 +405,6 @@ bool HubClient::say(const QString &label, const Variant &one, const Variant &two
                << encodeValue(three);
 
     Pending p;
-    QEventLoop loop;
-    p.loop = &loop;
     {
         ActiveScope active(m_active);
         m_pending.insert(reqId, &p);
@@ -424,8 +425,12 @@ bool HubClient::say(const QString &label, const Variant &one, const Variant &two
             else
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        if (!p.done && !g_lost)
+        if (!p.done && !g_lost) {
+            QEventLoop loop;
+            p.loop = &loop;
             loop.exec();
+            p.loop = nullptr;
+        }
         m_pending.remove(reqId);
         leaveBusy();
     }

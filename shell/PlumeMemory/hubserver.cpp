@@ -105,10 +105,7 @@ void HubServer::onDisconnected(quint64 id)
 
 void HubServer::send(Client &c, const QByteArray &body)
 {
-    if (c.socket->state() == QLocalSocket::ConnectedState) {
-        c.socket->write(frame(body));
-        c.socket->flush();
-    }
+    sendFrame(c.socket, body);
 }
 
 void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QIODevice>
+#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -139,6 +140,24 @@ QString socketFolder(QString *error)
 QString socketPath(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
+}
+
+void sendFrame(QLocalSocket *socket, const QByteArray &body)
+{
+    if (!socket || socket->state() != QLocalSocket::ConnectedState)
+        return;
+    const QByteArray bytes = frame(body);
+    qsizetype sent = 0;
+    if (socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent < bytes.size()) {
+        socket->write(bytes.constData() + sent, bytes.size() - sent);
+        socket->flush();
+    }
 }
 
 bool peerIsSameUser(qintptr socketDescriptor)

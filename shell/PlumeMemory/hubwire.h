@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+class QLocalSocket;
+
 namespace HubWire {
 
 enum class Kind : quint8 {
@@ -59,6 +61,11 @@ QString hubName();
 QString socketFolder(QString *error = nullptr);
 // The socket path of the named hub inside the folder.
 QString socketPath(const QString &folder, const QString &name);
+
+// Sends a frame body. While the socket has nothing queued the bytes go
+// straight to the kernel (what it does not take is queued on the socket), so
+// a small frame costs one system call and no write notifier.
+void sendFrame(QLocalSocket *socket, const QByteArray &body);
 
 // True when the process at the other end of the connected local socket runs
 // as the same user as this one.
