@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "kvteyes.h"
 
 #include "controls/PickText/picktext.h"
 #include "platform/installation.h"
@@ -147,6 +148,13 @@ TEST_F(MainMenuTest, MenuCommands)
     said.clear();
     form->toolbarButtons().at(1)->click();   // 销售
     EXPECT_EQ(menuCalls(), QList<QStringList>({{"PlumeWORKDJWLXS.clsworkdjwlxs", "2", ""}}));
+
+    // The eyes open the operations log; "退出系统" on the command bar runs A11.
+    said.clear();
+    emit form->Eyes1()->EyesEvent();
+    form->toolbarButtons().last()->click();
+    EXPECT_EQ(menuCalls(), QList<QStringList>({{"PlumeSYSWORKLOG.clssysworklog", "0", "窗体调用"},
+                                               {"Plumelogin.clslogin", "0", ""}}));
 
     form->RunMenuCommand("A10");
     EXPECT_TRUE(form->isMinimized());

@@ -21,13 +21,6 @@ FrmStartUp::FrmStartUp(QWidget *parent)
     connect(&m_timerExit, &QTimer::timeout, this, &FrmStartUp::unloadForm);
 }
 
-FrmStartUp::~FrmStartUp()
-{
-    if (!m_unloaded && m_link) {
-        m_unloaded = true;
-        m_link->unload();
-    }
-}
 
 void FrmStartUp::load()
 {

@@ -15,7 +15,6 @@ class FrmStartUp : public QWidget
     Q_OBJECT
 public:
     explicit FrmStartUp(QWidget *parent = nullptr);
-    ~FrmStartUp() override;
 
     void load();
     void SetInitProgram();

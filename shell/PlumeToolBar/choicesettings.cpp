@@ -119,13 +119,6 @@ FrmChoiceSettings::FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget
     });
 }
 
-FrmChoiceSettings::~FrmChoiceSettings()
-{
-    if (!m_unloaded && m_link) {
-        m_unloaded = true;
-        m_link->unload();
-    }
-}
 
 void FrmChoiceSettings::load()
 {

@@ -35,7 +35,6 @@ class FrmChoiceSettings : public QWidget
     Q_OBJECT
 public:
     explicit FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget *parent = nullptr);
-    ~FrmChoiceSettings() override;
 
     // Hub, colours, size, lists, Start.
     void load();
