@@ -394,15 +394,27 @@ bool HubClient::request(const QByteArray &body, quint32 reqId, Pending &p)
     return p.done && !g_lost && p.status == Status::Ok;
 }
 
-bool HubClient::say(const QString &label, const Variant &one, const Variant &two, const Variant &three,
-                    QString *error)
+QByteArray HubClient::sayFrame(quint32 reqId, const QString &label, const Variant &one, const Variant &two,
+                               const Variant &three) const
 {
-    const quint32 reqId = newRequest();
     const quint16 depth = quint16(m_depth.isEmpty() ? 1 : qMin(int(m_depth.last()) + 1, 0xffff));
     QByteArray body;
     QDataStream out(&body, QIODevice::WriteOnly);
     setUp(out) << quint8(Kind::Say) << reqId << depth << label << encodeValue(one) << encodeValue(two)
                << encodeValue(three);
+    return body;
+}
+
+void HubClient::post(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    send(sayFrame(newRequest(), label, one, two, three));
+}
+
+bool HubClient::say(const QString &label, const Variant &one, const Variant &two, const Variant &three,
+                    QString *error)
+{
+    const quint32 reqId = newRequest();
+    const QByteArray body = sayFrame(reqId, label, one, two, three);
 
     Pending p;
     {

@@ -28,6 +28,9 @@ public:
 
     bool say(const QString &label, const Variant &one, const Variant &two, const Variant &three,
              QString *error);
+    // Says a message without waiting for it to go round (a form that is
+    // being destroyed says its goodbye this way).
+    void post(const QString &label, const Variant &one, const Variant &two, const Variant &three);
     Variant sysGet(qint32 number);
     void sysSet(qint32 number, const Variant &value);
     void storeSet(qint32 myIndex, qint32 callHwnd, const QString &callTag);
@@ -70,6 +73,8 @@ private:
     quint32 newRequest();
     bool request(const QByteArray &body, quint32 reqId, Pending &p);
     void send(const QByteArray &body);
+    QByteArray sayFrame(quint32 reqId, const QString &label, const Variant &one, const Variant &two,
+                        const Variant &three) const;
     void markLost(const QString &reason);
     void reportActiveWindow();
     void maybeClose();

@@ -7,15 +7,23 @@
 #include <QWidget>
 
 HubFormLink::HubFormLink(QWidget *form, bool background)
-    : m_form(form), m_memo(new clsMemory), m_background(background)
+    : QObject(form), m_form(form), m_memo(new clsMemory), m_background(background)
 {
 }
 
 HubFormLink::~HubFormLink()
 {
-    if (m_loaded)
-        unload();
-    delete m_memo;
+    // A form destroyed without unloading still says goodbye, but without
+    // waiting for it to go round: no event may reach a form half destroyed.
+    clsMemory *memo = std::exchange(m_memo, nullptr);
+    if (memo && m_loaded && !m_unloaded) {
+        memo->disconnect();
+        if (HubClient *c = HubClient::current())
+            c->post(QString::fromLatin1(m_background ? HubLabel::ByeBack : HubLabel::Bye), m_myIndex,
+                    QString(), QString());
+    }
+    m_unloaded = true;
+    delete memo;
 }
 
 qint32 HubFormLink::hwnd() const

@@ -26,9 +26,12 @@ class HubFormLink : public QObject
     Q_OBJECT
 public:
     // background: the form is a background or auxiliary window (StartBack /
-    // ByeBack) rather than a counted work window (Start / Bye).
+    // ByeBack) rather than a counted work window (Start / Bye). The link is a
+    // child of the form (a member of the form works as well).
     HubFormLink(QWidget *form, bool background);
-    ~HubFormLink() override;   // unloads when the form never did
+    // A loaded form that never unloaded says Bye/ByeBack here, without
+    // waiting for it to go round.
+    ~HubFormLink() override;
 
     // The form's hub object; nullptr after unload().
     clsMemory *memo() const { return m_memo; }

@@ -75,6 +75,8 @@ TEST(HubFormLink, LoadAndUnloadFollowTheConventions)
         auto forgotten = std::make_unique<TestForm>(c.background);
         forgotten->link.load();
         forgotten.reset();
+        EXPECT_TRUE(TestEnv::waitUntil([&]() { return heard.labels().count(c.bye) == 2; }));
+        TestEnv::waitUntil([]() { return false; }, 50);
         EXPECT_EQ(heard.labels().count(c.bye), 2);
     }
 }
