@@ -1,0 +1,100 @@
+// The login on the real start road: the launcher, the start-up component, the
+// database preparation and the main window in this process, a real hub.
+
+#include "frmlogin.h"
+
+#include "common/rightsstring.h"
+#include "platform/messagebox.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeVesk/launcher.h"
+#include "scenario.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+void registerAllComponents();
+
+namespace {
+
+class LoginRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerAllComponents();
+        QObject::connect(&launcher, &Launcher::finished, [this] { finished = true; });
+        runner.setQueryFunction([](const QString &sql) {
+            clsSuperData sd;
+            sd.SetData(sql);
+            QList<QStringList> rows;
+            for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext()) {
+                QStringList row;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    row << rs->value(i).toText();
+                rows << row;
+            }
+            return rows;
+        });
+    }
+
+    bool suiteEnded()
+    {
+        return TestEnv::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return finished;
+        }, 10000);
+    }
+
+    void run(const QString &script)
+    {
+        const auto r = runner.run(script);
+        ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
+    }
+
+    ScenarioRunner runner;   // answers the boxes of the whole road
+    clsMemory hub;
+    Launcher launcher;
+    bool finished = false;
+};
+
+} // namespace
+
+TEST_F(LoginRoad, FreshInstallationLogsInTheFirstUserAndOpensTheMainWindow)
+{
+    ASSERT_TRUE(launcher.start(Launcher::MainMenuProgId));
+    run(QStringLiteral(R"(
+window frmLogin
+expect-visible txtPass 0
+expect-visible Label4 1
+set Text1 管理员
+type Text1 "{Enter}"
+expect-window frmLogin 0
+expect-query "SELECT UserName, Tag FROM Login_User" "管理员|1"
+)"));
+    EXPECT_EQ(hub.Sys(HubSys::OperatorRights).toText(), mOften::BuildRightsString(true));
+    EXPECT_TRUE(hub.Sys(HubSys::LoggedIn).toBool());
+    // The kept command ran: the main window is open.
+    EXPECT_TRUE(TestEnv::waitUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmMain") && w->isVisible())
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(launcher.PendingCommand().isEmpty());
+
+    hub.Say(QString::fromLatin1(HubLabel::Login), 2);
+    EXPECT_TRUE(suiteEnded());
+}
+
+TEST_F(LoginRoad, CancelAtTheFirstLoginClosesTheSuite)
+{
+    ASSERT_TRUE(launcher.start(Launcher::MainMenuProgId));
+    run(QStringLiteral("window frmLogin\nclick CmdClose\nexpect-window frmLogin 0\n"));
+    EXPECT_TRUE(suiteEnded());
+    EXPECT_FALSE(hub.Sys(HubSys::LoggedIn).toBool());
+    EXPECT_TRUE(hub.Sys(HubSys::OperatorName).toText().isEmpty());
+}
