@@ -4,6 +4,7 @@
 #include "frmlogin.h"
 
 #include "common/rightsstring.h"
+#include "common/userpassword.h"
 #include "platform/messagebox.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -97,4 +98,40 @@ TEST_F(LoginRoad, CancelAtTheFirstLoginClosesTheSuite)
     EXPECT_TRUE(suiteEnded());
     EXPECT_FALSE(hub.Sys(HubSys::LoggedIn).toBool());
     EXPECT_TRUE(hub.Sys(HubSys::OperatorName).toText().isEmpty());
+}
+
+TEST_F(LoginRoad, UserSwitchClosesTheWorkWindowsAfterConfirmation)
+{
+    ASSERT_TRUE(launcher.start(Launcher::MainMenuProgId));
+    run(QStringLiteral("window frmLogin\nset Text1 A\ntype Text1 \"{Enter}\"\nexpect-window frmLogin 0\n"));
+    ProcessConnection::get()->Execute(
+        QStringLiteral("INSERT INTO Login_User (UserID, UserName, PassWord, power) VALUES (?, ?, ?, ?)"),
+        {QStringLiteral("U-B"), QStringLiteral("B"), UserPassword::StoredForm(QStringLiteral("pw")),
+         QStringLiteral("B68=0")});
+
+    // A work window and the login from the tray menu.
+    const QString toolbar = QStringLiteral("PlumeBaseInfoToolBar.clsBaseInfoToolBar");
+    launcher.CallComponent(toolbar, 0, 0, QString());
+    ASSERT_GE(launcher.componentList()->FindEntryByProgID(toolbar), 0);
+    launcher.CallComponent(Launcher::LoginProgId, 0, 0, QString());
+    run(QStringLiteral(R"(
+window frmLogin
+set Text1 B
+set txtPass PW
+answer Yes
+click CmdOK
+expect-window frmLogin 0
+)"));
+    const ShownMessage asked = runner.answerer().last();
+    EXPECT_TRUE(asked.prompt.startsWith(QStringLiteral("还有操作窗口没有关闭，切换当前用户")));
+    EXPECT_EQ(asked.number, 20);
+    EXPECT_TRUE(TestEnv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return launcher.componentList()->FindEntryByProgID(toolbar) < 0;
+    }));
+    EXPECT_EQ(hub.Sys(HubSys::OperatorName).toText(), QStringLiteral("B"));
+    EXPECT_EQ(hub.Sys(HubSys::OperatorRights).toText(), QStringLiteral("B68=0"));
+
+    hub.Say(QString::fromLatin1(HubLabel::Login), 2);
+    EXPECT_TRUE(suiteEnded());
 }
