@@ -349,3 +349,13 @@ TEST(ActiveWindow, ForegroundHandleIsSharedThroughTheHub)
     m.setActiveWindow_Hwnd(0x2468);
     EXPECT_EQ(other.ActiveWindow_Hwnd(), 0x2468);
 }
+
+TEST(Lifecycle, LastListenerReleasedInsideItsOwnHandler)
+{
+    auto *m = new clsMemory;
+    const qint64 pid = clsMemory::hubProcessId();
+    QObject::connect(m, &clsMemory::Message, [m](const QString &) { delete m; });
+    // The connection ends once the Say has returned; so does the hub.
+    EXPECT_TRUE(m->Say("bye"));
+    EXPECT_TRUE(TestEnv::waitUntil([pid]() { return processGone(pid); }));
+}

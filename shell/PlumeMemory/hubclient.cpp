@@ -137,16 +137,12 @@ void HubClient::release(clsMemory *listener)
     c->maybeClose();
 }
 
-// Ends the connection once no listener is left and no call of it runs.
+// Ends the connection once no listener is left and no call of it runs; the
+// outermost call that returns comes here again.
 void HubClient::maybeClose()
 {
-    if (!m_closing || !m_listeners.isEmpty())
-        return;
-    if (m_active == 0) {
+    if (m_closing && m_listeners.isEmpty() && m_active == 0)
         delete this;
-        return;
-    }
-    QTimer::singleShot(0, this, &HubClient::maybeClose);
 }
 
 bool HubClient::open(QString *error)
