@@ -300,16 +300,18 @@ TEST(Faults, HubDeathIsReportedOnce)
     EXPECT_EQ(answers.last().style, MsgStyle::Critical);
 }
 
-TEST(Lifecycle, TwoProcessesRacingEndWithOneHub)
+TEST(Lifecycle, ProcessesRacingToStartEndWithOneHub)
 {
-    Probe first({"--set", "50=first"}), second({"--set", "51=second"});
-    const qint64 a = first.hubPid(), b = second.hubPid();
+    Probe first({"--set", "50=first"}), second({"--set", "51=second"}), third({"--set", "52=third"});
+    const qint64 a = first.hubPid();
     ASSERT_GT(a, 0);
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(second.hubPid(), a);
+    EXPECT_EQ(third.hubPid(), a);
     clsMemory m;
     EXPECT_EQ(clsMemory::hubProcessId(), a);
     EXPECT_EQ(m.Sys(50), Variant("first"));
     EXPECT_EQ(m.Sys(51), Variant("second"));
+    EXPECT_EQ(m.Sys(52), Variant("third"));
 }
 
 TEST(Lifecycle, HubEndsWithItsLastClientAndStaleSocketIsCleaned)
