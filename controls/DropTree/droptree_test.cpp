@@ -36,6 +36,9 @@ struct Form
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
+    // Closing the window first, as a form closes: an open label edit
+    // then commits nothing.
+    ~Form() { window.hide(); }
     TreeNodeView *tree() { return drop->tree(); }
     QTreeWidgetItem *node(const QString &key) { return tree()->node(key); }
     void click(QTreeWidgetItem *n)

@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,11 +26,20 @@ public:
     {
         auto *line = qobject_cast<QLineEdit *>(editor);
         QTreeWidgetItem *item = m_view->itemFromIndex(index);
-        // An editor that loses its focus because the window goes away
-        // commits nothing.
-        if (!line || !item || !m_view->isVisible())
+        if (!line || !item)
             return;
         m_view->finishLabelEdit(item, line->text());
+    }
+
+protected:
+    // A window that loses activation (or goes away) leaves the edit open
+    // instead of ending it with whatever was typed.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 
 private:
@@ -431,6 +441,49 @@ void TreeNodeView::keyReleaseEvent(QKeyEvent *e)
     QTreeWidget::keyReleaseEvent(e);
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState)
         emit enterReleased();
+}
+
+void TreeNodeView::setDragDrop(bool drag, bool drop)
+{
+    setDragEnabled(drag);
+    setAcceptDrops(drop);
+    viewport()->setAcceptDrops(drop);
+    setDragDropMode(drag || drop ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    setDropIndicatorShown(drop);
+}
+
+void TreeNodeView::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->source() == this)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TreeNodeView::dragMoveEvent(QDragMoveEvent *e)
+{
+    // The node under the pointer is the drop target; the view itself never
+    // moves rows.
+    if (e->source() == this && itemAt(e->position().toPoint())) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TreeNodeView::dropEvent(QDropEvent *e)
+{
+    QTreeWidgetItem *target = itemAt(e->position().toPoint());
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    dropSelectedOn(target);
+}
+
+void TreeNodeView::dropSelectedOn(QTreeWidgetItem *target)
+{
+    if (isNode(target) && selectedNode())
+        emit nodeDropped(target);
 }
 
 namespace TreeImages {

@@ -78,6 +78,11 @@ public:
     static bool isChecked(const Node *n);
     void setChecked(Node *n, bool on); // raises no check event
 
+    // --- dragging nodes onto nodes ---------------------------------------
+    void setDragDrop(bool drag, bool drop);
+    // The end of a drag: the selected node was dropped on target.
+    void dropSelectedOn(QTreeWidgetItem *target);
+
     // --- label editing --------------------------------------------------
     // When automatic, F2 starts a rename of the selected node; otherwise
     // only startLabelEdit does.
@@ -103,12 +108,17 @@ signals:
     void nodeExpanded(QTreeWidgetItem *node);
     void nodeCollapsed(QTreeWidgetItem *node);
     void enterReleased();
+    // The selected node was dropped on the target node.
+    void nodeDropped(QTreeWidgetItem *target);
     // A label edit ended with a new text; set accept false to refuse it.
     void labelEdited(QTreeWidgetItem *node, const QString &newText, bool &accept);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void onItemChanged(QTreeWidgetItem *item, int column);

@@ -1,0 +1,824 @@
+#include "multitree.h"
+
+#include "platform/messagebox.h"
+#include "platform/vbhelpers.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include <QApplication>
+#include <QToolButton>
+
+namespace {
+const QChar Bs = QLatin1Char('\\');
+
+QString trimmed(const Variant &v)
+{
+    return vb::Trim(v.toText());
+}
+} // namespace
+
+MultiTree::MultiTree(QWidget *parent)
+    : TreeFrame({QStringLiteral("增加新项目"), QStringLiteral("增加新的子项"), QStringLiteral("删除所选项目"),
+                 QStringLiteral("展开所有项")},
+                parent)
+{
+    setObjectName(QStringLiteral("MultiTree1"));
+    tree()->setCheckboxes(true);
+    tree()->setIdOf([](const Node *n) { return TreeNodeView::tag(n).isEmpty() ? QString() : NodeId(TreeNodeView::key(n)); });
+    connect(tree(), &TreeNodeView::nodeClicked, this, &MultiTree::onNodeClicked);
+    connect(tree(), &TreeNodeView::nodeChecked, this, &MultiTree::onCheck);
+    connect(tree(), &TreeNodeView::labelEdited, this, &MultiTree::onLabelEdited);
+    connect(tree(), &TreeNodeView::nodeDropped, this, &MultiTree::onDrop);
+    connect(tree(), &TreeNodeView::nodeExpanded, this, [this](Node *n) {
+        if (!isUnloaded(n))
+            tree()->setImage(n, QStringLiteral("open"));
+    });
+    connect(tree(), &TreeNodeView::nodeCollapsed, this, [this](Node *n) { tree()->setImage(n, QStringLiteral("closed")); });
+    connect(tree(), &TreeNodeView::nodeDoubleClicked, this, [this] {
+        if (tree()->nodeCount() == 0 || !m_rs || !m_rs->isOpen())
+            return;
+        Node *sel = tree()->selectedNode();
+        if (tree()->checkboxes() && sel && !TreeNodeView::isChecked(sel)) {
+            tree()->setChecked(sel, true);
+            onCheck(sel);
+        }
+        emit DblClick();
+    });
+    connect(tree(), &TreeNodeView::enterReleased, this, [this] {
+        if (tree()->nodeCount() == 0 || !m_rs || !m_rs->isOpen())
+            return;
+        if (!tree()->checkboxes() || TreeNodeView::isChecked(tree()->selectedNode()))
+            emit DblClick();
+    });
+}
+
+// ---------------------------------------------------------------- keys
+
+QString MultiTree::NodeId(const QString &key)
+{
+    const int last = int(key.lastIndexOf(Bs));
+    if (last < 0)
+        return QString();
+    const int before = int(key.lastIndexOf(Bs, last - 1));
+    return key.mid(before + 1, last - before - 1);
+}
+
+QString MultiTree::NodePath(const QString &key)
+{
+    const int last = int(key.lastIndexOf(Bs));
+    if (last < 0)
+        return QString();
+    const int before = int(key.lastIndexOf(Bs, last - 1));
+    return before < 0 ? QString() : key.left(before);
+}
+
+QString MultiTree::keyPath(const QString &key)
+{
+    return key.endsWith(Bs) ? key.left(key.size() - 1) : key;
+}
+
+bool MultiTree::isUnloaded(const Node *n)
+{
+    return TreeNodeView::tag(n).endsWith(QLatin1Char('1'));
+}
+
+int MultiTree::level(const Node *n)
+{
+    const QString t = TreeNodeView::tag(n);
+    return t.isEmpty() ? 0 : int(vb::Val(t.left(t.size() - 1)));
+}
+
+// ---------------------------------------------------------------- the recordset
+
+bool MultiTree::hasRecords() const
+{
+    return m_rs && m_rs->isOpen() && m_rs->RecordCount() > 0;
+}
+
+QString MultiTree::text(int row) const
+{
+    return trimmed(m_rs->valueAt(row, m_textCol));
+}
+
+QString MultiTree::id(int row) const
+{
+    return trimmed(m_rs->valueAt(row, m_idCol));
+}
+
+QString MultiTree::path(int row) const
+{
+    return trimmed(m_rs->valueAt(row, m_pathCol));
+}
+
+bool MultiTree::isFolder(int row) const
+{
+    if (m_lvzlCol < 0)
+        return true;
+    return trimmed(m_rs->valueAt(row, m_lvzlCol)).toUpper() != QLatin1String("SUB");
+}
+
+int MultiTree::rowOfCurrent() const
+{
+    if (!hasRecords() || m_rs->Eof() || m_rs->Bof())
+        return -1;
+    return m_rs->AbsolutePosition() - 1;
+}
+
+QString MultiTree::currentId() const
+{
+    const int row = rowOfCurrent();
+    return row < 0 ? QString() : id(row);
+}
+
+bool MultiTree::locateRecord(const QString &recordId)
+{
+    if (!m_rs || !m_rs->isOpen())
+        return false;
+    if (m_rs->RecordCount() == 0)
+        return false;
+    // The hashed look-up finds what a search from the first record finds.
+    const int row = rows().rowById.value(recordId.toLower(), -1);
+    if (row < 0 || row >= m_rs->RecordCount()) {
+        m_rs->MoveLast();
+        m_rs->MoveNext();
+        return false;
+    }
+    m_rs->setAbsolutePosition(row + 1);
+    return true;
+}
+
+const MultiTree::RowIndex &MultiTree::rows()
+{
+    if (!m_rs->Filter().isNone())
+        m_rs->clearFilter(); // drops the index through rowsReset
+    if (!m_index) {
+        RowIndex ix;
+        const int n = m_rs->RecordCount();
+        for (int r = 0; r < n; ++r) {
+            const QString p = path(r).toLower();
+            ix.byPath[p].append(r);
+            const QString key = id(r).toLower();
+            if (!ix.rowById.contains(key))
+                ix.rowById.insert(key, r);
+            if (!p.isEmpty())
+                for (const QString &seg : p.split(Bs))
+                    ix.segments.insert(seg);
+        }
+        m_index = std::move(ix);
+    }
+    return *m_index;
+}
+
+bool MultiTree::hasDescendants(const QString &recordId)
+{
+    // Whole path segments only: ID "1" has nothing below it because some
+    // path holds "11".
+    return hasRecords() && rows().segments.contains(recordId.toLower());
+}
+
+bool MultiTree::descendantsHoldRecords(const QString &kp)
+{
+    if (kp.isEmpty() || !hasRecords())
+        return false;
+    const RowIndex &ix = rows();
+    const QString lower = kp.toLower();
+    const QString below = lower + Bs;
+    for (auto it = ix.byPath.cbegin(); it != ix.byPath.cend(); ++it)
+        if (!it.value().isEmpty() && (it.key() == lower || it.key().startsWith(below)))
+            return true;
+    return false;
+}
+
+bool MultiTree::writeRow(const QString &recordId, const QString &newPath, const QString &newText)
+{
+    if (!locateRecord(recordId))
+        return false;
+    m_rs->setValue(m_pathCol, newPath);
+    m_rs->setValue(m_textCol, newText);
+    m_rs->setValue(m_idCol, recordId);
+    m_rs->Update();
+    dropIndex();
+    return true;
+}
+
+// ---------------------------------------------------------------- building
+
+void MultiTree::Start(Recordset *rst, const QString &Path, const QString &ShowText, const QString &MyIDName)
+{
+    hideButtons();
+    if (m_rs)
+        disconnect(m_rs, nullptr, this, nullptr);
+    m_rs = rst;
+    m_pathName = Path;
+    m_textName = ShowText;
+    m_idName = MyIDName;
+    m_running = true;
+    dropIndex();
+    if (!m_rs)
+        return;
+    connect(m_rs, &Recordset::rowsReset, this, [this] { dropIndex(); });
+    connect(m_rs, &Recordset::valueChanged, this, [this] { dropIndex(); });
+    if (!m_rs->isOpen())
+        return;
+    // A missing column is the caller's error (DataError NoSuchField).
+    m_pathCol = m_rs->Fields(Path).Index();
+    m_textCol = m_rs->Fields(ShowText).Index();
+    m_idCol = m_rs->Fields(MyIDName).Index();
+    m_lvzlCol = m_rs->FieldIndex(QStringLiteral("lvzl"));
+
+    if (tree()->nodeCount() == 0) {
+        addLevelNodes(QString(), false);
+        tree()->update();
+        selectRemembered();
+    }
+    if (!m_defaultValue.isEmpty())
+        addDefaultItems();
+    selectRemembered();
+}
+
+MultiTree::Node *MultiTree::addRecordNode(int row, bool loading)
+{
+    const QString recordText = text(row);
+    const QString recordId = id(row);
+    if ((!loading && recordText.isEmpty()) || tree()->nodeById(recordId))
+        return nullptr;
+    const QString p = path(row);
+    Node *parent = nullptr;
+    QString key;
+    QString tag;
+    if (p.isEmpty()) {
+        key = recordId + Bs;
+        tag = QStringLiteral("11");
+    } else {
+        parent = tree()->node(p + Bs);
+        if (!parent)
+            return nullptr;
+        key = p + Bs + recordId + Bs;
+        tag = QString::number(p.count(Bs) + 2) + QLatin1Char('1');
+    }
+    QString image = QStringLiteral("full2");
+    if (!hasDescendants(recordId))
+        image = QStringLiteral("leaf");
+    if (m_picTypeMode.toNumber() == 1 && isFolder(row))
+        image = QStringLiteral("closed");
+    return tree()->addNode(parent, key, recordText, image, tag);
+}
+
+void MultiTree::addLevelNodes(const QString &kp, bool loading)
+{
+    if (!hasRecords())
+        return;
+    const QVector<int> children = rows().byPath.value(kp.toLower());
+    if (loading)
+        showProgress(int(children.size()));
+    int done = 0;
+    for (int row : children) {
+        addRecordNode(row, loading);
+        if (loading)
+            setProgress(++done);
+    }
+    if (loading)
+        hideProgress();
+}
+
+void MultiTree::loadChildren(const QString &key)
+{
+    if (!hasRecords())
+        return;
+    const QString remembered = currentId();
+    addLevelNodes(keyPath(key), true);
+    setFolderImage(key);
+    if (m_lastIndex != 0)
+        locateRecord(remembered);
+}
+
+bool MultiTree::markLoaded(const QString &key)
+{
+    Node *n = tree()->node(key);
+    if (!n || !isUnloaded(n))
+        return false;
+    const QString t = TreeNodeView::tag(n);
+    tree()->setTag(n, t.left(t.size() - 1) + QLatin1Char('0'));
+    tree()->setImage(n, QStringLiteral("closed"));
+    return true;
+}
+
+void MultiTree::setFolderImage(const QString &key)
+{
+    if (Node *n = tree()->node(key))
+        tree()->setImage(n, n->childCount() > 0 ? QStringLiteral("closed") : QStringLiteral("leaf"));
+}
+
+void MultiTree::addDefaultItems()
+{
+    for (const QString &raw : m_defaultValue.split(QLatin1Char(','))) {
+        const QString piece = vb::Trim(raw);
+        if (!tree()->textInUse(piece))
+            tree()->addNode(nullptr, piece, piece, QStringLiteral("closed"), QString());
+    }
+    tree()->selectNode(tree()->nodeAt(1));
+    selectCurrent();
+}
+
+// ---------------------------------------------------------------- selecting
+
+void MultiTree::selectCurrent()
+{
+    if (tree()->nodeCount() == 0 || !m_rs || !m_rs->isOpen())
+        return;
+    if (m_rs->RecordCount() == 0) {
+        MakeTree(ModiTag::ClearTree);
+        return;
+    }
+    Node *n = tree()->selectedNode();
+    if (!n)
+        return;
+    const QString key = TreeNodeView::key(n);
+    if (!locateRecord(NodeId(key)))
+        return;
+    const QString recordText = text(rowOfCurrent());
+    if (recordText != n->text(0))
+        tree()->setNodeText(n, recordText);
+    const int index = tree()->indexOf(n);
+    emit SelectItem(n->text(0), NodeId(key), TreeNodeView::fullPath(n), keyPath(key), level(n));
+    m_lastIndex = index;
+}
+
+void MultiTree::selectRemembered()
+{
+    if (!hasRecords() || tree()->nodeCount() == 0)
+        return;
+    if (m_lastIndex != 0) {
+        tree()->selectNode(tree()->nodeAt(m_lastIndex > tree()->nodeCount() ? 1 : m_lastIndex));
+    } else {
+        Node *first = tree()->nodeAt(1);
+        if (isUnloaded(first)) {
+            const QString key = TreeNodeView::key(first);
+            markLoaded(key);
+            loadChildren(key);
+        }
+        tree()->selectNode(tree()->nodeAt(1));
+    }
+    if (Node *sel = tree()->selectedNode(); sel && isUnloaded(sel)) {
+        const QString key = TreeNodeView::key(sel);
+        markLoaded(key);
+        loadChildren(key);
+    }
+    const int row = rowOfCurrent();
+    if (m_picTypeMode.toNumber() == 1 && row >= 0 && isFolder(row))
+        tree()->setImage(tree()->selectedNode(), QStringLiteral("closed"));
+    selectCurrent();
+}
+
+bool MultiTree::selectById(const QString &recordId)
+{
+    Node *n = tree()->nodeById(recordId);
+    if (!n)
+        return false;
+    tree()->selectNode(n);
+    selectCurrent();
+    return true;
+}
+
+void MultiTree::loadAncestors(const QString &recordPath)
+{
+    // Opens the chain from the top down, so that a record below levels not
+    // yet loaded gets its node.
+    QString key;
+    for (const QString &piece : recordPath.split(Bs)) {
+        key += piece + Bs;
+        if (markLoaded(key))
+            loadChildren(key);
+    }
+}
+
+void MultiTree::setPath(const QString &Item, const QString &ItemName, const QString &ItemName2)
+{
+    if (Item.isEmpty() || !hasRecords())
+        return;
+    const QString remembered = currentId();
+    const int col1 = m_rs->Fields(ItemName).Index();
+    const int col2 = ItemName2.isEmpty() ? -1 : m_rs->Fields(ItemName2).Index();
+    if (!m_rs->Filter().isNone())
+        m_rs->clearFilter();
+    m_rs->MoveFirst();
+    const int count = m_rs->RecordCount();
+    auto first = [&](int col, const QString &wanted, bool whole) {
+        for (int r = 0; r < count; ++r) {
+            const QString v = m_rs->valueAt(r, col).toText();
+            if (whole ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v.startsWith(wanted, Qt::CaseInsensitive))
+                return r;
+        }
+        return -1;
+    };
+    int match = first(col1, Item, true);
+    if (match < 0)
+        match = first(col1, Item, false);
+    if (match < 0 && col2 >= 0)
+        match = first(col2, Item, true);
+    if (match < 0 && col2 >= 0)
+        match = first(col2, Item, false);
+    for (int col : {col1, col2}) {
+        for (int len = int(Item.size()) - 1; match < 0 && col >= 0 && len >= 1; --len)
+            match = first(col, Item.left(len), false);
+    }
+    if (match < 0) {
+        locateRecord(remembered);
+        return;
+    }
+    const QString target = id(match);
+    const QString targetPath = path(match);
+    if (!selectById(target)) {
+        loadAncestors(targetPath);
+        tree()->update();
+        selectById(target);
+    }
+    if (m_rs && m_rs->isOpen() && m_rs->Eof())
+        locateRecord(remembered);
+}
+
+QString MultiTree::Path() const
+{
+    Node *n = tree()->selectedNode();
+    if (tree()->nodeCount() == 0 || !n || n->text(0).isEmpty())
+        return QString();
+    return keyPath(TreeNodeView::key(n));
+}
+
+QString MultiTree::FullPath() const
+{
+    Node *n = tree()->selectedNode();
+    if (tree()->nodeCount() == 0 || !n || n->text(0).isEmpty())
+        return QString();
+    return TreeNodeView::fullPath(n);
+}
+
+bool MultiTree::HaveChildren() const
+{
+    Node *n = tree()->selectedNode();
+    return tree()->nodeCount() > 0 && n && n->childCount() > 0;
+}
+
+// ---------------------------------------------------------------- host changes
+
+void MultiTree::MakeTree(ModiTag Tag, const QString &MyID)
+{
+    if (!m_rs || !m_rs->isOpen())
+        return;
+    dropIndex(); // the host changed its rows
+    switch (Tag) {
+    case ModiTag::Add: {
+        if (!MyID.isEmpty())
+            locateRecord(MyID);
+        const int row = rowOfCurrent();
+        if (row < 0)
+            break;
+        const QString p = path(row);
+        const QString parentKey = p.isEmpty() ? QString() : p + Bs;
+        if (!parentKey.isEmpty() && markLoaded(parentKey)) {
+            loadChildren(parentKey);
+            break;
+        }
+        const QString recordId = id(row);
+        if (tree()->nodeById(recordId))
+            break;
+        Node *parent = parentKey.isEmpty() ? nullptr : tree()->node(parentKey);
+        if (!parentKey.isEmpty() && !parent)
+            break; // its parent is not loaded yet: it comes with its siblings
+        const QString key = parentKey + recordId + Bs;
+        const QString tag = QString::number(p.isEmpty() ? 1 : p.count(Bs) + 2) + QLatin1Char('1');
+        Node *n = tree()->addNode(parent, key, text(row), QStringLiteral("leaf"), tag);
+        if (!n)
+            break;
+        m_lastIndex = tree()->indexOf(n);
+        if (m_picTypeMode.toNumber() == 1 && isFolder(row))
+            tree()->setImage(n, QStringLiteral("closed"));
+        break;
+    }
+    case ModiTag::Change:
+        if (!MyID.isEmpty())
+            locateRecord(MyID);
+        refreshNodeText(currentId());
+        break;
+    case ModiTag::Del:
+        removeNode(MyID);
+        if (m_rs->RecordCount() > 0)
+            m_rs->MoveFirst();
+        break;
+    case ModiTag::ClearTree:
+        tree()->clearNodes();
+        m_lastIndex = 0;
+        addLevelNodes(QString(), false);
+        break;
+    }
+    selectRemembered();
+}
+
+void MultiTree::removeNode(const QString &recordId)
+{
+    Node *n = recordId.isEmpty() ? tree()->selectedNode() : tree()->nodeById(recordId);
+    if (!n)
+        return;
+    m_checkedIds.removeAll(NodeId(TreeNodeView::key(n)));
+    if (Node *parent = n->parent(); parent && parent->childCount() == 1)
+        tree()->setImage(parent, QStringLiteral("leaf"));
+    tree()->removeNode(n);
+}
+
+void MultiTree::refreshNodeText(const QString &recordId)
+{
+    Node *n = tree()->nodeById(recordId);
+    const int row = rowOfCurrent();
+    if (n && row >= 0 && vb::Trim(n->text(0)) != text(row))
+        tree()->setNodeText(n, text(row));
+}
+
+// ---------------------------------------------------------------- user actions
+
+void MultiTree::buttonClicked(int index)
+{
+    if (index == 0 || index == 1)
+        addItem(index);
+    else if (index == 2)
+        deleteSelected();
+    else
+        ExpandAll();
+}
+
+void MultiTree::onNodeClicked(Node *n)
+{
+    const QString key = TreeNodeView::key(n);
+    selectCurrent();
+    // The handler of SelectItem may have rebuilt the tree.
+    n = tree()->node(key);
+    if (n && isUnloaded(n)) {
+        markLoaded(key);
+        loadChildren(key);
+        if (n->childCount() > 0)
+            tree()->setImage(n, QStringLiteral("closed"));
+    }
+}
+
+void MultiTree::onCheck(Node *n)
+{
+    const bool state = TreeNodeView::isChecked(n);
+    const QString key = TreeNodeView::key(n);
+    for (Node *x : tree()->nodesWithKeyPrefix(key)) {
+        if (x != n && TreeNodeView::isChecked(x) == state)
+            continue;
+        const QString xid = NodeId(TreeNodeView::key(x));
+        if (state) {
+            if (!m_checkedIds.contains(xid))
+                m_checkedIds.append(xid);
+        } else {
+            m_checkedIds.removeAll(xid);
+        }
+        tree()->setChecked(x, state);
+    }
+}
+
+void MultiTree::addItem(int index)
+{
+    if (index == 1 && tree()->nodeCount() == 0) {
+        MsgBox(QStringLiteral("请选择一个主项目"), MsgStyle::Information, QStringLiteral("提示"));
+        return;
+    }
+    const QString base = index == 0 ? QStringLiteral("新建项目") : QStringLiteral("新建子项目");
+    int number = 1;
+    while (tree()->textInUse(base + QString::number(number)))
+        ++number;
+    const QString name = base + QString::number(number);
+
+    MultiTreeAddRequest request;
+    Node *sel = tree()->selectedNode();
+    if (index == 1) {
+        if (!sel)
+            return;
+        request.Lv = level(sel) + 1;
+        request.AddPath = TreeNodeView::fullPath(sel);
+        request.AddPathMyID = keyPath(TreeNodeView::key(sel));
+    } else {
+        request.Lv = 1;
+    }
+    const QString selKey = TreeNodeView::key(sel);
+    emit BeforeAddItem(request);
+    if (request.Cancel)
+        return;
+
+    Node *added = nullptr;
+    if (index == 1) {
+        sel = tree()->node(selKey);
+        if (!sel)
+            return;
+        added = tree()->addNode(sel, selKey + request.MyID + Bs, name, QStringLiteral("leaf"),
+                                QString::number(level(sel) + 1) + QLatin1Char('0'));
+        if (added)
+            tree()->setImage(sel, QStringLiteral("open"));
+    } else {
+        added = tree()->addNode(nullptr, request.MyID + Bs, name, QStringLiteral("leaf"), QStringLiteral("10"));
+    }
+    if (!added)
+        return; // an ID that already has a node
+    tree()->setFocus();
+    tree()->selectNode(added);
+    if (m_picTypeMode.toNumber() == 1)
+        tree()->setImage(added, QStringLiteral("closed"));
+    m_lastIndex = tree()->indexOf(added);
+    const QString addedKey = TreeNodeView::key(added);
+
+    emit AfterAddItem(name, NodeId(addedKey), NodePath(addedKey));
+    // The host may have called back into the tree (even Start): carry on
+    // with the node if it is still there.
+    if (Node *again = tree()->node(addedKey)) {
+        tree()->selectNode(again);
+        selectCurrent();
+        if ((again = tree()->node(addedKey)))
+            tree()->startLabelEdit(again);
+    }
+}
+
+void MultiTree::deleteSelected()
+{
+    Node *sel = tree()->selectedNode();
+    if (tree()->nodeCount() == 0 || !sel || !m_rs || !m_rs->isOpen())
+        return;
+    const QString key = TreeNodeView::key(sel);
+    const QString recordId = NodeId(key);
+    // A node whose descendants still hold records is kept: deleting it
+    // would leave them unreachable.
+    if (descendantsHoldRecords(keyPath(key))) {
+        MsgBox(QStringLiteral("该项目下还有子项目，请先删除子项目"), MsgStyle::Information, QStringLiteral("请注意"));
+        return;
+    }
+    MultiTreeDelRequest request{sel->text(0), recordId, NodePath(key), false};
+    emit DelItem(request);
+    if (request.Cancel)
+        return;
+    // Delete the node's own record, wherever the host left the recordset.
+    if (!recordId.isEmpty() && locateRecord(recordId)) {
+        m_rs->Delete();
+        dropIndex();
+    }
+    emit ChangeItem(request.Text, recordId, NodePath(key));
+    if (Node *n = tree()->node(key)) {
+        m_checkedIds.removeAll(recordId);
+        tree()->removeNode(n);
+    }
+    if (m_rs && m_rs->isOpen() && m_rs->RecordCount() > 0) {
+        m_rs->MovePrevious();
+        if (m_rs->Bof())
+            m_rs->MoveNext();
+        if (m_rs->Eof())
+            m_rs->MoveFirst();
+    }
+    selectRemembered();
+}
+
+void MultiTree::ExpandAll()
+{
+    QStringList keys;
+    for (Node *n : tree()->nodesInOrder())
+        keys << TreeNodeView::key(n);
+    QPointer<MultiTree> self(this);
+    for (const QString &key : keys) {
+        Node *n = tree()->node(key);
+        if (!n || !isUnloaded(n))
+            continue;
+        markLoaded(key);
+        loadChildren(key);
+        if ((n = tree()->node(key)))
+            tree()->setImage(n, QStringLiteral("closed"));
+        QApplication::processEvents();
+        if (!self)
+            return;
+    }
+}
+
+void MultiTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
+{
+    accept = false;
+    if (!TreeNodeView::acceptableName(newText)) {
+        tree()->reopenEditLater();
+        return;
+    }
+    const QString key = TreeNodeView::key(n);
+    MultiTreeTextRequest request{vb::Trim(newText), NodeId(key), NodePath(key), false};
+    emit ChangeText(request);
+    if (request.Cancel)
+        return;
+    const QString name = request.NewString;
+    if (tree()->textInUse(name)) {
+        TreeNodeView::refuseDuplicateName();
+        tree()->reopenEditLater();
+        return;
+    }
+    n = tree()->node(key);
+    if (!n)
+        return;
+    // The node's own record takes the name.
+    if (m_rs && m_rs->isOpen() && locateRecord(request.MyID)) {
+        m_rs->setValue(m_textCol, name);
+        m_rs->Update();
+    }
+    tree()->setNodeText(n, name);
+    accept = true;
+    emit ChangeItem(name, request.MyID, request.Path);
+    selectCurrent();
+}
+
+void MultiTree::onDrop(Node *target)
+{
+    Node *source = tree()->selectedNode();
+    if (!source || !target || !m_rs || !m_rs->isOpen())
+        return;
+    const QString sKey = TreeNodeView::key(source);
+    const QString tKey = TreeNodeView::key(target);
+    // Not onto itself, below itself or onto its own parent.
+    if (tKey.startsWith(sKey, Qt::CaseInsensitive) || keyPath(tKey) == NodePath(sKey) || tKey == sKey)
+        return;
+    const QString sId = NodeId(sKey);
+    MultiTreeDropRequest request{false, source->text(0), sId, target->text(0), NodeId(tKey)};
+    emit OLEDragDropItem(request);
+    if (request.Cancel)
+        return;
+    source = tree()->node(sKey);
+    target = tree()->node(tKey);
+    if (!source || !target)
+        return;
+
+    // Rewrite the paths of the moved records: the old parent's path O is
+    // replaced by the target's key.
+    const QString oldParent = NodePath(sKey);
+    const QString sPath = keyPath(sKey);
+    struct Moved
+    {
+        QString id, path, text;
+    };
+    QList<Moved> moved;
+    {
+        const RowIndex &ix = rows();
+        const QString lower = sPath.toLower();
+        const QString below = lower + Bs;
+        for (auto it = ix.byPath.cbegin(); it != ix.byPath.cend(); ++it) {
+            if (it.key() != lower && !it.key().startsWith(below))
+                continue;
+            for (int row : it.value()) {
+                const QString old = path(row);
+                const QString rest = oldParent.isEmpty() ? old : old.mid(oldParent.size() + 1);
+                moved.append({id(row), tKey + rest, text(row)});
+            }
+        }
+    }
+    for (const Moved &m : moved)
+        writeRow(m.id, m.path, m.text);
+    if (locateRecord(sId))
+        writeRow(sId, keyPath(tKey), text(rowOfCurrent()));
+
+    while (source->childCount() > 0)
+        tree()->removeNode(source->child(0));
+    if (Node *parent = source->parent(); parent && parent->childCount() == 1)
+        tree()->setImage(parent, m_picTypeMode.toNumber() == 1 ? QStringLiteral("closed") : QStringLiteral("leaf"));
+    tree()->setImage(target, QStringLiteral("open"));
+    m_checkedIds.removeAll(sId);
+    tree()->removeNode(source);
+
+    emit ChangeItem(target->text(0), NodeId(tKey), NodePath(tKey));
+    if (!tree()->node(tKey))
+        return;
+    markLoaded(tKey);
+    addLevelNodes(keyPath(tKey), false);
+    selectById(sId);
+}
+
+// ---------------------------------------------------------------- properties
+
+void MultiTree::setDefaultValue(const QString &value)
+{
+    if (m_running)
+        throw TreePropertyError("DefaultValue");
+    m_defaultValue = value;
+}
+
+void MultiTree::setPicTypeMode(const Variant &value)
+{
+    if (m_running)
+        throw TreePropertyError("PicTypeMode");
+    m_picTypeMode = value;
+}
+
+void MultiTree::setOLEDragMode(int mode)
+{
+    m_dragMode = mode;
+    tree()->setDragDrop(m_dragMode == 1, m_dropMode == 1);
+}
+
+void MultiTree::setOLEDropMode(int mode)
+{
+    m_dropMode = mode;
+    tree()->setDragDrop(m_dragMode == 1, m_dropMode == 1);
+}
+
+void MultiTree::setLabelEdit(int mode)
+{
+    m_labelEdit = mode;
+    tree()->setAutomaticLabelEdit(mode == 0);
+}
