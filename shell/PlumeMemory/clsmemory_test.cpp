@@ -3,6 +3,10 @@
 #include "hubtesting.h"
 #include "hubwire.h"
 #include "platform/messagebox.h"
+#include "platform/windowhandles.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -208,6 +212,22 @@ TEST(Say, ListenersMadeOrDroppedDuringABroadcast)
     EXPECT_TRUE(lateLog->messages.isEmpty());
     ASSERT_TRUE(a.Say("again"));
     EXPECT_EQ(lateLog->labels(), QStringList{"again"});
+
+    // Made while the message is still with another process, before it gets
+    // here: left out as well.
+    Probe slow({"--slow-on", "slow=300"});
+    ASSERT_TRUE(slow.ready());
+    std::unique_ptr<clsMemory> meanwhile;
+    std::unique_ptr<Recorder> meanwhileLog;
+    QTimer::singleShot(50, [&]() {
+        meanwhile = std::make_unique<clsMemory>();
+        meanwhileLog = std::make_unique<Recorder>(meanwhile.get());
+    });
+    ASSERT_TRUE(a.Say("slow"));
+    ASSERT_TRUE(meanwhileLog);
+    EXPECT_TRUE(meanwhileLog->messages.isEmpty());
+    ASSERT_TRUE(a.Say("after"));
+    EXPECT_EQ(meanwhileLog->labels(), QStringList{"after"});
 }
 
 TEST(Say, LoopOfHandlersEndsWithAnErrorToTheSender)
@@ -350,6 +370,17 @@ TEST(ActiveWindow, ForegroundHandleIsSharedThroughTheHub)
     EXPECT_EQ(m.ActiveWindow_Hwnd(), 0);
     m.setActiveWindow_Hwnd(0x2468);
     EXPECT_EQ(other.ActiveWindow_Hwnd(), 0x2468);
+
+    // A window of this process that becomes active is reported by itself;
+    // a child window never is the foreground window.
+    QWidget top;
+    QWidget *child = new QWidget(&top);
+    top.show();
+    top.activateWindow();
+    if (!TestEnv::waitUntil([&]() { return QApplication::activeWindow() == &top; }, 2000))
+        GTEST_SKIP() << "the platform activates no window";
+    EXPECT_TRUE(TestEnv::waitUntil([&]() { return m.ActiveWindow_Hwnd() == WindowHandles::handleOf(&top); }));
+    EXPECT_NE(m.ActiveWindow_Hwnd(), WindowHandles::handleOf(child));
 }
 
 TEST(Lifecycle, LastListenerReleasedInsideItsOwnHandler)

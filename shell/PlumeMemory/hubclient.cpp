@@ -120,9 +120,13 @@ HubClient *HubClient::acquire(clsMemory *listener)
             connect(gui, &QGuiApplication::focusWindowChanged, c, &HubClient::reportActiveWindow);
         c->reportActiveWindow();
     }
-    g_client->m_closing = false;
-    g_client->m_listeners.append(listener);
-    return g_client;
+    HubClient *c = g_client;
+    c->m_closing = false;
+    // The first listener joined with the welcome; later ones ask.
+    const quint64 joined = c->m_listeners.isEmpty() && c->m_welcomeSequence != ~quint64(0)
+        ? std::exchange(c->m_welcomeSequence, ~quint64(0)) : c->join();
+    c->m_listeners.append({listener, joined});
+    return c;
 }
 
 void HubClient::release(clsMemory *listener)
@@ -130,7 +134,7 @@ void HubClient::release(clsMemory *listener)
     HubClient *c = g_client;
     if (!c)
         return;
-    c->m_listeners.removeIf([listener](const QPointer<clsMemory> &p) { return !p || p == listener; });
+    c->m_listeners.removeIf([listener](const Listener &l) { return !l.memo || l.memo == listener; });
     if (!c->m_listeners.isEmpty())
         return;
     c->m_closing = true;
@@ -222,7 +226,7 @@ bool HubClient::tryConnect(const QString &path, QString *error)
     QDataStream in(bodies.first());
     setUp(in);
     quint8 kind = 0;
-    in >> kind >> m_hubPid;
+    in >> kind >> m_hubPid >> m_welcomeSequence;
     m_socket = s;
     m_buffer = buffer;
     connect(s, &QLocalSocket::readyRead, this, &HubClient::onReadyRead);
@@ -302,9 +306,10 @@ void HubClient::deliver(const QByteArray &body)
     quint8 kind = 0;
     quint32 deliveryId = 0, reqId = 0;
     quint16 depth = 0;
+    quint64 sequence = 0;
     QString label;
     QByteArray raw[3];
-    in >> kind >> deliveryId >> reqId >> depth >> label >> raw[0] >> raw[1] >> raw[2];
+    in >> kind >> deliveryId >> reqId >> depth >> sequence >> label >> raw[0] >> raw[1] >> raw[2];
     Variant v[3];
     bool ok = in.status() == QDataStream::Ok;
     for (int i = 0; i < 3 && ok; ++i)
@@ -316,10 +321,13 @@ void HubClient::deliver(const QByteArray &body)
 
     {
         ActiveScope active(m_active);
-        // Listeners made while this message goes round do not get it.
-        const QList<QPointer<clsMemory>> listeners = m_listeners;
+        // Listeners that joined after the message set out do not get it.
+        QList<QPointer<clsMemory>> listeners;
+        for (const Listener &l : std::as_const(m_listeners))
+            if (l.joined < sequence)
+                listeners.append(l.memo);
         m_depth.append(depth);
-        for (const QPointer<clsMemory> &l : listeners) {
+        for (const QPointer<clsMemory> &l : std::as_const(listeners)) {
             if (!l || g_lost)
                 continue;
             // A handler's failure is its own business; the message goes on
@@ -455,6 +463,21 @@ bool HubClient::say(const QString &label, const Variant &one, const Variant &two
         qWarning("hub: %s refused, messages nested more than %d deep", qPrintable(label), MaxDepth);
     maybeClose();
     return ok;
+}
+
+quint64 HubClient::join()
+{
+    const quint32 reqId = newRequest();
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    setUp(out) << quint8(Kind::Join) << reqId;
+    Pending p;
+    if (!request(body, reqId, p))
+        return 0;
+    quint64 sequence = 0;
+    QDataStream in(p.payload);
+    setUp(in) >> sequence;
+    return sequence;
 }
 
 Variant HubClient::sysGet(qint32 number)

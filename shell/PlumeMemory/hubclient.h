@@ -81,7 +81,15 @@ private:
 
     QLocalSocket *m_socket = nullptr;
     QByteArray m_buffer;
-    QList<QPointer<clsMemory>> m_listeners;
+    struct Listener
+    {
+        QPointer<clsMemory> memo;
+        quint64 joined = 0;           // broadcasts started before it joined
+    };
+    quint64 join();
+
+    QList<Listener> m_listeners;
+    quint64 m_welcomeSequence = 0;
     std::deque<QByteArray> m_deliveries;
     QHash<quint32, Pending *> m_pending;
     QList<quint16> m_depth;           // depths of the deliveries being handled

@@ -134,7 +134,7 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         c.welcomed = true;
         QByteArray out;
         QDataStream s(&out, QIODevice::WriteOnly);
-        setUp(s) << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid());
+        setUp(s) << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid()) << m_sequence;
         send(c, out);
         break;
     }
@@ -153,9 +153,11 @@ bool HubServer::handle(Client &c, const QByteArray &body)
             reply(c, reqId, Status::TooDeep);
             break;
         }
+        // Listeners that join from now on do not get this message.
+        ++m_sequence;
         QByteArray payload;
         QDataStream p(&payload, QIODevice::WriteOnly);
-        setUp(p) << depth << label << v[0] << v[1] << v[2];
+        setUp(p) << depth << m_sequence << label << v[0] << v[1] << v[2];
         startBroadcast(c, reqId, depth, payload);
         break;
     }
@@ -168,6 +170,17 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         // Only the client that holds a delivery can finish it.
         if (b != m_broadcasts.constEnd() && b->awaitedClient == c.id)
             advance(deliveryId);
+        break;
+    }
+    case Kind::Join: {
+        quint32 reqId = 0;
+        in >> reqId;
+        if (in.status() != QDataStream::Ok || !in.atEnd())
+            return false;
+        QByteArray payload;
+        QDataStream p(&payload, QIODevice::WriteOnly);
+        setUp(p) << m_sequence;
+        reply(c, reqId, Status::Ok, payload);
         break;
     }
     case Kind::SysGet: {

@@ -67,6 +67,7 @@ private:
     QHash<quint32, Broadcast> m_broadcasts;    // by current delivery id
     quint32 m_nextDelivery = 1;
     bool m_hadClient = false;
+    quint64 m_sequence = 0;                    // broadcasts started so far
     QTimer m_idle;
 
     // The one shared state.

@@ -29,10 +29,11 @@ enum class Kind : quint8 {
     StoreGet = 7,   // reqId
     ActiveGet = 8,  // reqId
     ActiveSet = 9,  // hwnd, previous (no reply)
+    Join = 10,      // reqId: a new listener; the answer is the number of broadcasts started so far
     // hub -> client
-    Welcome = 20,   // hub process id
+    Welcome = 20,   // hub process id, broadcasts started so far
     Reply = 21,     // reqId, status, payload
-    Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, label, value x3
+    Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, sequence, label, value x3
 };
 
 enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2 };
