@@ -68,7 +68,7 @@ bool frmDataReady::PrepareDatabase()
 
 void frmDataReady::Accept_Message(const QString &label, const Variant &, const Variant &, const Variant &)
 {
-    if (label.toUpper() == QString::fromLatin1(HubLabel::Exit).toUpper())
+    if (HubLabel::is(label, HubLabel::Exit))
         unload();
 }
 

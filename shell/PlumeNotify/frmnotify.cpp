@@ -30,7 +30,7 @@ void frmNotify::sayCall(const QString &progId)
 
 void frmNotify::Accept_Message(const QString &label, const Variant &, const Variant &, const Variant &)
 {
-    if (label.toUpper() == QString::fromLatin1(HubLabel::Exit).toUpper())
+    if (HubLabel::is(label, HubLabel::Exit))
         unload();
 }
 

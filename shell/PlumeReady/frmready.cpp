@@ -15,11 +15,6 @@
 
 namespace {
 
-bool labelIs(const QString &label, const char *name)
-{
-    return label.toUpper() == QString::fromLatin1(name).toUpper();
-}
-
 // The identity columns of Login_Self and the shared values they fill, in the
 // order they are written.
 struct IdentityValue
@@ -138,9 +133,9 @@ void frmReady::Accept_Message(const QString &label, const Variant &, const Varia
 {
     if (m_link->isClosing())
         return;
-    if (labelIs(label, HubLabel::Exit)) {
+    if (HubLabel::is(label, HubLabel::Exit)) {
         unload();
-    } else if (labelIs(label, HubLabel::READY_ACTIVE)) {
+    } else if (HubLabel::is(label, HubLabel::READY_ACTIVE)) {
         const Variant loggedIn = m_link->memo()->Sys(HubSys::LoggedIn);
         if (loggedIn.isEmptyOrNull() || !loggedIn.toBool())
             sayCall(QStringLiteral("PlumeLogin.clsLogin"));

@@ -38,11 +38,6 @@ const QString NotFoundText = QStringLiteral("组件未找到！请联系软件�
 const QString UnknownErrorText = QStringLiteral("发生未知的错误！请与软件供应商联系");
 const QString NoRightText = QStringLiteral("请确定你是否有此权限");
 
-bool labelIs(const QString &upperLabel, const char *name)
-{
-    return upperLabel == QString::fromLatin1(name).toUpper();
-}
-
 // The previous-instance test: an exclusive lock on a file in the program
 // folder. The kernel drops it when the process ends, however it ends, so a
 // crashed launcher leaves nothing behind. Returns the descriptor, or -1 when
@@ -283,12 +278,12 @@ void Launcher::HelpSet(const QString &command)
 
 void Launcher::Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &three)
 {
-    const QString l = label.toUpper();
-    if (labelIs(l, HubLabel::Run)) {
+    const QString &l = label;
+    if (HubLabel::is(l, HubLabel::Run)) {
         RunCommand(one.toText());
-    } else if (labelIs(l, HubLabel::StartupReady)) {
+    } else if (HubLabel::is(l, HubLabel::StartupReady)) {
         RunCommand(m_pendingCommand);
-    } else if (labelIs(l, HubLabel::Login)) {
+    } else if (HubLabel::is(l, HubLabel::Login)) {
         const double n = one.toNumber();
         if (n == 1) {
             if (m_pendingCommand.toUpper() != LoginProgId.toUpper())
@@ -302,16 +297,16 @@ void Launcher::Accept_Message(const QString &label, const Variant &one, const Va
                             Variant(QStringLiteral("Exit")), Variant(QString()));
             unloadWindow();
         }
-    } else if (labelIs(l, HubLabel::Bye)) {
+    } else if (HubLabel::is(l, HubLabel::Bye)) {
         addToOpenWindowCount(-1);
         m_list.RemoveEntry(one.toInt32());
         sendProg();
-    } else if (labelIs(l, HubLabel::ByeBack)) {
+    } else if (HubLabel::is(l, HubLabel::ByeBack)) {
         m_list.RemoveEntry(one.toInt32());
         if (two.toText().toUpper() == QLatin1String("UNLOAD"))
             unloadWindow();
-    } else if (labelIs(l, HubLabel::Start) || labelIs(l, HubLabel::StartBack)) {
-        const bool counted = labelIs(l, HubLabel::Start);
+    } else if (HubLabel::is(l, HubLabel::Start) || HubLabel::is(l, HubLabel::StartBack)) {
+        const bool counted = HubLabel::is(l, HubLabel::Start);
         const bool listed = m_list.UpdateEntryOnStart(one.toInt32(), two.toInt32(),
                                                       three.toText(),
                                                       counted ? QStringLiteral("START") : QStringLiteral("STARTBACK"));
@@ -319,13 +314,13 @@ void Launcher::Accept_Message(const QString &label, const Variant &one, const Va
             addToOpenWindowCount(1);
             sendProg();
         }
-    } else if (labelIs(l, HubLabel::Call)) {
+    } else if (HubLabel::is(l, HubLabel::Call)) {
         const auto target = LauncherCommands::parseCallTarget(two.toText());
         CallComponent(target.progId, Variant(target.startType), LauncherCommands::toWindowHandle(one.toText()),
                       three.toText());
-    } else if (labelIs(l, HubLabel::GetProg)) {
+    } else if (HubLabel::is(l, HubLabel::GetProg)) {
         sendProg();
-    } else if (labelIs(l, HubLabel::MENU_CALL)) {
+    } else if (HubLabel::is(l, HubLabel::MENU_CALL)) {
         CallComponent(one.toText(), two, 0, three.toText());
     }
 }
