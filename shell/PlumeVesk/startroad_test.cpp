@@ -170,6 +170,18 @@ TEST(StartRoad, SecondInstanceHandsOverAndACrashLeavesNoLock)
     EXPECT_GT(hub.find("READY_ACTIVE", opened), opened);
     EXPECT_EQ(hub.count("STARTUPREADY"), 1); // the second one never started its own road
 
+    // A second launcher without a command line hands over an empty text,
+    // with which the first does nothing.
+    const int before = int(hub.heard.size());
+    QProcess empty;
+    empty.start(program, {});
+    ASSERT_TRUE(ended(empty));
+    EXPECT_EQ(empty.exitCode(), 0);
+    const int emptyRun = hub.find("RUN", before);
+    ASSERT_GE(emptyRun, 0);
+    EXPECT_EQ(hub.heard[emptyRun][1], QString());
+    EXPECT_EQ(hub.find("READY_ACTIVE", before), -1);
+
     // Leaving the system ends the first launcher.
     hub.memo.Say(QStringLiteral("Login"), Variant(2));
     EXPECT_TRUE(ended(first));
