@@ -19,7 +19,8 @@ QString trimmed(const Variant &v)
 MultiTree::MultiTree(QWidget *parent)
     : TreeFrame({QStringLiteral("增加新项目"), QStringLiteral("增加新的子项"), QStringLiteral("删除所选项目"),
                  QStringLiteral("展开所有项")},
-                parent)
+                parent),
+      m_index(new RecordIndex(this))
 {
     setObjectName(QStringLiteral("MultiTree1"));
     tree()->setCheckboxes(true);
@@ -118,9 +119,7 @@ bool MultiTree::isFolder(int row) const
 
 int MultiTree::rowOfCurrent() const
 {
-    if (!hasRecords() || m_rs->Eof() || m_rs->Bof())
-        return -1;
-    return m_rs->AbsolutePosition() - 1;
+    return m_index->currentRow();
 }
 
 QString MultiTree::currentId() const
@@ -131,61 +130,19 @@ QString MultiTree::currentId() const
 
 bool MultiTree::locateRecord(const QString &recordId)
 {
-    if (!m_rs || !m_rs->isOpen())
-        return false;
-    if (m_rs->RecordCount() == 0)
-        return false;
-    // The hashed look-up finds what a search from the first record finds.
-    const int row = rows().rowById.value(recordId.toLower(), -1);
-    if (row < 0 || row >= m_rs->RecordCount()) {
-        m_rs->MoveLast();
-        m_rs->MoveNext();
-        return false;
-    }
-    m_rs->setAbsolutePosition(row + 1);
-    return true;
-}
-
-const MultiTree::RowIndex &MultiTree::rows()
-{
-    if (!m_rs->Filter().isNone())
-        m_rs->clearFilter(); // drops the index through rowsReset
-    if (!m_index) {
-        RowIndex ix;
-        const int n = m_rs->RecordCount();
-        for (int r = 0; r < n; ++r) {
-            const QString p = path(r).toLower();
-            ix.byPath[p].append(r);
-            const QString key = id(r).toLower();
-            if (!ix.rowById.contains(key))
-                ix.rowById.insert(key, r);
-            if (!p.isEmpty())
-                for (const QString &seg : p.split(Bs))
-                    ix.segments.insert(seg);
-        }
-        m_index = std::move(ix);
-    }
-    return *m_index;
+    return m_index->locate(recordId);
 }
 
 bool MultiTree::hasDescendants(const QString &recordId)
 {
     // Whole path segments only: ID "1" has nothing below it because some
     // path holds "11".
-    return hasRecords() && rows().segments.contains(recordId.toLower());
+    return hasRecords() && m_index->isSegment(recordId);
 }
 
 bool MultiTree::descendantsHoldRecords(const QString &kp)
 {
-    if (kp.isEmpty() || !hasRecords())
-        return false;
-    const RowIndex &ix = rows();
-    const QString lower = kp.toLower();
-    const QString below = lower + Bs;
-    for (auto it = ix.byPath.cbegin(); it != ix.byPath.cend(); ++it)
-        if (!it.value().isEmpty() && (it.key() == lower || it.key().startsWith(below)))
-            return true;
-    return false;
+    return hasRecords() && !m_index->rowsAtOrBelow(kp).isEmpty();
 }
 
 bool MultiTree::writeRow(const QString &recordId, const QString &newPath, const QString &newText)
@@ -196,7 +153,6 @@ bool MultiTree::writeRow(const QString &recordId, const QString &newPath, const 
     m_rs->setValue(m_textCol, newText);
     m_rs->setValue(m_idCol, recordId);
     m_rs->Update();
-    dropIndex();
     return true;
 }
 
@@ -212,18 +168,15 @@ void MultiTree::Start(Recordset *rst, const QString &Path, const QString &ShowTe
     m_textName = ShowText;
     m_idName = MyIDName;
     m_running = true;
-    dropIndex();
-    if (!m_rs)
-        return;
-    connect(m_rs, &Recordset::rowsReset, this, [this] { dropIndex(); });
-    connect(m_rs, &Recordset::valueChanged, this, [this] { dropIndex(); });
-    if (!m_rs->isOpen())
+    m_index->bind(nullptr, -1, -1, false);
+    if (!m_rs || !m_rs->isOpen())
         return;
     // A missing column is the caller's error (DataError NoSuchField).
     m_pathCol = m_rs->Fields(Path).Index();
     m_textCol = m_rs->Fields(ShowText).Index();
     m_idCol = m_rs->Fields(MyIDName).Index();
     m_lvzlCol = m_rs->FieldIndex(QStringLiteral("lvzl"));
+    m_index->bind(m_rs, m_pathCol, m_idCol, true);
 
     if (tree()->nodeCount() == 0) {
         addLevelNodes(QString(), false);
@@ -267,7 +220,7 @@ void MultiTree::addLevelNodes(const QString &kp, bool loading)
 {
     if (!hasRecords())
         return;
-    const QVector<int> children = rows().byPath.value(kp.toLower());
+    const QVector<int> children = m_index->rowsWithPath(kp);
     if (loading)
         showProgress(int(children.size()));
     int done = 0;
@@ -398,29 +351,8 @@ void MultiTree::setPath(const QString &Item, const QString &ItemName, const QStr
     const QString remembered = currentId();
     const int col1 = m_rs->Fields(ItemName).Index();
     const int col2 = ItemName2.isEmpty() ? -1 : m_rs->Fields(ItemName2).Index();
-    if (!m_rs->Filter().isNone())
-        m_rs->clearFilter();
     m_rs->MoveFirst();
-    const int count = m_rs->RecordCount();
-    auto first = [&](int col, const QString &wanted, bool whole) {
-        for (int r = 0; r < count; ++r) {
-            const QString v = m_rs->valueAt(r, col).toText();
-            if (whole ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v.startsWith(wanted, Qt::CaseInsensitive))
-                return r;
-        }
-        return -1;
-    };
-    int match = first(col1, Item, true);
-    if (match < 0)
-        match = first(col1, Item, false);
-    if (match < 0 && col2 >= 0)
-        match = first(col2, Item, true);
-    if (match < 0 && col2 >= 0)
-        match = first(col2, Item, false);
-    for (int col : {col1, col2}) {
-        for (int len = int(Item.size()) - 1; match < 0 && col >= 0 && len >= 1; --len)
-            match = first(col, Item.left(len), false);
-    }
+    const int match = m_index->matchTypedCode(Item, col1, col2);
     if (match < 0) {
         locateRecord(remembered);
         return;
@@ -464,7 +396,7 @@ void MultiTree::MakeTree(ModiTag Tag, const QString &MyID)
 {
     if (!m_rs || !m_rs->isOpen())
         return;
-    dropIndex(); // the host changed its rows
+    m_index->drop(); // the host changed its rows
     switch (Tag) {
     case ModiTag::Add: {
         if (!MyID.isEmpty())
@@ -656,7 +588,6 @@ void MultiTree::deleteSelected()
     // Delete the node's own record, wherever the host left the recordset.
     if (!recordId.isEmpty() && locateRecord(recordId)) {
         m_rs->Delete();
-        dropIndex();
     }
     emit ChangeItem(request.Text, recordId, NodePath(key));
     if (Node *n = tree()->node(key)) {
@@ -754,19 +685,10 @@ void MultiTree::onDrop(Node *target)
         QString id, path, text;
     };
     QList<Moved> moved;
-    {
-        const RowIndex &ix = rows();
-        const QString lower = sPath.toLower();
-        const QString below = lower + Bs;
-        for (auto it = ix.byPath.cbegin(); it != ix.byPath.cend(); ++it) {
-            if (it.key() != lower && !it.key().startsWith(below))
-                continue;
-            for (int row : it.value()) {
-                const QString old = path(row);
-                const QString rest = oldParent.isEmpty() ? old : old.mid(oldParent.size() + 1);
-                moved.append({id(row), tKey + rest, text(row)});
-            }
-        }
+    for (int row : m_index->rowsAtOrBelow(sPath)) {
+        const QString old = path(row);
+        const QString rest = oldParent.isEmpty() ? old : old.mid(oldParent.size() + 1);
+        moved.append({id(row), tKey + rest, text(row)});
     }
     for (const Moved &m : moved)
         writeRow(m.id, m.path, m.text);

@@ -6,12 +6,12 @@
 // opened. The control works only on the host's recordset, never on SQL, and
 // never saves: the host saves when it hears ChangeItem.
 
+#include "controls/MultiTree/recordindex.h"
 #include "controls/MultiTree/treeframe.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <optional>
 
 class Recordset;
 
@@ -110,17 +110,6 @@ protected:
 private:
     using Node = QTreeWidgetItem;
 
-    // Rows of the whole recordset by path, and every ID that is a segment
-    // of some path; built once and dropped whenever the rows change.
-    struct RowIndex
-    {
-        QHash<QString, QVector<int>> byPath; // lower-cased trimmed path
-        QSet<QString> segments;              // lower-cased
-        QHash<QString, int> rowById;         // lower-cased ID -> first row
-    };
-    const RowIndex &rows();
-    void dropIndex() { m_index.reset(); }
-
     bool hasRecords() const;
     QString text(int row) const;
     QString id(int row) const;
@@ -163,7 +152,7 @@ private:
     QStringList m_checkedIds;
     int m_lastIndex = 0;
     bool m_running = false;
-    std::optional<RowIndex> m_index;
+    RecordIndex *m_index;
 
     QString m_defaultValue;
     Variant m_picTypeMode = Variant(0);

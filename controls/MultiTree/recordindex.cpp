@@ -1,0 +1,130 @@
+#include "recordindex.h"
+
+#include "platform/vbhelpers.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+namespace {
+const QChar Bs = QLatin1Char('\\');
+}
+
+void RecordIndex::bind(Recordset *rs, int pathCol, int idCol, bool segments)
+{
+    if (m_rs)
+        disconnect(m_rs, nullptr, this, nullptr);
+    m_rs = rs;
+    m_pathCol = pathCol;
+    m_idCol = idCol;
+    m_withSegments = segments;
+    m_data.reset();
+    if (rs) {
+        connect(rs, &Recordset::rowsReset, this, &RecordIndex::drop);
+        connect(rs, &Recordset::valueChanged, this, &RecordIndex::drop);
+    }
+}
+
+QString RecordIndex::trimmedAt(int row, int col) const
+{
+    return vb::Trim(m_rs->valueAt(row, col).toText());
+}
+
+RecordIndex::Data &RecordIndex::data()
+{
+    if (!m_rs->Filter().isNone())
+        m_rs->clearFilter(); // rows of the whole recordset; drops the old index
+    if (!m_data) {
+        Data d;
+        const int n = m_rs->RecordCount();
+        d.rowById.reserve(n);
+        for (int r = 0; r < n; ++r) {
+            const QString p = trimmedAt(r, m_pathCol).toLower();
+            d.byPath[p].append(r);
+            // The first row of an ID wins, as a forward search finds it.
+            const QString id = trimmedAt(r, m_idCol).toLower();
+            if (!d.rowById.contains(id))
+                d.rowById.insert(id, r);
+            if (m_withSegments && !p.isEmpty())
+                for (const QString &seg : p.split(Bs))
+                    d.segments.insert(seg);
+        }
+        m_data = std::move(d);
+    }
+    return *m_data;
+}
+
+QVector<int> RecordIndex::rowsWithPath(const QString &path)
+{
+    return data().byPath.value(path.toLower());
+}
+
+QVector<int> RecordIndex::rowsAtOrBelow(const QString &keyPath)
+{
+    QVector<int> out;
+    if (keyPath.isEmpty())
+        return out;
+    const Data &d = data();
+    const QString lower = keyPath.toLower();
+    const QString below = lower + Bs;
+    for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
+        if (it.key() == lower || it.key().startsWith(below))
+            out += it.value();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int RecordIndex::rowOfId(const QString &id)
+{
+    return data().rowById.value(id.toLower(), -1);
+}
+
+bool RecordIndex::isSegment(const QString &id)
+{
+    return data().segments.contains(id.toLower());
+}
+
+bool RecordIndex::locate(const QString &id)
+{
+    if (!m_rs || !m_rs->isOpen() || m_rs->RecordCount() == 0)
+        return false;
+    const int row = rowOfId(id);
+    if (row < 0) {
+        m_rs->MoveLast();
+        m_rs->MoveNext();
+        return false;
+    }
+    m_rs->setAbsolutePosition(row + 1);
+    return true;
+}
+
+int RecordIndex::currentRow() const
+{
+    if (!m_rs || !m_rs->isOpen() || m_rs->RecordCount() == 0 || m_rs->Eof() || m_rs->Bof())
+        return -1;
+    return m_rs->AbsolutePosition() - 1;
+}
+
+int RecordIndex::matchTypedCode(const QString &item, int col1, int col2)
+{
+    if (!m_rs->Filter().isNone())
+        m_rs->clearFilter();
+    const int count = m_rs->RecordCount();
+    auto first = [&](int col, const QString &wanted, bool whole) {
+        if (col < 0)
+            return -1;
+        for (int r = 0; r < count; ++r) {
+            const QString v = m_rs->valueAt(r, col).toText();
+            if (whole ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v.startsWith(wanted, Qt::CaseInsensitive))
+                return r;
+        }
+        return -1;
+    };
+    for (int col : {col1, col2}) {
+        for (bool whole : {true, false})
+            if (int r = first(col, item, whole); r >= 0)
+                return r;
+    }
+    for (int col : {col1, col2})
+        for (int len = int(item.size()) - 1; len >= 1; --len)
+            if (int r = first(col, item.left(len), false); r >= 0)
+                return r;
+    return -1;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A hashed view of the host's recordset for the record trees: the rows of
+// each path (or category) value, the first row of each ID and the IDs that
+// appear as whole segments of some path. It is built on first use from the
+// whole recordset and dropped whenever the recordset's rows or values
+// change, so a tree of 100,000 records finds a level, a record or a
+// descendant without walking the recordset each time.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVector>
+#include <optional>
+
+class Recordset;
+class Variant;
+
+class RecordIndex : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecordIndex(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Watches rs; paths are read from pathCol, IDs from idCol. With
+    // segments the path pieces of every row are kept as well.
+    void bind(Recordset *rs, int pathCol, int idCol, bool segments);
+    void drop() { m_data.reset(); }
+
+    // Rows (0-based, unfiltered) whose trimmed path equals path, ignoring case.
+    QVector<int> rowsWithPath(const QString &path);
+    // Rows whose path is keyPath or lies below it, by whole segments.
+    QVector<int> rowsAtOrBelow(const QString &keyPath);
+    // The first row of an ID (trimmed, ignoring case); -1 when none.
+    int rowOfId(const QString &id);
+    // Some row's path has the ID as a whole segment.
+    bool isSegment(const QString &id);
+
+    // Puts the recordset on the first record of the ID, as a search from
+    // the first record does; past the last record when there is none.
+    bool locate(const QString &id);
+    // The row the recordset is on, or -1.
+    int currentRow() const;
+
+    // The first row whose column col1 (then col2, when not -1) equals or
+    // begins with item, then begins with ever shorter beginnings of item,
+    // all without regard to case and with every character literal.
+    int matchTypedCode(const QString &item, int col1, int col2);
+
+    QString trimmedAt(int row, int col) const;
+
+private:
+    struct Data
+    {
+        QHash<QString, QVector<int>> byPath;
+        QHash<QString, int> rowById;
+        QSet<QString> segments;
+    };
+    Data &data();
+
+    QPointer<Recordset> m_rs;
+    int m_pathCol = -1;
+    int m_idCol = -1;
+    bool m_withSegments = false;
+    std::optional<Data> m_data;
+};
