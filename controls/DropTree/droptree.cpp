@@ -1,5 +1,6 @@
 #include "droptree.h"
 
+#include "platform/progid.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 
@@ -426,4 +427,42 @@ void DropTree::setTextMaxLength(int length)
 {
     m_maxLength = length;
     m_box->setMaxLength(length > 0 ? length : 32767);
+}
+
+QList<QPair<QString, QVariant>> DropTree::WriteProperties() const
+{
+    QList<QPair<QString, QVariant>> out;
+    auto put = [&](const char *name, const QVariant &value, const QVariant &defaultValue) {
+        if (value != defaultValue)
+            out.append({QString::fromLatin1(name), value});
+    };
+    put("Enabled", isEnabled(), true);
+    put("ListWidth", m_listWidth, 0.0);
+    put("ListHeight", m_listHeight, 3000.0);
+    put("TextLocked", TextLocked(), true);
+    put("Text", Text(), QString());
+    put("ListDown", m_listDown, true);
+    put("Checkboxes", Checkboxes(), false);
+    put("CmdEnabled", CmdEnabled(), true);
+    put("TextMaxLength", m_maxLength, 0);
+    return out;
+}
+
+void DropTree::ReadProperties(const QVariantMap &bag)
+{
+    setEnabled(bag.value(QStringLiteral("Enabled"), true).toBool());
+    m_listWidth = bag.value(QStringLiteral("ListWidth"), 0.0).toDouble();
+    m_listHeight = bag.value(QStringLiteral("ListHeight"), 3000.0).toDouble();
+    setTextLocked(bag.value(QStringLiteral("TextLocked"), true).toBool());
+    setText(bag.value(QStringLiteral("Text")).toString());
+    m_listDown = bag.value(QStringLiteral("ListDown"), true).toBool();
+    setCheckboxes(bag.value(QStringLiteral("Checkboxes"), false).toBool());
+    m_button->setEnabled(bag.value(QStringLiteral("CmdEnabled"), true).toBool());
+    setTextMaxLength(bag.value(QStringLiteral("TextMaxLength"), 0).toInt());
+    layoutParts();
+}
+
+void registerDropTree()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("树形下拉框.DropTree"), [] { return new DropTree; });
 }

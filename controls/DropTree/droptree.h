@@ -61,6 +61,11 @@ public:
     int TextMaxLength() const { return m_maxLength; }
     void setTextMaxLength(int length);
 
+    // The property bag the host form keeps (values that differ from their
+    // defaults, in saving order); BackColor and SetLvPic are not kept.
+    QList<QPair<QString, QVariant>> WriteProperties() const;
+    void ReadProperties(const QVariantMap &bag);
+
     // The parts, for forms and tests.
     QLineEdit *textBox() const { return m_box; }
     QToolButton *dropButton() const { return m_button; }
@@ -112,3 +117,5 @@ private:
     bool m_listDown = true;
     int m_maxLength = 0;
 };
+
+void registerDropTree();

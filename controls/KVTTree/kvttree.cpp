@@ -1,6 +1,7 @@
 #include "kvttree.h"
 
 #include "platform/messagebox.h"
+#include "platform/progid.h"
 #include "platform/vbhelpers.h"
 #include "shell/PlumeSuperData/recordset.h"
 
@@ -488,4 +489,24 @@ void KVTtree::onLabelEdited(Node *n, const QString &newText, bool &accept)
     tree()->rekeySubtree(n, oldKey + Bs, newKey + Bs);
     accept = true;
     selectCurrent();
+}
+
+TreeFrame::PropertyList KVTtree::WriteProperties() const
+{
+    PropertyList out;
+    putColourAndChecks(out);
+    putEnabledAndButtons(out);
+    putProperty(out, "DefaultValue", m_defaultValue, QString());
+    return out;
+}
+
+void KVTtree::ReadProperties(const QVariantMap &bag)
+{
+    readCommon(bag);
+    m_defaultValue = bag.value(QStringLiteral("DefaultValue")).toString();
+}
+
+void registerKVTtree()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("潭云舟之树.KVTtree"), [] { return new KVTtree; });
 }

@@ -37,6 +37,9 @@ public:
     QString DefaultValue() const { return m_defaultValue; }
     void setDefaultValue(const QString &value) { m_defaultValue = value; }
 
+    PropertyList WriteProperties() const override;
+    void ReadProperties(const QVariantMap &bag) override;
+
     // The tag of a category whose records have not been loaded.
     static const QString Unloaded;
 
@@ -82,3 +85,5 @@ private:
     int m_lastIndex = 0;
     QString m_defaultValue;
 };
+
+void registerKVTtree();

@@ -1,6 +1,7 @@
 #include "multitree.h"
 
 #include "platform/messagebox.h"
+#include "platform/progid.h"
 #include "platform/vbhelpers.h"
 #include "shell/PlumeSuperData/recordset.h"
 
@@ -632,7 +633,9 @@ void MultiTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
         return;
     }
     const QString key = TreeNodeView::key(n);
-    MultiTreeTextRequest request{vb::Trim(newText), NodeId(key), NodePath(key), false};
+    const QString recordId = NodeId(key);
+    const QString recordPath = NodePath(key);
+    MultiTreeTextRequest request{vb::Trim(newText), recordId, recordPath, false};
     emit ChangeText(request);
     if (request.Cancel)
         return;
@@ -646,13 +649,13 @@ void MultiTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
     if (!n)
         return;
     // The node's own record takes the name.
-    if (m_rs && m_rs->isOpen() && locateRecord(request.MyID)) {
+    if (m_rs && m_rs->isOpen() && locateRecord(recordId)) {
         m_rs->setValue(m_textCol, name);
         m_rs->Update();
     }
     tree()->setNodeText(n, name);
     accept = true;
-    emit ChangeItem(name, request.MyID, request.Path);
+    emit ChangeItem(name, recordId, recordPath);
     selectCurrent();
 }
 
@@ -743,4 +746,34 @@ void MultiTree::setLabelEdit(int mode)
 {
     m_labelEdit = mode;
     tree()->setAutomaticLabelEdit(mode == 0);
+}
+
+TreeFrame::PropertyList MultiTree::WriteProperties() const
+{
+    PropertyList out;
+    putColourAndChecks(out);
+    putProperty(out, "DefaultValue", m_defaultValue, QString());
+    putEnabledAndButtons(out);
+    putProperty(out, "OLEDragMode", m_dragMode, 0);
+    putProperty(out, "OLEDropMode", m_dropMode, 0);
+    putProperty(out, "LabelEdit", m_labelEdit, 1);
+    putProperty(out, "PicTypeMode", m_picTypeMode.toNumber(), 0.0);
+    return out;
+}
+
+void MultiTree::ReadProperties(const QVariantMap &bag)
+{
+    // Read while the form is built, so the design-time properties are set
+    // here too.
+    readCommon(bag);
+    m_defaultValue = bag.value(QStringLiteral("DefaultValue")).toString();
+    setOLEDragMode(bag.value(QStringLiteral("OLEDragMode"), 0).toInt());
+    setOLEDropMode(bag.value(QStringLiteral("OLEDropMode"), 0).toInt());
+    setLabelEdit(bag.value(QStringLiteral("LabelEdit"), 1).toInt());
+    m_picTypeMode = Variant(bag.value(QStringLiteral("PicTypeMode"), 0.0).toDouble());
+}
+
+void registerMultiTree()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("多功能之树.MultiTree"), [] { return new MultiTree; });
 }

@@ -89,6 +89,9 @@ public:
     int LabelEdit() const { return m_labelEdit; }
     void setLabelEdit(int mode);
 
+    PropertyList WriteProperties() const override;
+    void ReadProperties(const QVariantMap &bag) override;
+
     // The record ID and the record path of a node key.
     static QString NodeId(const QString &key);
     static QString NodePath(const QString &key);
@@ -160,3 +163,5 @@ private:
     int m_dropMode = 0;
     int m_labelEdit = 1;
 };
+
+void registerMultiTree();

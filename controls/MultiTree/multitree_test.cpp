@@ -1,6 +1,7 @@
 #include "multitree.h"
 
 #include "platform/messagebox.h"
+#include "platform/progid.h"
 #include "shell/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
@@ -440,4 +441,36 @@ TEST(MultiTree, ExpandAllLoadsOneLevelPerPress)
     EXPECT_EQ(f.tag("1\\3\\4\\"), "31");
     f.press(3);
     EXPECT_EQ(f.tag("1\\3\\4\\"), "30");
+}
+
+TEST(MultiTree, PropertiesAndProgId)
+{
+    MultiTree a;
+    a.setBackColor(0x80FF80);
+    a.setCheckboxes(false);
+    a.setDefaultValue("甲,乙");
+    a.setPic4Visible(1);
+    a.setOLEDragMode(1);
+    a.setPicTypeMode(1);
+    const auto saved = a.WriteProperties();
+    QStringList names;
+    for (const auto &p : saved)
+        names << p.first;
+    EXPECT_EQ(names, (QStringList{"BackColor", "Checkboxes", "DefaultValue", "Pic4Visible", "OLEDragMode", "PicTypeMode"}));
+
+    QVariantMap bag;
+    for (const auto &p : saved)
+        bag.insert(p.first, p.second);
+    MultiTree b;
+    b.ReadProperties(bag);
+    EXPECT_EQ(b.BackColor(), 0x80FF80);
+    EXPECT_FALSE(b.Checkboxes());
+    EXPECT_EQ(b.DefaultValue(), "甲,乙");
+    EXPECT_EQ(b.PicTypeMode().toNumber(), 1);
+    EXPECT_EQ(b.Pic1Visible().toNumber(), 1);
+    EXPECT_EQ(b.WriteProperties(), saved);
+
+    registerMultiTree();
+    std::unique_ptr<QObject> made(ProgIdRegistry::create("多功能之树.multitree"));
+    EXPECT_TRUE(qobject_cast<MultiTree *>(made.get()));
 }

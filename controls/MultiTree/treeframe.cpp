@@ -131,3 +131,33 @@ void TreeFrame::resizeEvent(QResizeEvent *e)
     for (int i = 0; i < 3; ++i)
         m_buttons[i]->move(m_buttons[i]->x(), 0);
 }
+
+void TreeFrame::putProperty(PropertyList &out, const char *name, const QVariant &value, const QVariant &defaultValue)
+{
+    if (value != defaultValue)
+        out.append({QString::fromLatin1(name), value});
+}
+
+void TreeFrame::putColourAndChecks(PropertyList &out) const
+{
+    putProperty(out, "BackColor", m_backColor, qint64(0xFFCF80));
+    putProperty(out, "Checkboxes", Checkboxes(), true);
+}
+
+void TreeFrame::putEnabledAndButtons(PropertyList &out) const
+{
+    putProperty(out, "Enabled", isEnabled(), true);
+    const char *names[4] = {"Pic1Visible", "Pic2Visible", "Pic3Visible", "Pic4Visible"};
+    for (int i = 0; i < 4; ++i)
+        putProperty(out, names[i], m_picVisible[i].toNumber(), i < 3 ? 1.0 : 0.0);
+}
+
+void TreeFrame::readCommon(const QVariantMap &bag)
+{
+    setBackColor(bag.value(QStringLiteral("BackColor"), qint64(0xFFCF80)).toLongLong());
+    setCheckboxes(bag.value(QStringLiteral("Checkboxes"), true).toBool());
+    setEnabled(bag.value(QStringLiteral("Enabled"), true).toBool());
+    const char *names[4] = {"Pic1Visible", "Pic2Visible", "Pic3Visible", "Pic4Visible"};
+    for (int i = 0; i < 4; ++i)
+        m_picVisible[i] = Variant(bag.value(QString::fromLatin1(names[i]), i < 3 ? 1.0 : 0.0).toDouble());
+}

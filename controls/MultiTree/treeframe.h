@@ -44,7 +44,20 @@ public:
     void setPic4Visible(const Variant &v) { m_picVisible[3] = v; }
     void TreeSetFocus() { m_tree->setFocus(); }
 
+    // The property bag the host form keeps: WriteProperties lists the values
+    // that differ from their defaults, in saving order; ReadProperties
+    // applies a bag (missing names take their defaults).
+    using PropertyList = QList<QPair<QString, QVariant>>;
+    virtual PropertyList WriteProperties() const = 0;
+    virtual void ReadProperties(const QVariantMap &bag) = 0;
+
 protected:
+    static void putProperty(PropertyList &out, const char *name, const QVariant &value, const QVariant &defaultValue);
+    // The properties both trees hold: BackColor, Checkboxes, Enabled and
+    // the four button visibilities.
+    void putColourAndChecks(PropertyList &out) const;
+    void putEnabledAndButtons(PropertyList &out) const;
+    void readCommon(const QVariantMap &bag);
     // tooltips: the four buttons' tooltips, index 0 to 3.
     TreeFrame(const QStringList &tooltips, QWidget *parent);
     virtual void buttonClicked(int index) = 0;
