@@ -104,7 +104,8 @@ frmLogin::frmLogin(QWidget *parent)
     m_dropTree->setObjectName(QStringLiteral("DropTree"));
     m_dropTree->setListHeight(2000);
     m_dropTree->setTextMaxLength(10);
-    m_dropTree->setGeometry(px(1320), px(360), px(3240), px(330));
+    // The control keeps the height of its box.
+    m_dropTree->setGeometry(px(1320), px(360), px(3240), m_dropTree->height());
 
     Label3 = new QLabel(QStringLiteral("密码"), m_panel);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -114,7 +115,7 @@ frmLogin::frmLogin(QWidget *parent)
     txtPass->setObjectName(QStringLiteral("txtPass"));
     txtPass->setEchoMode(QLineEdit::Password);
     txtPass->setGeometry(px(1320), px(960), px(3240), px(330));
-    txtPass->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; }")
+    txtPass->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; lineedit-password-character: 42; }")
                                .arg(colourCss(kPasswordColour), colourCss(kPanelColour)));
     txtPass->installEventFilter(this);
     txtPass->setMouseTracking(true);
