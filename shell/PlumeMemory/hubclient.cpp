@@ -34,12 +34,6 @@ QList<QPointer<QWidget>> &doomedForms()
     return forms;
 }
 
-QDataStream &setUp(QDataStream &s)
-{
-    s.setVersion(QDataStream::Qt_6_0);
-    return s;
-}
-
 // The hub program: the setting PLUME_HUB_PROGRAM, else beside this program,
 // else beside this library.
 QString hubProgram()
@@ -207,8 +201,8 @@ bool HubClient::tryConnect(const QString &path, QString *error)
     QList<QByteArray> bodies;
     if (s->waitForConnected(1000) && peerIsSameUser(s->socketDescriptor())) {
         QByteArray hello;
-        QDataStream out(&hello, QIODevice::WriteOnly);
-        setUp(out) << quint8(Kind::Hello) << Magic << Version;
+        WireStream out(&hello);
+        out << quint8(Kind::Hello) << Magic << Version;
         s->write(frame(hello));
         // The welcome; a hub that is ending closes the connection instead.
         while (bodies.isEmpty() && s->waitForReadyRead(3000)) {
@@ -223,8 +217,7 @@ bool HubClient::tryConnect(const QString &path, QString *error)
         delete s;
         return false;
     }
-    QDataStream in(bodies.first());
-    setUp(in);
+    WireStream in(bodies.first());
     quint8 kind = 0;
     in >> kind >> m_hubPid >> m_welcomeSequence;
     m_socket = s;
@@ -259,8 +252,7 @@ void HubClient::onReadyRead()
     for (const QByteArray &body : std::as_const(bodies)) {
         const auto kind = Kind(quint8(body.at(0)));
         if (kind == Kind::Reply) {
-            QDataStream in(body);
-            setUp(in);
+            WireStream in(body);
             quint8 k = 0, status = 0;
             quint32 reqId = 0;
             QByteArray payload;
@@ -301,8 +293,7 @@ void HubClient::dispatchOne()
 
 void HubClient::deliver(const QByteArray &body)
 {
-    QDataStream in(body);
-    setUp(in);
+    WireStream in(body);
     quint8 kind = 0;
     quint32 deliveryId = 0, reqId = 0;
     quint16 depth = 0;
@@ -311,7 +302,7 @@ void HubClient::deliver(const QByteArray &body)
     QByteArray raw[3];
     in >> kind >> deliveryId >> reqId >> depth >> sequence >> label >> raw[0] >> raw[1] >> raw[2];
     Variant v[3];
-    bool ok = in.status() == QDataStream::Ok;
+    bool ok = in.ok();
     for (int i = 0; i < 3 && ok; ++i)
         v[i] = decodeValue(raw[i], &ok);
     if (!ok) {
@@ -345,8 +336,8 @@ void HubClient::deliver(const QByteArray &body)
             complete(reqId, Status::Ok, QByteArray());
         } else {
             QByteArray done;
-            QDataStream out(&done, QIODevice::WriteOnly);
-            setUp(out) << quint8(Kind::Done) << deliveryId;
+            WireStream out(&done);
+            out << quint8(Kind::Done) << deliveryId;
             send(done);
         }
     }
@@ -403,8 +394,8 @@ QByteArray HubClient::sayFrame(quint32 reqId, const QString &label, const Varian
 {
     const quint16 depth = quint16(m_depth.isEmpty() ? 1 : qMin(int(m_depth.last()) + 1, 0xffff));
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::Say) << reqId << depth << label << encodeValue(one) << encodeValue(two)
+    WireStream out(&body);
+    out << quint8(Kind::Say) << reqId << depth << label << encodeValue(one) << encodeValue(two)
                << encodeValue(three);
     return body;
 }
@@ -469,14 +460,14 @@ quint64 HubClient::join()
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::Join) << reqId;
+    WireStream out(&body);
+    out << quint8(Kind::Join) << reqId;
     Pending p;
     if (!request(body, reqId, p))
         return 0;
     quint64 sequence = 0;
-    QDataStream in(p.payload);
-    setUp(in) >> sequence;
+    WireStream in(p.payload);
+    in >> sequence;
     return sequence;
 }
 
@@ -484,8 +475,8 @@ Variant HubClient::sysGet(qint32 number)
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::SysGet) << reqId << number;
+    WireStream out(&body);
+    out << quint8(Kind::SysGet) << reqId << number;
     Pending p;
     if (!request(body, reqId, p))
         return Variant();
@@ -496,8 +487,8 @@ void HubClient::sysSet(qint32 number, const Variant &value)
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::SysSet) << reqId << number << encodeValue(value);
+    WireStream out(&body);
+    out << quint8(Kind::SysSet) << reqId << number << encodeValue(value);
     Pending p;
     request(body, reqId, p);
 }
@@ -506,8 +497,8 @@ void HubClient::storeSet(qint32 myIndex, qint32 callHwnd, const QString &callTag
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::StoreSet) << reqId << myIndex << callHwnd << callTag;
+    WireStream out(&body);
+    out << quint8(Kind::StoreSet) << reqId << myIndex << callHwnd << callTag;
     Pending p;
     request(body, reqId, p);
 }
@@ -519,35 +510,35 @@ void HubClient::storeGet(qint32 &myIndex, qint32 &callHwnd, QString &callTag)
     callTag.clear();
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::StoreGet) << reqId;
+    WireStream out(&body);
+    out << quint8(Kind::StoreGet) << reqId;
     Pending p;
     if (!request(body, reqId, p))
         return;
-    QDataStream in(p.payload);
-    setUp(in) >> myIndex >> callHwnd >> callTag;
+    WireStream in(p.payload);
+    in >> myIndex >> callHwnd >> callTag;
 }
 
 qint32 HubClient::activeGet()
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::ActiveGet) << reqId;
+    WireStream out(&body);
+    out << quint8(Kind::ActiveGet) << reqId;
     Pending p;
     if (!request(body, reqId, p))
         return 0;
     qint32 hwnd = 0;
-    QDataStream in(p.payload);
-    setUp(in) >> hwnd;
+    WireStream in(p.payload);
+    in >> hwnd;
     return hwnd;
 }
 
 void HubClient::activeSet(qint32 hwnd, qint32 previous)
 {
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::ActiveSet) << hwnd << previous;
+    WireStream out(&body);
+    out << quint8(Kind::ActiveSet) << hwnd << previous;
     send(body);
 }
 

@@ -8,19 +8,13 @@ using namespace HubWire;
 
 namespace {
 
-QDataStream &setUp(QDataStream &s)
-{
-    s.setVersion(QDataStream::Qt_6_0);
-    return s;
-}
-
 // Reads one value's bytes and checks that they hold exactly one value.
-bool readValue(QDataStream &in, QByteArray &bytes)
+bool readValue(WireStream &in, QByteArray &bytes)
 {
     in >> bytes;
     bool ok = false;
     decodeValue(bytes, &ok);
-    return ok && in.status() == QDataStream::Ok;
+    return ok && in.ok();
 }
 
 } // namespace
@@ -111,15 +105,14 @@ void HubServer::send(Client &c, const QByteArray &body)
 void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)
 {
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    setUp(out) << quint8(Kind::Reply) << reqId << quint8(status) << payload;
+    WireStream out(&body);
+    out << quint8(Kind::Reply) << reqId << quint8(status) << payload;
     send(c, body);
 }
 
 bool HubServer::handle(Client &c, const QByteArray &body)
 {
-    QDataStream in(body);
-    setUp(in);
+    WireStream in(body);
     quint8 kind = 0;
     in >> kind;
     if (!c.welcomed && Kind(kind) != Kind::Hello)
@@ -133,8 +126,8 @@ bool HubServer::handle(Client &c, const QByteArray &body)
             return false;
         c.welcomed = true;
         QByteArray out;
-        QDataStream s(&out, QIODevice::WriteOnly);
-        setUp(s) << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid()) << m_sequence;
+        WireStream s(&out);
+        s << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid()) << m_sequence;
         send(c, out);
         break;
     }
@@ -147,7 +140,7 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         for (QByteArray &b : v)
             if (!readValue(in, b))
                 return false;
-        if (in.status() != QDataStream::Ok || !in.atEnd() || reqId == 0)
+        if (!in.ok() || !in.atEnd() || reqId == 0)
             return false;
         if (depth > MaxDepth) {
             reply(c, reqId, Status::TooDeep);
@@ -156,15 +149,15 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         // Listeners that join from now on do not get this message.
         ++m_sequence;
         QByteArray payload;
-        QDataStream p(&payload, QIODevice::WriteOnly);
-        setUp(p) << depth << m_sequence << label << v[0] << v[1] << v[2];
+        WireStream p(&payload);
+        p << depth << m_sequence << label << v[0] << v[1] << v[2];
         startBroadcast(c, reqId, depth, payload);
         break;
     }
     case Kind::Done: {
         quint32 deliveryId = 0;
         in >> deliveryId;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         auto b = m_broadcasts.constFind(deliveryId);
         // Only the client that holds a delivery can finish it.
@@ -175,11 +168,11 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     case Kind::Join: {
         quint32 reqId = 0;
         in >> reqId;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         QByteArray payload;
-        QDataStream p(&payload, QIODevice::WriteOnly);
-        setUp(p) << m_sequence;
+        WireStream p(&payload);
+        p << m_sequence;
         reply(c, reqId, Status::Ok, payload);
         break;
     }
@@ -187,7 +180,7 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         quint32 reqId = 0;
         qint32 number = 0;
         in >> reqId >> number;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         if (number < 0) {
             reply(c, reqId, Status::BadNumber);
@@ -219,7 +212,7 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     case Kind::StoreSet: {
         quint32 reqId = 0;
         in >> reqId >> m_myIndex >> m_callHwnd >> m_callTag;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         reply(c, reqId, Status::Ok);
         break;
@@ -227,29 +220,29 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     case Kind::StoreGet: {
         quint32 reqId = 0;
         in >> reqId;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         QByteArray payload;
-        QDataStream p(&payload, QIODevice::WriteOnly);
-        setUp(p) << m_myIndex << m_callHwnd << m_callTag;
+        WireStream p(&payload);
+        p << m_myIndex << m_callHwnd << m_callTag;
         reply(c, reqId, Status::Ok, payload);
         break;
     }
     case Kind::ActiveGet: {
         quint32 reqId = 0;
         in >> reqId;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         QByteArray payload;
-        QDataStream p(&payload, QIODevice::WriteOnly);
-        setUp(p) << m_activeHwnd;
+        WireStream p(&payload);
+        p << m_activeHwnd;
         reply(c, reqId, Status::Ok, payload);
         break;
     }
     case Kind::ActiveSet: {
         qint32 hwnd = 0, previous = 0;
         in >> hwnd >> previous;
-        if (in.status() != QDataStream::Ok || !in.atEnd())
+        if (!in.ok() || !in.atEnd())
             return false;
         // A window that lost the focus clears the value only while it is
         // still its own.
@@ -299,8 +292,8 @@ void HubServer::advance(quint32 deliveryId)
         if (m_nextDelivery == 0)
             m_nextDelivery = 1;
         QByteArray body;
-        QDataStream out(&body, QIODevice::WriteOnly);
-        setUp(out) << quint8(Kind::Deliver) << id << (last ? b.reqId : quint32(0));
+        WireStream out(&body);
+        out << quint8(Kind::Deliver) << id << (last ? b.reqId : quint32(0));
         body.append(b.payload);
         send(*it, body);
         if (last)

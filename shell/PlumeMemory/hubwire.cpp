@@ -2,6 +2,7 @@
 
 #include "platform/installation.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <cstring>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -48,22 +51,80 @@ bool takeFrames(QByteArray &buf, QList<QByteArray> &bodies)
     return true;
 }
 
+struct WireStream::Slot
+{
+    QBuffer buffer;
+    QDataStream stream;
+};
+
+namespace {
+std::vector<std::unique_ptr<WireStream::Slot>> &freeSlots()
+{
+    static std::vector<std::unique_ptr<WireStream::Slot>> pool;
+    return pool;
+}
+
+WireStream::Slot *takeSlot()
+{
+    auto &pool = freeSlots();
+    if (pool.empty())
+        return new WireStream::Slot;
+    WireStream::Slot *slot = pool.back().release();
+    pool.pop_back();
+    return slot;
+}
+} // namespace
+
+WireStream::WireStream(QByteArray *writeTo) : m_slot(takeSlot()), m_stream(&m_slot->stream)
+{
+    m_slot->buffer.setBuffer(writeTo);
+    m_slot->buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    m_stream->setDevice(&m_slot->buffer);
+    m_stream->resetStatus();
+    m_stream->setVersion(QDataStream::Qt_6_0);
+}
+
+WireStream::WireStream(const QByteArray &readFrom) : m_slot(takeSlot()), m_stream(&m_slot->stream)
+{
+    m_slot->buffer.setData(readFrom);
+    m_slot->buffer.open(QIODevice::ReadOnly);
+    m_stream->setDevice(&m_slot->buffer);
+    m_stream->resetStatus();
+    m_stream->setVersion(QDataStream::Qt_6_0);
+}
+
+WireStream::~WireStream()
+{
+    m_stream->setDevice(nullptr);
+    m_slot->buffer.close();
+    m_slot->buffer.setBuffer(nullptr);
+    freeSlots().emplace_back(m_slot);
+}
+
+bool WireStream::ok() const
+{
+    return m_stream->status() == QDataStream::Ok;
+}
+
+bool WireStream::atEnd() const
+{
+    return m_stream->atEnd();
+}
+
 QByteArray encodeValue(const Variant &v)
 {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    v.write(out);
+    WireStream out(&bytes);
+    v.write(*out);
     return bytes;
 }
 
 Variant decodeValue(const QByteArray &bytes, bool *ok)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
+    WireStream in(bytes);
     bool good = false;
-    Variant v = Variant::read(in, &good);
-    good = good && in.atEnd();
+    Variant v = Variant::read(*in, &good);
+    good = good && in.ok() && in.atEnd();
     if (ok)
         *ok = good;
     return good ? v : Variant();

@@ -11,6 +11,7 @@
 #include "platform/variant.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,31 @@ QByteArray frame(const QByteArray &body);
 // Moves every complete frame body out of buf. Returns false when the stream
 // is malformed (a length of 0 or above MaxFrame).
 bool takeFrames(QByteArray &buf, QList<QByteArray> &bodies);
+
+// A QDataStream over a byte array, set to the hub's stream version. A plain
+// QDataStream on a QByteArray makes and destroys a QBuffer each time; these
+// are kept and reused, so a frame costs no object creation.
+class WireStream
+{
+public:
+    explicit WireStream(QByteArray *writeTo);      // writes from the start
+    explicit WireStream(const QByteArray &readFrom);
+    ~WireStream();
+    WireStream(const WireStream &) = delete;
+    WireStream &operator=(const WireStream &) = delete;
+
+    QDataStream &operator*() { return *m_stream; }
+    template <typename T> WireStream &operator<<(const T &v) { *m_stream << v; return *this; }
+    template <typename T> WireStream &operator>>(T &v) { *m_stream >> v; return *this; }
+    bool ok() const;            // nothing failed so far
+    bool atEnd() const;
+
+    struct Slot;
+
+private:
+    Slot *m_slot;
+    QDataStream *m_stream;
+};
 
 QByteArray encodeValue(const Variant &v);
 // Decodes a value; ok is false unless the bytes are exactly one value.
