@@ -286,7 +286,9 @@ TEST(Faults, MalformedOrOversizedFrameDropsThatClientOnly)
         HubWire::frame(QByteArray::fromHex("02")),                               // Say before hello
         HubWire::frame(hello) + HubWire::frame(QByteArray::fromHex("7f000102")), // unknown kind
         HubWire::frame(hello) + HubWire::frame(QByteArray::fromHex("0200000001")), // truncated Say
+        HubWire::frame(hello) + HubWire::frame(QByteArray::fromHex("06000000010000002a")), // truncated SetStore
     };
+    m.SetStore(7, 8, "tag");
     for (const QByteArray &bytes : bad) {
         QLocalSocket raw;
         raw.connectToServer(hubPath());
@@ -297,6 +299,10 @@ TEST(Faults, MalformedOrOversizedFrameDropsThatClientOnly)
             << bytes.toHex().constData();
     }
     EXPECT_EQ(m.Sys(2), Variant("kept"));
+    Variant index, caller, tag;
+    m.GetStore(index, caller, tag);
+    EXPECT_EQ(index, Variant(7));   // a broken frame changes nothing
+    EXPECT_EQ(tag, Variant("tag"));
     EXPECT_TRUE(m.Say("still"));
 }
 

@@ -456,51 +456,48 @@ bool HubClient::say(const QString &label, const Variant &one, const Variant &two
     return ok;
 }
 
-quint64 HubClient::join()
+// One call answered at once by the hub: kind, a new request id, the fields.
+template <typename... Fields>
+bool HubClient::call(Kind kind, QByteArray *answer, const Fields &...fields)
 {
     const quint32 reqId = newRequest();
     QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::Join) << reqId;
+    {
+        WireStream out(&body);
+        out << quint8(kind) << reqId;
+        ((out << fields), ...);
+    }
     Pending p;
     if (!request(body, reqId, p))
-        return 0;
+        return false;
+    if (answer)
+        *answer = p.payload;
+    return true;
+}
+
+quint64 HubClient::join()
+{
+    QByteArray answer;
     quint64 sequence = 0;
-    WireStream in(p.payload);
-    in >> sequence;
+    if (call(Kind::Join, &answer))
+        WireStream(answer) >> sequence;
     return sequence;
 }
 
 Variant HubClient::sysGet(qint32 number)
 {
-    const quint32 reqId = newRequest();
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::SysGet) << reqId << number;
-    Pending p;
-    if (!request(body, reqId, p))
-        return Variant();
-    return decodeValue(p.payload);
+    QByteArray answer;
+    return call(Kind::SysGet, &answer, number) ? decodeValue(answer) : Variant();
 }
 
 void HubClient::sysSet(qint32 number, const Variant &value)
 {
-    const quint32 reqId = newRequest();
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::SysSet) << reqId << number << encodeValue(value);
-    Pending p;
-    request(body, reqId, p);
+    call(Kind::SysSet, nullptr, number, encodeValue(value));
 }
 
 void HubClient::storeSet(qint32 myIndex, qint32 callHwnd, const QString &callTag)
 {
-    const quint32 reqId = newRequest();
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::StoreSet) << reqId << myIndex << callHwnd << callTag;
-    Pending p;
-    request(body, reqId, p);
+    call(Kind::StoreSet, nullptr, myIndex, callHwnd, callTag);
 }
 
 void HubClient::storeGet(qint32 &myIndex, qint32 &callHwnd, QString &callTag)
@@ -508,29 +505,17 @@ void HubClient::storeGet(qint32 &myIndex, qint32 &callHwnd, QString &callTag)
     myIndex = 0;
     callHwnd = 0;
     callTag.clear();
-    const quint32 reqId = newRequest();
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::StoreGet) << reqId;
-    Pending p;
-    if (!request(body, reqId, p))
-        return;
-    WireStream in(p.payload);
-    in >> myIndex >> callHwnd >> callTag;
+    QByteArray answer;
+    if (call(Kind::StoreGet, &answer))
+        WireStream(answer) >> myIndex >> callHwnd >> callTag;
 }
 
 qint32 HubClient::activeGet()
 {
-    const quint32 reqId = newRequest();
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::ActiveGet) << reqId;
-    Pending p;
-    if (!request(body, reqId, p))
-        return 0;
+    QByteArray answer;
     qint32 hwnd = 0;
-    WireStream in(p.payload);
-    in >> hwnd;
+    if (call(Kind::ActiveGet, &answer))
+        WireStream(answer) >> hwnd;
     return hwnd;
 }
 

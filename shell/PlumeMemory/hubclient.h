@@ -72,6 +72,8 @@ private:
     void complete(quint32 reqId, HubWire::Status status, const QByteArray &payload);
     quint32 newRequest();
     bool request(const QByteArray &body, quint32 reqId, Pending &p);
+    template <typename... Fields>
+    bool call(HubWire::Kind kind, QByteArray *answer, const Fields &...fields);
     void send(const QByteArray &body);
     QByteArray sayFrame(quint32 reqId, const QString &label, const Variant &one, const Variant &two,
                         const Variant &three) const;

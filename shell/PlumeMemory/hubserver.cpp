@@ -102,13 +102,26 @@ void HubServer::send(Client &c, const QByteArray &body)
     sendFrame(c.socket, body);
 }
 
-void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)
+namespace {
+
+// Reads the fields; true when they were all there and nothing follows.
+template <typename... Fields>
+bool readExactly(WireStream &in, Fields &...fields)
 {
-    QByteArray body;
-    WireStream out(&body);
-    out << quint8(Kind::Reply) << reqId << quint8(status) << payload;
-    send(c, body);
+    ((in >> fields), ...);
+    return in.ok() && in.atEnd();
 }
+
+template <typename... Fields>
+QByteArray pack(const Fields &...fields)
+{
+    QByteArray bytes;
+    WireStream out(&bytes);
+    ((out << fields), ...);
+    return bytes;
+}
+
+} // namespace
 
 bool HubServer::handle(Client &c, const QByteArray &body)
 {
@@ -118,21 +131,17 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     if (!c.welcomed && Kind(kind) != Kind::Hello)
         return false;
 
+    quint32 reqId = 0;
     switch (Kind(kind)) {
     case Kind::Hello: {
         quint32 magic = 0, version = 0;
-        in >> magic >> version;
-        if (magic != Magic || version != Version || c.welcomed)
+        if (!readExactly(in, magic, version) || magic != Magic || version != Version || c.welcomed)
             return false;
         c.welcomed = true;
-        QByteArray out;
-        WireStream s(&out);
-        s << quint8(Kind::Welcome) << qint64(QCoreApplication::applicationPid()) << m_sequence;
-        send(c, out);
+        send(c, pack(quint8(Kind::Welcome), qint64(QCoreApplication::applicationPid()), m_sequence));
         break;
     }
     case Kind::Say: {
-        quint32 reqId = 0;
         quint16 depth = 0;
         QString label;
         in >> reqId >> depth >> label;
@@ -148,16 +157,12 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         }
         // Listeners that join from now on do not get this message.
         ++m_sequence;
-        QByteArray payload;
-        WireStream p(&payload);
-        p << depth << m_sequence << label << v[0] << v[1] << v[2];
-        startBroadcast(c, reqId, depth, payload);
+        startBroadcast(c, reqId, depth, pack(depth, m_sequence, label, v[0], v[1], v[2]));
         break;
     }
     case Kind::Done: {
         quint32 deliveryId = 0;
-        in >> deliveryId;
-        if (!in.ok() || !in.atEnd())
+        if (!readExactly(in, deliveryId))
             return false;
         auto b = m_broadcasts.constFind(deliveryId);
         // Only the client that holds a delivery can finish it.
@@ -165,22 +170,14 @@ bool HubServer::handle(Client &c, const QByteArray &body)
             advance(deliveryId);
         break;
     }
-    case Kind::Join: {
-        quint32 reqId = 0;
-        in >> reqId;
-        if (!in.ok() || !in.atEnd())
+    case Kind::Join:
+        if (!readExactly(in, reqId))
             return false;
-        QByteArray payload;
-        WireStream p(&payload);
-        p << m_sequence;
-        reply(c, reqId, Status::Ok, payload);
+        reply(c, reqId, Status::Ok, pack(m_sequence));
         break;
-    }
     case Kind::SysGet: {
-        quint32 reqId = 0;
         qint32 number = 0;
-        in >> reqId >> number;
-        if (!in.ok() || !in.atEnd())
+        if (!readExactly(in, reqId, number))
             return false;
         if (number < 0) {
             reply(c, reqId, Status::BadNumber);
@@ -192,7 +189,6 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         break;
     }
     case Kind::SysSet: {
-        quint32 reqId = 0;
         qint32 number = 0;
         QByteArray value;
         in >> reqId >> number;
@@ -210,39 +206,29 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         break;
     }
     case Kind::StoreSet: {
-        quint32 reqId = 0;
-        in >> reqId >> m_myIndex >> m_callHwnd >> m_callTag;
-        if (!in.ok() || !in.atEnd())
+        qint32 myIndex = 0, callHwnd = 0;
+        QString callTag;
+        if (!readExactly(in, reqId, myIndex, callHwnd, callTag))
             return false;
+        m_myIndex = myIndex;
+        m_callHwnd = callHwnd;
+        m_callTag = callTag;
         reply(c, reqId, Status::Ok);
         break;
     }
-    case Kind::StoreGet: {
-        quint32 reqId = 0;
-        in >> reqId;
-        if (!in.ok() || !in.atEnd())
+    case Kind::StoreGet:
+        if (!readExactly(in, reqId))
             return false;
-        QByteArray payload;
-        WireStream p(&payload);
-        p << m_myIndex << m_callHwnd << m_callTag;
-        reply(c, reqId, Status::Ok, payload);
+        reply(c, reqId, Status::Ok, pack(m_myIndex, m_callHwnd, m_callTag));
         break;
-    }
-    case Kind::ActiveGet: {
-        quint32 reqId = 0;
-        in >> reqId;
-        if (!in.ok() || !in.atEnd())
+    case Kind::ActiveGet:
+        if (!readExactly(in, reqId))
             return false;
-        QByteArray payload;
-        WireStream p(&payload);
-        p << m_activeHwnd;
-        reply(c, reqId, Status::Ok, payload);
+        reply(c, reqId, Status::Ok, pack(m_activeHwnd));
         break;
-    }
     case Kind::ActiveSet: {
         qint32 hwnd = 0, previous = 0;
-        in >> hwnd >> previous;
-        if (!in.ok() || !in.atEnd())
+        if (!readExactly(in, hwnd, previous))
             return false;
         // A window that lost the focus clears the value only while it is
         // still its own.
@@ -256,6 +242,11 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         return false;
     }
     return true;
+}
+
+void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)
+{
+    send(c, pack(quint8(Kind::Reply), reqId, quint8(status), payload));
 }
 
 void HubServer::startBroadcast(Client &origin, quint32 reqId, quint16 depth, const QByteArray &payload)
