@@ -86,61 +86,56 @@ Categories &warehouses()
     return *c;
 }
 
-void MultiTreeStart(benchmark::State &state)
+// A new control bound to its records, as a form loads it.
+template <typename Tree>
+std::unique_ptr<Tree> started();
+
+template <>
+std::unique_ptr<MultiTree> started()
 {
-    Recordset &rs = accounts();
-    for (auto _ : state) {
-        MultiTree tree;
-        tree.Start(&rs, "kmzl", "kmmc", "myid");
-        benchmark::DoNotOptimize(tree.tree()->nodeCount());
-    }
+    auto tree = std::make_unique<MultiTree>();
+    tree->Start(&accounts(), "kmzl", "kmmc", "myid");
+    return tree;
 }
 
-void MultiTreeOpen(benchmark::State &state)
+template <>
+std::unique_ptr<KVTtree> started()
 {
-    Recordset &rs = accounts();
+    Categories &w = warehouses();
+    auto tree = std::make_unique<KVTtree>();
+    tree->Start(&w.rows, "ckzl", "ckmc", "myid", 0, QString(), &w.list);
+    return tree;
+}
+
+template <typename Tree>
+void Start(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(started<Tree>()->tree()->nodeCount());
+}
+
+// A click on the second group's node, which loads its 10,000 children.
+template <typename Tree>
+void Open(benchmark::State &state, const char *key)
+{
     for (auto _ : state) {
         state.PauseTiming();
-        auto *tree = new MultiTree;
-        tree->Start(&rs, "kmzl", "kmmc", "myid");
-        QTreeWidgetItem *second = tree->tree()->node("T1\\");
+        std::unique_ptr<Tree> tree = started<Tree>();
+        QTreeWidgetItem *second = tree->tree()->node(QString::fromUtf8(key));
         tree->tree()->selectNode(second);
         state.ResumeTiming();
         emit tree->tree()->nodeClicked(second);
         benchmark::DoNotOptimize(tree->tree()->nodeCount());
         state.PauseTiming();
-        delete tree;
+        tree.reset();
         state.ResumeTiming();
     }
 }
 
-void KVTtreeStart(benchmark::State &state)
-{
-    Categories &w = warehouses();
-    for (auto _ : state) {
-        KVTtree tree;
-        tree.Start(&w.rows, "ckzl", "ckmc", "myid", 0, QString(), &w.list);
-        benchmark::DoNotOptimize(tree.tree()->nodeCount());
-    }
-}
-
-void KVTtreeOpen(benchmark::State &state)
-{
-    Categories &w = warehouses();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto *tree = new KVTtree;
-        tree->Start(&w.rows, "ckzl", "ckmc", "myid", 0, QString(), &w.list);
-        QTreeWidgetItem *second = tree->tree()->node("仓区1");
-        tree->tree()->selectNode(second);
-        state.ResumeTiming();
-        emit tree->tree()->nodeClicked(second);
-        benchmark::DoNotOptimize(tree->tree()->nodeCount());
-        state.PauseTiming();
-        delete tree;
-        state.ResumeTiming();
-    }
-}
+void MultiTreeStart(benchmark::State &state) { Start<MultiTree>(state); }
+void MultiTreeOpen(benchmark::State &state) { Open<MultiTree>(state, "T1\\"); }
+void KVTtreeStart(benchmark::State &state) { Start<KVTtree>(state); }
+void KVTtreeOpen(benchmark::State &state) { Open<KVTtree>(state, "仓区1"); }
 
 void Floor(benchmark::State &state)
 {

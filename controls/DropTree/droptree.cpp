@@ -333,17 +333,14 @@ void DropTree::removeFirstFromBox(const QString &name)
 void DropTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
 {
     accept = false;
-    if (!TreeNodeView::acceptableName(newText)) {
-        m_tree->reopenEditLater();
+    if (!m_tree->acceptableName(newText))
         return;
-    }
     const QString text = vb::Trim(newText);
     const QString oldKey = TreeNodeView::key(n);
     const int slash = int(oldKey.lastIndexOf(QLatin1Char('\\')));
     const QString newKey = n->parent() && slash >= 0 ? oldKey.left(slash) + QLatin1Char('\\') + text : text;
     if (m_tree->hasKey(newKey)) {
-        TreeNodeView::refuseDuplicateName();
-        m_tree->reopenEditLater();
+        m_tree->refuseDuplicateName();
         return;
     }
     // The entries keep their paths: only this node's key follows the name.

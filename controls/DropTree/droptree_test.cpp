@@ -1,6 +1,7 @@
 #include "droptree.h"
 
 #include "platform/messagebox.h"
+#include "controls/MultiTree/treetestsupport.h"
 #include "testenv.h"
 
 #include <QLineEdit>
@@ -32,49 +33,17 @@ struct Form
         drop = new DropTree(&window);
         drop->setObjectName("DropTree1");
         drop->move(10, 10);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        TreeTest::showActive(window);
     }
     // Closing the window first, as a form closes: an open label edit
     // then commits nothing.
     ~Form() { window.hide(); }
     TreeNodeView *tree() { return drop->tree(); }
     QTreeWidgetItem *node(const QString &key) { return tree()->node(key); }
-    void click(QTreeWidgetItem *n)
-    {
-        tree()->scrollToItem(n);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(n).center());
-    }
+    void click(QTreeWidgetItem *n) { TreeTest::click(tree(), n); }
     void pressButton() { QTest::mouseClick(drop->dropButton(), Qt::LeftButton); }
-    QStringList keys()
-    {
-        QStringList out;
-        for (auto *n : tree()->nodesInOrder())
-            out << TreeNodeView::key(n);
-        return out;
-    }
+    QStringList keys() { return TreeTest::keys(tree()); }
 };
-
-void doubleClick(TreeNodeView *tree, QTreeWidgetItem *n)
-{
-    const QPoint at = tree->visualItemRect(n).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->viewport(), &dbl);
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-QLineEdit *openEditor(TreeNodeView *tree)
-{
-    QLineEdit *ed = nullptr;
-    TestEnv::waitUntil([&] {
-        ed = tree->viewport()->findChild<QLineEdit *>();
-        return ed && ed->isVisible();
-    }, 2000);
-    return ed;
-}
 
 } // namespace
 
@@ -219,7 +188,7 @@ TEST(DropTree, DoubleClickAndEnterTakeTheEntryAndRaiseOnce)
     EXPECT_EQ(f.drop->Text(), "张三");
 
     f.pressButton();
-    doubleClick(f.tree(), f.node("总部\\李四"));
+    TreeTest::doubleClick(f.tree(), f.node("总部\\李四"));
     EXPECT_EQ(dbl.count(), 2);
     EXPECT_EQ(f.drop->Text(), "李四");
     // A folder is no entry: nothing happens.
@@ -259,7 +228,7 @@ TEST(DropTree, RenameRefusesBadNamesAndReopensTheEdit)
     struct Case
     {
         QString typed;
-        QString message;
+        QString message; // empty: accepted
         int style;
     };
     const Case cases[] = {
@@ -270,6 +239,7 @@ TEST(DropTree, RenameRefusesBadNamesAndReopensTheEdit)
         {"12.5", "名称不能全为数字", MsgStyle::Information},
         {"李四", "与现有名称重复，请重新录入", MsgStyle::Critical},
         {"张三", "与现有名称重复，请重新录入", MsgStyle::Critical}, // its own name
+        {"  张三丰 ", "", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -280,32 +250,19 @@ TEST(DropTree, RenameRefusesBadNamesAndReopensTheEdit)
         f.tree()->expandAll();
         f.click(f.node("总部\\张三"));
         QTest::keyClick(f.tree(), Qt::Key_F2);
-        QLineEdit *ed = openEditor(f.tree());
-        ASSERT_TRUE(ed);
-        ed->setText(c.typed);
-        QTest::keyClick(ed, Qt::Key_Return);
-        TestEnv::waitUntil([&] { return answers.count() > 0; }, 2000);
+        ASSERT_TRUE(TreeTest::typeName(f.tree(), c.typed));
+        TestEnv::waitUntil([&] { return answers.count() > 0 || !f.node("总部\\张三"); }, 2000);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(answers.count(), 0);
+            ASSERT_TRUE(f.node("总部\\张三丰"));
+            EXPECT_EQ(f.node("总部\\张三丰")->text(0), "张三丰");
+            continue;
+        }
         ASSERT_EQ(answers.count(), 1);
         EXPECT_EQ(answers.last().prompt, c.message);
         EXPECT_EQ(answers.last().title, "请注意");
         EXPECT_EQ(answers.last().style, c.style);
         EXPECT_EQ(f.node("总部\\张三")->text(0), "张三");
-        EXPECT_TRUE(openEditor(f.tree())); // open again 10 ms later
+        EXPECT_TRUE(TreeTest::editor(f.tree())); // open again 10 ms later
     }
-    ScriptedAnswerer answers;
-    Form f;
-    f.drop->Start(staff());
-    f.pressButton();
-    f.tree()->expandAll();
-    f.click(f.node("总部\\张三"));
-    f.tree()->startLabelEdit(f.node("总部\\张三"));
-    QLineEdit *ed = openEditor(f.tree());
-    ASSERT_TRUE(ed);
-    ed->setText("  张三丰 ");
-    QTest::keyClick(ed, Qt::Key_Return);
-    TestEnv::waitUntil([&] { return f.node("总部\\张三丰") != nullptr; }, 2000);
-    EXPECT_EQ(answers.count(), 0);
-    EXPECT_FALSE(f.node("总部\\张三"));
-    ASSERT_TRUE(f.node("总部\\张三丰"));
-    EXPECT_EQ(f.node("总部\\张三丰")->text(0), "张三丰");
 }

@@ -182,11 +182,7 @@ bool KVTtree::markLoaded(const QString &categoryPath)
 
 void KVTtree::addDefaultItems()
 {
-    for (const QString &raw : m_defaultValue.split(QLatin1Char(','))) {
-        const QString piece = vb::Trim(raw);
-        if (!tree()->nodeByFullPath(piece))
-            tree()->addNode(nullptr, piece, piece, QStringLiteral("closed"), QString());
-    }
+    tree()->addDefaultNodes(m_defaultValue, true);
     tree()->selectNode(tree()->nodeAt(1));
     selectCurrent();
 }
@@ -307,36 +303,26 @@ void KVTtree::refreshRecordNode(const QString &id)
 
 void KVTtree::setPath(const QString &Item, const QString &ItemName, const QString &ItemName2)
 {
-    if (Item.isEmpty() || !hasRecords())
+    if (!hasRecords())
         return;
-    const int current = m_index->currentRow();
-    const QString remembered = current < 0 ? QString() : m_index->trimmedAt(current, m_idCol);
-    const int col1 = m_rs->Fields(ItemName).Index();
-    const int col2 = ItemName2.isEmpty() ? -1 : m_rs->Fields(ItemName2).Index();
-    m_rs->MoveFirst();
-    const int match = m_index->matchTypedCode(Item, col1, col2);
-    if (match < 0) {
-        m_index->locate(remembered);
-        return;
-    }
-    const QString target = m_index->trimmedAt(match, m_idCol);
-    const QString category = m_index->trimmedAt(match, m_pathCol);
-    auto selectById = [&] {
-        Node *n = tree()->nodeById(target);
-        if (!n)
-            return false;
-        tree()->selectNode(n);
-        selectCurrent();
-        return true;
-    };
-    if (!selectById()) {
-        if (markLoaded(category))
-            loadChildren(category);
-        tree()->update();
-        selectById();
-    }
-    if (m_rs && m_rs->isOpen() && m_rs->Eof())
-        m_index->locate(remembered);
+    m_index->followTypedCode(Item, ItemName, ItemName2, [this](int row) {
+        const QString target = m_index->trimmedAt(row, m_idCol);
+        const QString category = m_index->trimmedAt(row, m_pathCol);
+        auto selectById = [&] {
+            Node *n = tree()->nodeById(target);
+            if (n) {
+                tree()->selectNode(n);
+                selectCurrent();
+            }
+            return n != nullptr;
+        };
+        if (!selectById()) {
+            if (markLoaded(category))
+                loadChildren(category);
+            tree()->update();
+            selectById();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- user actions
@@ -364,21 +350,17 @@ void KVTtree::ExpandAll()
 {
     QStringList keys;
     for (Node *n : tree()->nodesInOrder())
-        if (TreeNodeView::tag(n) == Unloaded)
-            keys << TreeNodeView::key(n);
-    QPointer<KVTtree> self(this);
-    for (const QString &key : keys) {
+        keys << TreeNodeView::key(n);
+    expandEach(keys, [this](const QString &key) {
         Node *n = tree()->node(key);
         if (!n || TreeNodeView::tag(n) != Unloaded)
-            continue;
+            return false;
         tree()->setTag(n, QString());
         loadChildren(key);
         if ((n = tree()->node(key)))
             tree()->setImage(n, QStringLiteral("closed"));
-        QApplication::processEvents();
-        if (!self)
-            return;
-    }
+        return true;
+    });
 }
 
 void KVTtree::onNodeClicked(Node *n)
@@ -470,16 +452,13 @@ void KVTtree::addCategory(int index)
 void KVTtree::onLabelEdited(Node *n, const QString &newText, bool &accept)
 {
     accept = false;
-    if (!TreeNodeView::acceptableName(newText)) {
-        tree()->reopenEditLater();
+    if (!tree()->acceptableName(newText))
         return;
-    }
     const QString text = vb::Trim(newText);
     const QString oldKey = TreeNodeView::key(n);
     const QString newKey = n->parent() ? parentPart(oldKey) + Bs + text : text;
     if (tree()->hasKey(newKey)) {
-        TreeNodeView::refuseDuplicateName();
-        tree()->reopenEditLater();
+        tree()->refuseDuplicateName();
         return;
     }
     // The keys below follow the new name, so a record created under a

@@ -2,6 +2,7 @@
 
 #include "platform/messagebox.h"
 #include "shell/PlumeSuperData/recordset.h"
+#include "controls/MultiTree/treetestsupport.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -51,9 +52,7 @@ struct Form
         tree->resize(320, 480);
         QObject::connect(tree, &KVTtree::Locate, [this](const QString &t) { located << t; });
         QObject::connect(tree, &KVTtree::SelectItem, [this](const QString &t, int n) { folders.append({t, n}); });
-        window.show();
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
+        TreeTest::showActive(window);
     }
     // Closing the window first, as a form closes: an open label edit then
     // commits nothing.
@@ -76,42 +75,11 @@ struct Form
     TreeNodeView *view() { return tree->tree(); }
     QTreeWidgetItem *node(const QString &key) { return view()->node(key); }
     QString tag(const QString &key) { return TreeNodeView::tag(node(key)); }
-    void click(const QString &key)
-    {
-        QTreeWidgetItem *n = node(key);
-        view()->scrollToItem(n);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualItemRect(n).center());
-    }
+    void click(const QString &key) { TreeTest::click(view(), node(key)); }
     void press(int button) { QTest::mouseClick(tree->button(button), Qt::LeftButton); }
     QString currentId() { return rs.Eof() || rs.Bof() ? QString() : rs.value("myid").toText(); }
-    QStringList keys()
-    {
-        QStringList out;
-        for (auto *n : view()->nodesInOrder())
-            out << TreeNodeView::key(n);
-        return out;
-    }
+    QStringList keys() { return TreeTest::keys(view()); }
 };
-
-QLineEdit *editor(TreeNodeView *view)
-{
-    QLineEdit *ed = nullptr;
-    TestEnv::waitUntil([&] {
-        ed = view->viewport()->findChild<QLineEdit *>();
-        return ed && ed->isVisible();
-    }, 2000);
-    return ed;
-}
-
-void typeName(TreeNodeView *view, const QString &name)
-{
-    QLineEdit *ed = editor(view);
-    ASSERT_TRUE(ed);
-    ed->setText(name);
-    QTest::keyClick(ed, Qt::Key_Return);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
 
 } // namespace
 
@@ -243,17 +211,17 @@ TEST(KVTtree, AddedCategoriesAndRenamesLiveInTheTree)
     ASSERT_TRUE(f.node("A\\新建子项目1"));
     EXPECT_EQ(f.node("A\\新建子项目1")->text(0), "新建子项目1");
     EXPECT_EQ(f.tree->Path(), "A\\新建子项目1");
-    typeName(f.view(), "B"); // A\B exists
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "B")); // A\B exists
     TestEnv::waitUntil([&] { return answers.count() > 1; }, 1000);
     EXPECT_EQ(answers.last().prompt, "与现有名称重复，请重新录入");
-    typeName(f.view(), "D");
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "D"));
     ASSERT_TRUE(f.node("A\\D"));
     EXPECT_EQ(f.tree->Path(), "A\\D");
 
     // Renaming a category carries the keys below it along.
     f.click("A");
     f.view()->startLabelEdit(f.node("A"));
-    typeName(f.view(), "甲区");
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "甲区"));
     EXPECT_TRUE(f.node("甲区\\D"));
     EXPECT_TRUE(f.node("甲区\\B"));
     ASSERT_TRUE(f.node("甲区\\1"));

@@ -264,11 +264,7 @@ void MultiTree::setFolderImage(const QString &key)
 
 void MultiTree::addDefaultItems()
 {
-    for (const QString &raw : m_defaultValue.split(QLatin1Char(','))) {
-        const QString piece = vb::Trim(raw);
-        if (!tree()->textInUse(piece))
-            tree()->addNode(nullptr, piece, piece, QStringLiteral("closed"), QString());
-    }
+    tree()->addDefaultNodes(m_defaultValue, false);
     tree()->selectNode(tree()->nodeAt(1));
     selectCurrent();
 }
@@ -347,26 +343,17 @@ void MultiTree::loadAncestors(const QString &recordPath)
 
 void MultiTree::setPath(const QString &Item, const QString &ItemName, const QString &ItemName2)
 {
-    if (Item.isEmpty() || !hasRecords())
+    if (!hasRecords())
         return;
-    const QString remembered = currentId();
-    const int col1 = m_rs->Fields(ItemName).Index();
-    const int col2 = ItemName2.isEmpty() ? -1 : m_rs->Fields(ItemName2).Index();
-    m_rs->MoveFirst();
-    const int match = m_index->matchTypedCode(Item, col1, col2);
-    if (match < 0) {
-        locateRecord(remembered);
-        return;
-    }
-    const QString target = id(match);
-    const QString targetPath = path(match);
-    if (!selectById(target)) {
-        loadAncestors(targetPath);
-        tree()->update();
-        selectById(target);
-    }
-    if (m_rs && m_rs->isOpen() && m_rs->Eof())
-        locateRecord(remembered);
+    m_index->followTypedCode(Item, ItemName, ItemName2, [this](int row) {
+        const QString target = id(row);
+        const QString targetPath = path(row);
+        if (!selectById(target)) {
+            loadAncestors(targetPath);
+            tree()->update();
+            selectById(target);
+        }
+    });
 }
 
 QString MultiTree::Path() const
@@ -610,28 +597,23 @@ void MultiTree::ExpandAll()
     QStringList keys;
     for (Node *n : tree()->nodesInOrder())
         keys << TreeNodeView::key(n);
-    QPointer<MultiTree> self(this);
-    for (const QString &key : keys) {
+    expandEach(keys, [this](const QString &key) {
         Node *n = tree()->node(key);
         if (!n || !isUnloaded(n))
-            continue;
+            return false;
         markLoaded(key);
         loadChildren(key);
         if ((n = tree()->node(key)))
             tree()->setImage(n, QStringLiteral("closed"));
-        QApplication::processEvents();
-        if (!self)
-            return;
-    }
+        return true;
+    });
 }
 
 void MultiTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
 {
     accept = false;
-    if (!TreeNodeView::acceptableName(newText)) {
-        tree()->reopenEditLater();
+    if (!tree()->acceptableName(newText))
         return;
-    }
     const QString key = TreeNodeView::key(n);
     const QString recordId = NodeId(key);
     const QString recordPath = NodePath(key);
@@ -641,8 +623,7 @@ void MultiTree::onLabelEdited(Node *n, const QString &newText, bool &accept)
         return;
     const QString name = request.NewString;
     if (tree()->textInUse(name)) {
-        TreeNodeView::refuseDuplicateName();
-        tree()->reopenEditLater();
+        tree()->refuseDuplicateName();
         return;
     }
     n = tree()->node(key);

@@ -4,6 +4,7 @@
 #include "platform/progid.h"
 #include "shell/PlumeSuperData/recordset.h"
 #include "testenv.h"
+#include "treetestsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,9 +40,7 @@ struct Form
         window.resize(400, 500);
         tree = new MultiTree(&window);
         tree->resize(320, 480);
-        window.show();
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
+        TreeTest::showActive(window);
     }
     // Closing the window first, as a form closes: an open label edit
     // then commits nothing.
@@ -60,12 +59,7 @@ struct Form
     QTreeWidgetItem *node(const QString &key) { return view()->node(key); }
     QString tag(const QString &key) { return TreeNodeView::tag(node(key)); }
     QString image(const QString &key) { return TreeNodeView::image(node(key)); }
-    void click(const QString &key)
-    {
-        QTreeWidgetItem *n = node(key);
-        view()->scrollToItem(n);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualItemRect(n).center());
-    }
+    void click(const QString &key) { TreeTest::click(view(), node(key)); }
     void press(int button) { QTest::mouseClick(tree->button(button), Qt::LeftButton); }
     QString field(const QString &id, const QString &name)
     {
@@ -75,13 +69,7 @@ struct Form
         return "<none>";
     }
     QString currentId() { return rs.Eof() || rs.Bof() ? QString() : rs.value("myid").toText(); }
-    QStringList keys()
-    {
-        QStringList out;
-        for (auto *n : view()->nodesInOrder())
-            out << TreeNodeView::key(n);
-        return out;
-    }
+    QStringList keys() { return TreeTest::keys(view()); }
     // Drops the selected node on the node of key, as the end of a drag does.
     void dropOn(const QString &key) { view()->dropSelectedOn(node(key)); }
 };
@@ -91,26 +79,6 @@ struct Selection
     QString text, id, path, keyPath;
     int lv;
 };
-
-QLineEdit *editor(TreeNodeView *view)
-{
-    QLineEdit *ed = nullptr;
-    TestEnv::waitUntil([&] {
-        ed = view->viewport()->findChild<QLineEdit *>();
-        return ed && ed->isVisible();
-    }, 2000);
-    return ed;
-}
-
-void typeName(TreeNodeView *view, const QString &name)
-{
-    QLineEdit *ed = editor(view);
-    ASSERT_TRUE(ed);
-    ed->setText(name);
-    QTest::keyClick(ed, Qt::Key_Return);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
 
 } // namespace
 
@@ -204,7 +172,7 @@ TEST(MultiTree, AddButtonsNameAskAndLetTheHostAddTheRecord)
     EXPECT_EQ(f.image("1\\"), "open");
     EXPECT_EQ(f.view()->selectedNode(), f.node("1\\90\\"));
     EXPECT_EQ(f.currentId(), "90");
-    typeName(f.view(), "  其他货币资金 ");
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "  其他货币资金 "));
     EXPECT_EQ(f.field("90", "kmmc"), "其他货币资金");
     EXPECT_EQ(answers.count(), 0);
 
@@ -246,13 +214,13 @@ TEST(MultiTree, RenameChecksDuplicatesAndTheHost)
     QObject::connect(f.tree, &MultiTree::ChangeItem, [&](auto &t, auto &i, auto &p) { changes.append({t, i, p}); });
 
     f.view()->startLabelEdit(f.node("1\\6\\"));
-    typeName(f.view(), "银行存款");
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "银行存款"));
     TestEnv::waitUntil([&] { return answers.count() > 0; }, 1000);
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.last().prompt, "与现有名称重复，请重新录入");
     EXPECT_EQ(answers.last().style, MsgStyle::Critical);
-    ASSERT_TRUE(editor(f.view())); // reopened
-    typeName(f.view(), "现金"); // its own name counts as a duplicate
+    ASSERT_TRUE(TreeTest::editor(f.view())); // reopened
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "现金")); // its own name counts as a duplicate
     TestEnv::waitUntil([&] { return answers.count() > 1; }, 1000);
     EXPECT_EQ(answers.count(), 2);
     EXPECT_TRUE(changes.isEmpty());
@@ -263,12 +231,12 @@ TEST(MultiTree, RenameChecksDuplicatesAndTheHost)
         r.Cancel = cancel;
         r.NewString = r.NewString + "类";
     });
-    ASSERT_TRUE(editor(f.view()));
-    typeName(f.view(), "库存现金");
+    ASSERT_TRUE(TreeTest::editor(f.view()));
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "库存现金"));
     EXPECT_EQ(f.field("6", "kmmc"), "现金");
     cancel = false;
     f.view()->startLabelEdit(f.node("1\\6\\"));
-    typeName(f.view(), "库存现金");
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "库存现金"));
     EXPECT_EQ(f.field("6", "kmmc"), "库存现金类");
     EXPECT_EQ(f.node("1\\6\\")->text(0), "库存现金类");
     ASSERT_EQ(changes.size(), 1);

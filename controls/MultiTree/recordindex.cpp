@@ -128,3 +128,24 @@ int RecordIndex::matchTypedCode(const QString &item, int col1, int col2)
                 return r;
     return -1;
 }
+
+void RecordIndex::followTypedCode(const QString &item, const QString &name1, const QString &name2,
+                                  const std::function<void(int)> &select)
+{
+    if (item.isEmpty() || !m_rs || !m_rs->isOpen() || m_rs->RecordCount() == 0)
+        return;
+    const int current = currentRow();
+    const QString remembered = current < 0 ? QString() : trimmedAt(current, m_idCol);
+    // A column the recordset lacks is the caller's error (NoSuchField).
+    const int col1 = m_rs->Fields(name1).Index();
+    const int col2 = name2.isEmpty() ? -1 : m_rs->Fields(name2).Index();
+    m_rs->MoveFirst();
+    const int match = matchTypedCode(item, col1, col2);
+    if (match < 0) {
+        locate(remembered);
+        return;
+    }
+    select(match);
+    if (m_rs && m_rs->isOpen() && m_rs->Eof())
+        locate(remembered);
+}

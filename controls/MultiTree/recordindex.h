@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 class Recordset;
@@ -46,6 +47,13 @@ public:
     // begins with item, then begins with ever shorter beginnings of item,
     // all without regard to case and with every character literal.
     int matchTypedCode(const QString &item, int col1, int col2);
+
+    // The course of a tree's setPath: finds the record of a typed code in
+    // the columns named name1 and name2 (matchTypedCode) and hands its row
+    // to select, which chooses its node; with no match, or when the
+    // recordset is left past its end, it goes back on the record it was on.
+    void followTypedCode(const QString &item, const QString &name1, const QString &name2,
+                         const std::function<void(int row)> &select);
 
     QString trimmedAt(int row, int col) const;
 

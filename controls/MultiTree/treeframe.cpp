@@ -2,7 +2,9 @@
 
 #include "platform/units.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -160,4 +162,16 @@ void TreeFrame::readCommon(const QVariantMap &bag)
     const char *names[4] = {"Pic1Visible", "Pic2Visible", "Pic3Visible", "Pic4Visible"};
     for (int i = 0; i < 4; ++i)
         m_picVisible[i] = Variant(bag.value(QString::fromLatin1(names[i]), i < 3 ? 1.0 : 0.0).toDouble());
+}
+
+void TreeFrame::expandEach(const QStringList &keys, const std::function<bool(const QString &)> &loadOne)
+{
+    QPointer<TreeFrame> self(this);
+    for (const QString &key : keys) {
+        if (!loadOne(key))
+            continue;
+        QApplication::processEvents();
+        if (!self)
+            return;
+    }
 }

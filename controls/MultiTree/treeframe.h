@@ -58,6 +58,11 @@ protected:
     void putColourAndChecks(PropertyList &out) const;
     void putEnabledAndButtons(PropertyList &out) const;
     void readCommon(const QVariantMap &bag);
+    // The walk of ExpandAll over the nodes present at the press: loadOne
+    // loads a node when it is still unloaded and says so; after each load
+    // the walk yields to the event loop, and it stops when the control goes
+    // away meanwhile.
+    void expandEach(const QStringList &keys, const std::function<bool(const QString &)> &loadOne);
     // tooltips: the four buttons' tooltips, index 0 to 3.
     TreeFrame(const QStringList &tooltips, QWidget *parent);
     virtual void buttonClicked(int index) = 0;

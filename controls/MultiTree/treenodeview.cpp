@@ -396,26 +396,33 @@ bool TreeNodeView::finishLabelEdit(Node *n, const QString &newText)
 bool TreeNodeView::acceptableName(const QString &t)
 {
     const QString title = QStringLiteral("请注意");
-    if (vb::Trim(t).isEmpty()) {
-        MsgBox(QStringLiteral("名称不能为空"), MsgStyle::Information, title);
-        return false;
-    }
-    for (QChar c : QStringLiteral("~|'\\")) {
-        if (t.contains(c)) {
-            MsgBox(QStringLiteral("名称不能包括~|'\\字符"), MsgStyle::Information, title);
-            return false;
-        }
-    }
-    if (vb::IsNumeric(t)) {
-        MsgBox(QStringLiteral("名称不能全为数字"), MsgStyle::Information, title);
-        return false;
-    }
-    return true;
+    QString refusal;
+    if (vb::Trim(t).isEmpty())
+        refusal = QStringLiteral("名称不能为空");
+    else if (std::any_of(t.begin(), t.end(), [](QChar c) { return QStringLiteral("~|'\\").contains(c); }))
+        refusal = QStringLiteral("名称不能包括~|'\\字符");
+    else if (vb::IsNumeric(t))
+        refusal = QStringLiteral("名称不能全为数字");
+    if (refusal.isEmpty())
+        return true;
+    MsgBox(refusal, MsgStyle::Information, title);
+    reopenEditLater();
+    return false;
 }
 
 void TreeNodeView::refuseDuplicateName()
 {
     MsgBox(QStringLiteral("与现有名称重复，请重新录入"), MsgStyle::Critical, QStringLiteral("请注意"));
+    reopenEditLater();
+}
+
+void TreeNodeView::addDefaultNodes(const QString &list, bool byFullPath)
+{
+    for (const QString &raw : list.split(QLatin1Char(','))) {
+        const QString piece = vb::Trim(raw);
+        if (byFullPath ? !nodeByFullPath(piece) : !textInUse(piece))
+            addNode(nullptr, piece, piece, QStringLiteral("closed"), QString());
+    }
 }
 
 void TreeNodeView::reopenEditLater()

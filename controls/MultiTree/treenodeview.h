@@ -89,14 +89,20 @@ public:
     void setAutomaticLabelEdit(bool on);
     bool automaticLabelEdit() const { return m_autoEdit; }
     void startLabelEdit(Node *n);
-    // Checks a typed node name against the rules every tree shares. Shows
-    // the refusal ("请注意", information icon) and returns false for an
-    // empty name, one with ~|'\ or a numeric one.
-    static bool acceptableName(const QString &text);
-    // The refusal of a duplicate name (error icon).
-    static void refuseDuplicateName();
+    // Checks a typed node name against the rules every tree shares. For an
+    // empty name, one with ~|'\ or a numeric one it shows the refusal
+    // ("请注意", information icon), reopens the edit 10 ms later and
+    // returns false.
+    bool acceptableName(const QString &text);
+    // Refuses a duplicate name (error icon) and reopens the edit.
+    void refuseDuplicateName();
     // Reopens the selected node's label for editing 10 ms later.
     void reopenEditLater();
+
+    // Adds a top-level node (key and text the piece, image "closed", no
+    // tag) for each trimmed piece of a comma-separated list that no node
+    // shows yet: no node's text, or with byFullPath no node's full path.
+    void addDefaultNodes(const QString &list, bool byFullPath);
 
     // Called from the editor when a label edit ends with a new text.
     bool finishLabelEdit(Node *n, const QString &newText);
