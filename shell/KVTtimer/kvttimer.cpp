@@ -16,10 +16,12 @@ struct Row
     QTimer *platform = nullptr;
 };
 
+// Never destroyed: timers still running when the program ends must not
+// reach a table that is being torn down.
 QList<Row> &rows()
 {
-    static QList<Row> table;
-    return table;
+    static auto *table = new QList<Row>;
+    return *table;
 }
 
 qsizetype findRow(int id)

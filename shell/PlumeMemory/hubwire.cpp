@@ -60,8 +60,9 @@ struct WireStream::Slot
 namespace {
 std::vector<std::unique_ptr<WireStream::Slot>> &freeSlots()
 {
-    static std::vector<std::unique_ptr<WireStream::Slot>> pool;
-    return pool;
+    // Never destroyed, so frames written while the program ends still work.
+    static auto *pool = new std::vector<std::unique_ptr<WireStream::Slot>>;
+    return *pool;
 }
 
 WireStream::Slot *takeSlot()
