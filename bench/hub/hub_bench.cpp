@@ -126,8 +126,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-bench-") + QByteArray::number(::getpid()));
     QCoreApplication app(argc, argv);
-    // One client for the whole run, so the hub is not restarted between cases.
-    clsMemory keeper;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
