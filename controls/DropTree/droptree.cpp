@@ -105,9 +105,11 @@ void DropTree::addEntryPath(const QString &path)
 
 void DropTree::buildEntryTree()
 {
+    m_tree->beginBulk();
     for (const DropEntry &e : m_entries)
         if (e && !e->isEmpty())
             addEntryPath(e->first().toText());
+    m_tree->endBulk();
 }
 
 void DropTree::removeEntryNode(const QString &path)

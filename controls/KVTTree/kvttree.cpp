@@ -129,6 +129,7 @@ void KVTtree::buildCategoryTree()
     if (!m_rsZl->Filter().isNone())
         m_rsZl->clearFilter();
     const int n = m_rsZl->RecordCount();
+    tree()->beginBulk();
     for (int r = 0; r < n; ++r) {
         const QString path = vb::Trim(m_rsZl->valueAt(r, 0).toText());
         if (path.isEmpty())
@@ -137,6 +138,7 @@ void KVTtree::buildCategoryTree()
             return whole ? QStringLiteral("full2") : QStringLiteral("closed");
         });
     }
+    tree()->endBulk();
 }
 
 KVTtree::Node *KVTtree::addRecordNode(int row)
@@ -160,12 +162,12 @@ void KVTtree::loadChildren(const QString &categoryPath)
     const QVector<int> rows = m_index->rowsWithPath(categoryPath);
     showProgress(int(rows.size()));
     int done = 0;
-    tree()->setUpdatesEnabled(false);
+    tree()->beginBulk();
     for (int row : rows) {
         addRecordNode(row);
         setProgress(++done);
     }
-    tree()->setUpdatesEnabled(true);
+    tree()->endBulk();
     hideProgress();
     if (m_lastIndex != 0)
         m_index->locate(remembered);

@@ -225,11 +225,13 @@ void MultiTree::addLevelNodes(const QString &kp, bool loading)
     if (loading)
         showProgress(int(children.size()));
     int done = 0;
+    tree()->beginBulk();
     for (int row : children) {
         addRecordNode(row, loading);
         if (loading)
             setProgress(++done);
     }
+    tree()->endBulk();
     if (loading)
         hideProgress();
 }

@@ -86,16 +86,38 @@ TreeNodeView::Node *TreeNodeView::addNode(Node *parent, const QString &key, cons
     n->setFlags(n->flags() | Qt::ItemIsEditable);
     if (m_checkboxes)
         n->setCheckState(0, Qt::Unchecked);
-    if (parent)
+    if (m_bulk && (!parent || parent->treeWidget())) {
+        if (m_pending.empty() || m_pending.back().first != parent)
+            m_pending.push_back({parent, {}});
+        m_pending.back().second.append(n);
+    } else if (parent) {
         parent->addChild(n);
-    else
+    } else {
         addTopLevelItem(n);
+    }
     --m_quiet;
     m_byKey.insert(lower, n);
     m_order.push_back(n);
     indexId(n, true);
     countText(text, 1);
     return n;
+}
+
+void TreeNodeView::endBulk()
+{
+    if (m_bulk == 0 || --m_bulk > 0)
+        return;
+    ++m_quiet;
+    setUpdatesEnabled(false);
+    for (auto &[parent, children] : m_pending) {
+        if (parent)
+            parent->addChildren(children);
+        else
+            addTopLevelItems(children);
+    }
+    m_pending.clear();
+    setUpdatesEnabled(true);
+    --m_quiet;
 }
 
 TreeNodeView::Node *TreeNodeView::node(const QString &key) const
@@ -169,6 +191,9 @@ void TreeNodeView::removeNode(Node *n)
 void TreeNodeView::clearNodes()
 {
     ++m_quiet;
+    for (auto &pending : m_pending)
+        qDeleteAll(pending.second);
+    m_pending.clear();
     clear();
     --m_quiet;
     m_order.clear();

@@ -24,6 +24,11 @@ public:
     // siblings. Returns nullptr when a node with the same key exists.
     Node *addNode(Node *parent, const QString &key, const QString &text, const QString &image,
                   const QString &tag);
+    // Between beginBulk and endBulk new nodes are handed to the view in one
+    // piece per parent, which makes loading thousands of nodes cheap. A
+    // parent's childCount does not count them before endBulk.
+    void beginBulk() { ++m_bulk; }
+    void endBulk();
     Node *node(const QString &key) const; // by key, ignoring case
     bool hasKey(const QString &key) const { return node(key) != nullptr; }
     int nodeCount() const { return int(m_order.size()); }
@@ -140,6 +145,8 @@ private:
     bool m_checkboxes = false;
     bool m_autoEdit = false;
     int m_quiet = 0;                      // programmatic changes under way
+    int m_bulk = 0;
+    std::vector<std::pair<Node *, QList<Node *>>> m_pending; // parent (nullptr: top) -> new children
     QTreeWidgetItem *m_checkedByClick = nullptr;
 };
 
