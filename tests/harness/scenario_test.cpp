@@ -40,6 +40,8 @@ TEST(ScenarioArguments, QuotesAndEscapes)
     EXPECT_EQ(ScenarioRunner::splitArguments(QStringLiteral("set txtdat_0 \"a b\" x"), &ok),
               (QStringList{QStringLiteral("set"), QStringLiteral("txtdat_0"), QStringLiteral("a b"), QStringLiteral("x")}));
     EXPECT_TRUE(ok);
+    EXPECT_EQ(ScenarioRunner::splitArguments(QStringLiteral("x \"a\\r\\nb\"")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("a\r\nb")}));
     EXPECT_EQ(ScenarioRunner::splitArguments(QStringLiteral("x \"say \\\"hi\\\"\" \"\"")),
               (QStringList{QStringLiteral("x"), QStringLiteral("say \"hi\""), QString()}));
     ScenarioRunner::splitArguments(QStringLiteral("x \"open"), &ok);
@@ -55,7 +57,7 @@ window frmDemo
 click cmdSave
 expect-message "请输入名称！" "请注意" 48
 # the user says No: nothing is saved
-set txtdat_0 "阿司匹林"
+type txtdat_0 "阿司匹林"
 type txtdat_1 "12.5.3x"
 expect-text txtdat_1 "12.53"
 answer No

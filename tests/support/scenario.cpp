@@ -70,7 +70,12 @@ QStringList ScenarioRunner::splitArguments(const QString &line, bool *ok)
         if (inQuote) {
             if (c == QLatin1Char('\\') && i + 1 < line.size()) {
                 QChar n = line.at(++i);
-                cur += n == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : n;
+                if (n == QLatin1Char('n'))
+                    cur += QLatin1Char('\n');
+                else if (n == QLatin1Char('r'))
+                    cur += QLatin1Char('\r');
+                else
+                    cur += n;
             } else if (c == QLatin1Char('"')) {
                 inQuote = false;
             } else {
@@ -274,7 +279,11 @@ QString ScenarioRunner::runLine(const QStringList &args)
                 i = end;
             } else {
                 QPointer<QWidget> guard(target);
-                QTest::keyClicks(target, QString(keys.at(i)));
+                QChar ch = keys.at(i);
+                if (ch.unicode() < 128)
+                    QTest::keyClicks(target, QString(ch));
+                else // characters without a key of their own arrive as text
+                    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
                 if (!guard)
                     return QString();
             }

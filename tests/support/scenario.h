@@ -1,14 +1,14 @@
 #pragma once
 // The scenario runner: drives real forms headless from a short plain-text
 // script, one command per line. Arguments are separated by blanks; an
-// argument with blanks is written in double quotes (\" and \\ inside).
+// argument with blanks is written in double quotes (\" \\ \n \r inside).
 // Lines starting with # are comments.
 //
 //   create <ProgID> [tag]          create a component (through the creator hook)
 //   window <name>                  make the top-level window with this objectName
 //                                  or title current (waits for it to appear)
 //   set <control> <text>           set the text of a box, combo or label
-//   type <control> <keys>          type keys; {Enter} {Tab} {Esc} {Backspace}
+//   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
 //                                  {Delete} {Up} {Down} {Left} {Right} {F1}…{F12}
 //   click <control>                click a button (or any control, at its centre)
 //   dblclick <control>             double-click a control at its centre

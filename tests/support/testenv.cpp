@@ -64,6 +64,9 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         if (t.elapsed() > timeoutMs)
             return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Forms that closed inside their own handlers are destroyed here, as
+        // the main loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;

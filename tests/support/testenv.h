@@ -20,7 +20,7 @@ QString programFolder();
 QString binaryFolder();
 
 // Runs the event loop until `done` returns true or `timeoutMs` passes;
-// returns done().
+// returns done(). Deferred deletions are carried out while waiting.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace TestEnv
