@@ -294,6 +294,10 @@ TEST(MultiTree, ChecksFollowLoadedDescendants)
     f.tree->ClearCheckItem();
     EXPECT_EQ(f.tree->checkItem(), "");
     EXPECT_TRUE(TreeNodeView::isChecked(f.node("12\\")));
+    // A node checked earlier still answers a click.
+    f.click("12\\");
+    EXPECT_EQ(f.tag("12\\"), "10");
+    EXPECT_EQ(f.currentId(), "12");
 }
 
 TEST(MultiTree, DropMovesTheRecordAndRewritesDescendantPaths)

@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -457,6 +458,14 @@ void TreeNodeView::reopenEditLater()
         if (self && self->selectedNode())
             self->editItem(self->selectedNode(), 0);
     });
+}
+
+void TreeNodeView::mousePressEvent(QMouseEvent *e)
+{
+    // A click that only toggles a check mark is no click on the node; a
+    // check mark set in any other way says nothing about this click.
+    m_checkedByClick = nullptr;
+    QTreeWidget::mousePressEvent(e);
 }
 
 void TreeNodeView::keyPressEvent(QKeyEvent *e)

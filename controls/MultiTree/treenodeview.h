@@ -125,6 +125,7 @@ signals:
     void labelEdited(QTreeWidgetItem *node, const QString &newText, bool &accept);
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
