@@ -147,12 +147,15 @@ QString databaseKey()
         return key;
     if (QFileInfo::exists(programFile(QStringLiteral("vesk.kvt"))))
         throw InstallationError(QStringLiteral("没有设置数据库密码（环境变量 PLUME_DB_KEY 或设置文件 %1 中的 db_key）").arg(settingsFilePath()));
-    // A fresh installation: make a key and keep it in the settings file.
-    QByteArray raw(24, Qt::Uninitialized);
+    // A fresh installation: make a random 256-bit key and keep it in the
+    // settings file. It is written in the raw-key form x'<64 hex digits>',
+    // which the database takes as the key itself: a random key needs no
+    // slow derivation from a pass phrase, so opening the file stays fast.
+    QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator *g = QRandomGenerator::system();
     for (char &ch : raw)
         ch = char(g->bounded(256));
-    key = QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    key = QStringLiteral("x'%1'").arg(QString::fromLatin1(raw.toHex()));
     writeSetting(QStringLiteral("db_key"), key);
     return key;
 }

@@ -42,7 +42,9 @@ void writeSetting(const QString &name, const QString &value);
 
 // The database password. When neither the environment nor the settings
 // file has one and the program folder holds no database yet, a new random
-// key is made and kept in the settings file (a fresh installation). When a
+// key is made and kept in the settings file (a fresh installation), in the
+// raw-key form x'<64 hex digits>'. A pass phrase set by hand is derived
+// into a key by the database's own slow key derivation. When a
 // database exists but no key is set, throws InstallationError.
 QString databaseKey();
 

@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -103,7 +104,7 @@ TEST(Installation, FolderSettingsAndKey)
     EXPECT_FALSE(Installation::programFolderWithSeparator().endsWith(QStringLiteral("//")));
     qunsetenv("PLUME_DB_KEY");
     QString key = Installation::databaseKey();
-    EXPECT_GE(key.size(), 16);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^x'[0-9a-f]{64}'$")).match(key).hasMatch()) << key.toStdString();
     QFile f(Installation::settingsFilePath());
     EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     Installation::reset();

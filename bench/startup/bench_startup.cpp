@@ -43,7 +43,8 @@ double firstWindowMs(const QString &program, const QStringList &args)
     const QString probe = home->filePath(QStringLiteral("shown-%1").arg(++runNumber));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PLUME_HOME"), home->path());
-    env.insert(QStringLiteral("PLUME_DB_KEY"), QStringLiteral("bench-key"));
+    // The installation's own key: a fresh folder makes one in plume.conf.
+    env.remove(QStringLiteral("PLUME_DB_KEY"));
     env.insert(QStringLiteral("PLUME_HUB"), QStringLiteral("bench-hub-%1-%2").arg(QCoreApplication::applicationPid()).arg(runNumber));
     env.insert(QStringLiteral("PLUME_BENCH_FIRST_WINDOW"), probe);
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))

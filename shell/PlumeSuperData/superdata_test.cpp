@@ -445,6 +445,7 @@ TEST(SuperData, TableRegisteredLaterIsCreatedOnTheOpenDatabase)
 
 TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
 {
+    const QByteArray testKey = qgetenv("PLUME_DB_KEY");
     { clsSuperData sd; addPartners({"001"}); }
     ProcessConnection::resetForTests();
     QString path = ProcessConnection::databasePath();
@@ -462,7 +463,7 @@ TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
         EXPECT_FALSE(e.message().contains("another-key"));
     }
     EXPECT_EQ(fileBytes(path), before);
-    qputenv("PLUME_DB_KEY", "plume-test-key");
+    qputenv("PLUME_DB_KEY", testKey);
     Installation::reset();
 
     // Without the key the plain tool cannot read it either.
@@ -476,11 +477,11 @@ TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
 
     // A file held by another writer past the timeout.
     {
-        auto holder = Connection::open(path, "plume-test-key");
+        auto holder = Connection::open(path, QString::fromUtf8(testKey));
         holder->Execute("BEGIN EXCLUSIVE");
         holder->Execute("DELETE FROM BaseDw");
         try {
-            Connection::open(path, "plume-test-key", 100);
+            Connection::open(path, QString::fromUtf8(testKey), 100);
             FAIL() << "opened a file held by another writer";
         } catch (const DataError &e) {
             EXPECT_EQ(e.kind(), DataError::Kind::Busy);
@@ -495,7 +496,7 @@ TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray(4096, 'x'));
     f.close();
-    EXPECT_THROW(Connection::open(foreign, "plume-test-key"), DataError);
+    EXPECT_THROW(Connection::open(foreign, QString::fromUtf8(testKey)), DataError);
     EXPECT_EQ(fileBytes(foreign), QByteArray(4096, 'x'));
 }
 

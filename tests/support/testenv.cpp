@@ -24,7 +24,8 @@ void prepareProcess()
 {
     processDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/plume-test-XXXXXX"));
     qputenv("PLUME_HOME", processDir()->path().toUtf8());
-    qputenv("PLUME_DB_KEY", "plume-test-key");
+    // A raw key: tests open many databases and skip the pass-phrase derivation.
+    qputenv("PLUME_DB_KEY", "x'706c756d652d746573742d6b65792d706c756d652d746573742d6b65792d3031'");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QString runtime = processDir()->path() + QStringLiteral("/runtime");
         QDir().mkpath(runtime);
