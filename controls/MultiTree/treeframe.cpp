@@ -116,6 +116,9 @@ void TreeFrame::showProgress(int maximum)
 void TreeFrame::setProgress(int value)
 {
     m_progress->setValue(value);
+    // A long load shows its progress without running the event loop.
+    if (value % 1000 == 0 && m_progress->isVisible())
+        m_progress->repaint();
 }
 
 void TreeFrame::hideProgress()
