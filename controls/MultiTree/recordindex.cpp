@@ -42,10 +42,13 @@ RecordIndex::Data &RecordIndex::data()
             const QString id = trimmedAt(r, m_idCol).toLower();
             if (!d.rowById.contains(id))
                 d.rowById.insert(id, r);
-            if (m_withSegments && !p.isEmpty())
-                for (const QString &seg : p.split(Bs))
-                    d.segments.insert(seg);
         }
+        // Distinct paths are far fewer than rows.
+        if (m_withSegments)
+            for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
+                if (!it.key().isEmpty())
+                    for (const QString &seg : it.key().split(Bs))
+                        d.segments.insert(seg);
         m_data = std::move(d);
     }
     return *m_data;
