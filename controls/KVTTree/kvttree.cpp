@@ -65,8 +65,9 @@ void KVTtree::Start(Recordset *rst, const QString &Path, const QString &KeyValue
     m_textName = KeyValue;
     m_idName = MyIdName;
     m_currentPath.clear();
-    m_index->bind(nullptr, -1, -1, false);
-    if (m_rs && m_rs->isOpen()) {
+    if (!m_rs || !m_rs->isOpen()) {
+        m_index->bind(nullptr, -1, -1, false);
+    } else {
         // A missing column is the caller's error (DataError NoSuchField).
         m_pathCol = m_rs->Fields(Path).Index();
         m_textCol = m_rs->Fields(KeyValue).Index();

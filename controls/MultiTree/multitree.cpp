@@ -162,16 +162,15 @@ bool MultiTree::writeRow(const QString &recordId, const QString &newPath, const 
 void MultiTree::Start(Recordset *rst, const QString &Path, const QString &ShowText, const QString &MyIDName)
 {
     hideButtons();
-    if (m_rs)
-        disconnect(m_rs, nullptr, this, nullptr);
     m_rs = rst;
     m_pathName = Path;
     m_textName = ShowText;
     m_idName = MyIDName;
     m_running = true;
-    m_index->bind(nullptr, -1, -1, false);
-    if (!m_rs || !m_rs->isOpen())
+    if (!m_rs || !m_rs->isOpen()) {
+        m_index->bind(nullptr, -1, -1, false);
         return;
+    }
     // A missing column is the caller's error (DataError NoSuchField).
     m_pathCol = m_rs->Fields(Path).Index();
     m_textCol = m_rs->Fields(ShowText).Index();

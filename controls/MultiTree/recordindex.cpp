@@ -9,6 +9,8 @@ const QChar Bs = QLatin1Char('\\');
 
 void RecordIndex::bind(Recordset *rs, int pathCol, int idCol, bool segments)
 {
+    if (rs && rs == m_rs && pathCol == m_pathCol && idCol == m_idCol && segments == m_withSegments)
+        return; // still valid: any change of the rows has dropped it
     if (m_rs)
         disconnect(m_rs, nullptr, this, nullptr);
     m_rs = rs;
