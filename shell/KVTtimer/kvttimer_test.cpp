@@ -104,6 +104,7 @@ TEST(KVTtimer, AnErrorInTheHandlerStopsItForGood)
     });
     t->setInterval(5);
     t->setEnabled(true);
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return ticks > 0; }));
     runFor(100);
     EXPECT_EQ(ticks, 1);
     EXPECT_TRUE(t->Enabled());
