@@ -9,7 +9,8 @@
 //   - closeLater(): for a form that must close while one of its own handlers,
 //     a nested Say, a modal box or a wait is still running: does the unload
 //     work at once and destroys the form only after the running code has
-//     returned; a second call does nothing.
+//     returned (waiting Says are known; wrap a modal box or a wait in a
+//     BusyScope); a second call does nothing.
 //
 // The form connects memo()'s Message signal to its own handler and uses
 // memo() for its own Say and Sys.
