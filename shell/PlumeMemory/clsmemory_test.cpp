@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -397,4 +398,29 @@ TEST(Lifecycle, LastListenerReleasedInsideItsOwnHandler)
     // The connection ends once the Say has returned; so does the hub.
     EXPECT_TRUE(m->Say("bye"));
     EXPECT_TRUE(TestEnv::waitUntil([pid]() { return processGone(pid); }));
+}
+
+TEST(Faults, AnotherUserCannotReachTheHub)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    clsMemory m;
+    const QByteArray path = QFile::encodeName(hubPath());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As "nobody": the socket lies in a folder only its owner can enter.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::_exit(connected ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(m.Say("still"));
 }
