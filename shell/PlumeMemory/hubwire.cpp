@@ -170,33 +170,43 @@ QString hubName()
     return name;
 }
 
-QString socketFolder(QString *error)
-{
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString dir;
-    if (!base.isEmpty() && QDir(base).exists())
-        dir = base + QStringLiteral("/plume-hub");
-    else
-        dir = QDir::tempPath() + QStringLiteral("/plume-hub-") + QString::number(::geteuid());
+namespace {
 
+// Makes the folder (0700) and checks that it is this user's own, private one.
+bool privateFolder(const QString &dir, QString *error)
+{
     const QByteArray path = QFile::encodeName(dir);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
             *error = QStringLiteral("cannot create %1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
-        return QString();
+        return false;
     }
     struct stat st;
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         if (error)
             *error = QStringLiteral("%1 is not a folder owned by this user").arg(dir);
-        return QString();
+        return false;
     }
     if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
         if (error)
             *error = QStringLiteral("%1 cannot be made private").arg(dir);
-        return QString();
+        return false;
     }
-    return dir;
+    return true;
+}
+
+} // namespace
+
+QString socketFolder(QString *error)
+{
+    // The user's runtime folder when there is one that works, else the
+    // temporary folder; the hub, started with the same environment, comes
+    // to the same choice.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists() && privateFolder(runtime + QStringLiteral("/plume-hub"), nullptr))
+        return runtime + QStringLiteral("/plume-hub");
+    const QString dir = QDir::tempPath() + QStringLiteral("/plume-hub-") + QString::number(::geteuid());
+    return privateFolder(dir, error) ? dir : QString();
 }
 
 QString socketPath(const QString &folder, const QString &name)
