@@ -6,9 +6,35 @@ set(PLUME_PCH_HEADERS
   <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPushButton>
   <functional> <memory> <vector> <map>)
 
+# One precompiled header for the whole suite, built twice: for libraries
+# (position-independent code) and for programs (position-independent
+# executables). Every target reuses one of them instead of compiling its own.
+# The header is compiled with the Qt include paths but without the
+# QT_*_LIB definitions, so that it suits targets that use only part of Qt.
+set(PLUME_PCH_INCLUDES
+  $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
+add_library(PlumePchLib OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+add_library(PlumePchExe OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+set_target_properties(PlumePchExe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(PlumePchExe PRIVATE -fPIE -fPIC) # as Qt compiles programs
+foreach(t PlumePchLib PlumePchExe)
+  set_target_properties(${t} PROPERTIES AUTOMOC OFF)
+  target_include_directories(${t} SYSTEM PRIVATE ${PLUME_PCH_INCLUDES})
+  target_compile_definitions(${t} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+  target_compile_options(${t} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${t} PRIVATE ${PLUME_PCH_HEADERS})
+endforeach()
+
 function(plume_common_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${target} PRIVATE ${PLUME_PCH_HEADERS})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM PlumePchExe)
+  else()
+    target_precompile_headers(${target} REUSE_FROM PlumePchLib)
+  endif()
 endfunction()
 
 # plume_library(<name> SOURCES ... [LIBS ...])

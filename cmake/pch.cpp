@@ -1,0 +1,1 @@
+// Compiles the suite's one precompiled header for libraries; nothing else.
