@@ -30,7 +30,11 @@ QString installationProblem()
 int fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    // A box only where somebody can answer it: not on the offscreen and
+    // minimal platforms (unless a test answers the boxes).
+    const QString platform = QGuiApplication::platformName();
+    const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && (!headless || MessageBoxService::hasAnswerer()))
         MsgBox(message, 16, QStringLiteral("请注意"));
     return 1;
 }

@@ -15,7 +15,7 @@ QString displayProblem();
 QString installationProblem();
 
 // Reports a start-up failure: on standard error, and in a message box when a
-// QApplication exists and can show one. Returns the exit code to use (1).
+// QApplication exists on a real display. Returns the exit code to use (1).
 int fail(const QString &message);
 
 } // namespace Startup

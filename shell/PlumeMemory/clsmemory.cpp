@@ -89,6 +89,11 @@ bool clsMemory::hubAvailable()
     return HubClient::current() != nullptr;
 }
 
+void clsMemory::prestartHub()
+{
+    HubClient::prestart();
+}
+
 qint64 clsMemory::hubProcessId()
 {
     HubClient *c = HubClient::current();

@@ -65,6 +65,11 @@ public:
     static bool hubAvailable();
     // The process id of the hub this process is connected to (0 when none).
     static qint64 hubProcessId();
+    // Starts the hub program, when no hub of this name is there yet, without
+    // waiting for it: a program calls this first thing, and the hub gets
+    // ready while the program builds itself up. The first clsMemory then
+    // connects as usual.
+    static void prestartHub();
 
 signals:
     // Raised for every Say of any client. Receivers compare the label

@@ -143,6 +143,27 @@ void HubClient::maybeClose()
         delete this;
 }
 
+namespace {
+// When prestart() set a hub going, and when.
+bool g_prestarted = false;
+QElapsedTimer g_prestartClock;
+} // namespace
+
+void HubClient::prestart()
+{
+    QString error;
+    const QString folder = socketFolder(&error);
+    if (folder.isEmpty() || g_client)
+        return;
+    const QString name = hubName();
+    if (QFileInfo::exists(socketPath(folder, name)))
+        return; // a hub runs, or open() cleans up after a dead one
+    if (startHub(name, &error)) {
+        g_prestarted = true;
+        g_prestartClock.start();
+    }
+}
+
 bool HubClient::open(QString *error)
 {
     const QString folder = socketFolder(error);
@@ -152,14 +173,22 @@ bool HubClient::open(QString *error)
     const QString path = socketPath(folder, name);
     QElapsedTimer clock;
     clock.start();
-    qint64 lastStart = -1;
+    qint64 lastStart = 0;
+    // A hub set going by prestart() counts as started at that moment.
+    bool started = false;
+    if (g_prestarted) {
+        lastStart = -g_prestartClock.elapsed();
+        started = true;
+    }
+    g_prestarted = false;
     while (clock.elapsed() < 15000) {
         if (tryConnect(path, error))
             return true;
         // Two processes may start a hub at once; only one of them serves,
         // the other ends at once. A hub that is just ending makes way for a
         // new one, so try again now and then.
-        if (lastStart < 0 || clock.elapsed() - lastStart > 300) {
+        if (!started || clock.elapsed() - lastStart > 300) {
+            started = true;
             if (!startHub(name, error))
                 return false;
             lastStart = clock.elapsed();

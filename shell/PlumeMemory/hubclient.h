@@ -46,6 +46,8 @@ public:
     static void enterBusy();
     static void leaveBusy();
     static bool busy();
+    // Starts the hub without waiting when its socket is not there yet.
+    static void prestart();
     static void destroyWhenIdle(QWidget *form);
 
     static bool lost();
@@ -63,7 +65,7 @@ private:
     ~HubClient() override;
     bool open(QString *error);
     bool tryConnect(const QString &path, QString *error);
-    bool startHub(const QString &name, QString *error);
+    static bool startHub(const QString &name, QString *error);
     void onReadyRead();
     void onDisconnected();
     void postDispatch();

@@ -5,6 +5,8 @@
 
 #include "platform/installation.h"
 #include "platform/messagebox.h"
+#include "platform/startup.h"
+#include "shell/PlumeMemory/clsmemory.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -13,19 +15,20 @@ void registerAllComponents();
 
 int main(int argc, char **argv)
 {
+    if (QString problem = Startup::displayProblem(); !problem.isEmpty())
+        return Startup::fail(problem);
     QApplication app(argc, argv);
+    // The hub gets ready while the launcher builds itself up.
+    if (Startup::installationProblem().isEmpty())
+        clsMemory::prestartHub();
     QApplication::setApplicationName(QStringLiteral("PlumeVesk"));
     // Component windows come and go; the launcher ends when its own hidden
     // window unloads.
     QApplication::setQuitOnLastWindowClosed(false);
     FirstWindowProbe::installIfAsked(app);
 
-    try {
-        Installation::checkProgramFolder();
-    } catch (const InstallationError &e) {
-        MsgBox(e.message(), 16, QStringLiteral("请注意"));
-        return 1;
-    }
+    if (QString problem = Startup::installationProblem(); !problem.isEmpty())
+        return Startup::fail(problem);
 
     registerAllComponents();
     Launcher launcher;
