@@ -43,19 +43,6 @@ protected:
             hub->SetStore(7, 0, tag);
             login = qobject_cast<clsLogin *>(ProgIdRegistry::create(progId));
         });
-        runner.setQueryFunction([](const QString &sql) {
-            clsSuperData sd;
-            sd.SetData(sql);
-            QList<QStringList> rows;
-            for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext()) {
-                QStringList row;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    row << rs->value(i).toText();
-                rows << row;
-            }
-            return rows;
-        });
-        runner.setExecFunction([](const QString &sql) { ProcessConnection::get()->Execute(sql); });
     }
 
     void TearDown() override

@@ -28,18 +28,6 @@ protected:
     {
         registerAllComponents();
         QObject::connect(&launcher, &Launcher::finished, [this] { finished = true; });
-        runner.setQueryFunction([](const QString &sql) {
-            clsSuperData sd;
-            sd.SetData(sql);
-            QList<QStringList> rows;
-            for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext()) {
-                QStringList row;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    row << rs->value(i).toText();
-                rows << row;
-            }
-            return rows;
-        });
     }
 
     bool suiteEnded()
