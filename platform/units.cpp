@@ -1,6 +1,7 @@
 #include "units.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <cmath>
 
@@ -61,6 +62,19 @@ QColor vbColor(qint64 value)
 qint64 toVbColor(const QColor &c)
 {
     return qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16);
+}
+
+QPixmap dropArrowPixmap(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const double u = size / 16.0;
+    p.drawPolygon(QPolygonF({QPointF(4 * u, 6 * u), QPointF(12 * u, 6 * u), QPointF(8 * u, 10 * u)}));
+    return pm;
 }
 
 } // namespace Units

@@ -3,6 +3,7 @@
 // colour numbers, with the system colours (&H800000nn&).
 
 #include <QColor>
+#include <QPixmap>
 #include <QtGlobal>
 
 namespace Units {
@@ -19,5 +20,9 @@ QColor vbColor(qint64 value);
 // A colour back to &H00BBGGRR&.
 qint64 toVbColor(const QColor &c);
 QColor systemColor(int index);
+
+// The system's drop-down arrow glyph (the small black triangle of a combo
+// box's button), drawn on a transparent square of `size` pixels.
+QPixmap dropArrowPixmap(int size = 16);
 
 } // namespace Units

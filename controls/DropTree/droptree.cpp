@@ -20,17 +20,6 @@ int px(double twips)
     return Units::twipsToPixels(twips);
 }
 
-QIcon arrowIcon()
-{
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPolygon(QPolygon({QPoint(2, 4), QPoint(10, 4), QPoint(6, 9)}));
-    return QIcon(pm);
-}
 } // namespace
 
 DropTree::DropTree(QWidget *parent)
@@ -40,7 +29,7 @@ DropTree::DropTree(QWidget *parent)
     m_box->setObjectName(QStringLiteral("Text1"));
     m_box->setReadOnly(true);
     m_button->setObjectName(QStringLiteral("Command1"));
-    m_button->setIcon(arrowIcon());
+    m_button->setIcon(QIcon(Units::dropArrowPixmap(12)));
     m_button->setFocusPolicy(Qt::NoFocus);
     m_tree->hide();
     m_tree->setAutomaticLabelEdit(true);

@@ -67,18 +67,6 @@ int vbKeyCode(int key)
     return 0;
 }
 
-QPixmap arrowPicture()
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(Qt::black);
-    g.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 10)}));
-    return p;
-}
-
 } // namespace
 
 PickText::PickText(QWidget *parent) : QWidget(parent)
@@ -108,7 +96,7 @@ PickText::PickText(QWidget *parent) : QWidget(parent)
 
     Command1 = new QToolButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setIcon(QIcon(arrowPicture()));
+    Command1->setIcon(QIcon(Units::dropArrowPixmap(16)));
     Command1->setFocusPolicy(Qt::NoFocus);
     Command1->hide();
     connect(Command1, &QToolButton::clicked, this, &PickText::openList);
