@@ -1,5 +1,9 @@
 #include "moften.h"
 
+#include "internal.h"
+
+#include "shell/PlumeMemory/clsmemory.h"
+
 #include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
@@ -96,11 +100,8 @@ void SetComboText(QComboBox *combo, const QString &wanted)
     for (int i = 0; i < combo->count(); ++i)
         if (vb::Trim(combo->itemText(i)) == current)
             return;
-    QString text = wanted.isEmpty() ? (combo->count() > 0 ? vb::Trim(combo->itemText(0)) : QString()) : wanted;
-    if (combo->isEditable())
-        combo->setEditText(text);
-    else
-        combo->setCurrentIndex(combo->findText(text));
+    detail::showComboText(combo, wanted.isEmpty() ? (combo->count() > 0 ? vb::Trim(combo->itemText(0)) : QString())
+                                                  : wanted);
 }
 
 void AddPair(PairList &pairs, const QString &first, const Variant &second)
@@ -112,5 +113,23 @@ QString GetAppPath()
 {
     return Installation::programFolderWithSeparator();
 }
+
+namespace detail {
+
+QString sharedText(int number)
+{
+    clsMemory memo;
+    return memo.Sys(number).toText();
+}
+
+void showComboText(QComboBox *combo, const QString &text)
+{
+    if (combo->isEditable())
+        combo->setEditText(text);
+    else
+        combo->setCurrentIndex(combo->findText(text));
+}
+
+} // namespace detail
 
 } // namespace mOften

@@ -1,0 +1,19 @@
+#pragma once
+// The newest month-end closing of the own network: the one time from which
+// the ledger's figures are read (the batch list, the stocktake's book stock)
+// and before which no voucher may be posted (the month-end lock).
+
+#include <QString>
+
+class Connection;
+
+namespace mOften {
+
+// The newest `djrq` of a "物流月结" or "钱流月结" row whose `netid` is the
+// hub's NetworkId, as "yyyy-mm-dd hh:mm:ss"; empty when the network has no
+// closing (then nothing bounds the ledger).
+QString NewestClosingTime();
+// The same for a given network identity.
+QString NewestClosingTime(const QString &networkId);
+
+} // namespace mOften

@@ -1,0 +1,19 @@
+#pragma once
+// Small pieces shared by the helper module's own sources.
+
+#include <QString>
+
+class QComboBox;
+
+namespace mOften::detail {
+
+// A shared value of the hub as text, read through a hub object made for
+// this one call (Empty reads as the empty text).
+QString sharedText(int number);
+
+// Shows `text` in the combo box: as its edit text when it is editable,
+// otherwise by selecting the matching item (none when there is no such
+// item).
+void showComboText(QComboBox *combo, const QString &text);
+
+} // namespace mOften::detail

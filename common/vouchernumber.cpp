@@ -1,0 +1,89 @@
+#include "vouchernumber.h"
+
+#include "internal.h"
+#include "vouchertypes.h"
+
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+
+#include "platform/vbhelpers.h"
+
+namespace mOften {
+
+namespace {
+
+bool numberUsed(const QString &number, const QString &unitId)
+{
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"),
+               {vb::Trim(number), unitId});
+    return !sd.Rs()->Eof();
+}
+
+// The day's count of posted vouchers of the types, plus one, stepping past
+// numbers already taken.
+QString nextNumber(const QString &prefix, const QStringList &types, const QString &dateText)
+{
+    const QDate day = vb::IsDate(dateText) ? vb::parseDate(dateText).date() : vb::now().date();
+    const QString unitId = detail::sharedText(HubSys::CompanyId);
+
+    QString typeMarks = QStringLiteral("?");
+    VariantList params{types.first()};
+    for (int i = 1; i < types.size(); ++i) {
+        typeMarks += QStringLiteral(", ?");
+        params.append(types.at(i));
+    }
+    params << unitId << vb::dayText(day) + QStringLiteral(" 00:00:00") << vb::dayText(day) + QStringLiteral(" 23:59:59");
+
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT count(DISTINCT djid) FROM warehouse WHERE djlx IN (%1) AND unitid = ? "
+                              "AND djrq >= ? AND djrq <= ?")
+                   .arg(typeMarks),
+               params);
+    qint64 count = sd.Rs()->value(0).toInt64();
+    sd.setRs(nullptr);
+
+    const QString stem = prefix + day.toString(QStringLiteral("yyyyMMdd"));
+    QString number;
+    do
+        number = stem + QString::number(++count);
+    while (numberUsed(number, unitId));
+    return number;
+}
+
+} // namespace
+
+QString GetNextVoucherNumber(const QString &prefix, const QString &voucherType, const QString &dateText)
+{
+    if (voucherType.isEmpty())
+        return QString();
+    return nextNumber(prefix, {voucherType}, dateText);
+}
+
+QString GetNextTransferNumber(const QString &prefix, const QString &dateText)
+{
+    return nextNumber(prefix, {QString::fromUtf8(VoucherType::TransferIn), QString::fromUtf8(VoucherType::TransferOut)},
+                      dateText);
+}
+
+bool IsVoucherNumberUsed(const QString &number)
+{
+    return numberUsed(number, detail::sharedText(HubSys::CompanyId));
+}
+
+double SumLineAmounts(clsSuperData &data)
+{
+    auto rs = data.Rs();
+    if (rs->RecordCount() == 0)
+        return 0;
+    double sum = 0;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const Variant amount = rs->value(QStringLiteral("hpje"));
+        if (!amount.isEmptyOrNull())
+            sum += amount.toNumber();
+    }
+    rs->MoveFirst();
+    return sum;
+}
+
+} // namespace mOften
