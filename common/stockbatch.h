@@ -1,0 +1,34 @@
+#pragma once
+// The batches of a goods item that the own unit still holds, and the
+// conversion of a quantity into the goods' base unit.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+namespace mOften {
+
+// The batches (`ph`, ascending; an empty or missing batch is the empty
+// text) of the goods item that the unit `unitId` holds: its rows dated at
+// or after `since` (all rows when since is empty), the closing rows of that
+// time included, summed per batch by the batch-list rule (StockRule), and
+// listed when the stock, rounded to 6 decimals, is above 0. One grouped
+// query; nothing is written.
+QStringList StockBatches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
+                         const QString &since);
+
+// Fills the combo box with the batches the own unit (the hub's CompanyId)
+// holds since the newest closing (NewestClosingTime), then shows the
+// wanted batch, or the first batch when none is wanted, or nothing.
+void FillStockBatchList(QComboBox *combo, const QString &goodsCode, const QString &goodsName,
+                        const QString &wantedBatch);
+
+// A quantity in the base unit. The conversion text holds parts separated
+// by "=", each a number followed by a unit name ("1盒=10板=100片": one 盒 is
+// 10 板 or 100 片). The first part whose unit name equals `unit` gives
+// |quantity| / its number; a part without a number counts as 1, a number 0
+// gives 0, no matching part gives 0.
+double ToBaseQuantity(const QString &conversion, const QString &unit, double quantity);
+
+} // namespace mOften
