@@ -5,9 +5,14 @@
 //   SayLocal10     a Say heard by 10 listeners of this process
 //   SaySplit10     a Say heard by 5 listeners here and 5 in another process
 // The hub and the helper process are the built PlumeMemory and
-// PlumeMemoryProbe beside this program.
+// PlumeMemoryProbe beside this program; each case starts the processes it
+// needs and connects its listeners before its timed loop.
+// Goals: a Sys read within 2x the raw round trip, a Say across two processes
+// within 3x.
 
 #include "shell/PlumeMemory/clsmemory.h"
+
+#include "bench/support/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,10 +118,11 @@ void SaySplit10(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(RawRoundTrip)->MinTime(1.0);
-BENCHMARK(SysRead)->MinTime(1.0);
-BENCHMARK(SayLocal10)->MinTime(1.0);
-BENCHMARK(SaySplit10)->MinTime(1.0);
+const double minTime = Bench::sized(0.5, 0.05);
+BENCHMARK(RawRoundTrip)->MinTime(minTime);
+BENCHMARK(SysRead)->MinTime(minTime);
+BENCHMARK(SayLocal10)->MinTime(minTime);
+BENCHMARK(SaySplit10)->MinTime(minTime);
 
 int main(int argc, char **argv)
 {
@@ -126,8 +132,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-bench-") + QByteArray::number(::getpid()));
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Bench::ratioGoal("hub/sys-read", "SysRead", "RawRoundTrip", 2);
+    Bench::ratioGoal("hub/say-two-processes", "SaySplit10", "RawRoundTrip", 3);
+    return Bench::run(argc, argv);
 }

@@ -7,26 +7,25 @@
 //             database (made by one untimed run first), its own hub each time;
 //   floor:    a bare Qt program that shows one window.
 //
-// Both run in the same process, alternately, on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise. At the end the medians and their ratio are
-// printed.
+// Both run from the same process, on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, 9 times each. Goal: the launcher's median
+// within 1.5x the bare program's.
+
+#include "bench/support/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <time.h>
-#include <vector>
 
 namespace {
 
 QString binFolder;
 QTemporaryDir *home = nullptr;
-std::vector<double> launcherMs, floorMs;
 int runNumber = 0;
 
 qint64 nowNs()
@@ -66,7 +65,7 @@ double firstWindowMs(const QString &program, const QStringList &args)
     return (shown - started) / 1e6;
 }
 
-void run(benchmark::State &state, const QString &program, const QStringList &args, std::vector<double> &samples)
+void run(benchmark::State &state, const QString &program, const QStringList &args)
 {
     for (auto _ : state) {
         const double ms = firstWindowMs(program, args);
@@ -74,28 +73,18 @@ void run(benchmark::State &state, const QString &program, const QStringList &arg
             state.SkipWithError("no window was shown");
             return;
         }
-        samples.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
 }
 
 void BM_LauncherFirstWindow(benchmark::State &state)
 {
-    run(state, binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")}, launcherMs);
+    run(state, binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")});
 }
 
 void BM_BareQtFirstWindow(benchmark::State &state)
 {
-    run(state, binFolder + QStringLiteral("/bench_bare_window"), {}, floorMs);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    run(state, binFolder + QStringLiteral("/bench_bare_window"), {});
 }
 
 } // namespace
@@ -114,11 +103,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the launcher showed no window\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double l = median(launcherMs), f = median(floorMs);
-    std::printf("\nmedian to first window: launcher %.1f ms, bare Qt program %.1f ms, ratio %.2f\n", l, f,
-                f > 0 ? l / f : 0.0);
-    return 0;
+    Bench::ratioGoal("startup/login-window", "BM_LauncherFirstWindow", "BM_BareQtFirstWindow", 1.5);
+    return Bench::run(argc, argv);
 }

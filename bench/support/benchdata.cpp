@@ -1,0 +1,28 @@
+// Makes the shared bench data in Bench::dataDir() (PLUME_BENCH_DIR; reduced
+// with PLUME_BENCH_QUICK), so that the benchmarks that use it find it ready
+// and none of them spends its own run making it. A data set made before is
+// kept. scripts/bench runs this first.
+
+#include "benchsupport.h"
+#include "ledger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        const Bench::Ledger &ledger = Bench::ledger();
+        std::printf("bench ledger: %lld rows in %s (%.1f s)\n", ledger.rows, qPrintable(Bench::dataDir()),
+                    clock.elapsed() / 1000.0);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the bench data could not be made: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,226 @@
+#include "benchsupport.h"
+
+#include <QDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
+namespace Bench {
+
+namespace {
+
+struct Goal
+{
+    std::string figure;
+    std::string caseName;
+    std::string floorName; // empty for a time goal
+    double goal;
+};
+
+std::vector<Goal> &goals()
+{
+    static std::vector<Goal> all;
+    return all;
+}
+
+std::string caseKey(const benchmark::BenchmarkReporter::Run &run)
+{
+    const std::string &args = run.run_name.args;
+    return args.empty() ? run.run_name.function_name : run.run_name.function_name + "/" + args;
+}
+
+double perIterationMs(const benchmark::BenchmarkReporter::Run &run)
+{
+    return run.iterations > 0 ? run.real_accumulated_time * 1000.0 / double(run.iterations)
+                              : run.real_accumulated_time * 1000.0;
+}
+
+// The console table, one line per case: the median of its repetitions (or
+// the run itself when it was not repeated). Keeps every repetition's time
+// per case for the goals.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit MedianReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        std::vector<Run> shown;
+        for (const Run &run : runs) {
+            const std::string key = caseKey(run);
+            if (run.error_occurred) {
+                failures[key] = run.error_message;
+                shown.push_back(run);
+            } else if (run.run_type == Run::RT_Iteration) {
+                samples[key].push_back(perIterationMs(run));
+                if (run.repetitions <= 1)
+                    shown.push_back(run);
+            } else if (run.aggregate_name == "median") {
+                medians[key] = perIterationMs(run);
+                shown.push_back(run);
+            }
+        }
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
+    }
+
+    // The case's median in milliseconds; false when the case did not run
+    // (filtered out) or failed, with the reason in *why for a failure.
+    bool medianOf(const std::string &key, double *ms, std::string *why) const
+    {
+        if (auto f = failures.find(key); f != failures.end()) {
+            *why = key + " failed: " + f->second;
+            return false;
+        }
+        if (auto s = samples.find(key); s != samples.end()) {
+            *ms = median(s->second);
+            return true;
+        }
+        if (auto m = medians.find(key); m != medians.end()) {
+            *ms = m->second;
+            return true;
+        }
+        return false;
+    }
+
+    bool anyFailed() const { return !failures.empty(); }
+
+    bool ran(const std::string &key) const
+    {
+        return failures.count(key) || samples.count(key) || medians.count(key);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> samples;
+    std::map<std::string, double> medians;
+    std::map<std::string, std::string> failures;
+};
+
+// Prints the goal lines; false when a figure whose cases ran could not be
+// computed. Figures whose cases were all filtered out are left out.
+bool printGoals(const MedianReporter &reporter)
+{
+    bool ok = true;
+    bool first = true;
+    for (const Goal &g : goals()) {
+        const bool isRatio = !g.floorName.empty();
+        if (!reporter.ran(g.caseName) && (!isRatio || !reporter.ran(g.floorName)))
+            continue;
+        if (first) {
+            std::cout << '\n';
+            first = false;
+        }
+        double value = 0, floor = 0;
+        std::string why;
+        if (!reporter.medianOf(g.caseName, &value, &why) ||
+            (isRatio && !reporter.medianOf(g.floorName, &floor, &why))) {
+            if (why.empty())
+                why = (reporter.ran(g.caseName) ? g.floorName : g.caseName) + " did not run";
+            std::cerr << "no figure for " << g.figure << ": " << why << '\n';
+            ok = false;
+            continue;
+        }
+        if (isRatio && floor <= 0) {
+            std::cerr << "no figure for " << g.figure << ": the floor took no time\n";
+            ok = false;
+            continue;
+        }
+        if (isRatio)
+            printRatio(g.figure, value / floor, g.goal);
+        else
+            printTime(g.figure, value, g.goal);
+    }
+    std::cout.flush();
+    return ok;
+}
+
+bool hasFlag(const std::vector<std::string> &args, const std::string &flag)
+{
+    return std::any_of(args.begin(), args.end(), [&](const std::string &a) {
+        return a == flag || a.rfind(flag + "=", 0) == 0;
+    });
+}
+
+} // namespace
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool quick()
+{
+    const QByteArray v = qgetenv("PLUME_BENCH_QUICK");
+    return !v.isEmpty() && v != "0";
+}
+
+QString dataDir()
+{
+    QString folder = qEnvironmentVariable("PLUME_BENCH_DIR");
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QStringLiteral("/plume-bench-%1").arg(::getuid());
+    if (quick())
+        folder += QStringLiteral("/quick");
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+
+void ratioGoal(const std::string &figure, const std::string &caseName, const std::string &floorName,
+               double goal)
+{
+    goals().push_back({figure, caseName, floorName, goal});
+}
+
+void timeGoal(const std::string &figure, const std::string &caseName, double goalMs)
+{
+    goals().push_back({figure, caseName, std::string(), goalMs});
+}
+
+void printRatio(const std::string &figure, double value, double goal)
+{
+    std::cout.flush();
+    std::printf("ratio %s %.2f goal %g\n", figure.c_str(), value, goal);
+    std::fflush(stdout);
+}
+
+void printTime(const std::string &figure, double ms, double goalMs)
+{
+    const int decimals = ms >= 100 ? 0 : ms >= 10 ? 1 : ms >= 1 ? 2 : 3;
+    std::cout.flush();
+    std::printf("time %s %.*f goal %g\n", figure.c_str(), decimals, ms, goalMs);
+    std::fflush(stdout);
+}
+
+int run(int argc, char **argv)
+{
+    std::vector<std::string> args(argv, argv + argc);
+    if (!hasFlag(args, "--benchmark_repetitions"))
+        args.push_back("--benchmark_repetitions=5");
+    if (!hasFlag(args, "--benchmark_min_warmup_time"))
+        args.push_back("--benchmark_min_warmup_time=0.1");
+    if (quick() && !hasFlag(args, "--benchmark_min_time"))
+        args.push_back("--benchmark_min_time=0.05");
+    std::vector<char *> cargs;
+    for (std::string &a : args)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    int count = int(args.size());
+    benchmark::Initialize(&count, cargs.data());
+    if (benchmark::ReportUnrecognizedArguments(count, cargs.data()))
+        return 1;
+    MedianReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                    : benchmark::ConsoleReporter::OO_None);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const bool figures = printGoals(reporter);
+    return figures && !reporter.anyFailed() ? 0 : 1;
+}
+
+} // namespace Bench

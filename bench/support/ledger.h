@@ -1,0 +1,55 @@
+#pragma once
+// The shared bench ledger: voucher lines in the `warehouse` table, five
+// lines a voucher, 200 vouchers a day from 2022-01-01, eight voucher types
+// taken in turn, two units, 5,000 goods; every value follows from the line's
+// number, so every run and every benchmark sees the same rows.
+//
+// It is made once in <Bench::dataDir()>/ledger, in two files of the same
+// content: the installation's encrypted database (vesk.kvt, with every
+// registered table and index) and a plain SQLite file (plain.db), and reused
+// by later runs and by every benchmark that asks for it. A benchmark that
+// writes into it removes its rows again (rows above `rows` by rowid).
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include <QDate>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace Bench {
+
+struct Ledger
+{
+    qint64 rows = 0; // 1,000,000; 20,000 in quick mode
+    std::shared_ptr<Connection> encrypted; // the process connection
+    std::shared_ptr<Connection> plain;
+};
+
+// Makes the ledger when it is missing or incomplete, and opens both files;
+// the process's program folder becomes the ledger folder (PLUME_HOME, with
+// the key in PLUME_DB_KEY). Waits while another process is making it.
+Ledger &ledger();
+
+// The ledger's columns, in the order of ledgerRow's values.
+const QStringList &ledgerColumns();
+// The columns quoted and joined by commas, for SELECT and INSERT texts.
+QString ledgerColumnList();
+
+constexpr int LedgerLinesPerVoucher = 5;
+constexpr int LedgerVouchersPerDay = 200;
+
+// Line `i` of the ledger (a line beyond `rows` is a new line of the same
+// kind).
+VariantList ledgerRow(qint64 i);
+// The day, the number and the unit of voucher `voucher` (line i belongs to
+// voucher i / LedgerLinesPerVoucher).
+QDate ledgerDay(int voucher);
+QString ledgerVoucherNumber(int voucher);
+QString ledgerUnit(int voucher);
+
+// The floor of writing lines: one prepared insert of every row in one
+// transaction, straight on SQLite.
+void insertRaw(Connection &cn, const std::vector<VariantList> &rows);
+
+} // namespace Bench
