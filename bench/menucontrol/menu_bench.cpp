@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -75,7 +76,8 @@ double openOnce(QMenu *menu)
     QElapsedTimer t;
     t.start();
     menu->popup(QPoint(10, 10));
-    menu->repaint();
+    const QPixmap painted = menu->grab(); // the first paint of every item
+    benchmark::DoNotOptimize(painted);
     const double ms = t.nsecsElapsed() / 1e6;
     menu->hide();
     QCoreApplication::processEvents();

@@ -154,8 +154,7 @@ void MenuEx::updateLook()
     l.checkIcon = m_checkIcon;
     l.radioIcon = m_radioIcon;
     l.disabledIcon = m_disabledIcon;
-    l.controlFont = font();
-    l.bandFont = font();
+    l.setFonts(font(), font());
     l.palette = QApplication::palette();
 }
 

@@ -556,8 +556,7 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     look.menuText = Qt::black;
     look.highlight = Qt::blue;
     look.highlightEnd = Qt::blue;
-    look.controlFont = QApplication::font();
-    look.bandFont = QApplication::font();
+    look.setFonts(QApplication::font(), QApplication::font());
     look.palette = QApplication::palette();
     ItemLook swatch;
     swatch.style = Mu_Color;

@@ -254,18 +254,27 @@ int prefixTextWidth(const QFontMetrics &fm, const QString &text)
 
 } // namespace Draw
 
+void MenuLook::setFonts(const QFont &control, const QFont &band)
+{
+    controlFont = control;
+    bandFont = band;
+    for (int bold = 0; bold < 2; ++bold) {
+        QFont f = control;
+        f.setPixelSize(12);
+        f.setBold(bold);
+        f.setItalic(false);
+        itemFont[bold] = f;
+    }
+    QFont boldFont = control;
+    boldFont.setBold(true);
+    measureMetrics = QFontMetrics(boldFont);
+    menuBarMetrics = QFontMetrics(control);
+    bandMetrics = QFontMetrics(band);
+}
+
 namespace Render {
 
 namespace {
-
-QFont itemFont(const MenuLook &look, bool bold)
-{
-    QFont f = look.controlFont;
-    f.setPixelSize(12);
-    f.setBold(bold);
-    f.setItalic(false);
-    return f;
-}
 
 void fillBackground(QPainter &p, const QRect &r, const MenuLook &look, bool plain)
 {
@@ -283,7 +292,7 @@ void itemText(QPainter &p, const QRect &r, int x, const QColor &colour, bool dis
     const bool bold = it.isDefault && it.style != Mu_MenuBar;
     p.save();
     if (bold || it.style == MU_Head || it.style == Mu_MenuBar)
-        p.setFont(itemFont(look, bold));
+        p.setFont(look.itemFont[bold ? 1 : 0]);
     const QFontMetrics fm(p.font());
     const int y = r.top() + (r.height() - fm.height()) / 2;
     if (it.style == MU_Head)
@@ -333,7 +342,7 @@ int bandWidth(const MenuLook &look)
     if (!look.picture.isNull())
         return look.picture.pixelWidth();
     if (!look.Text.isEmpty())
-        return QFontMetrics(look.bandFont).height();
+        return look.bandMetrics.height();
     return 0;
 }
 
@@ -341,15 +350,12 @@ int bandShift(const MenuLook &look)
 {
     if (!look.picture.isNull())
         return look.picture.pixelWidth() + 1;
-    return QFontMetrics(look.bandFont).height() + 4;
+    return look.bandMetrics.height() + 4;
 }
 
 QSize measureText(const MenuLook &look, const QString &text, int height, int band, bool menuBar)
 {
-    QFont f = look.controlFont;
-    if (!menuBar)
-        f.setBold(true);
-    const int w = Draw::prefixTextWidth(QFontMetrics(f), text);
+    const int w = Draw::prefixTextWidth(menuBar ? look.menuBarMetrics : look.measureMetrics, text);
     return QSize(w + band + (menuBar ? 20 : 21), height);
 }
 
@@ -378,7 +384,7 @@ void menuPanel(QPainter &p, const QSize &client, const MenuLook &look)
     fillBackground(p, all, look, false);
     if (!hasBand(look))
         return;
-    const QFontMetrics fm(look.bandFont);
+    const QFontMetrics &fm = look.bandMetrics;
     const int textHeight = fm.height();
     const int width = look.picture.isNull() ? textHeight + 4 : look.picture.pixelWidth();
     const int bottom = client.height();

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -92,9 +93,17 @@ struct MenuLook
     QColor highlight, highlightEnd, highlightText, menuText, menuBack;
     QColor textColour, textStart, textEnd, head, headMiddle, headText;
     Picture checkIcon, radioIcon, disabledIcon;
-    QFont controlFont; // measuring and the item font
-    QFont bandFont;    // the side band's text
     QPalette palette;
+
+    // The control's font (measuring, and the face of the item font) and the
+    // side band's font, with what is derived from them.
+    void setFonts(const QFont &control, const QFont &band);
+    QFont controlFont;
+    QFont bandFont;
+    QFont itemFont[2];                        // 12 pixels high, normal and bold
+    QFontMetrics measureMetrics{QFont()};     // the control's font, bold
+    QFontMetrics menuBarMetrics{QFont()};     // the control's font
+    QFontMetrics bandMetrics{QFont()};
 };
 
 // One item as the control draws it.

@@ -106,17 +106,23 @@ protected:
     }
 
 private:
+    QList<ISubclass *> clientsOf(int msg) const
+    {
+        const auto it = windows().constFind(m_hwnd);
+        return it == windows().constEnd() ? QList<ISubclass *>() : it->clients.value(msg);
+    }
+
     qint64 dispatch(int msg, qint64 wParam, qint64 lParam)
     {
         const QPointer<Procedure> self(this);
-        const int n = windows().value(m_hwnd).clients.value(msg).size();
+        const int n = int(clientsOf(msg).size());
         if (n == 0)
             return callOriginal(msg, wParam, lParam);
         qint64 result = 0;
         bool originalRan = false;
         for (int i = 1; i <= n && self; ++i) {
             // Handlers may attach and detach: the slot is read anew each time.
-            const QList<ISubclass *> clients = windows().value(m_hwnd).clients.value(msg);
+            const QList<ISubclass *> clients = clientsOf(msg);
             ISubclass *client = i <= clients.size() ? clients.at(i - 1) : nullptr;
             if (!client) {
                 result = callOriginal(msg, wParam, lParam);
