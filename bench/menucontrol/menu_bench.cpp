@@ -1,20 +1,26 @@
-// The menu control beside its floor, in one run.
+// The menu control beside its floor, in one run:
 //
-//   Open        showing and painting a pop-up of 1,000 owner-drawn items
+//   Open        showing a pop-up of 1,000 owner-drawn items and painting it
+//               once (every item measured and drawn by the control)
 //   OpenFloor   the same with a plain QMenu of 1,000 actions
 //   Add         adding 1,000 items under one menu-bar item
-//   Shortcut    a key press matched against 1,000 items with shortcuts
+//   Shortcut    a key press matched against 1,000 items (every 40th with a
+//               shortcut, one of them the pressed one)
 //
-// Fixtures are built before the timed part of each case; every case runs
-// at least 9 times and the medians are compared at the end.
+// Fixtures are made before the timed part; closing a pop-up and making a
+// fresh control for Add are outside the timing.
+// Goals: Open at most 3 times its floor and under 50 ms, Add under 50 ms,
+// Shortcut under 1 ms.
 //
-// Run: QT_QPA_PLATFORM=offscreen menu_bench
+// Run: scripts/bench menu_bench (offscreen unless QT_QPA_PLATFORM says
+// otherwise).
 
 #include "menucontrol/Menu/menuex.h"
 #include "menucontrol/Menu/menulayer.h"
 
+#include "bench/support/benchsupport.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -22,18 +28,15 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
-#include <vector>
 
 using namespace TMenuEx;
 
 namespace {
 
-constexpr int Items = 1000;
-std::vector<double> openMs, floorMs, addMs, shortcutMs;
+int items = 1000;
 
+// A form with the control and a menu-bar item "File".
 struct Host
 {
     QWidget form;
@@ -53,47 +56,34 @@ struct Host
         control->ReadProperties({});
         file = control->Menus()->Add(0, 0, Mu_MenuBar, QString(), -1, QStringLiteral("File"));
     }
+    // Items under "File"; every n-th with a shortcut (Ctrl+A to Ctrl+Y).
     void fill(int shortcutEvery = 0)
     {
-        for (int i = 0; i < Items; ++i) {
+        for (int i = 0; i < items; ++i) {
             const int shortcut = shortcutEvery && i % shortcutEvery == 0 ? Mu_Ctrl_A + (i / shortcutEvery) % 25 : 0;
             control->Menus()->Add(1, 0, Mu_Normal, QString(), -1, QStringLiteral("命令 %1").arg(i), 0, 0, shortcut);
         }
     }
 };
 
-double median(std::vector<double> v)
+void open(benchmark::State &state, QMenu *menu)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double openOnce(QMenu *menu)
-{
-    QElapsedTimer t;
-    t.start();
-    menu->popup(QPoint(10, 10));
-    const QPixmap painted = menu->grab(); // the first paint of every item
-    benchmark::DoNotOptimize(painted);
-    const double ms = t.nsecsElapsed() / 1e6;
-    menu->hide();
-    QCoreApplication::processEvents();
-    return ms;
+    for (auto _ : state) {
+        menu->popup(QPoint(10, 10));
+        const QPixmap painted = menu->grab(); // the first paint of every item
+        benchmark::DoNotOptimize(painted);
+        state.PauseTiming();
+        menu->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
 }
 
 void Open(benchmark::State &state)
 {
     Host host;
     host.fill();
-    QMenu *menu = host.control->layer()->menuOf(host.file->hMenu());
-    for (auto _ : state) {
-        const double ms = openOnce(menu);
-        openMs.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    open(state, host.control->layer()->menuOf(host.file->hMenu()));
 }
 
 void OpenFloor(benchmark::State &state)
@@ -101,49 +91,40 @@ void OpenFloor(benchmark::State &state)
     QWidget form;
     form.show();
     QMenu menu(&form);
-    for (int i = 0; i < Items; ++i)
+    for (int i = 0; i < items; ++i)
         menu.addAction(QStringLiteral("命令 %1").arg(i));
-    for (auto _ : state) {
-        const double ms = openOnce(&menu);
-        floorMs.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
+    open(state, &menu);
 }
 
 void Add(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
         auto host = std::make_unique<Host>();
-        QElapsedTimer t;
-        t.start();
+        state.ResumeTiming();
         host->fill();
-        const double ms = t.nsecsElapsed() / 1e6;
-        addMs.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        state.PauseTiming();
+        host.reset();
+        state.ResumeTiming();
     }
 }
 
 void Shortcut(benchmark::State &state)
 {
     Host host;
-    host.fill(40); // every 40th item has a shortcut, 25 keys
+    host.fill(40);
     int clicks = 0;
     QObject::connect(host.control, &MenuEx::MenuClick, [&](Menu *) { ++clicks; });
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+    for (auto _ : state)
         QTest::keyClick(host.box, Qt::Key_P, Qt::ControlModifier);
-        const double ms = t.nsecsElapsed() / 1e6;
-        shortcutMs.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-    state.counters["clicks"] = double(clicks) / double(state.iterations());
+    if (clicks != int(state.iterations()))
+        state.SkipWithError("the shortcut did not fire once a press");
 }
 
-BENCHMARK(Open)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
-BENCHMARK(OpenFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
-BENCHMARK(Add)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
-BENCHMARK(Shortcut)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20)->Repetitions(9);
+BENCHMARK(Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(Add)->Unit(benchmark::kMillisecond);
+BENCHMARK(Shortcut)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -152,13 +133,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double open = median(openMs), floor = median(floorMs);
-    std::printf("\nratio menucontrol/open %.2f goal 3\n", floor > 0 ? open / floor : 0.0);
-    std::printf("time menucontrol/open %.1f goal 50\n", open);
-    std::printf("time menucontrol/add %.1f goal 50\n", median(addMs));
-    std::printf("time menucontrol/shortcut %.3f goal 1\n", median(shortcutMs));
-    return 0;
+    items = Bench::sized(1000, 100);
+    Bench::ratioGoal("menucontrol/open", "Open", "OpenFloor", 3);
+    Bench::timeGoal("menucontrol/open", "Open", 50);
+    Bench::timeGoal("menucontrol/add", "Add", 50);
+    Bench::timeGoal("menucontrol/shortcut", "Shortcut", 1);
+    return Bench::run(argc, argv);
 }
