@@ -1,0 +1,281 @@
+// The transport over loopback against the floor of a raw QTcpSocket pair
+// (TCP_NODELAY) passing the same payloads one at a time, each answered by
+// one byte, in one run:
+//   RawText / TransportText   10,000 texts of 700 bytes
+//   RawFile / TransportFile   a 50 MB file copied in 4,097-byte steps
+//   IdleLinks                 two connected transports with nothing to send:
+//                             the process's CPU time over the wall time
+// Each case runs 5 times; the lines after the table give the medians' ratios.
+
+#include "network/KVTnetShipping/clsnetship.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int TextCount = 10000;
+constexpr int TextBytes = 700;
+constexpr qint64 FileBytes = 50LL * 1000 * 1000;
+constexpr qint64 Step = 4097;
+
+QTemporaryDir *home = nullptr;
+QString bigFile;
+QString text;
+std::vector<double> rawTextMs, shipTextMs, rawFileMs, shipFileMs, idleLoad;
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A connected raw pair: the receiver reads `size` bytes of each payload and
+// answers one byte; the sender sends the next payload on the answer.
+struct RawPair
+{
+    QTcpServer server;
+    QTcpSocket client;
+    QTcpSocket *accepted = nullptr;
+
+    RawPair()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        waitFor([this]() { return server.hasPendingConnections(); });
+        accepted = server.nextPendingConnection();
+        waitFor([this]() { return client.state() == QAbstractSocket::ConnectedState; });
+        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        accepted->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+
+    // Sends `count` payloads from `next`, each answered; `take` gets each
+    // payload on the receiving side.
+    void run(int count, const std::function<QByteArray(int)> &next, const std::function<void(const QByteArray &)> &take)
+    {
+        int sent = 0, answered = 0;
+        QByteArray pending;
+        qint64 expected = 0;
+        auto sendNext = [&]() {
+            const QByteArray p = next(sent++);
+            expected = p.size();
+            client.write(p);
+            client.flush();
+        };
+        QObject::connect(accepted, &QTcpSocket::readyRead, accepted, [&]() {
+            pending += accepted->readAll();
+            if (pending.size() >= expected) {
+                take(pending);
+                pending.clear();
+                accepted->write("1", 1);
+                accepted->flush();
+            }
+        });
+        QObject::connect(&client, &QTcpSocket::readyRead, &client, [&]() {
+            answered += int(client.readAll().size());
+            if (sent < count)
+                sendNext();
+        });
+        sendNext();
+        waitFor([&]() { return answered >= count; });
+        accepted->disconnect();
+        client.disconnect();
+    }
+};
+
+// Two connected transports: b connects to a.
+struct ShipPair
+{
+    clsNetShip a, b;
+    QString addrB;
+    qint32 portB = 0, portA = 0;
+    int replies = 0, arrivals = 0;
+    QString lastPath;
+
+    ShipPair()
+    {
+        a.Start(SelectStart::Listen, QString(), 0);
+        portA = a.ListeningPort();
+        int accepted = 0;
+        QObject::connect(&a, &clsNetShip::AcceptConnect, [&](const QString &ip, qint32 port, const QString &, qint32) {
+            addrB = ip;
+            portB = port;
+            ++accepted;
+        });
+        b.Start(SelectStart::Connect, QStringLiteral("127.0.0.1"), portA);
+        waitFor([&]() { return accepted == 1; });
+        a.disconnect();
+        a.SetLoggedIn(addrB, portB);
+        QObject::connect(&b, &clsNetShip::Reply, [this]() { ++replies; });
+        QObject::connect(&a, &clsNetShip::InfoArrival,
+                         [this](const QString &, qint32, const QString &, const QString &, const QString &,
+                                const QString &str) {
+                             ++arrivals;
+                             lastPath = str;
+                         });
+    }
+};
+
+void RawText(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RawPair pair;
+        const QByteArray payload = Cp936::encode(text);
+        int taken = 0;
+        QElapsedTimer t;
+        t.start();
+        pair.run(TextCount, [&](int) { return payload; }, [&](const QByteArray &) { ++taken; });
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        rawTextMs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
+void TransportText(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ShipPair pair;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < TextCount; ++i)
+            pair.b.Send(QStringLiteral("127.0.0.1"), pair.portA, QStringLiteral("bench"), QString(), text);
+        waitFor([&]() { return pair.replies == TextCount; });
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (pair.arrivals != TextCount)
+            state.SkipWithError("texts missing");
+        shipTextMs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
+void RawFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RawPair pair;
+        QFile in(bigFile);
+        in.open(QIODevice::ReadOnly);
+        QFile out(home->filePath(QStringLiteral("raw-copy.bin")));
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const int steps = int((FileBytes + Step - 1) / Step);
+        QElapsedTimer t;
+        t.start();
+        pair.run(steps, [&](int) { return in.read(Step); }, [&](const QByteArray &b) { out.write(b); });
+        out.close();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (QFileInfo(out.fileName()).size() != FileBytes)
+            state.SkipWithError("copy incomplete");
+        rawFileMs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        QFile::remove(out.fileName());
+    }
+}
+
+void TransportFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ShipPair pair;
+        QElapsedTimer t;
+        t.start();
+        pair.b.SendFile(QStringLiteral("127.0.0.1"), pair.portA, QStringLiteral("bench"), QString(), bigFile);
+        waitFor([&]() { return pair.replies == 1; });
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (pair.arrivals != 1 || QFileInfo(pair.lastPath).size() != FileBytes)
+            state.SkipWithError("copy incomplete");
+        shipFileMs.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        QFile::remove(pair.lastPath);
+    }
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void IdleLinks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ShipPair pair;
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        waitFor([&]() { return t.elapsed() >= 3000; });
+        const double load = (cpuSeconds() - cpu0) / (double(t.nsecsElapsed()) / 1e9);
+        idleLoad.push_back(load);
+        state.counters["core"] = load;
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
+} // namespace
+
+BENCHMARK(RawText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(TransportText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(RawFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(TransportFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(IdleLinks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    home = &dir;
+    if (qEnvironmentVariableIsEmpty("PLUME_HOME"))
+        qputenv("PLUME_HOME", dir.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    // Fixtures before any timed loop: the text and the 50 MB file.
+    // A record text of 700 bytes in code page 936.
+    text = QString::fromUtf8("记录~名称~阿莫西林胶囊~");
+    while (Cp936::encode(text).size() < TextBytes)
+        text += u'x';
+    bigFile = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile f(bigFile);
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 131 + i / 7);
+        for (qint64 left = FileBytes; left > 0; left -= block.size())
+            f.write(block.left(int(qMin<qint64>(left, block.size()))));
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto ratio = [](const std::vector<double> &suite, const std::vector<double> &floor) {
+        const double f = median(floor);
+        return f > 0 ? median(suite) / f : 0.0;
+    };
+    std::printf("\n");
+    std::printf("ratio network/text %.2f goal 2\n", ratio(shipTextMs, rawTextMs));
+    std::printf("ratio network/file %.2f goal 2\n", ratio(shipFileMs, rawFileMs));
+    std::printf("ratio network/idle_core %.4f goal 0.01\n", median(idleLoad));
+    return 0;
+}

@@ -1,0 +1,371 @@
+#include "clsnetship.h"
+
+#include "platform/installation.h"
+#include "platform/progid.h"
+#include "platform/vbhelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QTcpSocket>
+
+namespace {
+
+const QString LabelConnect = QStringLiteral("连接");
+const QString LabelAccept = QStringLiteral("接受连接");
+const QString LabelClose = QStringLiteral("关闭连接");
+const QString LabelSend = QStringLiteral("发送");
+const QString LabelReply = QStringLiteral("答复");
+const QString LabelReceive = QStringLiteral("接收");
+
+constexpr int AcceptWait = 100;
+
+QHostAddress parseAddress(const QString &text)
+{
+    const QString t = vb::Trim(text);
+    if (t.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QHostAddress(QHostAddress::LocalHost);
+    return QHostAddress(t);
+}
+
+bool sameAddress(const QString &a, const QString &b)
+{
+    const QHostAddress x = parseAddress(a);
+    const QHostAddress y = parseAddress(b);
+    if (!x.isNull() && !y.isNull())
+        return x.isEqual(y, QHostAddress::TolerantConversion);
+    return vb::Trim(a).compare(vb::Trim(b), Qt::CaseInsensitive) == 0;
+}
+
+QString folderWithSlash(const QString &path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+} // namespace
+
+// A connection request on its way: 100 ms, accept, 100 ms, first turn.
+struct PendingAccept
+{
+    std::unique_ptr<ShipTimer> timer;
+    QPointer<frmShip> listener;
+    qint32 requestId = 0;
+    QPointer<frmShip> ship;
+    bool accepted = false;
+};
+
+clsNetShip::clsNetShip(QObject *parent)
+    : QObject(parent)
+{
+    m_shared.relay = &m_relay;
+    m_shared.clock = ShipClock::system();
+    const QString temp = Installation::programFolderWithSeparator() + QStringLiteral("temp");
+    QDir().mkpath(temp);
+    m_shared.receiveFolder = folderWithSlash(temp);
+    connect(&m_relay, &clsKiss::Tell, this, &clsNetShip::onTell);
+}
+
+clsNetShip::~clsNetShip()
+{
+    m_accepts.clear();
+    for (auto &ship : m_ships) {
+        if (ship) {
+            ship->shutdown();
+            delete ship.data();
+        }
+    }
+    m_ships.clear();
+}
+
+void clsNetShip::setClock(ShipClock *clock)
+{
+    m_shared.clock = clock ? clock : ShipClock::system();
+}
+
+void clsNetShip::setLocalAddress(const QHostAddress &address)
+{
+    m_shared.localAddress = address.isNull() ? QHostAddress(QHostAddress::Any) : address;
+}
+
+frmShip *clsNetShip::newShip()
+{
+    auto *ship = new frmShip(&m_shared, this);
+    m_ships.push_back(ship);
+    return ship;
+}
+
+frmShip *clsNetShip::shipByNumber(qint32 number) const
+{
+    for (const auto &ship : m_ships) {
+        if (ship && ship->lWinNumber == number && !ship->isShutDown())
+            return ship;
+    }
+    return nullptr;
+}
+
+void clsNetShip::removeShip(frmShip *ship)
+{
+    ship->shutdown();
+    std::erase_if(m_ships, [ship](const QPointer<frmShip> &s) { return !s || s == ship; });
+    ship->deleteLater();
+}
+
+// The link for a peer: exactly its address and port (units behind one
+// address are different peers).
+frmShip *clsNetShip::findShip(const QString &address, qint32 port) const
+{
+    for (const auto &ship : m_ships) {
+        if (ship && !ship->isShutDown() && ship->StartSelect != QLatin1String("Listen")
+            && ship->lFriendPort == port && sameAddress(ship->sFriendAddress, address))
+            return ship;
+    }
+    return nullptr;
+}
+
+quint16 clsNetShip::ListeningPort() const
+{
+    for (const auto &ship : m_ships) {
+        if (ship && ship->isListening())
+            return ship->listenPort();
+    }
+    return 0;
+}
+
+// This transport's own listening address and port: a link there would talk
+// to itself.
+bool clsNetShip::isOwnListener(const QString &address, qint32 port) const
+{
+    const QHostAddress target = parseAddress(address);
+    for (const auto &ship : m_ships) {
+        if (!ship || !ship->isListening() || ship->listenPort() != port)
+            continue;
+        const QHostAddress listen = ship->listenAddress();
+        if (listen == QHostAddress::Any || listen == QHostAddress::AnyIPv4 || listen == QHostAddress::AnyIPv6) {
+            if (target.isLoopback())
+                return true;
+            for (const QHostAddress &own : QNetworkInterface::allAddresses()) {
+                if (own.isEqual(target, QHostAddress::TolerantConversion))
+                    return true;
+            }
+        } else if (listen.isEqual(target, QHostAddress::TolerantConversion)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool clsNetShip::Start(SelectStart Tag, const QString &ConnectAddress, qint32 ConnectPort)
+{
+    if (Tag == SelectStart::Listen) {
+        for (const auto &ship : m_ships) {
+            if (ship && ship->StartSelect == QLatin1String("Listen") && ship->lFriendPort == ConnectPort)
+                return false;
+        }
+        newShip()->Start(0, QString(), ConnectPort);
+        return true;
+    }
+    if (Tag != SelectStart::Connect)
+        return true;
+    if (vb::Trim(ConnectAddress).isEmpty() || isOwnListener(ConnectAddress, ConnectPort))
+        return false;
+    frmShip *ship = findShip(ConnectAddress, ConnectPort);
+    if (!ship)
+        ship = newShip();
+    ship->Start(1, vb::Trim(ConnectAddress), ConnectPort);
+    return true;
+}
+
+bool clsNetShip::CloseConnect(const QString &sAddress, qint32 lPort)
+{
+    frmShip *ship = findShip(sAddress, lPort);
+    if (!ship)
+        return false;
+    const QString localIP = ship->localIP();
+    const qint32 localPort = ship->localPort();
+    removeShip(ship);
+    emit ConnectClose(sAddress, lPort, localIP, localPort);
+    emit ShowMessage(LabelClose, sAddress, lPort, localIP, localPort, Variant());
+    return true;
+}
+
+bool clsNetShip::badText(const QString &s)
+{
+    return s.contains(QLatin1String("\r\n"));
+}
+
+frmShip *clsNetShip::shipForSending(const QString &address, qint32 port)
+{
+    if (frmShip *ship = findShip(address, port))
+        return ship;
+    if (!Start(SelectStart::Connect, address, port))
+        return nullptr;
+    return findShip(address, port);
+}
+
+bool clsNetShip::Send(const QString &sAddress, qint32 lPort, const QString &sTag, const QString &sOther,
+                      const QString &sStr, qint16 iRating)
+{
+    if (vb::Trim(sAddress).isEmpty() || vb::Trim(sTag).isEmpty() || badText(sTag) || badText(sOther)
+        || vb::Trim(sStr).isEmpty())
+        return false;
+    frmShip *ship = shipForSending(sAddress, lPort);
+    return ship && ship->SendTo(QStringLiteral("0"), sTag, sOther, QString(), Cp936::encode(sStr), iRating);
+}
+
+bool clsNetShip::SendFile(const QString &sAddress, qint32 lPort, const QString &sTag, const QString &sOther,
+                          const QString &sFile, qint16 iRating)
+{
+    if (vb::Trim(sAddress).isEmpty() || vb::Trim(sTag).isEmpty() || badText(sTag) || badText(sOther)
+        || vb::Trim(sFile).isEmpty() || badText(sFile) || !QFileInfo(sFile).isFile())
+        return false;
+    frmShip *ship = shipForSending(sAddress, lPort);
+    return ship && ship->SendTo(QStringLiteral("1"), sTag, sOther, sFile, QByteArray(), iRating);
+}
+
+bool clsNetShip::SendByte(const QString &sAddress, qint32 lPort, const QString &sTag, const QString &sOther,
+                          const QByteArray &ByteData, qint16 iRating)
+{
+    if (vb::Trim(sAddress).isEmpty() || vb::Trim(sTag).isEmpty() || badText(sTag) || badText(sOther))
+        return false;
+    frmShip *ship = shipForSending(sAddress, lPort);
+    return ship && ship->SendTo(QStringLiteral("2"), sTag, sOther, QString(), ByteData, iRating);
+}
+
+bool clsNetShip::SetBuffer(QString &sFileBuffer)
+{
+    sFileBuffer = folderWithSlash(sFileBuffer);
+    // Files from peers never land among the program's own files.
+    if (sameFolder(sFileBuffer, Installation::programFolder()))
+        sFileBuffer = Installation::programFolderWithSeparator() + QStringLiteral("temp/");
+    QDir dir(sFileBuffer);
+    bool holdsFile = false;
+    if (dir.exists()) {
+        QDirIterator it(sFileBuffer, QDir::Files | QDir::Hidden | QDir::System);
+        holdsFile = it.hasNext();
+    }
+    if (!holdsFile) {
+        if (dir.exists())
+            QDir().rmdir(sFileBuffer);
+        if (!QDir().mkdir(sFileBuffer))
+            return false;
+    }
+    m_shared.receiveFolder = sFileBuffer;
+    return true;
+}
+
+QString clsNetShip::GetBuffer() const
+{
+    return m_shared.receiveFolder;
+}
+
+bool clsNetShip::SetLoggedIn(const QString &sAddress, qint32 lPort, bool loggedIn)
+{
+    frmShip *ship = findShip(sAddress, lPort);
+    if (!ship)
+        return false;
+    ship->setLoggedIn(loggedIn);
+    return true;
+}
+
+bool clsNetShip::IsLoggedIn(const QString &sAddress, qint32 lPort) const
+{
+    const frmShip *ship = findShip(sAddress, lPort);
+    return ship && ship->loggedIn();
+}
+
+bool clsNetShip::IsConnected(const QString &sAddress, qint32 lPort) const
+{
+    const frmShip *ship = findShip(sAddress, lPort);
+    return ship && ship->isConnected();
+}
+
+void clsNetShip::onTell(qint32 number, const QString &label, const Variant &one, const Variant &two,
+                        const Variant &three, const Variant &four)
+{
+    QPointer<frmShip> ship = shipByNumber(number);
+    if (!ship)
+        return;
+    const QString key = label.toUpper();
+    const QString address = ship->sFriendAddress;
+    const qint32 port = ship->lFriendPort;
+    if (key == QLatin1String("CONNECT")) {
+        emit Connect(address, port, ship->localIP(), ship->localPort());
+        emit ShowMessage(LabelConnect, address, port, ship->localIP(), ship->localPort(), Variant());
+    } else if (key == QLatin1String("CONNECTIONREQUEST")) {
+        onConnectionRequest(ship, one.toInt32());
+    } else if (key == QLatin1String("CLOSE")) {
+        emit ConnectClose(address, port, ship->localIP(), ship->localPort());
+        emit ShowMessage(LabelClose, address, port, ship->localIP(), ship->localPort(), Variant());
+    } else if (key == QLatin1String("MESSAGE")) {
+        emit ShowMessage(LabelReceive, address, port, two, three, four);
+        emit InfoArrival(address, port, one.toText(), two.toText(), three.toText(), four.toText());
+    } else if (key == QLatin1String("SEND START")) {
+        emit SendData(address, port, one.toText(), two.toText(), three.toText());
+        emit ShowMessage(LabelSend, address, port, one, two, three);
+    } else if (key == QLatin1String("SEND END")) {
+        emit Reply(address, port, one.toText(), two.toText());
+        emit ShowMessage(LabelReply, address, port, one, two, Variant());
+    } else if (key == QLatin1String("REMOVE SHIP")) {
+        removeShip(ship);
+    }
+}
+
+// An incoming link: after 100 ms it is taken by the link listed for that
+// exact peer (its queue emptied) or by a new one; 100 ms later that side
+// takes the first turn.
+void clsNetShip::onConnectionRequest(frmShip *listener, qint32 requestId)
+{
+    std::erase_if(m_accepts, [](const auto &p) { return !p->timer->isActive(); });
+    auto pending = std::make_unique<PendingAccept>();
+    PendingAccept *p = pending.get();
+    p->listener = listener;
+    p->requestId = requestId;
+    p->timer = m_shared.clock->makeTimer([this, p]() {
+        if (!p->accepted) {
+            p->accepted = true;
+            QTcpSocket *socket = p->listener ? p->listener->takePending(p->requestId) : nullptr;
+            if (!socket)
+                return;
+            const QString address = frmShip::addressText(socket->peerAddress());
+            const qint32 port = socket->peerPort();
+            frmShip *ship = findShip(address, port);
+            if (ship)
+                ship->InitializeDataIndex();
+            else
+                ship = newShip();
+            if (!ship->Accept(socket)) {
+                removeShip(ship);
+                return;
+            }
+            p->ship = ship;
+            p->timer->start(AcceptWait, false);
+            return;
+        }
+        QPointer<frmShip> ship = p->ship;
+        if (!ship || ship->isShutDown())
+            return;
+        ship->firstTurn();
+        if (!ship || !ship->isConnected())
+            return;
+        emit AcceptConnect(ship->sFriendAddress, ship->lFriendPort, ship->localIP(), ship->localPort());
+        emit ShowMessage(LabelAccept, ship->sFriendAddress, ship->lFriendPort, ship->localIP(), ship->localPort(),
+                         Variant());
+    });
+    p->timer->start(AcceptWait, false);
+    m_accepts.push_back(std::move(pending));
+}
+
+void registerKVTnetShipping()
+{
+    ProgIdRegistry::registerClass(QStringLiteral("KVTnetShipping.clsNetShip"),
+                                  []() -> QObject * { return new clsNetShip; });
+}

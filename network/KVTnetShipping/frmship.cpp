@@ -1,0 +1,651 @@
+#include "frmship.h"
+
+#include "platform/filenames.h"
+#include "platform/vbhelpers.h"
+
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+
+using namespace ShipFrame;
+
+namespace {
+
+// Connection objects are numbered per process.
+qint32 nextWinNumber()
+{
+    static qint32 number = 0;
+    return ++number;
+}
+
+bool isAnyAddress(const QHostAddress &a)
+{
+    return a.isNull() || a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6;
+}
+
+} // namespace
+
+frmShip::frmShip(ShipShared *shared, QObject *parent)
+    : QObject(parent)
+    , m_shared(shared)
+{
+    lWinNumber = nextWinNumber();
+    // Item numbers count up per connection from a random start, so that two
+    // items of one link never share a number.
+    m_number = qint32(QRandomGenerator::global()->bounded(1, 1 << 30));
+    ShipClock *clock = m_shared->clock;
+    m_tConnect = clock->makeTimer([this]() { onRetryTick(); });
+    m_tCheckConnect = clock->makeTimer([this]() { onCheckTick(); });
+    m_resetWait = clock->makeTimer([this]() {
+        IsSay = true;
+        attempt();
+        m_tConnect->start(RetryInterval, true);
+    });
+    m_hold = clock->makeTimer([this]() { SendDataNow(false); });
+    m_parser.setHandler([this](const Frame &frame) { onFrame(frame); });
+}
+
+frmShip::~frmShip()
+{
+    shutdown();
+}
+
+QString frmShip::addressText(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    if (ok)
+        return QHostAddress(v4).toString();
+    QHostAddress plain = address;
+    plain.setScopeId(QString());
+    return plain.toString();
+}
+
+void frmShip::say(const QString &label, const Variant &one, const Variant &two, const Variant &three,
+                  const Variant &four)
+{
+    if (!m_shutDown)
+        m_shared->relay->Say(lWinNumber, label, one, two, three, four);
+}
+
+qint32 frmShip::nextNumber()
+{
+    if (m_number < 1 || m_number == INT32_MAX)
+        m_number = 1;
+    return m_number++;
+}
+
+// --- sides -----------------------------------------------------------------
+
+bool frmShip::Start(int Tag, const QString &ConnectAddress, qint32 ConnectPort)
+{
+    if (Tag == 0) {
+        StartSelect = QStringLiteral("Listen");
+        lFriendPort = ConnectPort;
+        delete m_server;
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
+                const qint32 id = ++m_nextRequest;
+                s->setParent(this);
+                m_pending[id] = s;
+                say(QStringLiteral("ConnectionRequest"), Variant(id));
+                if (m_shutDown)
+                    return;
+            }
+        });
+        m_server->listen(m_shared->localAddress, quint16(ConnectPort));
+        return true;
+    }
+    if (Tag == 1 || Tag == 2) {
+        StartSelect = QStringLiteral("Connect");
+        sFriendAddress = ConnectAddress;
+        lFriendPort = ConnectPort;
+        IsSay = false;
+        attempt();
+        m_tConnect->start(RetryInterval, true);
+    }
+    return true;
+}
+
+bool frmShip::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QHostAddress frmShip::listenAddress() const
+{
+    return m_server ? m_server->serverAddress() : QHostAddress();
+}
+
+quint16 frmShip::listenPort() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+QTcpSocket *frmShip::takePending(qint32 requestId)
+{
+    auto it = m_pending.find(requestId);
+    if (it == m_pending.end())
+        return nullptr;
+    QTcpSocket *s = it->second;
+    m_pending.erase(it);
+    return s;
+}
+
+QString frmShip::localIP() const
+{
+    if (m_server)
+        return addressText(m_server->serverAddress());
+    return m_localIP;
+}
+
+qint32 frmShip::localPort() const
+{
+    if (m_server)
+        return m_server->serverPort();
+    return m_localPort;
+}
+
+void frmShip::linkUp()
+{
+    m_linkUp = true;
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_localIP = addressText(m_socket->localAddress());
+    m_localPort = m_socket->localPort();
+    sFriendAddress = addressText(m_socket->peerAddress());
+    lFriendPort = m_socket->peerPort();
+    m_loggedIn = false;
+    m_myTurn = false;
+    m_parser.reset();
+}
+
+bool frmShip::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void frmShip::attach(QTcpSocket *socket)
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_socket = socket;
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::connected, this, &frmShip::onConnected);
+    connect(socket, &QTcpSocket::disconnected, this, &frmShip::onDropped);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this]() {
+        if (m_linkUp && !isConnected())
+            onDropped();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, &frmShip::onReadyRead);
+}
+
+// A connection attempt: nothing while connected; otherwise a fresh socket
+// (from the shared local address) towards the peer.
+void frmShip::attempt()
+{
+    if (isConnected() || m_shutDown)
+        return;
+    auto *socket = new QTcpSocket(this);
+    attach(socket);
+    if (!isAnyAddress(m_shared->localAddress))
+        socket->bind(m_shared->localAddress, 0);
+    ++m_attempts;
+    socket->connectToHost(sFriendAddress, quint16(lFriendPort));
+}
+
+bool frmShip::Accept(QTcpSocket *socket)
+{
+    m_tConnect->stop();
+    m_tCheckConnect->stop();
+    m_resetWait->stop();
+    m_hold->stop();
+    attach(socket);
+    if (!isConnected())
+        return false;
+    linkUp();
+    return true;
+}
+
+void frmShip::firstTurn()
+{
+    m_myTurn = true;
+    SendDataNow(false);
+    // Bytes that came while the link waited to be taken over.
+    if (isConnected() && m_socket->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+void frmShip::onRetryTick()
+{
+    ++retryCounter;
+    if (isConnected()) {
+        m_tConnect->stop();
+        IsSay = true;
+        retryCounter = 0;
+        return;
+    }
+    if (retryCounter > 1000)
+        retryCounter = 0;
+    if (retryCounter > 5 && IsSay) {
+        m_tConnect->stop();
+        m_tCheckConnect->stop();
+        say(QStringLiteral("Remove Ship"));
+        return;
+    }
+    attempt();
+}
+
+// Runs while a frame is owed by the peer; a link silent for 30 s is closed.
+void frmShip::onCheckTick()
+{
+    if (++m_checkTicks >= CheckTicksToClose)
+        fault(QStringLiteral("no frame for 30 s"));
+}
+
+void frmShip::onConnected()
+{
+    linkUp();
+    StartSelect = QStringLiteral("Connect");
+    if (IsSay)
+        restartQueue();
+    IsSay = true;
+    retryCounter = 0;
+    // The accepting side speaks first: a frame is owed from now on.
+    m_checkTicks = 0;
+    m_tCheckConnect->start(CheckInterval, true);
+    say(QStringLiteral("Connect"));
+}
+
+// The peer closed or reset the link, or this side gave it up. An accepted
+// link leaves the list; an outgoing one tries again 1000 ms later and then on
+// the retry timer.
+void frmShip::onDropped()
+{
+    if (!m_linkUp || m_shutDown)
+        return;
+    m_linkUp = false;
+    m_myTurn = false;
+    m_loggedIn = false;
+    m_hold->stop();
+    m_tCheckConnect->stop();
+    dropReceiving();
+    // Acknowledgements belong to the lost link; data items start again.
+    std::erase_if(m_queue, [](const auto &item) { return item->iMessType == 2; });
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    say(QStringLiteral("Close"));
+    if (m_shutDown)
+        return;
+    if (StartSelect != QLatin1String("Connect")) {
+        say(QStringLiteral("Remove Ship"));
+        return;
+    }
+    m_resetWait->start(ResetWait, false);
+}
+
+void frmShip::fault(const QString &why)
+{
+    Q_UNUSED(why);
+    onDropped();
+}
+
+void frmShip::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_tConnect->stop();
+    m_tCheckConnect->stop();
+    m_resetWait->stop();
+    m_hold->stop();
+    m_linkUp = false;
+    if (m_server)
+        m_server->close();
+    for (auto &[id, s] : m_pending) {
+        if (s)
+            s->abort();
+    }
+    m_pending.clear();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    m_queue.clear();
+    dropReceiving();
+}
+
+// --- queue -------------------------------------------------------------------
+
+bool frmShip::SendTo(const QString &label, const QString &tag, const QString &other, const QString &path,
+                     const QByteArray &bytes, qint16 rating)
+{
+    auto item = std::make_unique<clsSendData>();
+    item->iMessType = 1;
+    item->sLabel = label;
+    item->iRating = rating;
+    item->sTag = tag;
+    item->sData = other;
+    qint64 size = 0;
+    if (label == QLatin1String("1")) {
+        item->file = std::make_unique<QFile>(path);
+        if (!item->file->open(QIODevice::ReadOnly) || item->file->isSequential())
+            return false;
+        size = item->file->size();
+        item->sFile = path;
+    } else {
+        item->memory = bytes;
+        size = bytes.size();
+        // Texts and byte blocks are sent from memory; line 5 names a file of
+        // the receive folder as a temporary file would be named.
+        static quint64 serial = 0;
+        item->sFile = m_shared->receiveFolder + QString::number(QDeadlineTimer::current().deadline())
+            + QString::number(++serial) + QStringLiteral(".tmp");
+    }
+    if (size > INT32_MAX)
+        return false;
+    item->lFileSize = qint32(size);
+    item->lPart = partCount(size);
+    item->lPartNow = 1;
+    item->lMyNumber = nextNumber();
+    item->queuedOrder = ++m_queuedCount;
+    if (!loadPart(*item))
+        return false;
+    m_queue.push_back(std::move(item));
+    // A side holding its turn sends what was queued meanwhile.
+    if (m_myTurn && m_hold->isActive())
+        SendDataNow(false);
+    return true;
+}
+
+bool frmShip::loadPart(clsSendData &item)
+{
+    const qint64 length = partLength(item.lFileSize, item.lPartNow);
+    if (length == 0) {
+        item.PutByteData(QByteArray(1, '\0'));
+        return true;
+    }
+    const qint64 offset = item.lPart == 1 ? 0 : partOffset(item.lPartNow);
+    QByteArray bytes;
+    if (item.file) {
+        if (!item.file->seek(offset))
+            return false;
+        bytes = item.file->read(length);
+    } else {
+        bytes = item.memory.mid(offset, length);
+    }
+    if (bytes.size() != length)
+        return false; // unreadable or shorter than when queued: the item is given up
+    item.PutByteData(bytes);
+    return true;
+}
+
+int frmShip::GetFirstSendData() const
+{
+    int best = 0;
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        const clsSendData &item = *m_queue[i];
+        if (item.IsWaitReply)
+            continue;
+        if (!best || item.iRating > m_queue[size_t(best - 1)]->iRating)
+            best = int(i + 1);
+    }
+    return best;
+}
+
+void frmShip::InitializeDataIndex()
+{
+    m_queue.clear();
+    dropReceiving();
+}
+
+// A new link to the same peer: items queued before start again from part 1
+// under new numbers; items being received are dropped.
+void frmShip::restartQueue()
+{
+    std::erase_if(m_queue, [](const auto &item) { return item->iMessType == 2; });
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        clsSendData &item = **it;
+        item.lPartNow = 1;
+        item.IsWaitReply = false;
+        item.lMyNumber = nextNumber();
+        if (loadPart(item))
+            ++it;
+        else
+            it = m_queue.erase(it);
+    }
+    dropReceiving();
+}
+
+void frmShip::dropReceiving()
+{
+    for (auto &info : m_receiving) {
+        if (info->file)
+            info->file->remove();
+    }
+    m_receiving.clear();
+}
+
+// --- turns -------------------------------------------------------------------
+
+void frmShip::takeTurn()
+{
+    m_myTurn = true;
+    SendDataNow(true);
+}
+
+// One turn: the next eligible item, else (after holding the turn up to
+// 200 ms for an item to be queued) an idle packet.
+void frmShip::SendDataNow(bool holdWhenIdle)
+{
+    if (!m_myTurn || !isConnected() || m_shutDown)
+        return;
+    m_hold->stop();
+    if (const int first = GetFirstSendData()) {
+        sendItem(size_t(first - 1));
+        return;
+    }
+    if (holdWhenIdle) {
+        m_hold->start(TurnHold, false);
+        return;
+    }
+    writeFrame(IdlePacket);
+}
+
+void frmShip::writeFrame(const QByteArray &bytes)
+{
+    m_myTurn = false;
+    m_socket->write(bytes);
+    m_socket->flush();
+    m_checkTicks = 0;
+    m_tCheckConnect->start(CheckInterval, true);
+}
+
+void frmShip::sendItem(size_t index)
+{
+    clsSendData &item = *m_queue[index];
+    Header h;
+    h.messType = item.iMessType;
+    h.number = item.iMessType == 2 ? item.lMyFriendNumber : item.lMyNumber;
+    h.label = item.sLabel;
+    h.rating = item.iRating;
+    h.file = item.sFile;
+    h.fileSize = item.lFileSize;
+    h.parts = item.lPart;
+    h.partNow = item.lPartNow;
+    h.tag = item.sTag;
+    h.data = item.sData;
+    const QByteArray payload = item.GetByteData();
+    writeFrame(FrameWriter::dataFrame(h, payload));
+
+    const bool first = item.lPartNow == 1;
+    const QString tag = item.sTag;
+    const QString other = item.sData;
+    const QString text = (first && item.sLabel == QLatin1String("0")) ? vb::Trim(Cp936::decode(payload)) : QString();
+    if (item.iMessType == 2)
+        m_queue.erase(m_queue.begin() + qsizetype(index));
+    else
+        item.IsWaitReply = true;
+    if (first)
+        say(QStringLiteral("Send Start"), tag, other, text);
+}
+
+// --- receiving ---------------------------------------------------------------
+
+void frmShip::onReadyRead()
+{
+    if (!m_socket || !m_linkUp)
+        return;
+    const QByteArray chunk = m_socket->readAll();
+    if (!m_parser.feed(chunk) && m_linkUp)
+        fault(m_parser.error());
+}
+
+void frmShip::onFrame(const Frame &frame)
+{
+    if (!m_linkUp || m_shutDown)
+        return;
+    m_tCheckConnect->stop();
+    if (!frame.idle) {
+        if (frame.header.isAcknowledgement())
+            SetNext(frame.header);
+        else
+            onData(frame);
+    }
+    if (m_linkUp && !m_shutDown)
+        takeTurn();
+}
+
+void frmShip::SetNext(const Header &ack)
+{
+    auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const auto &item) {
+        return item->iMessType == 1 && item->lMyNumber == ack.number;
+    });
+    if (it == m_queue.end() || !(*it)->IsWaitReply || (*it)->lPartNow != ack.partNow)
+        return;
+    clsSendData &item = **it;
+    if (item.lPartNow >= item.lPart) {
+        const QString tag = item.sTag;
+        const QString other = item.sData;
+        m_queue.erase(it);
+        say(QStringLiteral("Send End"), tag, other);
+        return;
+    }
+    ++item.lPartNow;
+    if (!loadPart(item)) {
+        m_queue.erase(it);
+        return;
+    }
+    item.IsWaitReply = false;
+}
+
+void frmShip::onData(const Frame &frame)
+{
+    const Header &h = frame.header;
+    const bool text = h.label == QLatin1String("0");
+    if (!text && h.label != QLatin1String("1") && h.label != QLatin1String("2"))
+        return fault(QStringLiteral("unknown item kind"));
+    if (h.fileSize < 0 || h.parts != partCount(h.fileSize) || h.partNow < 1 || h.partNow > h.parts)
+        return fault(QStringLiteral("bad part numbers"));
+    const qint64 expected = h.fileSize == 0 ? 1 : partLength(h.fileSize, h.partNow);
+    if (frame.payload.size() != expected)
+        return fault(QStringLiteral("part of the wrong size"));
+    if (!text && !m_loggedIn)
+        return fault(QStringLiteral("file before login"));
+    if (text && h.fileSize > MaxTextBytes)
+        return fault(QStringLiteral("text too long"));
+
+    auto it = std::find_if(m_receiving.begin(), m_receiving.end(),
+                           [&](const auto &info) { return info->lMyFriendNumber == h.number; });
+    if (it == m_receiving.end()) {
+        if (h.partNow != 1)
+            return fault(QStringLiteral("part without its item"));
+        auto info = std::make_unique<clsInfo>();
+        info->lMyFriendNumber = h.number;
+        m_receiving.push_back(std::move(info));
+        it = m_receiving.end() - 1;
+    } else if (h.partNow != (*it)->lPartNow + 1 || h.label != (*it)->sLabel || h.parts != (*it)->lPart
+               || h.fileSize != (*it)->lFileSize) {
+        return fault(QStringLiteral("part out of order"));
+    }
+    clsInfo &info = **it;
+    info.sLabel = h.label;
+    info.iRating = h.rating;
+    info.sFile = h.file;
+    info.lFileSize = h.fileSize;
+    info.lPart = h.parts;
+    info.lPartNow = h.partNow;
+    info.sTag = h.tag;
+    info.sData = h.data;
+    info.PutByteData(frame.payload);
+
+    const bool last = h.partNow == h.parts;
+    bool written = true;
+    QString result;
+    if (text) {
+        if (h.fileSize > 0)
+            info.text += frame.payload;
+        if (last)
+            result = Cp936::decode(info.text);
+    } else {
+        // Files and byte blocks are written under a name of our own and take
+        // the sender's (plain) name only when complete.
+        if (!info.file) {
+            info.file = std::make_unique<QTemporaryFile>(m_shared->receiveFolder + QStringLiteral(".part-XXXXXX"));
+            written = info.file->open();
+        }
+        if (written && h.fileSize > 0)
+            written = info.file->write(frame.payload) == frame.payload.size();
+        if (written && last) {
+            written = info.file->flush();
+            info.file->close();
+            bool renamed = false;
+            for (int i = 0; written && !renamed && i < 5; ++i) {
+                result = FileNames::uniquePathIn(m_shared->receiveFolder, h.file);
+                renamed = info.file->rename(result);
+            }
+            written = written && renamed;
+            if (written)
+                info.file->setAutoRemove(false);
+        }
+    }
+    if (!written) {
+        // Not acknowledged: the sender's item waits, nothing half written stays.
+        if (info.file)
+            info.file->remove();
+        m_receiving.erase(it);
+        return;
+    }
+
+    auto ack = std::make_unique<clsSendData>();
+    const Header a = FrameWriter::acknowledgementOf(h);
+    ack->iMessType = 2;
+    ack->lMyFriendNumber = h.number;
+    ack->sLabel = a.label;
+    ack->iRating = a.rating;
+    ack->sFile = a.file;
+    ack->lFileSize = 0;
+    ack->lPart = a.parts;
+    ack->lPartNow = a.partNow;
+    ack->sTag = a.tag;
+    ack->sData = a.data;
+    ack->queuedOrder = ++m_queuedCount;
+    m_queue.push_back(std::move(ack));
+
+    if (last) {
+        const QString label = info.sLabel;
+        const QString tag = info.sTag;
+        const QString other = info.sData;
+        m_receiving.erase(it);
+        say(QStringLiteral("Message"), label, tag, other, result);
+    }
+}
