@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <memory>
+
 namespace {
 
 bool isLead(std::uint8_t b) { return b >= 0x81 && b <= 0xFE; }
@@ -37,16 +39,30 @@ int charLength(const std::uint8_t *p, std::size_t avail, bool atEnd, int *units)
     return 1;
 }
 
-QStringEncoder &encoder936()
+// One converter of each direction per thread. ICU's converter keeps failing
+// once it met a character it cannot convert, so after an error it is made
+// anew (constructed, not assigned: an assigned one loses its error flag).
+QByteArray encode936(QStringView text, bool *error)
 {
-    thread_local QStringEncoder e("windows-936", QStringConverter::Flag::Stateless);
-    return e;
+    thread_local std::unique_ptr<QStringEncoder> e;
+    if (!e)
+        e = std::make_unique<QStringEncoder>("windows-936", QStringConverter::Flag::Stateless);
+    QByteArray out = e->encode(text);
+    *error = e->hasError();
+    if (*error)
+        e.reset();
+    return out;
 }
 
-QStringDecoder &decoder936()
+QString decode936(QByteArrayView bytes)
 {
-    thread_local QStringDecoder d("windows-936", QStringConverter::Flag::Stateless);
-    return d;
+    thread_local std::unique_ptr<QStringDecoder> d;
+    if (!d)
+        d = std::make_unique<QStringDecoder>("windows-936", QStringConverter::Flag::Stateless);
+    QString out = d->decode(bytes);
+    if (d->hasError())
+        d.reset();
+    return out;
 }
 
 } // namespace
@@ -55,23 +71,20 @@ namespace Cp936 {
 
 QByteArray encode(const QString &text)
 {
-    QStringEncoder &e = encoder936();
-    e.resetState();
-    QByteArray out = e.encode(text);
-    if (!e.hasError())
+    bool error = false;
+    QByteArray out = encode936(text, &error);
+    if (!error)
         return out;
     // Some character is missing from the code page: go character by
     // character and give those their four-byte code.
     out.clear();
-    QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
     for (qsizetype i = 0; i < text.size();) {
         qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
         const QStringView ch = QStringView(text).mid(i, n);
-        e.resetState();
-        QByteArray bytes = e.encode(ch);
-        if (e.hasError()) {
-            gb.resetState();
-            QByteArray four = gb.encode(ch);
+        QByteArray bytes = encode936(ch, &error);
+        if (error) {
+            QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
+            const QByteArray four = gb.encode(ch);
             bytes = (!gb.hasError() && four.size() == 4) ? four : QByteArray("?");
         }
         out += bytes;
@@ -86,22 +99,20 @@ QString decode(const QByteArray &bytes)
     const std::size_t n = std::size_t(bytes.size());
     QString out;
     std::size_t runStart = 0;
-    QStringDecoder &d = decoder936();
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    std::unique_ptr<QStringDecoder> gb;
     for (std::size_t i = 0; i < n;) {
         int units = 0;
         const int len = charLength(p + i, n - i, true, &units);
         if (len == 4) {
-            d.resetState();
-            out += d.decode(QByteArrayView(p + runStart, qsizetype(i - runStart)));
-            gb.resetState();
-            out += gb.decode(QByteArrayView(p + i, 4));
+            out += decode936(QByteArrayView(p + runStart, qsizetype(i - runStart)));
+            if (!gb)
+                gb = std::make_unique<QStringDecoder>("GB18030", QStringConverter::Flag::Stateless);
+            out += gb->decode(QByteArrayView(p + i, 4));
             runStart = i + 4;
         }
         i += std::size_t(len);
     }
-    d.resetState();
-    out += d.decode(QByteArrayView(p + runStart, qsizetype(n - runStart)));
+    out += decode936(QByteArrayView(p + runStart, qsizetype(n - runStart)));
     return out;
 }
 

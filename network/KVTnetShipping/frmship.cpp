@@ -357,10 +357,9 @@ bool frmShip::SendTo(const QString &label, const QString &tag, const QString &ot
     item->lPart = partCount(size);
     item->lPartNow = 1;
     item->lMyNumber = nextNumber();
-    item->queuedOrder = ++m_queuedCount;
     if (!loadPart(*item))
         return false;
-    m_queue.push_back(std::move(item));
+    enqueue(std::move(item));
     // A side holding its turn sends what was queued meanwhile.
     if (m_myTurn && m_hold->isActive())
         SendDataNow(false);
@@ -389,17 +388,23 @@ bool frmShip::loadPart(clsSendData &item)
     return true;
 }
 
+// The queue is kept in sending order: highest rating first, the earliest
+// queued first among equal ratings.
+void frmShip::enqueue(std::unique_ptr<clsSendData> item)
+{
+    const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), item, [](const auto &a, const auto &b) {
+        return a->iRating > b->iRating;
+    });
+    m_queue.insert(at, std::move(item));
+}
+
 int frmShip::GetFirstSendData() const
 {
-    int best = 0;
     for (size_t i = 0; i < m_queue.size(); ++i) {
-        const clsSendData &item = *m_queue[i];
-        if (item.IsWaitReply)
-            continue;
-        if (!best || item.iRating > m_queue[size_t(best - 1)]->iRating)
-            best = int(i + 1);
+        if (!m_queue[i]->IsWaitReply)
+            return int(i + 1);
     }
-    return best;
+    return 0;
 }
 
 void frmShip::InitializeDataIndex()
@@ -426,12 +431,16 @@ void frmShip::restartQueue()
     dropReceiving();
 }
 
+void frmShip::removePartial(clsInfo &info)
+{
+    if (info.file && !info.file->fileName().isEmpty())
+        info.file->remove();
+}
+
 void frmShip::dropReceiving()
 {
-    for (auto &info : m_receiving) {
-        if (info->file)
-            info->file->remove();
-    }
+    for (auto &info : m_receiving)
+        removePartial(*info);
     m_receiving.clear();
 }
 
@@ -620,8 +629,7 @@ void frmShip::onData(const Frame &frame)
     }
     if (!written) {
         // Not acknowledged: the sender's item waits, nothing half written stays.
-        if (info.file)
-            info.file->remove();
+        removePartial(info);
         m_receiving.erase(it);
         return;
     }
@@ -638,8 +646,7 @@ void frmShip::onData(const Frame &frame)
     ack->lPartNow = a.partNow;
     ack->sTag = a.tag;
     ack->sData = a.data;
-    ack->queuedOrder = ++m_queuedCount;
-    m_queue.push_back(std::move(ack));
+    enqueue(std::move(ack));
 
     if (last) {
         const QString label = info.sLabel;

@@ -110,6 +110,7 @@ private:
     void onFrame(const ShipFrame::Frame &frame);
     void onData(const ShipFrame::Frame &frame);
     void SetNext(const ShipFrame::Header &ack);
+    void enqueue(std::unique_ptr<clsSendData> item);
     void takeTurn();
     void SendDataNow(bool holdWhenIdle);
     void sendItem(size_t index);
@@ -117,6 +118,7 @@ private:
     bool loadPart(clsSendData &item);
     void restartQueue();
     void dropReceiving();
+    static void removePartial(clsInfo &info);
     void fault(const QString &why);
     qint32 nextNumber();
 
@@ -133,7 +135,6 @@ private:
     ShipFrame::FrameParser m_parser;
     std::vector<std::unique_ptr<clsSendData>> m_queue;
     std::vector<std::unique_ptr<clsInfo>> m_receiving;
-    quint64 m_queuedCount = 0;
     qint32 m_number = 0;
     bool m_myTurn = false;
     bool m_linkUp = false;

@@ -28,7 +28,6 @@ struct clsSendData
     qint32 lPart = 1;
     qint32 lPartNow = 1;
     bool IsWaitReply = false;
-    quint64 queuedOrder = 0;    // earlier queued first among equal ratings
 
     // Texts and byte blocks stay in memory whole; files are read part by part.
     QByteArray memory;

@@ -21,8 +21,10 @@ Outcome parse(const std::uint8_t *data, std::size_t size, std::size_t chunk)
     ShipFrame::FrameParser parser([&out](const ShipFrame::Frame &f) {
         out.frames.push_back(f.idle ? QByteArray("idle") : f.header.text().toUtf8() + '|' + f.payload);
     });
-    for (std::size_t at = 0; at < size; at += chunk) {
-        out.ok = parser.feed(data + at, std::min(chunk, size - at));
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t n = std::min(chunk, size - at);
+        out.ok = parser.feed(data + at, n);
+        at += n;
         if (parser.bufferedBytes() > ShipFrame::MaxFrameBytes)
             std::abort();
         // The chunk size changes as the stream goes on.

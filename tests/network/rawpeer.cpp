@@ -147,7 +147,10 @@ bool RawPeer::connectTo(quint16 port, const QHostAddress &source)
         s->bind(source, 0);
     attach(s, false);
     s->connectToHost(QHostAddress::LocalHost, port);
-    return waitConnected();
+    if (!waitConnected())
+        return false;
+    s->setSocketOption(QAbstractSocket::LowDelayOption, 1); // takes effect on a connected socket only
+    return true;
 }
 
 quint16 RawPeer::listen()
@@ -199,7 +202,6 @@ void RawPeer::send(const QByteArray &bytes, const std::vector<qsizetype> &cuts)
         from = end;
         if (end != bytes.size()) {
             // Let the other side read this chunk on its own.
-            m_socket->waitForBytesWritten(100);
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         }

@@ -627,7 +627,9 @@ TEST(TransportRetry, SilentLinkClosesAfterThirtySeconds)
     const quint16 port = peer.listen();
     ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
     ASSERT_TRUE(peer.waitConnected());
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return events.connects == 1; }));
     peer.sendIdle();
+    settle();
     clock.advance(200); // the transport holds its turn, then answers idle
     RawFrame f;
     ASSERT_TRUE(peer.next(&f));
