@@ -31,6 +31,8 @@ QHostAddress parseAddress(const QString &text)
 
 bool sameAddress(const QString &a, const QString &b)
 {
+    if (a == b)
+        return true;
     const QHostAddress x = parseAddress(a);
     const QHostAddress y = parseAddress(b);
     if (!x.isNull() && !y.isNull())
@@ -218,7 +220,7 @@ bool clsNetShip::Send(const QString &sAddress, qint32 lPort, const QString &sTag
         || vb::Trim(sStr).isEmpty())
         return false;
     frmShip *ship = shipForSending(sAddress, lPort);
-    return ship && ship->SendTo(QStringLiteral("0"), sTag, sOther, QString(), Cp936::encode(sStr), iRating);
+    return ship && ship->SendTo(QStringLiteral("0"), sTag, sOther, QString(), Cp936::encode(sStr), iRating, sStr);
 }
 
 bool clsNetShip::SendFile(const QString &sAddress, qint32 lPort, const QString &sTag, const QString &sOther,

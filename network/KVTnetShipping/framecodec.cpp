@@ -69,8 +69,19 @@ QString decode936(QByteArrayView bytes)
 
 namespace Cp936 {
 
+static bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 QByteArray encode(const QString &text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     bool error = false;
     QByteArray out = encode936(text, &error);
     if (!error)
@@ -97,6 +108,21 @@ QString decode(const QByteArray &bytes)
 {
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     const std::size_t n = std::size_t(bytes.size());
+    // Mostly plain text, and four-byte codes are rare: look for them first.
+    bool ascii = true, four = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            ascii = false;
+            if (i + 1 < n && isDigit(p[i + 1]) && isLead(p[i])) {
+                four = true;
+                break;
+            }
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    if (!four)
+        return decode936(bytes);
     QString out;
     std::size_t runStart = 0;
     std::unique_ptr<QStringDecoder> gb;
@@ -349,7 +375,7 @@ bool FrameParser::finishFrame()
     if (!Header::parse(Cp936::decode(headerBytes), &frame.header))
         return fail(QStringLiteral("header without its ten lines"));
     frame.payload = m_buffer.mid(m_payloadStart, m_payloadBytes);
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its room for the next frame
     m_state = State::StartMark;
     if (m_onFrame)
         m_onFrame(frame);
@@ -397,7 +423,7 @@ bool FrameParser::feed(const std::uint8_t *data, std::size_t size)
             qint64 zero = 0;
             if (!readNumberLine(p, end, 0, &zero))
                 break;
-            m_buffer.clear();
+            m_buffer.resize(0);
             m_state = State::StartMark;
             if (m_onFrame) {
                 Frame idle;

@@ -159,6 +159,9 @@ void frmShip::linkUp()
     lFriendPort = m_socket->peerPort();
     m_loggedIn = false;
     m_myTurn = false;
+    m_owed = false;
+    m_checkTicks = 0;
+    m_tCheckConnect->start(CheckInterval, true);
     m_parser.reset();
 }
 
@@ -241,10 +244,11 @@ void frmShip::onRetryTick()
     attempt();
 }
 
-// Runs while a frame is owed by the peer; a link silent for 30 s is closed.
+// Runs while the link stands. A link that has owed this side a frame for at
+// least 30 s (the seventh tick since) is closed.
 void frmShip::onCheckTick()
 {
-    if (++m_checkTicks >= CheckTicksToClose)
+    if (m_owed && ++m_checkTicks >= CheckTicksToClose)
         fault(QStringLiteral("no frame for 30 s"));
 }
 
@@ -257,8 +261,7 @@ void frmShip::onConnected()
     IsSay = true;
     retryCounter = 0;
     // The accepting side speaks first: a frame is owed from now on.
-    m_checkTicks = 0;
-    m_tCheckConnect->start(CheckInterval, true);
+    m_owed = true;
     say(QStringLiteral("Connect"));
 }
 
@@ -327,7 +330,7 @@ void frmShip::shutdown()
 // --- queue -------------------------------------------------------------------
 
 bool frmShip::SendTo(const QString &label, const QString &tag, const QString &other, const QString &path,
-                     const QByteArray &bytes, qint16 rating)
+                     const QByteArray &bytes, qint16 rating, const QString &text)
 {
     auto item = std::make_unique<clsSendData>();
     item->iMessType = 1;
@@ -344,6 +347,7 @@ bool frmShip::SendTo(const QString &label, const QString &tag, const QString &ot
         item->sFile = path;
     } else {
         item->memory = bytes;
+        item->text = text;
         size = bytes.size();
         // Texts and byte blocks are sent from memory; line 5 names a file of
         // the receive folder as a temporary file would be named.
@@ -473,10 +477,10 @@ void frmShip::SendDataNow(bool holdWhenIdle)
 void frmShip::writeFrame(const QByteArray &bytes)
 {
     m_myTurn = false;
+    m_owed = true;
+    m_checkTicks = 0;
     m_socket->write(bytes);
     m_socket->flush();
-    m_checkTicks = 0;
-    m_tCheckConnect->start(CheckInterval, true);
 }
 
 void frmShip::sendItem(size_t index)
@@ -499,9 +503,13 @@ void frmShip::sendItem(size_t index)
     const bool first = item.lPartNow == 1;
     const QString tag = item.sTag;
     const QString other = item.sData;
-    const QString text = (first && item.sLabel == QLatin1String("0")) ? vb::Trim(Cp936::decode(payload)) : QString();
+    QString text;
+    if (first && item.sLabel == QLatin1String("0")) {
+        // A text of one part is the text itself; else its first part decoded.
+        text = vb::Trim(item.lPart == 1 && !item.text.isNull() ? item.text : Cp936::decode(payload));
+    }
     if (item.iMessType == 2)
-        m_queue.erase(m_queue.begin() + qsizetype(index));
+        m_queue.erase(m_queue.begin() + std::ptrdiff_t(index));
     else
         item.IsWaitReply = true;
     if (first)
@@ -523,7 +531,7 @@ void frmShip::onFrame(const Frame &frame)
 {
     if (!m_linkUp || m_shutDown)
         return;
-    m_tCheckConnect->stop();
+    m_owed = false;
     if (!frame.idle) {
         if (frame.header.isAcknowledgement())
             SetNext(frame.header);

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     // Timer periods and limits (milliseconds, bytes).
     static constexpr int RetryInterval = 3000;
     static constexpr int CheckInterval = 5000;
-    static constexpr int CheckTicksToClose = 6;     // 30 s without an owed frame
+    static constexpr int CheckTicksToClose = 7;     // 30 to 35 s without an owed frame
     static constexpr int ResetWait = 1000;
     static constexpr int TurnHold = 200;
     static constexpr qint64 MaxTextBytes = 16 * 1024 * 1024;
@@ -59,10 +60,11 @@ public:
     // Takes over an accepted socket (given up by a listening object); false
     // when that link is already gone.
     bool Accept(QTcpSocket *socket);
-    // Queues a data item: label "0" text and "2" byte block from `bytes`,
-    // "1" the file `path`. False when the file cannot be read or is too big.
+    // Queues a data item: label "0" text and "2" byte block from `bytes`
+    // (a text also as `text`), "1" the file `path`. False when the file
+    // cannot be read or is too big.
     bool SendTo(const QString &label, const QString &tag, const QString &other, const QString &path,
-                const QByteArray &bytes, qint16 rating);
+                const QByteArray &bytes, qint16 rating, const QString &text = QString());
     // The accepting side's first turn.
     void firstTurn();
     // Position (from 1) of the next eligible send item, or 0.
@@ -133,10 +135,11 @@ private:
     std::unique_ptr<ShipTimer> m_hold;
     int m_checkTicks = 0;
     ShipFrame::FrameParser m_parser;
-    std::vector<std::unique_ptr<clsSendData>> m_queue;
+    std::deque<std::unique_ptr<clsSendData>> m_queue;
     std::vector<std::unique_ptr<clsInfo>> m_receiving;
     qint32 m_number = 0;
     bool m_myTurn = false;
+    bool m_owed = false;     // a frame from the peer is due
     bool m_linkUp = false;
     QString m_localIP;
     qint32 m_localPort = 0;

@@ -31,6 +31,7 @@ struct clsSendData
 
     // Texts and byte blocks stay in memory whole; files are read part by part.
     QByteArray memory;
+    QString text;               // a text item's text, for the report of its first part
     std::unique_ptr<QFile> file;
 
     void PutByteData(const QByteArray &bytes) { m_payload = bytes; }

@@ -634,10 +634,11 @@ TEST(TransportRetry, SilentLinkClosesAfterThirtySeconds)
     RawFrame f;
     ASSERT_TRUE(peer.next(&f));
     EXPECT_TRUE(f.idle);
-    clock.advance(29000);
+    // Owed a frame since 200 ms: still open at 29.9 s, closed by 35 s.
+    clock.advance(29700);
     settle();
     EXPECT_EQ(events.closes, 0);
-    clock.advance(1000);
+    clock.advance(5100);
     EXPECT_TRUE(TestEnv::waitUntil([&]() { return events.closes == 1; }));
     EXPECT_TRUE(peer.waitClosed());
 }
