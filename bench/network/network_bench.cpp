@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,10 +39,12 @@ std::vector<double> rawTextMs, shipTextMs, rawFileMs, shipFileMs, idleLoad;
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
 {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // blocks for events, looking at the condition at least every 20 ms
+    wake.start(20);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
