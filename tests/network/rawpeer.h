@@ -81,6 +81,7 @@ public:
     void sendIdle() { send(RawFrames::idle()); }
     // Waits for the next frame from the transport.
     bool next(RawFrame *out, int timeoutMs = 5000);
+    bool hasFrame() const { return !m_frames.empty(); }
     // Waits until the transport closed the link.
     bool waitClosed(int timeoutMs = 5000);
     void drop();

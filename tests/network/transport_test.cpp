@@ -506,13 +506,35 @@ void settle(int rounds = 20)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-} // namespace
-
-TEST(TransportRetry, NeverEstablishedRetriesEveryThreeSeconds)
+// A transport on a clock moved by hand, and a raw peer listening for it.
+class TransportRetry : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        t.setClock(&clock);
+        events.watch(t);
+        port = peer.listen();
+    }
+    // Opens the transport's link to the peer and waits until it stands.
+    void connectOut()
+    {
+        ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
+        ASSERT_TRUE(peer.waitConnected());
+        ASSERT_TRUE(TestEnv::waitUntil([&]() { return events.connects == 1; }));
+    }
+
     ManualShipClock clock;
     clsNetShip t;
-    t.setClock(&clock);
+    Events events;
+    RawPeer peer;
+    quint16 port = 0;
+};
+
+} // namespace
+
+TEST_F(TransportRetry, NeverEstablishedRetriesEveryThreeSeconds)
+{
     ASSERT_TRUE(t.Start(SelectStart::Connect, Local, deadPort()));
     frmShip *ship = t.connections().at(0);
     settle();
@@ -528,18 +550,9 @@ TEST(TransportRetry, NeverEstablishedRetriesEveryThreeSeconds)
     EXPECT_EQ(t.connections().size(), 1u);
 }
 
-TEST(TransportRetry, DroppedLinkRetriesThenLeaves)
+TEST_F(TransportRetry, DroppedLinkRetriesThenLeaves)
 {
-    ManualShipClock clock;
-    clsNetShip t;
-    t.setClock(&clock);
-    Events events;
-    events.watch(t);
-    RawPeer peer;
-    const quint16 port = peer.listen();
-    ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
-    ASSERT_TRUE(peer.waitConnected());
-    ASSERT_TRUE(TestEnv::waitUntil([&]() { return events.connects == 1; }));
+    connectOut();
     clock.advance(3000); // the retry timer finds the link up
     frmShip *ship = t.connections().at(0);
     const int before = ship->attempts();
@@ -565,13 +578,8 @@ TEST(TransportRetry, DroppedLinkRetriesThenLeaves)
     EXPECT_EQ(events.closes, 1);
 }
 
-TEST(TransportRetry, ItemsSurviveReconnectionFromPartOne)
+TEST_F(TransportRetry, ItemsSurviveReconnectionFromPartOne)
 {
-    ManualShipClock clock;
-    clsNetShip t;
-    t.setClock(&clock);
-    RawPeer peer;
-    const quint16 port = peer.listen();
     ASSERT_TRUE(t.SendFile(Local, port, QStringLiteral("F"), QString(), writeFile(QStringLiteral("big"), pattern(9000))));
     ASSERT_TRUE(peer.waitConnected());
     peer.sendIdle(); // the accepting side speaks first
@@ -598,16 +606,9 @@ TEST(TransportRetry, ItemsSurviveReconnectionFromPartOne)
     EXPECT_EQ(peer.violation(), QString());
 }
 
-TEST(TransportRetry, NoAttemptAfterCloseConnect)
+TEST_F(TransportRetry, NoAttemptAfterCloseConnect)
 {
-    ManualShipClock clock;
-    clsNetShip t;
-    t.setClock(&clock);
-    RawPeer peer;
-    const quint16 port = peer.listen();
-    ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
-    ASSERT_TRUE(peer.waitConnected());
-    ASSERT_TRUE(TestEnv::waitUntil([&]() { return t.IsConnected(Local, port); }));
+    connectOut();
     ASSERT_TRUE(t.CloseConnect(Local, port));
     EXPECT_TRUE(peer.waitClosed());
     clock.advance(60000);
@@ -616,25 +617,20 @@ TEST(TransportRetry, NoAttemptAfterCloseConnect)
     EXPECT_TRUE(t.connections().empty());
 }
 
-TEST(TransportRetry, SilentLinkClosesAfterThirtySeconds)
+TEST_F(TransportRetry, SilentLinkClosesAfterThirtySeconds)
 {
-    ManualShipClock clock;
-    clsNetShip t;
-    t.setClock(&clock);
-    Events events;
-    events.watch(t);
-    RawPeer peer;
-    const quint16 port = peer.listen();
-    ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
-    ASSERT_TRUE(peer.waitConnected());
-    ASSERT_TRUE(TestEnv::waitUntil([&]() { return events.connects == 1; }));
+    connectOut();
     peer.sendIdle();
-    settle();
-    clock.advance(200); // the transport holds its turn, then answers idle
+    // The transport holds its turn 200 ms, then answers idle.
+    ASSERT_TRUE(TestEnv::waitUntil([&]() {
+        clock.advance(10);
+        return peer.hasFrame();
+    }));
+    ASSERT_GE(clock.now(), 200);
     RawFrame f;
     ASSERT_TRUE(peer.next(&f));
     EXPECT_TRUE(f.idle);
-    // Owed a frame since 200 ms: still open at 29.9 s, closed by 35 s.
+    // Owed a frame since then: still open 29.7 s later, closed by 35 s.
     clock.advance(29700);
     settle();
     EXPECT_EQ(events.closes, 0);
