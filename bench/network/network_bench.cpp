@@ -5,13 +5,15 @@
 //   RawFile / TransportFile   a 50 MB file copied in 4,097-byte steps
 //   IdleLinks                 two connected transports with nothing to send:
 //                             the process's CPU time over the wall time
-// Each case runs 5 times; the lines after the table give the medians' ratios.
+// The lines after the table give the medians' ratios (docs/benchmarks.md).
 
+#include "benchsupport.h"
 #include "network/KVTnetShipping/clsnetship.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -20,21 +22,20 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int TextCount = 10000;
+const int TextCount = Bench::sized(10000, 500);
 constexpr int TextBytes = 700;
-constexpr qint64 FileBytes = 50LL * 1000 * 1000;
+const qint64 FileBytes = Bench::sized<qint64>(50LL * 1000 * 1000, 2LL * 1000 * 1000);
 constexpr qint64 Step = 4097;
 
 QTemporaryDir *home = nullptr;
 QString bigFile;
 QString text;
-std::vector<double> rawTextMs, shipTextMs, rawFileMs, shipFileMs, idleLoad;
+std::vector<double> idleLoad;
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
 {
@@ -47,15 +48,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A connected raw pair: the receiver reads `size` bytes of each payload and
@@ -154,7 +146,6 @@ void RawText(benchmark::State &state)
         t.start();
         pair.run(TextCount, [&](int) { return payload; }, [&](const QByteArray &) { ++taken; });
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        rawTextMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
 }
@@ -171,7 +162,6 @@ void TransportText(benchmark::State &state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (pair.arrivals != TextCount)
             state.SkipWithError("texts missing");
-        shipTextMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
 }
@@ -192,7 +182,6 @@ void RawFile(benchmark::State &state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (QFileInfo(out.fileName()).size() != FileBytes)
             state.SkipWithError("copy incomplete");
-        rawFileMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
         QFile::remove(out.fileName());
     }
@@ -209,7 +198,6 @@ void TransportFile(benchmark::State &state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (pair.arrivals != 1 || QFileInfo(pair.lastPath).size() != FileBytes)
             state.SkipWithError("copy incomplete");
-        shipFileMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
         QFile::remove(pair.lastPath);
     }
@@ -229,7 +217,9 @@ void IdleLinks(benchmark::State &state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer t;
         t.start();
-        waitFor([&]() { return t.elapsed() >= 3000; });
+        QEventLoop idle; // nothing but the transports' own work wakes the process
+        QTimer::singleShot(Bench::sized(3000, 300), &idle, &QEventLoop::quit);
+        idle.exec();
         const double load = (cpuSeconds() - cpu0) / (double(t.nsecsElapsed()) / 1e9);
         idleLoad.push_back(load);
         state.counters["core"] = load;
@@ -239,11 +229,11 @@ void IdleLinks(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(RawText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(TransportText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(RawFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(TransportFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(IdleLinks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(RawText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransportText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RawFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransportFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IdleLinks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -269,16 +259,11 @@ int main(int argc, char **argv)
             f.write(block.left(int(qMin<qint64>(left, block.size()))));
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    auto ratio = [](const std::vector<double> &suite, const std::vector<double> &floor) {
-        const double f = median(floor);
-        return f > 0 ? median(suite) / f : 0.0;
-    };
-    std::printf("\n");
-    std::printf("ratio network/text %.2f goal 2\n", ratio(shipTextMs, rawTextMs));
-    std::printf("ratio network/file %.2f goal 2\n", ratio(shipFileMs, rawFileMs));
-    std::printf("ratio network/idle_core %.4f goal 0.01\n", median(idleLoad));
-    return 0;
+    Bench::ratioGoal("network/text", "TransportText", "RawText", 2);
+    Bench::ratioGoal("network/file", "TransportFile", "RawFile", 2);
+    const int rc = Bench::run(argc, argv);
+    // Idle links: the share of one core the process used while they idled.
+    if (!idleLoad.empty())
+        Bench::printRatio("network/idle-core", Bench::median(idleLoad), 0.01);
+    return rc;
 }
