@@ -4,12 +4,15 @@
 #include "platform/vbhelpers.h"
 
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 
 using namespace ShipFrame;
+
+Q_LOGGING_CATEGORY(lcShip, "plume.network")
 
 namespace {
 
@@ -296,9 +299,12 @@ void frmShip::onDropped()
     m_resetWait->start(ResetWait, false);
 }
 
+// A peer that broke the protocol or fell silent: the link is closed as if
+// the peer had closed it. The reason goes to the debug log
+// (QT_LOGGING_RULES="plume.network.debug=true").
 void frmShip::fault(const QString &why)
 {
-    Q_UNUSED(why);
+    qCDebug(lcShip) << "closing the link to" << sFriendAddress << lFriendPort << ":" << why;
     onDropped();
 }
 
