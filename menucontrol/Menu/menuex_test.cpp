@@ -313,6 +313,11 @@ TEST_F(MenuExTest, TheTreeMovesHidesAndShows)
     EXPECT_EQ(texts(popup), QStringList({"a", "b"}));
     EXPECT_EQ(a->Children(), 1);
 
+    // An entry that opens a pop-up keeps its grey state in the menu.
+    file->setEnabled(false);
+    EXPECT_FALSE(file->Enabled());
+    EXPECT_TRUE(actionOf(file)->isEnabled());
+
     // Default as the menu reads it.
     b->setDefault(true);
     EXPECT_TRUE(b->Default());
@@ -356,6 +361,27 @@ TEST_F(MenuExTest, BreaksStartColumns)
     });
     EXPECT_EQ(file->PopupMenu(0, 20, 30), 1);
     EXPECT_EQ(y, layer()->GetWindowRect().top() + 30);
+}
+
+TEST_F(MenuExTest, TwoControlsKeepTheirMenusApart)
+{
+    Menu *mine = add(0, QStringLiteral("Mine"), Mu_MenuBar);
+    QStringList theirs;
+    {
+        DemoHost second;
+        second.show();
+        second.menu->ReadProperties({});
+        QObject::connect(second.menu, &MenuEx::MenuClick, [&](Menu *m) { theirs << m->Data().toText(); });
+        Menu *other = second.menu->Menus()->Add(0, 0, Mu_MenuBar, QString(), -1, QStringLiteral("Other"));
+        EXPECT_EQ(other->commandId(), mine->commandId());
+        second.menu->layer()->actionOf(second.menu->layer()->GetMenu(), other->commandId())->trigger();
+        EXPECT_EQ(theirs, QStringList({"Other"}));
+        EXPECT_TRUE(clicks.isEmpty());
+    }
+    // The second control's end leaves the first one's menus alive.
+    actionOf(mine)->trigger();
+    EXPECT_EQ(clicks, QStringList({"Mine"}));
+    EXPECT_EQ(host.findChild<QMenuBar *>()->actions().size(), 1);
 }
 
 TEST_F(MenuExTest, TheSystemMenuIsTheControlsOwn)
@@ -604,6 +630,53 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     EXPECT_GE(firstInk, 24);
     EXPECT_LT(firstInk, 30);
 
+    // A disabled item without pictures shows the disabled icon as it is
+    // and embossed text.
+    ItemLook disabled;
+    disabled.data = QStringLiteral("WWW");
+    disabled.enabled = false;
+    look.disabledIcon = Picture::icon(filled(16, 16, qRgb(200, 0, 0)));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        Render::item(p, QRect(0, 0, 80, 20), ODS::GRAYED, look, disabled);
+    }
+    EXPECT_EQ(img.pixel(5, 5), qRgb(200, 0, 0));
+    bool light = false, dark = false;
+    for (int x = 24; x < 60; ++x)
+        for (int y = 2; y < 18; ++y) {
+            light = light || img.pixel(x, y) == look.palette.color(QPalette::Light).rgb();
+            dark = dark || img.pixel(x, y) == look.palette.color(QPalette::Dark).rgb();
+        }
+    EXPECT_TRUE(dark);
+    EXPECT_TRUE(light || look.palette.color(QPalette::Light) == QColor(Qt::white));
+
+    // The raised highlight: no fill, a raised frame.
+    look.HighlightStyle = Mu_Raised;
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        Render::item(p, QRect(0, 0, 80, 20), ODS::SELECTED, look, plain);
+    }
+    EXPECT_EQ(img.pixel(40, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(0, 10), look.palette.color(QPalette::Light).rgb());
+    EXPECT_EQ(img.pixel(79, 10), look.palette.color(QPalette::Dark).rgb());
+    look.HighlightStyle = Mu_Gradient;
+
+    // Image.Draw at the picture's own size for W and H of 0.
+    Images images;
+    Image *image = images.Add(0, QString(), Picture::icon(filled(12, 10, qRgb(0, 0, 99))));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ScopedDeviceContext dc(&p);
+        image->Draw(dc.handle(), 30, 5);
+    }
+    EXPECT_EQ(img.pixel(30, 5), qRgb(0, 0, 99));
+    EXPECT_EQ(img.pixel(41, 14), qRgb(0, 0, 99));
+    EXPECT_EQ(img.pixel(42, 14), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(41, 15), qRgb(255, 255, 255));
+
     // A checked item shows the check icon in a sunken square.
     ItemLook checked;
     checked.data = QStringLiteral("x");
@@ -627,7 +700,7 @@ TEST_F(MenuExTest, TheHostCanDrawAndMeasureItself)
     Menu *red = add(1, QStringLiteral("red"));
     Menu *grad = add(1, QStringLiteral("gradient"));
     Menu *unset = add(1, QStringLiteral("unset"));
-    QList<int> states;
+    Menu *vertical = add(1, QStringLiteral("vertical"));
     connect(&MenuEx::MeasureItem, [&](Menu *m, MeasureItem *mi) {
         if (m != unset) {
             mi->ItemWidth = 100;
@@ -641,6 +714,10 @@ TEST_F(MenuExTest, TheHostCanDrawAndMeasureItself)
             di->Fill(di->Left, di->Top, di->Width, di->Height, -2147483633LL); // keeps 0x000F
         else if (m == grad)
             di->DrawBackground(255, 65535);
+        else if (m == vertical) {
+            di->DrawBackground(255, -1, 65535, false);
+            di->DrawText(QStringLiteral("W"), di->Left + 60, di->Top + 5, 0, false);
+        }
     });
     QMenu *popup = openPopup(file);
     const QRect r1 = popup->actionGeometry(actionOf(red));
@@ -652,6 +729,14 @@ TEST_F(MenuExTest, TheHostCanDrawAndMeasureItself)
     EXPECT_EQ(shot.pixel(r1.center()), qRgb(15, 0, 0));
     EXPECT_TRUE(near(shot.pixel(r2.left() + 1, r2.center().y()), 255, 0, 0, 20));
     EXPECT_TRUE(near(shot.pixel(r2.right() - 1, r2.center().y()), 255, 255, 0, 20));
+    const QRect r3 = popup->actionGeometry(actionOf(vertical));
+    EXPECT_TRUE(near(shot.pixel(r3.left() + 10, r3.top() + 1), 255, 0, 0, 30));
+    EXPECT_TRUE(near(shot.pixel(r3.left() + 10, r3.bottom() - 1), 255, 255, 0, 30));
+    bool embossed = false;
+    for (int x = r3.left() + 60; x < r3.left() + 75; ++x)
+        for (int y = r3.top() + 5; y < r3.bottom(); ++y)
+            embossed = embossed || shot.pixel(x, y) == QApplication::palette().color(QPalette::Dark).rgb();
+    EXPECT_TRUE(embossed);
 }
 
 TEST_F(MenuExTest, TheAboutBoxNamesTheControl)

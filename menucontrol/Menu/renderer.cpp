@@ -448,8 +448,9 @@ void item(QPainter &p, QRect r, int state, const MenuLook &look, const ItemLook 
     const bool filled = look.HighlightStyle < Mu_Raised;
     const QColor highlightEnd = look.HighlightStyle == Mu_Standard ? look.highlight : look.highlightEnd;
 
-    // Items of the first column make room for the side band.
-    if (hasBand(look) && r.left() == 0)
+    // Items of a pop-up's first column make room for the side band (a
+    // menu-bar item's rectangle is in the window, never at the band).
+    if (hasBand(look) && r.left() == 0 && it.style != Mu_MenuBar)
         r.setLeft(bandShift(look));
     const int right = r.left() + r.width(), bottom = r.top() + r.height();
 
