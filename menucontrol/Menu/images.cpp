@@ -42,39 +42,20 @@ Picture Image::Icon(int W, int H) const
 
 Images::Images(QObject *parent) : QObject(parent) {}
 
-int Images::HeightMin() const
+int Images::extreme(int (Image::*size)() const, bool smallest) const
 {
     const auto &items = m_items.items();
-    int v = items.isEmpty() ? 0 : items.first()->Height();
+    // The smallest starts from the first image, the largest from 0.
+    int v = smallest && !items.isEmpty() ? (items.first()->*size)() : 0;
     for (const Image *i : items)
-        v = qMin(v, i->Height());
+        v = smallest ? qMin(v, (i->*size)()) : qMax(v, (i->*size)());
     return v;
 }
 
-int Images::WidthMin() const
-{
-    const auto &items = m_items.items();
-    int v = items.isEmpty() ? 0 : items.first()->Width();
-    for (const Image *i : items)
-        v = qMin(v, i->Width());
-    return v;
-}
-
-int Images::HeightMax() const
-{
-    int v = 0;
-    for (const Image *i : m_items.items())
-        v = qMax(v, i->Height());
-    return v;
-}
-
-int Images::WidthMax() const
-{
-    int v = 0;
-    for (const Image *i : m_items.items())
-        v = qMax(v, i->Width());
-    return v;
-}
+int Images::HeightMin() const { return extreme(&Image::Height, true); }
+int Images::WidthMin() const { return extreme(&Image::Width, true); }
+int Images::HeightMax() const { return extreme(&Image::Height, false); }
+int Images::WidthMax() const { return extreme(&Image::Width, false); }
 
 void Images::reindex()
 {

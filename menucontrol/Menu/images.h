@@ -71,6 +71,7 @@ public:
 
 private:
     void reindex();
+    int extreme(int (Image::*size)() const, bool smallest) const;
     KeyedList<Image> m_items;
 };
 

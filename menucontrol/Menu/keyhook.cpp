@@ -1,6 +1,6 @@
 #include "keyhook.h"
 
-#include "shortcuts.h"
+#include "platform/keycodes.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -56,10 +56,10 @@ bool SystemHook::eventFilter(QObject *watched, QEvent *event)
     m_lastReceiver = watched;
 
     auto *key = static_cast<QKeyEvent *>(event);
-    const int code = virtualKey(key->key(), key->modifiers());
+    const int code = KeyCodes::virtualKey(key->key(), key->modifiers());
     if (code == 0)
         return false;
-    const int shift = modifierBits(key->modifiers());
+    const int shift = KeyCodes::shiftBits(key->modifiers());
     const bool system = (shift & 4) || code == 121; // with Alt, and F10
     if (system && code == 18)
         return false; // the Alt key itself

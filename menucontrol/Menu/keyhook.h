@@ -4,7 +4,7 @@
 // (not again while Qt passes the key on to parent widgets). Keys pressed
 // with Alt, and F10, are system keys and carry their key code only; the
 // Alt key itself is not reported as a system key. Key codes are the
-// platform's virtual keys (shortcuts.h); modifier bits 1 Shift, 2 Ctrl,
+// platform's virtual keys (KeyCodes); modifier bits 1 Shift, 2 Ctrl,
 // 4 Alt come from the event. Other programs' input is never seen.
 
 #include <QObject>

@@ -7,7 +7,6 @@
 #include "menuerror.h"
 #include "menus.h"
 #include "picture.h"
-#include "shortcuts.h"
 
 #include "platform/messagebox.h"
 
@@ -57,24 +56,8 @@ TEST(Shortcuts, TextsFollowTheKeyTable)
     EXPECT_EQ(info.KeyCode, 0x50);
 }
 
-TEST(Shortcuts, QtKeysGiveUsLayoutKeyCodes)
+TEST(Shortcuts, MnemonicsAreTheLetterAfterTheFirstAmpersand)
 {
-    const struct {
-        int key;
-        Qt::KeyboardModifiers mods;
-        int code;
-    } cases[] = {
-        {Qt::Key_P, Qt::ControlModifier, 80},      {Qt::Key_0, Qt::NoModifier, 48},
-        {Qt::Key_0, Qt::KeypadModifier, 96},       {Qt::Key_Plus, Qt::KeypadModifier, 107},
-        {Qt::Key_F10, Qt::NoModifier, 121},        {Qt::Key_Colon, Qt::ShiftModifier, 186},
-        {Qt::Key_Exclam, Qt::ShiftModifier, 49},   {Qt::Key_Enter, Qt::KeypadModifier, 13},
-        {Qt::Key_Space, Qt::AltModifier, 32},      {Qt::Key_Delete, Qt::NoModifier, 46},
-        {Qt::Key_BraceLeft, Qt::ShiftModifier, 219}, {Qt::Key_unknown, Qt::NoModifier, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(virtualKey(c.key, c.mods), c.code) << c.key;
-    EXPECT_EQ(modifierBits(Qt::ControlModifier | Qt::ShiftModifier), 3);
-    EXPECT_EQ(modifierBits(Qt::AltModifier), 4);
     EXPECT_EQ(mnemonicOf(QStringLiteral("&File")), QStringLiteral("F"));
     EXPECT_EQ(mnemonicOf(QStringLiteral("sa&ve")), QStringLiteral("V"));
     EXPECT_EQ(mnemonicOf(QStringLiteral("plain")), QString());

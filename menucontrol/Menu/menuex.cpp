@@ -3,7 +3,6 @@
 #include "keyhook.h"
 #include "menudefs.h"
 #include "menulayer.h"
-#include "shortcuts.h"
 
 #include "platform/installation.h"
 #include "platform/progid.h"
@@ -121,12 +120,7 @@ qint32 MenuEx::hostHandle() const { return m_host ? WindowHandles::handleOf(m_ho
 
 void MenuEx::changed(const char *name) { emit PropertyChanged(QString::fromLatin1(name)); }
 
-void MenuEx::setColour(ColourSlot s, qint64 v, const char *name)
-{
-    m_colours[s] = signedColour(v);
-    updateLook();
-    changed(name);
-}
+void MenuEx::setColour(ColourSlot s, qint64 v, const char *name) { setLooked(m_colours[s], signedColour(v), name); }
 
 void MenuEx::updateLook()
 {
@@ -183,72 +177,37 @@ void MenuEx::setMenus(TMenuEx::Menus *menus)
 
 void MenuEx::setBackground(const TMenuEx::Picture &p)
 {
-    m_background = p;
-    updateLook();
-    changed("Background");
+    setLooked(m_background, p, "Background");
 }
 
 void MenuEx::setText(const QString &v)
 {
-    m_text = v;
-    updateLook();
-    changed("Text");
+    setLooked(m_text, v, "Text");
 }
 
-void MenuEx::setTextAlign(int v)
-{
-    m_textAlign = v;
-    updateLook();
-    changed("TextAlign");
-}
+void MenuEx::setTextAlign(int v) { setLooked(m_textAlign, v, "TextAlign"); }
 
-void MenuEx::setAutoSize(bool v)
-{
-    m_autoSize = v;
-    updateLook();
-    changed("AutoSize");
-}
+void MenuEx::setAutoSize(bool v) { setLooked(m_autoSize, v, "AutoSize"); }
 
-void MenuEx::setPopup(bool v)
-{
-    m_popup = v;
-    updateLook();
-    changed("Popup");
-}
+void MenuEx::setPopup(bool v) { setLooked(m_popup, v, "Popup"); }
 
-void MenuEx::setHighlightStyle(int v)
-{
-    m_highlightStyle = v;
-    updateLook();
-    changed("HighlightStyle");
-}
+void MenuEx::setHighlightStyle(int v) { setLooked(m_highlightStyle, v, "HighlightStyle"); }
 
-void MenuEx::setIconStyle(int v)
-{
-    m_iconStyle = qBound(0, v, 2);
-    updateLook();
-    changed("IconStyle");
-}
+void MenuEx::setIconStyle(int v) { setLooked(m_iconStyle, qBound(0, v, 2), "IconStyle"); }
 
 void MenuEx::setCheckIcon(const TMenuEx::Picture &p)
 {
-    m_checkIcon = p.isNull() ? builtInIcon(QStringLiteral("check")) : p;
-    updateLook();
-    changed("CheckIcon");
+    setLooked(m_checkIcon, p.isNull() ? builtInIcon(QStringLiteral("check")) : p, "CheckIcon");
 }
 
 void MenuEx::setDisabledIcon(const TMenuEx::Picture &p)
 {
-    m_disabledIcon = p.isNull() ? builtInIcon(QStringLiteral("disabled")) : p;
-    updateLook();
-    changed("DisabledIcon");
+    setLooked(m_disabledIcon, p.isNull() ? builtInIcon(QStringLiteral("disabled")) : p, "DisabledIcon");
 }
 
 void MenuEx::setRadioIcon(const TMenuEx::Picture &p)
 {
-    m_radioIcon = p.isNull() ? builtInIcon(QStringLiteral("radio")) : p;
-    updateLook();
-    changed("RadioIcon");
+    setLooked(m_radioIcon, p.isNull() ? builtInIcon(QStringLiteral("radio")) : p, "RadioIcon");
 }
 
 void MenuEx::setOwernDrawEvent(bool v)
@@ -265,9 +224,7 @@ void MenuEx::setMeasureEvent(bool v)
 
 void MenuEx::setPicture(const TMenuEx::Picture &p)
 {
-    m_picture = p;
-    updateLook();
-    changed("Picture");
+    setLooked(m_picture, p, "Picture");
 }
 
 bool MenuEx::DelSysMenu(int POSITION, qint32 &hwnd)

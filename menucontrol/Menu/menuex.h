@@ -158,6 +158,14 @@ private:
     qint64 menuChar(qint64 wParam);
     void keyDown(int keyCode, int shift, bool system);
     void changed(const char *name);
+    // Stores a property that the drawing uses and reports the change.
+    template<typename T>
+    void setLooked(T &field, const T &v, const char *name)
+    {
+        field = v;
+        updateLook();
+        changed(name);
+    }
 
     MenuLayer *m_layer = nullptr;
     SystemHook *m_hook = nullptr;

@@ -589,21 +589,19 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     swatch.data = QStringLiteral("255");
     swatch.colour = 255;
     QImage img(80, 20, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
+    // One item on a white 80 x 20 picture.
+    auto draw = [&](int state, const ItemLook &item) {
+        img.fill(Qt::white);
         QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), 0, look, swatch);
-    }
+        Render::item(p, QRect(0, 0, 80, 20), state, look, item);
+    };
+    draw(0, swatch);
     EXPECT_EQ(img.pixel(3, 10), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(4, 10), qRgb(0, 255, 255)); // cyan ring, inset 4
     EXPECT_EQ(img.pixel(5, 10), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(75, 10), qRgb(0, 255, 255));
     swatch.isDefault = true;
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), 0, look, swatch);
-    }
+    draw(0, swatch);
     EXPECT_EQ(img.pixel(1, 10), qRgb(255, 255, 255));
     for (int x = 2; x <= 4; ++x)
         EXPECT_EQ(img.pixel(x, 10), qRgb(0, 255, 255)) << x; // a 3-pixel ring, inset 2
@@ -614,11 +612,7 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     ItemLook plain;
     plain.data = QStringLiteral("WWW");
     look.highlightText = Qt::white;
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), ODS::SELECTED, look, plain);
-    }
+    draw(ODS::SELECTED, plain);
     EXPECT_EQ(img.pixel(2, 2), qRgb(0, 0, 255));
     int firstInk = -1;
     for (int x = 2; x < 78 && firstInk < 0; ++x)
@@ -636,11 +630,7 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     disabled.data = QStringLiteral("WWW");
     disabled.enabled = false;
     look.disabledIcon = Picture::icon(filled(16, 16, qRgb(200, 0, 0)));
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), ODS::GRAYED, look, disabled);
-    }
+    draw(ODS::GRAYED, disabled);
     EXPECT_EQ(img.pixel(5, 5), qRgb(200, 0, 0));
     bool light = false, dark = false;
     for (int x = 24; x < 60; ++x)
@@ -653,11 +643,7 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
 
     // The raised highlight: no fill, a raised frame.
     look.HighlightStyle = Mu_Raised;
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), ODS::SELECTED, look, plain);
-    }
+    draw(ODS::SELECTED, plain);
     EXPECT_EQ(img.pixel(40, 1), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(0, 10), look.palette.color(QPalette::Light).rgb());
     EXPECT_EQ(img.pixel(79, 10), look.palette.color(QPalette::Dark).rgb());
@@ -682,11 +668,7 @@ TEST(MenuDrawing, SwatchRingsAndPlainItems)
     checked.data = QStringLiteral("x");
     checked.value = true;
     look.checkIcon = Picture::icon(filled(16, 16, qRgb(0, 128, 0)));
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        Render::item(p, QRect(0, 0, 80, 20), 0, look, checked);
-    }
+    draw(0, checked);
     EXPECT_EQ(img.pixel(0, 0), look.palette.color(QPalette::Dark).rgb());
     EXPECT_EQ(img.pixel(19, 19), look.palette.color(QPalette::Light).rgb());
     EXPECT_EQ(img.pixel(5, 5), qRgb(0, 128, 0));

@@ -109,6 +109,9 @@ struct MenuLayer::Private
     void destroyMenu(WinMenu *m, QSet<WinMenu *> &seen);
     Hit find(WinMenu *m, qint32 position, quint32 flags) const;
     Hit findCommand(WinMenu *m, qint32 id, QSet<const WinMenu *> &seen) const;
+    // An entry of the menu itself (not of its pop-ups) by position or
+    // identifier.
+    static Entry *own(WinMenu *m, qint32 item, bool byPosition);
     Entry *makeEntry(WinMenu *m, quint32 flags, qint32 id, const QString &text);
     void place(WinMenu *m, Entry *e, int index);
     void apply(Entry *e);
@@ -554,6 +557,18 @@ Hit MenuLayer::Private::find(WinMenu *m, qint32 position, quint32 flags) const
     return findCommand(m, position, seen);
 }
 
+Entry *MenuLayer::Private::own(WinMenu *m, qint32 item, bool byPosition)
+{
+    if (!m)
+        return nullptr;
+    if (byPosition)
+        return item >= 0 && item < m->entries.size() ? m->entries.at(item) : nullptr;
+    for (Entry *e : m->entries)
+        if (e->id == item)
+            return e;
+    return nullptr;
+}
+
 Entry *MenuLayer::Private::makeEntry(WinMenu *m, quint32 flags, qint32 id, const QString &text)
 {
     auto *e = new Entry;
@@ -926,13 +941,9 @@ qint32 MenuLayer::GetSubMenu(qint32 menu, int position) const
 
 int MenuLayer::GetMenuItemPosition(qint32 menu, qint32 item) const
 {
-    const WinMenu *m = d->menu(menu);
-    if (!m)
-        return -1;
-    for (int i = 0; i < m->entries.size(); ++i)
-        if (m->entries.at(i)->id == item)
-            return i;
-    return -1;
+    WinMenu *m = d->menu(menu);
+    const Entry *e = Private::own(m, item, false);
+    return e ? int(m->entries.indexOf(e)) : -1;
 }
 
 bool MenuLayer::SetMenuDefaultItem(qint32 menu, qint32 item, bool byPosition)
@@ -940,15 +951,7 @@ bool MenuLayer::SetMenuDefaultItem(qint32 menu, qint32 item, bool byPosition)
     WinMenu *m = d->menu(menu);
     if (!m)
         return false;
-    Entry *e = nullptr;
-    if (byPosition) {
-        if (item >= 0 && item < m->entries.size())
-            e = m->entries.at(item);
-    } else {
-        for (Entry *x : m->entries)
-            if (x->id == item)
-                e = x;
-    }
+    Entry *e = Private::own(m, item, byPosition);
     if (!e && item != -1)
         return false;
     m->defaultId = e ? e->id : -1;
@@ -978,17 +981,7 @@ bool MenuLayer::SetMenuItemRadio(qint32 menu, qint32 item, const QString &text)
 bool MenuLayer::HiliteMenuItem(qint32 menuBar, qint32 item, quint32 flags)
 {
     WinMenu *m = d->menu(menuBar);
-    if (!m)
-        return false;
-    Entry *e = nullptr;
-    if (flags & MF::BYPOSITION) {
-        if (item >= 0 && item < m->entries.size())
-            e = m->entries.at(item);
-    } else {
-        for (Entry *x : m->entries)
-            if (x->id == item)
-                e = x;
-    }
+    Entry *e = Private::own(m, item, flags & MF::BYPOSITION);
     if (!e)
         return false;
     e->hilite = flags & MF::HILITE;

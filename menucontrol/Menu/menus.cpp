@@ -70,10 +70,17 @@ void Menus::reindex()
         m->m_index = ++i;
 }
 
-void Menus::notePopup(Menu *item)
+void Menus::givePopup(Menu *item)
 {
-    if (item->m_hMenu && !m_popups.contains(item->m_hMenu))
-        m_popups.insert(item->m_hMenu, item);
+    MenuLayer *l = m_layer;
+    if (!l || item->m_hMenu)
+        return;
+    item->m_hMenu = l->CreatePopupMenu();
+    m_popups.insert(item->m_hMenu, item);
+    // Its entry in its own menu becomes the pop-up's.
+    if (Menu *parent = item->m_parent)
+        l->ModifyMenu(parent->m_hMenu, item->m_id, MF::BYCOMMAND | MF::POPUP | item->itemFlags(false), item->m_hMenu,
+                      item->menuText());
 }
 
 Menu *Menus::byCommand(qint32 id) const { return m_registry.value(id, nullptr); }
@@ -101,15 +108,46 @@ Menu *Menus::Item(const Variant &nIndex, int KeyIndex) const
     return m;
 }
 
+bool Menus::refusedKey(const QString &key)
+{
+    if (!vb::IsNumeric(key))
+        return false;
+    box(QStringLiteral("无效的关键字！"));
+    return true;
+}
+
+Menu *Menus::enroll(const NewItem &a, const QString &composed)
+{
+    auto *m = new Menu(this);
+    m->m_owner = this;
+    m->m_style = a.style;
+    m->m_key = a.key;
+    m->m_keyIndex = a.keyIndex;
+    m->m_data = a.data;
+    m->m_image = a.image;
+    m->m_hotImage = a.hotImage;
+    m->m_shortcut = a.style >= Mu_Normal && a.style <= Mu_Color ? a.shortcut : 0;
+    m->m_toolTip = a.toolTip;
+    m->m_value = a.value;
+    m->m_enabled = a.enabled;
+    m->m_breakStyle = a.breakStyle;
+    m->m_ownerDraw = a.ownerDraw;
+    m->m_radioCheck = a.radioCheck;
+    m->m_default = a.isDefault;
+    m->m_id = m_nextId;
+    m->m_parent = a.parent;
+    m_items.insert(m, composed);
+    m_registry.insert(m->m_id, m);
+    return m;
+}
+
 Menu *Menus::Add(const Variant &MainKey, const Variant &nIndex, int Style, const QString &Key, int KeyIndex,
                  const Variant &Data, const Variant &Image, const Variant &HotImage, int Shortcut,
                  const QString &ToolTip, bool Value, bool Enabled, int BreakStyle, bool OwnerDraw,
                  bool RadioCheck, bool Default)
 {
-    if (vb::IsNumeric(Key)) {
-        box(QStringLiteral("无效的关键字！"));
+    if (refusedKey(Key))
         return nullptr;
-    }
     const QString key = Key.section(QChar(0), 0, 0);
     const QString composed = composeKey(key, KeyIndex);
     if (!composed.isEmpty() && m_items.contains(composed)) {
@@ -131,27 +169,9 @@ Menu *Menus::Add(const Variant &MainKey, const Variant &nIndex, int Style, const
     if (Style > Mu_Color)
         Value = false;
 
-    auto *m = new Menu(this);
-    m->m_owner = this;
-    m->m_style = Style;
-    m->m_key = key;
-    m->m_keyIndex = KeyIndex;
-    m->m_data = data;
-    m->m_image = Image;
-    m->m_hotImage = HotImage;
-    m->m_shortcut = Style >= Mu_Normal && Style <= Mu_Color ? Shortcut : 0;
-    m->m_toolTip = ToolTip;
-    m->m_value = Value;
-    m->m_enabled = Enabled;
-    m->m_breakStyle = BreakStyle;
-    m->m_ownerDraw = OwnerDraw;
-    m->m_radioCheck = RadioCheck;
-    m->m_default = Default && Style != Mu_MenuBar;
-    m->m_id = m_nextId;
-    m->m_parent = parent;
-
-    m_items.insert(m, composed);
-    m_registry.insert(m->m_id, m);
+    Menu *m = enroll({Style, key, KeyIndex, data, Image, HotImage, Shortcut, ToolTip, Value, Enabled, BreakStyle,
+                      OwnerDraw, RadioCheck, Default && Style != Mu_MenuBar, parent},
+                     composed);
 
     MenuLayer *l = m_layer;
     const quint32 flags = m->itemFlags(true);
@@ -159,13 +179,7 @@ Menu *Menus::Add(const Variant &MainKey, const Variant &nIndex, int Style, const
         l->AppendMenu(parent->m_hMenu, flags, m->m_id, m->m_data.toText());
         l->DrawMenuBar();
     } else if (l && parentItem) {
-        if (!parentItem->m_hMenu) {
-            parentItem->m_hMenu = l->CreatePopupMenu();
-            notePopup(parentItem);
-            if (Menu *grand = parentItem->m_parent)
-                l->ModifyMenu(grand->m_hMenu, parentItem->m_id, MF::BYCOMMAND | MF::POPUP | parentItem->itemFlags(false),
-                              parentItem->m_hMenu, parentItem->menuText());
-        }
+        givePopup(parentItem);
         if (before)
             l->InsertMenu(parentItem->m_hMenu, before->m_id, MF::BYCOMMAND | flags, m->m_id, m->menuText());
         else
@@ -185,33 +199,15 @@ Menu *Menus::Add2Sys(int Index, int Style, const QString &Key, int KeyIndex, con
                      const Variant &HotImage, int Shortcut, const QString &ToolTip, bool Value, bool Enabled,
                      int BreakStyle, bool OwnerDraw, bool RadioCheck)
 {
-    if (vb::IsNumeric(Key)) {
-        box(QStringLiteral("无效的关键字！"));
+    if (refusedKey(Key))
         return nullptr;
-    }
     const QString composed = composeKey(Key, KeyIndex);
     if (!composed.isEmpty() && m_items.contains(composed))
         return nullptr;
     MenuLayer *l = m_layer;
-    auto *m = new Menu(this);
-    m->m_owner = this;
-    m->m_style = Style;
-    m->m_data = Text;
-    m->m_key = Key;
-    m->m_keyIndex = KeyIndex;
-    m->m_image = Image;
-    m->m_hotImage = HotImage;
-    m->m_shortcut = Style >= Mu_Normal && Style <= Mu_Color ? Shortcut : 0;
-    m->m_value = Value;
-    m->m_enabled = Enabled;
-    m->m_id = m_nextId;
-    m->m_ownerDraw = OwnerDraw;
-    m->m_radioCheck = RadioCheck;
-    m->m_breakStyle = BreakStyle;
-    m->m_toolTip = ToolTip;
-    m->m_parent = placeholder(l ? l->GetSystemMenu() : 0);
-    m_items.insert(m, composed);
-    m_registry.insert(m->m_id, m);
+    Menu *m = enroll({Style, Key, KeyIndex, Text, Image, HotImage, Shortcut, ToolTip, Value, Enabled, BreakStyle,
+                      OwnerDraw, RadioCheck, false, placeholder(l ? l->GetSystemMenu() : 0)},
+                     composed);
     if (l) {
         quint32 flags = MF::BYPOSITION | m->itemFlags(false);
         if (Style == Mu_Separator)
@@ -336,41 +332,16 @@ Variant Menu::Data() const
     return m_data;
 }
 
-void Menu::setData(const Variant &v)
-{
-    m_data = v;
-    refresh();
-}
+void Menu::setData(const Variant &v) { change(m_data, v); }
+void Menu::setEnabled(bool v) { change(m_enabled, v); }
 
-void Menu::setEnabled(bool v)
-{
-    m_enabled = v;
-    refresh();
-}
+void Menu::setValue(bool v) { change(m_value, v); }
 
-void Menu::setValue(bool v)
-{
-    m_value = v;
-    refresh();
-}
+void Menu::setRadioCheck(bool v) { change(m_radioCheck, v); }
 
-void Menu::setRadioCheck(bool v)
-{
-    m_radioCheck = v;
-    refresh();
-}
+void Menu::setOwnerDraw(bool v) { change(m_ownerDraw, v); }
 
-void Menu::setOwnerDraw(bool v)
-{
-    m_ownerDraw = v;
-    refresh();
-}
-
-void Menu::setBreakStyle(int v)
-{
-    m_breakStyle = v;
-    refresh();
-}
+void Menu::setBreakStyle(int v) { change(m_breakStyle, v); }
 
 void Menu::setShortcut(int v)
 {
@@ -453,13 +424,7 @@ bool Menu::MoveTo(const Variant &MainKey, int POSITION)
         return true;
     MenuLayer *l = layer();
     if (l) {
-        if (!target->m_hMenu) {
-            target->m_hMenu = l->CreatePopupMenu();
-            m_owner->notePopup(target);
-            if (Menu *grand = target->m_parent)
-                l->ModifyMenu(grand->m_hMenu, target->m_id, MF::BYCOMMAND | MF::POPUP | target->itemFlags(false),
-                              target->m_hMenu, target->menuText());
-        }
+        m_owner->givePopup(target);
         // Out of the old menu first, so that the search by identifier
         // cannot meet the new entry instead.
         Menu *old = m_parent;

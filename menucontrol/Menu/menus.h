@@ -67,11 +67,31 @@ public:
 
 private:
     friend class Menu;
+    // What a new item takes.
+    struct NewItem
+    {
+        int style;
+        QString key;
+        int keyIndex;
+        Variant data, image, hotImage;
+        int shortcut;
+        QString toolTip;
+        bool value, enabled;
+        int breakStyle;
+        bool ownerDraw, radioCheck, isDefault;
+        Menu *parent;
+    };
+    // A new item with the next identifier, in the collection and the
+    // registry.
+    Menu *enroll(const NewItem &a, const QString &composedKey);
+    // A numeric key is refused with a message.
+    static bool refusedKey(const QString &key);
     qint32 menuBar();
     Menu *placeholder(qint32 hMenu);
     void reindex();
     void releasePopups(bool keepCommands);
-    void notePopup(Menu *item);
+    // Makes the item's pop-up when it has none.
+    void givePopup(Menu *item);
     static void box(const QString &text);
 
     QPointer<MenuLayer> m_layer;
@@ -152,6 +172,13 @@ private:
     friend class Menus;
     quint32 itemFlags(bool withSeparator) const;
     void refresh();
+    // Stores a value shown in the menu and rewrites the entry.
+    template<typename T>
+    void change(T &field, const T &v)
+    {
+        field = v;
+        refresh();
+    }
     MenuLayer *layer() const;
 
     Menus *m_owner = nullptr;

@@ -207,19 +207,6 @@ void DetachMessage(ISubclass *client, qint32 hwnd, int iMsg)
 
 int CurrentMessage() { return currentMessage; }
 
-qint64 CallOldWindowProc(qint32 hwnd, int iMsg, qint64 wParam, qint64 lParam)
-{
-    const auto it = windows().constFind(hwnd);
-    if (it != windows().constEnd() && it->procedure)
-        return it->procedure->callOriginal(iMsg, wParam, lParam);
-    QWidget *window = WindowHandles::widgetOf(hwnd);
-    if (!window)
-        return 0;
-    WindowMessage m(iMsg, wParam, lParam);
-    QCoreApplication::sendEvent(window, &m);
-    return m.result;
-}
-
 qint64 SendMessage(qint32 hwnd, int iMsg, qint64 wParam, qint64 lParam)
 {
     QWidget *window = WindowHandles::widgetOf(hwnd);
@@ -228,6 +215,14 @@ qint64 SendMessage(qint32 hwnd, int iMsg, qint64 wParam, qint64 lParam)
     WindowMessage m(iMsg, wParam, lParam);
     QCoreApplication::sendEvent(window, &m);
     return m.result;
+}
+
+qint64 CallOldWindowProc(qint32 hwnd, int iMsg, qint64 wParam, qint64 lParam)
+{
+    const auto it = windows().constFind(hwnd);
+    if (it != windows().constEnd() && it->procedure)
+        return it->procedure->callOriginal(iMsg, wParam, lParam);
+    return SendMessage(hwnd, iMsg, wParam, lParam); // not subclassed: its own handling
 }
 
 bool isSubclassed(qint32 hwnd) { return windows().contains(hwnd); }
