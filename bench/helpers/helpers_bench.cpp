@@ -14,11 +14,13 @@
 //   ratio helpers/<case> <suite median / floor median> goal 2
 //   time helpers/<case> <suite median in ms> goal 5
 //
-// The ledger lives in $PLUME_BENCH_DIR (default <tmp>/plume-helpers-bench)
-// and is reused by later runs. Build in Release.
+// The ledger lives in <Bench::dataDir()>/helpers and is reused by later runs.
+// Run: scripts/bench helpers_bench.
 
 #include "common/stockbatch.h"
 #include "common/vouchernumber.h"
+
+#include "bench/support/benchsupport.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -34,7 +36,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -42,13 +43,13 @@
 
 namespace {
 
-constexpr int Days = 990;
+const int Days = Bench::sized(990, 20);
 constexpr int VouchersPerDay = 200;
 constexpr int LinesPerVoucher = 5;
 constexpr int Goods = 500;
 constexpr int Batches = 20;
-constexpr int ClosingDay = 495;           // closing rows at the end of this day
-constexpr qint64 LedgerRows = qint64(Days) * VouchersPerDay * LinesPerVoucher + Goods * Batches;
+const int ClosingDay = Days / 2;          // closing rows at the end of this day
+const qint64 LedgerRows = qint64(Days) * VouchersPerDay * LinesPerVoucher + Goods * Batches;
 
 const char *const types[] = {"进货", "销售", "销售", "进货", "销售", "销售退货", "进货退货", "调拨调出", "调拨调入", "销售"};
 const char *const prefixes[] = {"WLJH", "WLXS", "WLXS", "WLJH", "WLXS", "XSTH", "JHTH", "DB", "DB", "WLXS"};
@@ -63,7 +64,7 @@ QString goodsName(int g) { return QStringLiteral("药品%1").arg(g, 3, 10, QLati
 QString batch(int b) { return QStringLiteral("PH%1").arg(b, 2, 10, QLatin1Char('0')); }
 
 // The measured day and goods item.
-constexpr int MeasuredDay = 700;
+const int MeasuredDay = Days * 7 / 10;
 constexpr int MeasuredGoods = 7;
 
 class Statement
@@ -168,7 +169,7 @@ Fixture &fixture()
     static Fixture f;
     if (f.cn)
         return f;
-    const QString folder = qEnvironmentVariable("PLUME_BENCH_DIR", QDir::tempPath() + QStringLiteral("/plume-helpers-bench"));
+    const QString folder = Bench::dataDir() + QStringLiteral("/helpers");
     QDir().mkpath(folder);
     qputenv("PLUME_HOME", folder.toUtf8());
     if (qEnvironmentVariableIsEmpty("PLUME_DB_KEY"))
@@ -291,31 +292,6 @@ void BatchListFloor(benchmark::State &state)
     state.counters["batches"] = batches.size();
 }
 
-// Collects the time of every repetition, so that the medians can be set
-// against each other after the table.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                times[r.run_name.function_name].push_back(r.real_accumulated_time / double(r.iterations) * 1000.0);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double median(const std::string &name) const
-    {
-        auto it = times.find(name);
-        if (it == times.end() || it->second.empty())
-            return NAN;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> times; // ms per iteration
-};
-
 } // namespace
 
 BENCHMARK(DayNumberSuite)->Repetitions(9)->Unit(benchmark::kMicrosecond);
@@ -332,22 +308,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-helpers-bench-") + QByteArray::number(::getpid()));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     fixture(); // the ledger and the hub before any timed loop
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n");
     for (const char *name : {"DayNumber", "NumberCheck", "BatchList"}) {
-        const double suite = reporter.median(std::string(name) + "Suite");
-        const double floor = reporter.median(std::string(name) + "Floor");
-        if (std::isnan(suite) || std::isnan(floor))
-            continue;
-        const QString area = QStringLiteral("helpers/") + QString::fromLatin1(name).toLower();
-        std::printf("ratio %s %.2f goal 2\n", qPrintable(area), suite / floor);
-        std::printf("time %s %.3f goal 5\n", qPrintable(area), suite);
+        const std::string area = "helpers/" + QString::fromLatin1(name).toLower().toStdString();
+        Bench::ratioGoal(area, std::string(name) + "Suite", std::string(name) + "Floor", 2);
+        Bench::timeGoal(area, std::string(name) + "Suite", 5);
     }
+    const int status = Bench::run(argc, argv);
     fixture().hub.reset();
-    return 0;
+    return status;
 }
