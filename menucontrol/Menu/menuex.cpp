@@ -173,6 +173,7 @@ void MenuEx::setMenus(TMenuEx::Menus *menus)
             menus->setParent(this);
         menus->bindLayer(m_layer);
     }
+    changed("Menus");
 }
 
 void MenuEx::setBackground(const TMenuEx::Picture &p)
