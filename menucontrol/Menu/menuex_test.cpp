@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -259,6 +260,17 @@ TEST_F(MenuExTest, RemoveAndClearLeaveNothingDangling)
     actionOf(fresh)->trigger();
     EXPECT_EQ(clicks, QStringList({"Fresh"}));
     EXPECT_EQ(host.findChild<QMenuBar *>()->actions().size(), 2);
+
+    // A handler may change the menus while a menu is choosing.
+    Menu *again = add(0, QStringLiteral("Again"), Mu_MenuBar);
+    Menu *child = add(again->Index(), QStringLiteral("Child"));
+    connect(&MenuEx::MenuClick, [&](Menu *) { menus()->Clear(); });
+    QPointer<QMenu> popup = openPopup(again);
+    popup->setActiveAction(actionOf(child));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return popup.isNull(); }));
+    EXPECT_EQ(clicks.last(), QStringLiteral("Child"));
+    EXPECT_EQ(menus()->Count(), 0);
 }
 
 TEST_F(MenuExTest, TheTreeMovesHidesAndShows)

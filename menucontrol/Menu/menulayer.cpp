@@ -158,10 +158,13 @@ protected:
             const qint64 answer = d->menuChar(m, t.at(0));
             const qint64 how = hiWord(answer);
             const int index = int(loWord(answer));
+            // The handlers may have destroyed this menu.
+            WinMenu *still = d->menuOfWidgetPtr(this);
             if (how == MNC::CLOSE) {
                 d->q->closeMenus();
-            } else if ((how == MNC::EXECUTE || how == MNC::SELECT) && index >= 0 && index < m->entries.size()) {
-                QAction *a = m->entries.at(index)->action;
+            } else if (still && (how == MNC::EXECUTE || how == MNC::SELECT) && index >= 0
+                       && index < still->entries.size()) {
+                QAction *a = still->entries.at(index)->action;
                 if (how == MNC::EXECUTE)
                     a->trigger();
                 setActiveAction(a);
@@ -509,16 +512,14 @@ void MenuLayer::Private::destroyMenu(WinMenu *m, QSet<WinMenu *> &seen)
     if (QWidget *w = m->widget())
         menuOfWidget.remove(w);
     if (!m->adopted) {
-        // A menu may be open (or running its own loop) right now.
+        // A menu may be open, or still inside its own event handling (a
+        // handler of the entry just chosen may destroy it): it goes once
+        // control is back in the event loop.
         for (QWidget *w : {static_cast<QWidget *>(m->menu.data()), static_cast<QWidget *>(m->bar.data())}) {
             if (!w)
                 continue;
-            if (w->isVisible()) {
-                w->hide();
-                w->deleteLater();
-            } else {
-                delete w;
-            }
+            w->hide();
+            w->deleteLater();
         }
     }
     if (systemMenu == m->handle)
@@ -661,8 +662,16 @@ void MenuLayer::Private::removeEntry(WinMenu *m, int index)
     entryOf.remove(e->action);
     if (m->defaultId == e->id)
         m->defaultId = -1;
-    delete e->spacer;
-    delete e->action;
+    // The action may be the one being triggered right now: it leaves its
+    // menus at once and is deleted later.
+    for (QAction *a : {e->spacer, e->action}) {
+        if (!a)
+            continue;
+        for (QObject *o : a->associatedObjects())
+            if (auto *w = qobject_cast<QWidget *>(o))
+                w->removeAction(a);
+        a->deleteLater();
+    }
     delete e;
 }
 

@@ -84,7 +84,7 @@ public:
     }
 
     // The window's own handling, past this filter.
-    qint64 callOriginal(int msg, qint64 wParam, qint64 lParam)
+    qint64 callOwn(int msg, qint64 wParam, qint64 lParam)
     {
         if (!m_window)
             return 0;
@@ -117,27 +117,27 @@ private:
         const QPointer<Procedure> self(this);
         const int n = int(clientsOf(msg).size());
         if (n == 0)
-            return callOriginal(msg, wParam, lParam);
+            return callOwn(msg, wParam, lParam);
         qint64 result = 0;
-        bool originalRan = false;
+        bool ownRan = false;
         for (int i = 1; i <= n && self; ++i) {
             // Handlers may attach and detach: the slot is read anew each time.
             const QList<ISubclass *> clients = clientsOf(msg);
             ISubclass *client = i <= clients.size() ? clients.at(i - 1) : nullptr;
             if (!client) {
-                result = callOriginal(msg, wParam, lParam);
+                result = callOwn(msg, wParam, lParam);
                 continue;
             }
             const int previous = currentMessage;
             currentMessage = msg;
-            if (i == 1 && client->MsgResponse() == emrPreprocess && !originalRan) {
-                callOriginal(msg, wParam, lParam);
-                originalRan = true;
+            if (i == 1 && client->MsgResponse() == emrPreprocess && !ownRan) {
+                callOwn(msg, wParam, lParam);
+                ownRan = true;
             }
             result = client->WindowProc(m_hwnd, msg, wParam, lParam);
-            if (i == n && client->MsgResponse() == emrPostProcess && !originalRan && self) {
-                result = callOriginal(msg, wParam, lParam);
-                originalRan = true;
+            if (i == n && client->MsgResponse() == emrPostProcess && !ownRan && self) {
+                result = callOwn(msg, wParam, lParam);
+                ownRan = true;
             }
             currentMessage = previous;
         }
@@ -221,7 +221,7 @@ qint64 CallOldWindowProc(qint32 hwnd, int iMsg, qint64 wParam, qint64 lParam)
 {
     const auto it = windows().constFind(hwnd);
     if (it != windows().constEnd() && it->procedure)
-        return it->procedure->callOriginal(iMsg, wParam, lParam);
+        return it->procedure->callOwn(iMsg, wParam, lParam);
     return SendMessage(hwnd, iMsg, wParam, lParam); // not subclassed: its own handling
 }
 
