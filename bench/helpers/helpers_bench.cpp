@@ -64,7 +64,7 @@ QString goodsName(int g) { return QStringLiteral("药品%1").arg(g, 3, 10, QLati
 QString batch(int b) { return QStringLiteral("PH%1").arg(b, 2, 10, QLatin1Char('0')); }
 
 // The measured day and goods item.
-const int MeasuredDay = Days * 7 / 10;
+const int MeasuredDay = Bench::sized(700, 14);
 constexpr int MeasuredGoods = 7;
 
 class Statement
