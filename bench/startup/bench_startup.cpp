@@ -5,6 +5,9 @@
 //
 //   launcher: PlumeVesk with the main window's ProgID, on an existing
 //             database (made by one untimed run first), its own hub each time;
+//   launcher with 100 more components: the same, with a hundred dummy
+//             component libraries more in the component table
+//             (PLUME_COMPONENT_TABLE): the start must not grow with it;
 //   floor:    a bare Qt program that shows one window.
 //
 // Both run from the same process, on the offscreen platform unless
@@ -14,6 +17,7 @@
 #include "bench/support/benchsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -37,7 +41,7 @@ qint64 nowNs()
 
 // Starts the program and returns the milliseconds to its first window, or a
 // negative number when it showed none.
-double firstWindowMs(const QString &program, const QStringList &args)
+double firstWindowMs(const QString &program, const QStringList &args, const QString &extraTable = QString())
 {
     const QString probe = home->filePath(QStringLiteral("shown-%1").arg(++runNumber));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -46,6 +50,8 @@ double firstWindowMs(const QString &program, const QStringList &args)
     env.remove(QStringLiteral("PLUME_DB_KEY"));
     env.insert(QStringLiteral("PLUME_HUB"), QStringLiteral("bench-hub-%1-%2").arg(QCoreApplication::applicationPid()).arg(runNumber));
     env.insert(QStringLiteral("PLUME_BENCH_FIRST_WINDOW"), probe);
+    if (!extraTable.isEmpty())
+        env.insert(QStringLiteral("PLUME_COMPONENT_TABLE"), extraTable);
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
@@ -65,10 +71,11 @@ double firstWindowMs(const QString &program, const QStringList &args)
     return (shown - started) / 1e6;
 }
 
-void run(benchmark::State &state, const QString &program, const QStringList &args)
+void run(benchmark::State &state, const QString &program, const QStringList &args,
+         const QString &extraTable = QString())
 {
     for (auto _ : state) {
-        const double ms = firstWindowMs(program, args);
+        const double ms = firstWindowMs(program, args, extraTable);
         if (ms < 0) {
             state.SkipWithError("no window was shown");
             return;
@@ -82,6 +89,12 @@ void BM_LauncherFirstWindow(benchmark::State &state)
     run(state, binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")});
 }
 
+void BM_Launcher100ComponentsFirstWindow(benchmark::State &state)
+{
+    run(state, binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")},
+        home->filePath(QStringLiteral("components/components.tbl")));
+}
+
 void BM_BareQtFirstWindow(benchmark::State &state)
 {
     run(state, binFolder + QStringLiteral("/bench_bare_window"), {});
@@ -91,6 +104,7 @@ void BM_BareQtFirstWindow(benchmark::State &state)
 
 BENCHMARK(BM_BareQtFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 BENCHMARK(BM_LauncherFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_Launcher100ComponentsFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
 int main(int argc, char **argv)
 {
@@ -98,11 +112,29 @@ int main(int argc, char **argv)
     binFolder = QCoreApplication::applicationDirPath();
     QTemporaryDir dir;
     home = &dir;
+    // A hundred dummy component libraries, each a file of its own, and the
+    // table that lists them.
+    QDir().mkpath(home->filePath(QStringLiteral("components")));
+    QString table;
+    for (int i = 1; i <= 100; ++i) {
+        const QString lib = home->filePath(QStringLiteral("components/libBenchDummy%1.so").arg(i));
+        if (!QFile::copy(binFolder + QStringLiteral("/libBenchDummyComponent.so"), lib)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(lib));
+            return 1;
+        }
+        table += QStringLiteral("BenchDummy%1.clsDummy\t%2\n").arg(i).arg(lib);
+    }
+    QFile tableFile(home->filePath(QStringLiteral("components/components.tbl")));
+    if (!tableFile.open(QIODevice::WriteOnly) || tableFile.write(table.toUtf8()) < 0)
+        return 1;
+    tableFile.close();
     // The database exists before the timed runs: one untimed start makes it.
     if (firstWindowMs(binFolder + QStringLiteral("/PlumeVesk"), {QStringLiteral("PlumeMainMenu.clsMainMenu")}) < 0) {
         std::fprintf(stderr, "the launcher showed no window\n");
         return 1;
     }
     Bench::ratioGoal("startup/login-window", "BM_LauncherFirstWindow", "BM_BareQtFirstWindow", 1.5);
+    Bench::ratioGoal("startup/login-window-100-components", "BM_Launcher100ComponentsFirstWindow",
+                     "BM_BareQtFirstWindow", 1.5);
     return Bench::run(argc, argv);
 }

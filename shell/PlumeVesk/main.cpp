@@ -11,8 +11,6 @@
 #include <QApplication>
 #include <QStringList>
 
-void registerAllComponents();
-
 int main(int argc, char **argv)
 {
     if (QString problem = Startup::displayProblem(); !problem.isEmpty())
@@ -30,15 +28,15 @@ int main(int argc, char **argv)
     if (QString problem = Startup::installationProblem(); !problem.isEmpty())
         return Startup::fail(problem);
 
-    registerAllComponents();
     Launcher launcher;
     // Ends every running event loop, message boxes' included.
-    QObject::connect(&launcher, &Launcher::finished, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&launcher, &Launcher::finished, &app, [&launcher] { QCoreApplication::exit(launcher.exitCode()); });
     if (!launcher.start(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))
         return 0;
     // Left already while the start was still running (a Login 2 answered
     // inside one of its messages).
     if (launcher.hasUnloaded())
-        return 0;
-    return app.exec();
+        return launcher.exitCode();
+    const int code = app.exec();
+    return code != 0 ? code : launcher.exitCode();
 }

@@ -13,10 +13,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
-
-void registerAllComponents();
 
 namespace {
 
@@ -63,6 +62,13 @@ bool ended(QProcess &p, int ms = 15000)
     return TestEnv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, ms);
 }
 
+// Whether a library of that file name is loaded in this process.
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + library + "\n");
+}
+
 int rowCount(const QString &table)
 {
     clsSuperData d;
@@ -74,7 +80,6 @@ int rowCount(const QString &table)
 
 TEST(StartRoad, FromLauncherStartToLoginAndOut)
 {
-    registerAllComponents();
     ScriptedAnswerer answers;
     Listener hub;
     Launcher launcher;
@@ -111,6 +116,12 @@ TEST(StartRoad, FromLauncherStartToLoginAndOut)
     for (const ShownMessage &m : answers.shown())
         notFound += m.prompt == QStringLiteral("组件未找到！请联系软件供应商");
     EXPECT_EQ(notFound, missing);
+    // Only what the road created is loaded: the login, not the main window,
+    // its toolbar or the default start programs.
+    EXPECT_TRUE(mapped("libPlumelogin.so"));
+    EXPECT_TRUE(mapped("libPlumeDataReady.so"));
+    for (const char *lib : {"libPlumeMainMenu.so", "libPlumeToolBar.so", "libPlumeStartUp.so", "libKVTStartMenu.so"})
+        EXPECT_FALSE(mapped(lib)) << lib;
 
     // A login: the kept command runs, the start-up component closes on the
     // second READY_ACTIVE, the default start programs are asked for.

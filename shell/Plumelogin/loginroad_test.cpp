@@ -17,8 +17,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-void registerAllComponents();
-
 namespace {
 
 class LoginRoad : public ::testing::Test
@@ -26,7 +24,6 @@ class LoginRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerAllComponents();
         QObject::connect(&launcher, &Launcher::finished, [this] { finished = true; });
     }
 

@@ -26,8 +26,6 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-void registerAllComponents();
-
 namespace {
 
 const QString kNotFound = QStringLiteral("组件未找到！请联系软件供应商");
@@ -37,7 +35,6 @@ class DesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerAllComponents();
         QObject::connect(&hub, &clsMemory::Message,
                          [this](const QString &label, const Variant &one, const Variant &two, const Variant &) {
                              if (HubLabel::is(label, HubLabel::MENU_CALL))
