@@ -5,6 +5,9 @@
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 
 namespace RightsString {
@@ -48,16 +51,17 @@ bool allows(const QString &rights, const QString &code)
 {
     if (code.isEmpty())
         return true;
-    const QString key = code + QLatin1Char('=');
-    qsizetype from = 0;
-    while ((from = rights.indexOf(key, from)) >= 0) {
-        if (from == 0 || rights.at(from - 1) == QLatin1Char(';')) {
-            const qsizetype value = from + key.size();
-            return !(value < rights.size() && rights.at(value) == QLatin1Char('0'));
-        }
-        from += key.size();
-    }
-    return true;
+    // An entry starts the string or follows ";" or a blank, so a blank
+    // around an entry cannot hide it; blanks around its "=" are read past;
+    // when a code has more than one entry, any "0" denies.
+    const QRegularExpression denied(QStringLiteral("(?:^|[;\\s])%1\\s*=\\s*0").arg(QRegularExpression::escape(code)));
+    return !denied.match(rights).hasMatch();
+}
+
+bool isCode(const QString &code)
+{
+    static const QSet<QString> known(codes().cbegin(), codes().cend());
+    return known.contains(code);
 }
 
 } // namespace RightsString
@@ -88,13 +92,17 @@ bool PublishLoggedInUser(const QString &userId, const QString &userName)
 
     QString name;
     QString id;
-    QString power;
+    // Until the row is read the operator holds no right: a string that
+    // denies every code (an empty one would allow them all).
+    QString power = BuildRightsString(false);
     bool found = false;
     auto publish = [&] {
         clsMemory memo;
         memo.setSys(HubSys::OperatorName, name);
         memo.setSys(HubSys::OperatorId, id);
         memo.setSys(HubSys::OperatorRights, power);
+        if (!found)
+            memo.setSys(HubSys::LoggedIn, false);
     };
     try {
         clsSuperData sd;

@@ -18,10 +18,15 @@ namespace RightsString {
 const QStringList &codes();
 
 // True unless `rights` holds an entry for `code` whose value begins with "0".
-// The entry must be a whole entry of the string: "B6" is not found inside
-// "B61=0" or "AB6=0". An empty code (a command or caption without a right
-// code) is always allowed, as is any code when the string is empty.
+// Entries are separated by ";" and by blanks; the entry must be a whole
+// entry: "B6" is not found inside "B61=0" or "AB6=0". When a code has several
+// entries, any one of them with "0" denies. An empty code (a command or
+// caption without a right code) is always allowed, as is any code when the
+// string is empty.
 bool allows(const QString &rights, const QString &code);
+
+// Whether the code is one of codes().
+bool isCode(const QString &code);
 
 } // namespace RightsString
 
@@ -38,9 +43,10 @@ QString BuildRightsString(bool allowed);
 // transaction that row gets the last-user mark (Tag "1") and every other row
 // loses it; then the hub's OperatorName (7), OperatorId (8) and
 // OperatorRights (13) are set from the row's UserName, UserID and power.
-// When no such row exists the three shared values are cleared, never left as
-// the previous operator's, and false is returned; a database failure clears
-// them too and throws the DataError.
+// When no such row exists the name and identity are cleared (never left as
+// the previous operator's), the rights set to a string that denies every
+// code, LoggedIn (23) set False, and false is returned; a database failure
+// does the same and throws the DataError.
 bool PublishLoggedInUser(const QString &userId, const QString &userName);
 
 } // namespace mOften

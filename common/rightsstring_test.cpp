@@ -4,7 +4,21 @@
 
 TEST(RightsString, BuildsEveryCodeInFixedOrder)
 {
+    // Stored rights strings hold exactly these codes in this order: an edit
+    // of the menu table must not change them.
+    const QStringList pinned = QStringLiteral(
+        "A11 A10 B6 B7 B9 B10 B11 B13 B14 B15 B17 B18 B19 B21 B22 B23 B25 B26 B27 B28 B29 B35 B36 B37 B38 "
+        "B42 B43 B44 B45 B46 B48 B49 B50 B52 B54 B55 B56 B57 B58 B59 B61 B62 B64 B65 B66 B68 B69 B71 B73 "
+        "B74 B75 C1 C3 C4 C5 C6 C7 C9 C10 C11 C13 C14 C15 C16 C17 C18 C19 C21 C22 C23 C24 C25 C26 C27 C28 "
+        "C29 C30 C31 C32 C33 C34 C35 C36 C37 C38 C39 C40 C41 C42 C43 C45 C46 C47 C48 C50 C51 C52 C53 C54 "
+        "C55 C56 C57 C58 C59 C60 C61").split(' ');
     const QStringList &codes = RightsString::codes();
+    ASSERT_EQ(pinned.size(), 106);
+    EXPECT_EQ(codes, pinned);
+    for (const QString &code : pinned)
+        EXPECT_TRUE(RightsString::isCode(code)) << qPrintable(code);
+    for (const char *notACode : {"", "Z99", "A1", "B24", "b6", "B6 ", "C62"})
+        EXPECT_FALSE(RightsString::isCode(QString::fromLatin1(notACode))) << notACode;
     ASSERT_EQ(codes.size(), 106);
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 106);
 
@@ -42,6 +56,15 @@ TEST(RightsString, AllowsUnlessTheWholeEntryIsZero)
         {"B6=01", "B6", false},
         {"B6", "B6", true},
         {"b6=0", "B6", true},                   // codes are case-sensitive
+        {"A11=1; B6=0", "B6", false},           // blanks around entries separate them
+        {"A11=1 B6=0 C61=1", "B6", false},
+        {" B6=0 ;", "B6", false},
+        {"A11=1\tB6=0", "B6", false},
+        {"A11=1;B6 =0", "B6", false},           // blanks around "=" are read past
+        {"B6= 0", "B6", false},
+        {"B6=1;B6=0", "B6", false},             // any entry with 0 denies
+        {"B6=0;B6=1", "B6", false},
+        {"A11=1;;B6=0", "B6", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RightsString::allows(c.rights, c.code), c.allowed) << c.rights << " / " << c.code;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -128,7 +129,11 @@ void BeautifulWindow::MakeWindow(bool IsMake)
     if (IsMake || W != m_lastWidth) {
         if (!IsMake)
             m_lastWidth = W;
-        window()->setWindowTitle(lblTitle->text());
+        if (m_host) {
+            m_host->setWindowTitle(lblTitle->text());
+            if (QWidget *frame = hostFrame(); frame && frame != m_host)
+                frame->setWindowTitle(lblTitle->text());
+        }
         lblTitle->move(px(130), px(60));
         imgTitleLeft->move(0, 0);
         imgTitleRight->move(px(W - 285), 0);
@@ -144,7 +149,32 @@ void BeautifulWindow::MakeWindow(bool IsMake)
     imgWindowBottomLeft->move(0, px(H - 450));
     imgWindowBottom->setGeometry(px(285), px(H - 450), qMax(0, px(W - 570)), px(450));
     imgWindowBottomRight->move(px(W - 285), px(H - 450));
-    DoTransparency(WindowHandles::handleOf(window()));
+    if (m_host)
+        DoTransparency(WindowHandles::handleOf(m_host));
+}
+
+QWidget *BeautifulWindow::hostFrame() const
+{
+    if (!m_host)
+        return nullptr;
+    if (m_host->isWindow())
+        return m_host;
+    // Adopted by the main window: its sub-window is the host's frame.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(m_host->parentWidget()))
+        return sub;
+    return nullptr; // a form placed inside another one: nothing of a window to act on
+}
+
+void BeautifulWindow::fitAdoptedFrame()
+{
+    // The skin is the title bar: the sub-window shows none of its own.
+    auto *sub = m_host ? qobject_cast<QMdiSubWindow *>(m_host->parentWidget()) : nullptr;
+    if (sub && !(sub->windowFlags() & Qt::FramelessWindowHint)) {
+        const bool shown = sub->isVisible();
+        sub->setWindowFlags(sub->windowFlags() | Qt::FramelessWindowHint);
+        if (shown)
+            sub->show();
+    }
 }
 
 void BeautifulWindow::DoTransparency(qint32 hwnd)
@@ -201,8 +231,10 @@ void BeautifulWindow::setOnTop(bool v)
 
 void BeautifulWindow::ApplyOnTop()
 {
-    QWidget *w = window();
-    if (w == this || bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == m_onTop)
+    // The host's own window, or its sub-window inside the main window (on
+    // top of the other sub-windows there); never the main window.
+    QWidget *w = hostFrame();
+    if (!w || bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == m_onTop)
         return;
     const bool wasVisible = w->isVisible();
     const QRect geometry = w->geometry();
@@ -233,17 +265,26 @@ void BeautifulWindow::DragHostWindow(QWidget *piece, const QPoint &globalPos)
 {
     if (QWidget::mouseGrabber() == piece)
         piece->releaseMouse();
-    QWidget *w = window();
-    if (QWindow *handle = w->windowHandle(); handle && handle->startSystemMove())
+    QWidget *w = hostFrame();
+    if (!w)
         return;
-    // Without a window manager move loop the frame moves the window itself.
+    if (w->isWindow()) {
+        if (QWindow *handle = w->windowHandle(); handle && handle->startSystemMove())
+            return;
+    }
+    // An adopted form moves inside the main window; without a window
+    // manager move loop a window is moved by the frame itself.
     m_dragging = true;
-    m_dragOffset = globalPos - w->pos();
+    m_dragLast = globalPos;
 }
 
 bool BeautifulWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host) {
+        if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+            fitAdoptedFrame();
+            ApplyOnTop();
+        }
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             Refresh();
         return false;
@@ -264,8 +305,13 @@ bool BeautifulWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     case QEvent::MouseMove:
-        if (m_dragging)
-            window()->move(me->globalPosition().toPoint() - m_dragOffset);
+        if (m_dragging) {
+            if (QWidget *w = hostFrame()) {
+                const QPoint now = me->globalPosition().toPoint();
+                w->move(w->pos() + (now - m_dragLast));
+                m_dragLast = now;
+            }
+        }
         return isDragPiece;
     case QEvent::MouseButtonRelease:
         m_dragging = false;
@@ -275,8 +321,10 @@ bool BeautifulWindow::eventFilter(QObject *watched, QEvent *event)
             if (piece == imgTitleClose) {
                 emit CloseButtonClick();
             } else if (piece == imgTitleMinimize) {
-                if (m_autoMin)
-                    window()->showMinimized();
+                if (m_autoMin) {
+                    if (QWidget *w = hostFrame())
+                        w->showMinimized();
+                }
                 else
                     emit MinButtonClick();
             } else {

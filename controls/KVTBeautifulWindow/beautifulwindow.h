@@ -7,6 +7,12 @@
 //
 // A host makes its form frameless, places the frame at (0, 0), closes on
 // CloseButtonClick and reads Caption for its hub Start message.
+//
+// Everything the frame does to a window (caption, rounded mask, on top,
+// minimise, drag) it does to the host form, never to the window that holds
+// it: when the main window adopts the form, the form's sub-window loses its
+// own title bar, is moved inside the main window by the skin's title bar and
+// minimised there, and the main window stays as it was.
 
 #include "platform/variant.h"
 
@@ -73,6 +79,11 @@ private:
     void ApplyOnTop();
     void DragHostWindow(QWidget *piece, const QPoint &globalPos);
     void watchHost();
+    // The window that the host form is on screen: the host itself when it is
+    // a window, its sub-window when the main window adopted it; nullptr when
+    // it is a plain child of another form or there is no host.
+    QWidget *hostFrame() const;
+    void fitAdoptedFrame();
 
     QLabel *imgTitleLeft, *imgTitleMain, *imgTitleRight;
     QLabel *imgWindowLeft, *imgWindowRight, *imgWindowBottom, *imgWindowBottomLeft, *imgWindowBottomRight;
@@ -89,7 +100,7 @@ private:
     QWidget *m_host = nullptr;
 
     bool m_dragging = false;
-    QPoint m_dragOffset;
+    QPoint m_dragLast;
     QWidget *m_pressedButton = nullptr;
 };
 

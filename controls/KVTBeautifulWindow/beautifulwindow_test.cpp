@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -176,4 +178,66 @@ TEST(BeautifulWindow, NewFrameDefaults)
         h.show();
         h.form.grab().save(qEnvironmentVariable("PLUME_DEMO_SHOT"));
     }
+}
+
+TEST(BeautifulWindow, AdoptedFormLeavesTheMainWindowAlone)
+{
+    // A main window that adopts a skinned form as its sub-window, as the
+    // desktop does with the login and the office forms.
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    main.setWindowTitle(QStringLiteral("企业平台"));
+    auto *area = new QMdiArea(&main);
+    main.resize(800, 600);
+    area->resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QString title = main.windowTitle();
+    const Qt::WindowFlags flags = main.windowFlags();
+    const QRect geometry = main.geometry();
+    const QRegion mask = main.mask();
+
+    auto *form = new QWidget;
+    form->setWindowFlag(Qt::FramelessWindowHint);
+    auto *frame = new BeautifulWindow(form);
+    form->resize(305, 258);
+    QMdiSubWindow *sub = area->addSubWindow(form);
+    sub->show();
+    sub->move(10, 10);
+    auto piece = [&](const char *name) { return frame->findChild<QLabel *>(QString::fromLatin1(name)); };
+    auto unchanged = [&](const char *step) {
+        EXPECT_EQ(main.windowTitle(), title) << step;
+        EXPECT_EQ(main.windowFlags(), flags) << step;
+        EXPECT_EQ(main.geometry(), geometry) << step;
+        EXPECT_EQ(main.mask(), mask) << step;
+        EXPECT_FALSE(main.windowState() & Qt::WindowMinimized) << step;
+    };
+    // No second title bar around the skin's own.
+    EXPECT_TRUE(sub->windowFlags() & Qt::FramelessWindowHint);
+
+    frame->setCaption(QStringLiteral("登录"));
+    form->resize(320, 260);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("登录"));
+    EXPECT_EQ(form->mask().boundingRect(), QRect(0, 0, 320, 260));
+    unchanged("caption and resize");
+
+    frame->setOnTop(true);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowStaysOnTopHint);
+    unchanged("on top");
+
+    // Dragging the title moves the form's sub-window inside the main window.
+    const QPoint start = sub->pos();
+    QLabel *bar = piece("imgTitleMain");
+    const QPoint at(5, 5);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 20)), QPointF(bar->mapToGlobal(at) + QPoint(30, 20)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(30, 20));
+    EXPECT_EQ(sub->pos(), start + QPoint(30, 20));
+    unchanged("drag");
+
+    QTest::mouseClick(piece("imgTitleMinimize"), Qt::LeftButton);
+    EXPECT_TRUE(sub->isMinimized());
+    unchanged("minimise");
 }

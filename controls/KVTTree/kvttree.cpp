@@ -433,7 +433,7 @@ void KVTtree::addCategory(int index)
         return;
     const QString base = index == 0 ? QStringLiteral("新建项目") : TreeNodeView::key(sel) + QStringLiteral("\\新建子项目");
     int number = 1;
-    while (tree()->hasKey(base + QString::number(number)))
+    while (tree()->nodeByFullPath(base + QString::number(number)))
         ++number;
     const QString name = base + QString::number(number);
     if (index == 1 && !TreeNodeView::tag(sel).isEmpty()) {
@@ -460,7 +460,9 @@ void KVTtree::onLabelEdited(Node *n, const QString &newText, bool &accept)
     const QString text = vb::Trim(newText);
     const QString oldKey = TreeNodeView::key(n);
     const QString newKey = n->parent() ? parentPart(oldKey) + Bs + text : text;
-    if (tree()->hasKey(newKey)) {
+    // A duplicate is another node whose full path (the names from the top,
+    // compared without case) is the new one.
+    if (Node *same = tree()->nodeByFullPath(newKey); same && same != n) {
         tree()->refuseDuplicateName();
         return;
     }

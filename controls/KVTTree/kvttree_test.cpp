@@ -214,6 +214,13 @@ TEST(KVTtree, AddedCategoriesAndRenamesLiveInTheTree)
     ASSERT_TRUE(TreeTest::typeName(f.view(), "B")); // A\B exists
     TestEnv::waitUntil([&] { return answers.count() > 1; }, 1000);
     EXPECT_EQ(answers.last().prompt, "与现有名称重复，请重新录入");
+    // Full paths compare without case: "A\b" is "A\B" too.
+    TestEnv::waitUntil([&] { return TreeTest::editor(f.view()) != nullptr; }, 1000);
+    ASSERT_TRUE(TreeTest::typeName(f.view(), "b"));
+    TestEnv::waitUntil([&] { return answers.count() > 2; }, 1000);
+    TestEnv::waitUntil([&] { return TreeTest::editor(f.view()) != nullptr; }, 1000);
+    ASSERT_EQ(answers.count(), 3);
+    EXPECT_EQ(answers.last().prompt, "与现有名称重复，请重新录入");
     ASSERT_TRUE(TreeTest::typeName(f.view(), "D"));
     ASSERT_TRUE(f.node("A\\D"));
     EXPECT_EQ(f.tree->Path(), "A\\D");

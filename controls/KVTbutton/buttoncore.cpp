@@ -78,8 +78,24 @@ ButtonCore::~ButtonCore()
     delete m_shortcut;
 }
 
+void ButtonCore::InitProperties()
+{
+    if (!m_captionFollowsName) {
+        m_captionFollowsName = true;
+        connect(this, &QObject::objectNameChanged, this, [this](const QString &name) {
+            if (m_captionFollowsName) {
+                setCaption(name);
+                m_captionFollowsName = true;
+            }
+        });
+    }
+    setCaption(objectName());
+    m_captionFollowsName = true;
+}
+
 void ButtonCore::setCaption(const QString &caption)
 {
+    m_captionFollowsName = false;
     m_caption = caption;
     int amp = caption.indexOf(QLatin1Char('&'));
     m_accessKey = (amp >= 0 && amp + 1 < caption.size()) ? caption.mid(amp + 1, 1) : QString();

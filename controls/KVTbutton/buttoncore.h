@@ -120,6 +120,10 @@ public:
     QList<QPair<QString, QVariant>> WriteProperties() const;
     // Restores stored properties; a missing key keeps the default.
     void ReadProperties(const QVariantMap &bag);
+    // A new instance (one without stored properties, such as one created by
+    // its ProgID): its caption is the display name the host gives it, its
+    // objectName, and follows that name until a caption is set.
+    void InitProperties();
 
 signals:
     void MouseDown(int Button, int Shift, float X, float Y);
@@ -160,6 +164,7 @@ private:
 
     const ButtonVariant m_variant;
     QString m_caption;
+    bool m_captionFollowsName = false;
     QString m_accessKey;
     QPointer<QShortcut> m_shortcut;
     bool m_stretch = false;

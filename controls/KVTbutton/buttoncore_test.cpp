@@ -415,8 +415,25 @@ TEST(KVTbutton, CreatedByProgId)
     registerKVTniceButton();
     for (const char *id : {"kvtbutton.button", "KVTniceButton.Button"}) {
         std::unique_ptr<QObject> o(ProgIdRegistry::create(QString::fromLatin1(id)));
-        EXPECT_NE(qobject_cast<ButtonCore *>(o.get()), nullptr) << id;
+        auto *b = qobject_cast<ButtonCore *>(o.get());
+        ASSERT_NE(b, nullptr) << id;
+        // A new instance shows the name its host gives it, until a caption
+        // is set.
+        EXPECT_EQ(b->Caption(), QString()) << id;
+        b->setObjectName(QStringLiteral("Command1"));
+        EXPECT_EQ(b->Caption(), QStringLiteral("Command1")) << id;
+        b->setObjectName(QStringLiteral("cmdOK"));
+        EXPECT_EQ(b->Caption(), QStringLiteral("cmdOK")) << id;
+        b->setCaption(QStringLiteral("确定(&D)"));
+        b->setObjectName(QStringLiteral("cmdSave"));
+        EXPECT_EQ(b->Caption(), QStringLiteral("确定(&D)")) << id;
     }
+    // A button read from stored properties keeps its stored caption.
+    KVTbutton::Button stored;
+    stored.setObjectName(QStringLiteral("cmdIn"));
+    stored.ReadProperties({{QStringLiteral("Caption"), QStringLiteral("添加(&A)")}});
+    stored.setObjectName(QStringLiteral("cmdOut"));
+    EXPECT_EQ(stored.Caption(), QStringLiteral("添加(&A)"));
 }
 
 // A small form with buttons of each kind, driven as a person would.

@@ -5,5 +5,9 @@
 void registerKVTbutton()
 {
     ProgIdRegistry::registerClass(QStringLiteral("KVTbutton.Button"),
-                                  [] { return new KVTbutton::Button; });
+                                  [] {
+                                      auto *b = new KVTbutton::Button;
+                                      b->InitProperties();
+                                      return b;
+                                  });
 }

@@ -5,5 +5,9 @@
 void registerKVTniceButton()
 {
     ProgIdRegistry::registerClass(QStringLiteral("KVTniceButton.Button"),
-                                  [] { return new KVTniceButton::Button; });
+                                  [] {
+                                      auto *b = new KVTniceButton::Button;
+                                      b->InitProperties();
+                                      return b;
+                                  });
 }

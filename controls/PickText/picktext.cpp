@@ -203,16 +203,21 @@ void PickText::AddItem(const QString &Item, const Variant &Index)
         Combo1->setCurrentIndex(-1);
 }
 
-bool PickText::RemoveItem(const Variant &Index)
+namespace {
+[[noreturn]] void invalidCall() { throw PickTextError(5, "Invalid procedure call or argument"); }
+[[noreturn]] void invalidIndex() { throw PickTextError(381, "Invalid property array index"); }
+[[noreturn]] void invalidValue() { throw PickTextError(380, "Invalid property value"); }
+} // namespace
+
+void PickText::RemoveItem(const Variant &Index)
 {
     const int i = Index.toInt32();
     if (i < 0 || i >= Combo1->count())
-        return false;
+        invalidCall();
     const bool wasSelected = i == Combo1->currentIndex();
     Combo1->removeItem(i);
     if (wasSelected)
         Combo1->setCurrentIndex(-1);
-    return true;
 }
 
 void PickText::Clear()
@@ -227,13 +232,16 @@ int PickText::ListCount() const
 
 QString PickText::List(int Index) const
 {
+    if (Index < -1)
+        invalidIndex();
     return Combo1->itemText(Index);
 }
 
 void PickText::setList(int Index, const QString &item)
 {
-    if (Index >= 0 && Index < Combo1->count())
-        Combo1->setItemText(Index, item);
+    if (Index < 0 || Index >= Combo1->count())
+        invalidIndex();
+    Combo1->setItemText(Index, item);
 }
 
 int PickText::ListIndex() const
@@ -243,7 +251,9 @@ int PickText::ListIndex() const
 
 void PickText::setListIndex(int index)
 {
-    Combo1->setCurrentIndex(index >= 0 && index < Combo1->count() ? index : -1);
+    if (index < -1 || index >= Combo1->count())
+        invalidValue();
+    Combo1->setCurrentIndex(index);
 }
 
 bool PickText::Locked() const

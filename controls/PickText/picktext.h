@@ -15,11 +15,23 @@
 #include <QPair>
 #include <QVariant>
 #include <QWidget>
+#include <stdexcept>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+
+// A runtime error of the list part, with its number.
+class PickTextError : public std::runtime_error
+{
+public:
+    PickTextError(int number, const char *description) : std::runtime_error(description), m_number(number) {}
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
 
 class PickText : public QWidget
 {
@@ -54,11 +66,15 @@ public:
 
     // Adds Item at Index, or at the end when Index is Empty.
     void AddItem(const QString &Item, const Variant &Index = Variant());
-    // Removes the entry at Index; false when there is none.
-    bool RemoveItem(const Variant &Index);
+    // Indexes outside the list fail as the list part does (PickTextError):
+    // RemoveItem with no entry at Index (5), reading List below -1 or writing
+    // it outside the list (381), ListIndex below -1 or past the last entry
+    // (380).
+    // Removes the entry at Index.
+    void RemoveItem(const Variant &Index);
     void Clear();
     int ListCount() const;
-    // The entry at Index (from 0); empty text outside the list.
+    // The entry at Index (from 0); empty text for -1 and past the end.
     QString List(int Index) const;
     void setList(int Index, const QString &item);
     int ListIndex() const;

@@ -246,9 +246,27 @@ TEST(PickText, ListEntries)
     EXPECT_EQ(h.pick->List(0), QStringLiteral("a"));
     EXPECT_EQ(h.pick->List(2), QStringLiteral("c")); // not sorted
     EXPECT_FALSE(h.pick->Sorted());
-    EXPECT_EQ(h.pick->List(7), QString());
-    EXPECT_FALSE(h.pick->RemoveItem(Variant(3)));
-    EXPECT_TRUE(h.pick->RemoveItem(Variant(QStringLiteral("1"))));
+    EXPECT_EQ(h.pick->List(7), QString());  // reading past the end gives empty text
+    EXPECT_EQ(h.pick->List(-1), QString());
+    // Outside the list it fails as the list does, and changes nothing.
+    auto fails = [&](int number, const std::function<void()> &call) {
+        try {
+            call();
+            ADD_FAILURE() << "no error " << number;
+        } catch (const PickTextError &e) {
+            EXPECT_EQ(e.number(), number);
+        }
+    };
+    fails(5, [&] { h.pick->RemoveItem(Variant(3)); });
+    fails(5, [&] { h.pick->RemoveItem(Variant(-1)); });
+    fails(381, [&] { h.pick->List(-2); });
+    fails(381, [&] { h.pick->setList(3, QStringLiteral("x")); });
+    fails(381, [&] { h.pick->setList(-1, QStringLiteral("x")); });
+    fails(380, [&] { h.pick->setListIndex(3); });
+    fails(380, [&] { h.pick->setListIndex(-2); });
+    EXPECT_EQ(h.pick->ListCount(), 3);
+    EXPECT_EQ(h.pick->ListIndex(), 1);
+    h.pick->RemoveItem(Variant(QStringLiteral("1")));
     EXPECT_EQ(h.pick->List(1), QStringLiteral("c"));
     EXPECT_EQ(h.pick->ListIndex(), -1); // the selected entry is gone
     h.pick->setListIndex(1);

@@ -24,13 +24,26 @@ QList<Row> &rows()
     return *table;
 }
 
-qsizetype findRow(int id)
+// Rows are found by their owner as well as by id: the platform reuses the
+// ids of timers it has freed, so after a failed Tick the failed object's old
+// id may already belong to another object's timer.
+qsizetype findRow(const KVTtimer *owner, int id)
 {
     if (id == 0)
         return -1;
     const QList<Row> &t = rows();
     for (qsizetype i = 0; i < t.size(); ++i)
-        if (t.at(i).id == id)
+        if (t.at(i).id == id && t.at(i).timer.get() == owner)
+            return i;
+    return -1;
+}
+
+// The row of a platform timer (its callback).
+qsizetype findRow(const QTimer *platform)
+{
+    const QList<Row> &t = rows();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i).id != 0 && t.at(i).platform == platform)
             return i;
     return -1;
 }
@@ -44,7 +57,7 @@ void discard(QTimer *platform)
     platform->deleteLater();
 }
 
-void callback(int id, QTimer *platform);
+void callback(QTimer *platform);
 
 int startPlatformTimer(KVTtimer *timer, int period)
 {
@@ -55,7 +68,7 @@ int startPlatformTimer(KVTtimer *timer, int period)
         delete platform;
         throw KVTtimerError();
     }
-    QObject::connect(platform, &QTimer::timeout, platform, [id, platform]() { callback(id, platform); });
+    QObject::connect(platform, &QTimer::timeout, platform, [platform]() { callback(platform); });
 
     QList<Row> &t = rows();
     qsizetype free = -1;
@@ -76,9 +89,9 @@ int startPlatformTimer(KVTtimer *timer, int period)
 
 // Frees the row of the id; the object it held is released last, as that may
 // end it.
-void killPlatformTimer(int id)
+void killPlatformTimer(const KVTtimer *owner, int id)
 {
-    const qsizetype i = findRow(id);
+    const qsizetype i = findRow(owner, id);
     if (i < 0)
         return;
     Row &row = rows()[i];
@@ -89,9 +102,9 @@ void killPlatformTimer(int id)
     released.reset();
 }
 
-void callback(int id, QTimer *platform)
+void callback(QTimer *platform)
 {
-    qsizetype i = findRow(id);
+    qsizetype i = findRow(platform);
     if (i < 0) {
         discard(platform);     // a stray timer
         return;
@@ -107,12 +120,14 @@ void callback(int id, QTimer *platform)
         failed = true;
     }
     // The handler may have stopped or restarted timers: find the row again.
-    i = findRow(id);
+    i = findRow(platform);
     if (i < 0)
         return;
     if (failed) {
-        // Stopped for good; the object keeps its id and Enabled.
-        killPlatformTimer(id);
+        // Stopped for good; the object keeps its id and Enabled, but no row
+        // answers to it any more, so switching it off or releasing it later
+        // cannot reach a timer that has been given the same id since.
+        killPlatformTimer(timer.get(), rows().at(i).id);
         return;
     }
     rows()[i].busy = false;
@@ -129,7 +144,7 @@ KVTtimer::~KVTtimer()
 {
     if (m_timerId != 0) {
         try {
-            killPlatformTimer(m_timerId);
+            killPlatformTimer(this, m_timerId);
         } catch (...) {
         }
     }
@@ -145,7 +160,7 @@ void KVTtimer::setEnabled(bool newValue)
     if (newValue) {
         m_timerId = startPlatformTimer(this, m_interval);
     } else if (m_timerId != 0) {
-        killPlatformTimer(m_timerId);
+        killPlatformTimer(this, m_timerId);
         m_timerId = 0;
     }
 }
@@ -156,7 +171,7 @@ void KVTtimer::setInterval(qint32 newInterval)
         return;
     m_interval = newInterval;
     if (m_timerId != 0) {
-        killPlatformTimer(m_timerId);
+        killPlatformTimer(this, m_timerId);
         m_timerId = 0;
     }
     if (newInterval != 0 && m_enabled)

@@ -115,6 +115,45 @@ TEST(KVTtimer, AnErrorInTheHandlerStopsItForGood)
     EXPECT_EQ(t->timerId(), 0);
 }
 
+TEST(KVTtimer, FailedTimerSwitchedOffLeavesTheTimerThatGotItsIdRunning)
+{
+    // A's handler fails; its platform id is freed and handed to B. Switching
+    // A off and releasing it must not stop B.
+    auto a = KVTtimer::create();
+    int aTicks = 0;
+    QObject::connect(a.get(), &KVTtimer::Tick, [&aTicks]() {
+        ++aTicks;
+        throw std::runtime_error("handler failed");
+    });
+    a->setInterval(5);
+    a->setEnabled(true);
+    const int oldId = a->timerId();
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return aTicks > 0; }));
+    EXPECT_EQ(a->timerId(), oldId);
+
+    std::vector<std::shared_ptr<KVTtimer>> others;
+    std::shared_ptr<KVTtimer> b;
+    for (int i = 0; i < 20 && !b; ++i) {
+        auto t = KVTtimer::create();
+        t->setInterval(5);
+        t->setEnabled(true);
+        (t->timerId() == oldId ? b : others.emplace_back()) = t;
+    }
+    ASSERT_TRUE(b) << "the platform did not reuse the freed id";
+    int bTicks = 0;
+    QObject::connect(b.get(), &KVTtimer::Tick, [&bTicks]() { ++bTicks; });
+
+    a->setEnabled(false);
+    EXPECT_EQ(a->timerId(), 0);
+    a.reset();
+    EXPECT_NE(KVTtimerSupport::rowOf(b.get()), 0);
+    EXPECT_TRUE(TestEnv::waitUntil([&]() { return bTicks >= 3; }));
+    EXPECT_EQ(aTicks, 1);
+    b->setEnabled(false);
+    for (auto &t : others)
+        t->setEnabled(false);
+}
+
 TEST(KVTtimer, RunningTimerLivesOnWhenItsHostLetsGo)
 {
     int ticks = 0;

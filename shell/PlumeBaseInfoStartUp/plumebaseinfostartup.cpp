@@ -18,6 +18,7 @@ void registerPlumeBaseInfoStartUp()
         c.widthTwips = 5295;
         c.heightTwips = 3225;
         c.topTwips = 600;
+        c.startFirst = true;
         return createChoiceSettings(c);
     });
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QActionGroup>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
@@ -261,13 +262,30 @@ void frmMain::BuildToolbar()
         clsSuperData data;
         data.SetData(QStringLiteral("SELECT * FROM TSDZ_ToolBar WHERE Tag = 1 ORDER BY \"Index\""));
         auto rs = data.Rs();
+        QActionGroup *group = nullptr;
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString key = rs->value(QStringLiteral("Key")).toText();
             auto *a = new QAction(rs->value(QStringLiteral("Caption")).toText(), m_toolbar1);
             a->setData(key);
             a->setObjectName(key);
             a->setIcon(QIcon(StartMenuShared::icon(rs->value(QStringLiteral("Image")).toInt32())));
-            m_toolbar1->addAction(a);
+            // Button styles: 0 plain, 1 check, 2 one of a group (consecutive
+            // rows of style 2), 3 separator, 4 placeholder.
+            const int style = rs->value(QStringLiteral("Style")).toInt32();
+            a->setCheckable(style == 1 || style == 2);
+            a->setSeparator(style == 3 || style == 4);
+            if (style == 2) {
+                if (!group)
+                    group = new QActionGroup(a);
+                group->addAction(a);
+            } else {
+                group = nullptr;
+            }
+            // At position Index + 1 of the bar (the start button is the
+            // first); a position past the end is the end.
+            const QList<QAction *> now = m_toolbar1->actions();
+            const int at = qMax(1, rs->value(QStringLiteral("Index")).toInt32());
+            m_toolbar1->insertAction(at < now.size() ? now.at(at) : nullptr, a);
             if (QWidget *w = m_toolbar1->widgetForAction(a))
                 w->setObjectName(QStringLiteral("ToolButton_") + key);
             a->setEnabled(HasMenuRight(key));

@@ -284,3 +284,24 @@ TEST_F(MainMenuTest, ExitBeforeTheFirstTickStillCloses)
     EXPECT_EQ(said.last()[0], "BYEBACK");
     EXPECT_EQ(said.last()[2], "Unload");
 }
+
+TEST_F(MainMenuTest, ToolbarRowsGoToTheirPositionWithTheirStyle)
+{
+    auto cn = ProcessConnection::get();
+    cn->Execute("DELETE FROM TSDZ_ToolBar");
+    struct Row { int index; const char *caption; int style; };
+    // Two rows claim position 2: the later one goes before the earlier;
+    // a position past the end is the end.
+    const Row rows[] = {{1, "进货", 0}, {1, "销售", 1}, {2, "调拨", 3}, {9, "收款", 0}};
+    for (const Row &r : rows)
+        cn->Execute("INSERT INTO TSDZ_ToolBar (\"Index\", \"Key\", Caption, Image, Style, Tag) VALUES (?, ?, ?, 1, ?, 1)",
+                    {r.index, QString::fromUtf8(r.caption), QString::fromUtf8(r.caption), r.style});
+    hub.setSys(HubSys::OperatorRights, "");
+    open();
+    QStringList order;
+    const QList<QAction *> actions = form->Toolbar1()->actions();
+    for (int i = 1; i < actions.size(); ++i)
+        order << actions[i]->text() + (actions[i]->isSeparator() ? "|sep" : "") + (actions[i]->isCheckable() ? "|check" : "");
+    EXPECT_EQ(order, QStringList({"销售|check", "调拨|sep", "进货", "收款"}));
+    EXPECT_EQ(buttonStates(), QStringList({"销售+", "进货+", "收款+"}));
+}

@@ -1,9 +1,11 @@
 #include "frmstartup.h"
 
+#include "common/rightsstring.h"
 #include "platform/installation.h"
 #include "platform/progid.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
+#include "shell/MenuTable/menutable.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "tests/support/testenv.h"
 
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -106,4 +109,47 @@ TEST_F(StartUpTest, HelpContentsOpenAndOutliveTheForm)
         if (w->objectName() == "frmHelp" && w->isVisible())
             help = w;
     ASSERT_TRUE(help);
+}
+
+TEST_F(StartUpTest, ShippedTableOffersAllNinetyFiveProgramsInOrder)
+{
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT \"Key\", Caption, Tag FROM TSDZ_SetActive ORDER BY \"Index\""));
+    QStringList keys;
+    for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext()) {
+        keys << rs->value(QStringLiteral("Key")).toText();
+        EXPECT_EQ(rs->value(QStringLiteral("Caption")).toText(), keys.last());
+        EXPECT_EQ(rs->value(QStringLiteral("Tag")).toNumber(), 0);
+        // Every shipped row can be started.
+        EXPECT_TRUE(MenuTable::defaultStartItem(keys.last())) << qPrintable(keys.last());
+    }
+    ASSERT_EQ(keys.size(), 95);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 95);
+    const QStringList some = {"编辑草稿", "查 阅", "反月结", "GSP达标企业(批发)验收细则", "查阅政策法规",
+                              "药品", "药品型号", "药品规格", "现金银行", "固定资产", "内容", "索引", "搜索"};
+    const QList<int> at = {0, 1, 69, 70, 74, 85, 86, 87, 88, 91, 92, 93, 94};
+    for (int i = 0; i < some.size(); ++i)
+        EXPECT_EQ(keys.value(at[i]), some[i]) << at[i];
+
+    // The shipped page and help rows, chosen, do what the start menu does.
+    QDir().mkpath(Installation::programFile("help"));
+    QFile page(Installation::programFile("help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>index</body></html>");
+    page.close();
+    ProcessConnection::get()->Execute(QStringLiteral(
+        "UPDATE TSDZ_SetActive SET Tag = 1 WHERE \"Key\" IN ('GSP达标企业(零售)验收细则', '索引', '药品规格')"));
+    hub.setSys(HubSys::OperatorRights, mOften::BuildRightsString(true));
+    ProgIdRegistry::create("PlumeStartUp.clsStartUp");
+    const QString folder = Installation::programFolderWithSeparator();
+    const QList<QStringList> expected = {
+        {"0", "PlumeNETBROWSER.clsnetbrowser~0", folder + "GSP达标/Index2.htm"},
+        {"0", "PlumeBASEHPGG.clsbasehpgg~0", "窗体调用"},
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(formGone());
+    bool helpShown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        helpShown = helpShown || (w->objectName() == "frmHelp" && w->isVisible());
+    EXPECT_TRUE(helpShown);
 }

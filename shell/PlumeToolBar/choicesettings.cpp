@@ -125,6 +125,8 @@ void FrmChoiceSettings::load()
     m_link = new HubFormLink(this, /*background=*/false);
     m_link->setParent(this);
     connect(m_link->memo(), &clsMemory::Message, this, &FrmChoiceSettings::onMessage);
+    if (m_config.startFirst)
+        m_link->load();
 
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_frame),
                        static_cast<QWidget *>(m_label1), static_cast<QWidget *>(m_label2)})
@@ -144,7 +146,8 @@ void FrmChoiceSettings::load()
     LoadChoiceLists();
     if (m_list2->count() > m_config.mostChosen - 1)
         m_cmdIn->setEnabled(false);
-    m_link->load();
+    if (!m_config.startFirst)
+        m_link->load();
 }
 
 void FrmChoiceSettings::LoadChoiceLists()

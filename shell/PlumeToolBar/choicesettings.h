@@ -28,6 +28,7 @@ struct ChoiceSettingsConfig
     int widthTwips = 0;
     int heightTwips = 0;
     int topTwips = -1;      // -1: centred vertically
+    bool startFirst = false; // says Start first in its load (else as its last step)
 };
 
 class FrmChoiceSettings : public QWidget

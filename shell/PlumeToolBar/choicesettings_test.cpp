@@ -3,6 +3,7 @@
 #include "controls/KVTbutton/buttoncore.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
+#include "platform/windowhandles.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "tests/support/testenv.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMap>
 #include <QPointer>
 
 void registerPlumeToolBar();
@@ -201,4 +203,24 @@ TEST_F(SettingsTest, FailedSaveKeepsTheWindowAndSaysNothing)
     // An Exit broadcast closes it without saving.
     listener.Say("Exit", "No", "", "");
     EXPECT_TRUE(closed(form));
+}
+
+TEST_F(SettingsTest, StartProgramWindowSaysStartBeforeItReadsItsListsTheToolbarAfter)
+{
+    // What each window holds in its lists when its Start is heard.
+    QMap<QString, int> atStart;
+    QObject::connect(&listener, &clsMemory::Message,
+                     [&](const QString &label, const Variant &, const Variant &two, const Variant &) {
+                         if (label.compare("Start", Qt::CaseInsensitive) != 0)
+                             return;
+                         if (auto *f = qobject_cast<FrmChoiceSettings *>(WindowHandles::widgetOf(two.toInt32())))
+                             atStart[f->objectName()] = f->List1()->count() + f->List2()->count();
+                     });
+    QPointer<FrmChoiceSettings> startUp = open("PlumeBaseInfoStartUP.clsBaseInfoStartUp", "FrmBaseInfoStartUp");
+    QPointer<FrmChoiceSettings> toolbar = open("PlumeBaseInfoToolBar.clsBaseInfoToolBar", "FrmBaseInfoToolBar");
+    ASSERT_TRUE(startUp && toolbar);
+    ASSERT_TRUE(atStart.contains("FrmBaseInfoStartUp") && atStart.contains("FrmBaseInfoToolBar"));
+    EXPECT_EQ(atStart["FrmBaseInfoStartUp"], 0);
+    EXPECT_GT(atStart["FrmBaseInfoToolBar"], 0);
+    EXPECT_EQ(startUp->List1()->count() + startUp->List2()->count(), 95);
 }

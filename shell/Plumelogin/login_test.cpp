@@ -402,8 +402,36 @@ TEST_F(LoginTest, PublishMarksOnlyTheMatchedRowAndClearsWhenNoneMatches)
     EXPECT_EQ(hub->Sys(HubSys::OperatorRights).toText(), QStringLiteral("B6=0"));
 
     // A name in another case is another user.
+    hub->setSys(HubSys::LoggedIn, true);
     EXPECT_FALSE(mOften::PublishLoggedInUser(QStringLiteral("X"), QStringLiteral("xu")));
-    for (int n : {HubSys::OperatorName, HubSys::OperatorId, HubSys::OperatorRights})
+    for (int n : {HubSys::OperatorName, HubSys::OperatorId})
         EXPECT_EQ(hub->Sys(n).toText(), QString()) << n;
+    // Cleared rights deny every right, and nobody is logged in.
+    const QString rights = hub->Sys(HubSys::OperatorRights).toText();
+    EXPECT_EQ(rights, mOften::BuildRightsString(false));
+    for (const QString &code : RightsString::codes())
+        EXPECT_FALSE(RightsString::allows(rights, code)) << qPrintable(code);
+    EXPECT_FALSE(hub->Sys(HubSys::LoggedIn).toBool());
     EXPECT_EQ(column(QStringLiteral("SELECT group_concat(UserID) FROM Login_User WHERE Tag = '1'")), QStringLiteral("Y"));
+}
+
+TEST_F(LoginTest, DataErrorWhilePublishingShowsItsTextAndDeniesEveryRight)
+{
+    addUser(QStringLiteral("U1"), QStringLiteral("Tom"), UserPassword::StoredForm(QStringLiteral("secret")),
+            QStringLiteral("1"), Variant::null(), QString(), mOften::BuildRightsString(true));
+    // The last-user mark cannot be written: the publish fails with a data error.
+    ProcessConnection::get()->Execute(QStringLiteral(
+        "CREATE TRIGGER no_mark BEFORE UPDATE OF Tag ON Login_User BEGIN SELECT RAISE(ABORT, 'mark refused'); END"));
+    hub->setSys(HubSys::OperatorRights, Variant(QString()));
+    run(QStringLiteral("create Plumelogin.clsLogin\nwindow frmLogin\nset Text1 Tom\nset txtPass secret\nclick CmdOK\n"));
+    ScriptedAnswerer *answers = &runner.answerer();
+    ASSERT_FALSE(answers->shown().isEmpty());
+    const QString shown = answers->shown().last().prompt;
+    EXPECT_TRUE(shown.contains(QStringLiteral("mark refused"))) << qPrintable(shown);
+    EXPECT_NE(shown, QStringLiteral("密码不正确，请重新录入！"));
+    EXPECT_TRUE(form() && form()->isVisible());
+    const QString rights = hub->Sys(HubSys::OperatorRights).toText();
+    EXPECT_FALSE(RightsString::allows(rights, QStringLiteral("B6")));
+    EXPECT_FALSE(RightsString::allows(rights, QStringLiteral("A11")));
+    EXPECT_FALSE(hub->Sys(HubSys::LoggedIn).toBool());
 }
