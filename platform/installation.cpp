@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 InstallationError::InstallationError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
@@ -38,9 +41,15 @@ void loadFile()
         return;
     c.values.clear();
     QString path = settingsFilePath();
-    QFileInfo info(path);
-    if (info.exists()) {
-        if ((info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) != 0)
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        // Whoever owns or can write the settings file chooses the hub
+        // program and the database key.
+        if (!S_ISREG(st.st_mode))
+            throw InstallationError(QStringLiteral("设置文件 %1 不是普通文件").arg(path));
+        if (st.st_uid != ::geteuid())
+            throw InstallationError(QStringLiteral("设置文件 %1 不属于当前用户").arg(path));
+        if ((st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
             throw InstallationError(QStringLiteral("设置文件 %1 只能由其所有者读取（请执行 chmod 600）").arg(path));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -96,8 +105,9 @@ QString settingsFilePath()
 
 QString setting(const QString &name, const QString &fallback)
 {
-    QByteArray env = qgetenv(envName(name).toLatin1().constData());
-    if (!env.isNull())
+    // An empty variable counts as not set.
+    const QByteArray env = qgetenv(envName(name).toLatin1().constData());
+    if (!env.isEmpty())
         return QString::fromUtf8(env);
     loadFile();
     return cache().values.value(name.toLower(), fallback);
@@ -145,8 +155,13 @@ QString databaseKey()
     QString key = setting(QStringLiteral("db_key"));
     if (!key.isEmpty())
         return key;
-    if (QFileInfo::exists(programFile(QStringLiteral("vesk.kvt"))))
+    const QString database = programFile(QStringLiteral("vesk.kvt"));
+    if (QFileInfo::exists(database) || QFileInfo(database).isSymLink())
         throw InstallationError(QStringLiteral("没有设置数据库密码（环境变量 PLUME_DB_KEY 或设置文件 %1 中的 db_key）").arg(settingsFilePath()));
+    // A key line is never replaced: even with the database moved away (a
+    // backup), the key that opens it stays in the settings file.
+    if (cache().values.contains(QStringLiteral("db_key")))
+        throw InstallationError(QStringLiteral("设置文件 %1 中的 db_key 是空的：请填写数据库密码").arg(settingsFilePath()));
     // A fresh installation: make a random 256-bit key and keep it in the
     // settings file. It is written in the raw-key form x'<64 hex digits>',
     // which the database takes as the key itself: a random key needs no
@@ -162,20 +177,41 @@ QString databaseKey()
 
 void checkProgramFolder()
 {
-    QString f = programFolder();
+    const QString f = programFolder();
     QFileInfo info(f);
     if (!info.exists() || !info.isDir())
         throw InstallationError(QStringLiteral("程序文件夹 %1 不存在").arg(f));
-    QFile probe(programFile(QStringLiteral(".plume-write-test")));
-    if (!probe.open(QIODevice::WriteOnly))
+    // Another user who owns the folder, or may write into it, could put
+    // links or files of their own where the suite writes.
+    struct stat st{};
+    if (::stat(QFile::encodeName(f).constData(), &st) != 0 || st.st_uid != ::geteuid()
+        || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw InstallationError(
+            QStringLiteral("程序文件夹 %1 必须属于当前用户，并且只能由其所有者写入（请执行 chmod go-w）").arg(f));
+    const QString lock = programFile(QStringLiteral("PlumeVesk.lock"));
+    if (::lstat(QFile::encodeName(lock).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw InstallationError(QStringLiteral("文件 %1 不是普通文件：请把它移走").arg(lock));
+    // The writability test makes a new file of its own: never follows a
+    // link, never opens one that is there.
+    const QByteArray probe = QFile::encodeName(programFile(QStringLiteral(".plume-write-test")));
+    ::unlink(probe.constData());
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         throw InstallationError(QStringLiteral("程序文件夹 %1 不可写入").arg(f));
-    probe.close();
-    probe.remove();
+    ::close(fd);
+    ::unlink(probe.constData());
 }
 
 void checkSettingsFile()
 {
     loadFile();
+}
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PLUME_DB_KEY"));
+    return env;
 }
 
 void reset()

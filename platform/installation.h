@@ -9,6 +9,7 @@
 // settings file plume.conf in the program folder ("name=value" lines), which
 // must be readable by its owner only. See the README for every setting.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <stdexcept>
 
@@ -55,6 +56,10 @@ void checkProgramFolder();
 // Reads and checks the settings file (if there is one); throws
 // InstallationError as setting() does.
 void checkSettingsFile();
+
+// The environment for a program the suite starts: this process's own,
+// without the database key (PLUME_DB_KEY), which no other program needs.
+QProcessEnvironment childEnvironment();
 
 // Forget cached settings (tests change PLUME_HOME between cases).
 void reset();

@@ -27,16 +27,22 @@ QString installationProblem()
     return QString();
 }
 
-int fail(const QString &message)
+void report(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
     // A box only where somebody can answer it: not on the offscreen and
     // minimal platforms (unless a test answers the boxes).
     const QString platform = QGuiApplication::platformName();
     const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) && (!headless || MessageBoxService::hasAnswerer()))
         MsgBox(message, 16, QStringLiteral("请注意"));
-    return 1;
+}
+
+int fail(const QString &message, int exitCode)
+{
+    report(message);
+    return exitCode;
 }
 
 } // namespace Startup

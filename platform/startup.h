@@ -14,8 +14,17 @@ QString displayProblem();
 // file; an error text, or empty.
 QString installationProblem();
 
+// Exit codes of the launcher.
+enum ExitCode {
+    ExitInstallation = 1, // no display, or a broken program folder or settings file
+    ExitDatabase = 2,     // the database cannot be opened
+    ExitHubLost = 3,      // the message hub stopped or could not be started
+};
+
 // Reports a start-up failure: on standard error, and in a message box when a
-// QApplication exists on a real display. Returns the exit code to use (1).
-int fail(const QString &message);
+// QApplication exists on a real display (or a test answers the boxes).
+void report(const QString &message);
+// Reports, and returns the exit code to use.
+int fail(const QString &message, int exitCode = ExitInstallation);
 
 } // namespace Startup

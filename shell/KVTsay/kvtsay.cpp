@@ -1,5 +1,6 @@
 #include "kvtsay.h"
 
+#include "platform/installation.h"
 #include "platform/vbhelpers.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,11 @@ bool startPopup(int style, int position, const QString &text, int displayMs)
     const QString program = programPath();
     if (!QFileInfo(program).isExecutable())
         return false;
-    return QProcess::startDetached(program, {commandLine(style, position, text, displayMs)});
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({commandLine(style, position, text, displayMs)});
+    p.setProcessEnvironment(Installation::childEnvironment());
+    return p.startDetached();
 }
 
 } // namespace KVTsay

@@ -424,3 +424,150 @@ TEST(Faults, AnotherUserCannotReachTheHub)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(m.Say("still"));
 }
+
+namespace {
+
+// A connection that says Hello and then never reads nor answers.
+struct SilentClient
+{
+    explicit SilentClient(int readBufferBytes = 0)
+    {
+        raw.setReadBufferSize(readBufferBytes);
+        raw.connectToServer(hubPath());
+        if (!raw.waitForConnected(2000))
+            return;
+        QByteArray hello;
+        QDataStream out(&hello, QIODevice::WriteOnly);
+        out << quint8(HubWire::Kind::Hello) << HubWire::Magic << HubWire::Version;
+        raw.write(HubWire::frame(hello));
+        raw.flush();
+    }
+    bool connected() const { return raw.state() == QLocalSocket::ConnectedState; }
+    QLocalSocket raw;
+};
+
+constexpr int LivenessMs = 1000;
+
+} // namespace
+
+TEST(Faults, HungOrStoppedListenerIsDroppedAfterTheLivenessTime)
+{
+    // Set before the hub starts: its liveness time for this test.
+    qputenv("PLUME_HUB_LIVENESS_MS", QByteArray::number(LivenessMs));
+    clsMemory m;
+    logTo(&m, "T");
+    Probe stopped({"--log", QString::number(LogSlot), "--tag", "S"});
+    ASSERT_TRUE(stopped.ready());
+    Probe alive({"--log", QString::number(LogSlot), "--tag", "A"});
+    ASSERT_TRUE(alive.ready());
+    SilentClient silent;
+    ASSERT_TRUE(silent.connected());
+    // Welcomed before the broadcast starts.
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return silent.raw.bytesAvailable() > 0; }, 2000));
+
+    ::kill(pid_t(stopped.process().processId()), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(m.Say("work"));
+    const qint64 took = clock.elapsed();
+    // Both the stopped process and the silent connection were waited for one
+    // liveness time each, then counted as done; the live one got it.
+    EXPECT_GE(took, LivenessMs);
+    EXPECT_LT(took, 6 * LivenessMs);
+    EXPECT_EQ(m.Sys(LogSlot).toText(), "A0:work;T:work;");
+    EXPECT_TRUE(TestEnv::waitUntil([&]() { return !silent.connected(); }, 2000));
+    ::kill(pid_t(stopped.process().processId()), SIGCONT);
+
+    // The hub goes on at full speed for everybody else.
+    clock.restart();
+    ASSERT_TRUE(m.Say("next"));
+    EXPECT_LT(clock.elapsed(), LivenessMs);
+    EXPECT_TRUE(m.Sys(LogSlot).toText().endsWith("A0:next;T:next;")) << m.Sys(LogSlot).toText().toStdString();
+}
+
+TEST(Say, ListenerShowingABoxLongerThanTheLivenessTimeIsWaitedFor)
+{
+    qputenv("PLUME_HUB_LIVENESS_MS", QByteArray::number(LivenessMs));
+    clsMemory m;
+    logTo(&m, "T");
+    Probe boxed({"--modal-on", QStringLiteral("work=%1").arg(3 * LivenessMs), "--log", QString::number(LogSlot),
+                 "--tag", "B"});
+    ASSERT_TRUE(boxed.ready());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(m.Say("work"));
+    // Synchronous: the box was closed before the message went on (well past
+    // the liveness time; a coarse timer may end the box a little early).
+    EXPECT_GE(clock.elapsed(), 2 * LivenessMs);
+    EXPECT_TRUE(boxed.has("CLOSED work"));
+    EXPECT_EQ(m.Sys(LogSlot).toText(), "B0:work;T:work;");
+    // It is still connected and hears the next message.
+    ASSERT_TRUE(m.Say("next"));
+    EXPECT_EQ(m.Sys(LogSlot).toText(), "B0:work;T:work;B0:next;T:next;");
+}
+
+TEST(Faults, MemoryBoundsDropTheOffender)
+{
+    clsMemory m;
+    m.setSys(5, QString(1 << 19, QLatin1Char('x'))); // 1 MiB of UTF-16
+
+    // Unfinished frames: each announces 15 MiB and sends most of it; the
+    // client that takes the total over the bound is dropped, the others
+    // stay.
+    std::vector<std::unique_ptr<SilentClient>> partial;
+    const QByteArray chunk(14 << 20, 'p');
+    QByteArray head;
+    QDataStream(&head, QIODevice::WriteOnly) << quint32(15u << 20);
+    for (int i = 0; i < 5; ++i) {
+        auto c = std::make_unique<SilentClient>();
+        ASSERT_TRUE(c->connected());
+        c->raw.write(head + chunk);
+        c->raw.flush();
+        ASSERT_TRUE(TestEnv::waitUntil([&]() { return c->raw.bytesToWrite() == 0 || !c->connected(); }, 5000));
+        partial.push_back(std::move(c));
+    }
+    TestEnv::waitUntil([]() { return false; }, 300);
+    int dropped = 0;
+    for (const auto &c : partial)
+        dropped += c->connected() ? 0 : 1;
+    EXPECT_EQ(dropped, 1);
+    partial.clear();
+
+    // Answers that a client never reads: past the queue bound it is dropped.
+    SilentClient reader(1); // reads nothing into its own buffer either
+    ASSERT_TRUE(reader.connected());
+    QByteArray gets;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray body;
+        QDataStream(&body, QIODevice::WriteOnly) << quint8(HubWire::Kind::SysGet) << quint32(i + 1) << qint32(5);
+        gets += HubWire::frame(body);
+    }
+    reader.raw.write(gets);
+    reader.raw.flush();
+    TestEnv::waitUntil([]() { return false; }, 1000);
+    // Reading now finds the end of the connection after what the kernel
+    // held: the hub has let it go.
+    reader.raw.setReadBufferSize(0);
+    EXPECT_TRUE(TestEnv::waitUntil([&]() {
+        reader.raw.readAll();
+        return !reader.connected();
+    }, 10000));
+
+    // Connections beyond the bound are refused; the hub serves the rest.
+    std::vector<std::unique_ptr<QLocalSocket>> many;
+    int refused = 0;
+    for (int i = 0; i < HubWire::MaxClients + 5; ++i) {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(hubPath());
+        if (!s->waitForConnected(2000))
+            ++refused;
+        many.push_back(std::move(s));
+    }
+    TestEnv::waitUntil([]() { return false; }, 300);
+    for (const auto &s : many)
+        refused += s->state() == QLocalSocket::ConnectedState ? 0 : 1;
+    EXPECT_GE(refused, 5);
+    many.clear();
+    EXPECT_EQ(m.Sys(5).toText().size(), 1 << 19);
+    EXPECT_TRUE(m.Say("still"));
+}

@@ -3,6 +3,7 @@
 #include "clsmemory.h"
 #include "platform/installation.h"
 #include "platform/messagebox.h"
+#include "platform/startup.h"
 #include "platform/windowhandles.h"
 
 #include <QApplication>
@@ -211,6 +212,7 @@ bool HubClient::startHub(const QString &name, QString *error)
     QProcess p;
     p.setProgram(program);
     p.setArguments({QStringLiteral("--name"), name});
+    p.setProcessEnvironment(Installation::childEnvironment());
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -290,6 +292,18 @@ void HubClient::onReadyRead()
         } else if (kind == Kind::Deliver) {
             m_deliveries.push_back(body);
             postDispatch();
+        } else if (kind == Kind::Ping) {
+            // Answered here, at once: also while a handler of this process
+            // shows a box or waits inside a nested message, so the hub knows
+            // this process is alive.
+            WireStream in(body);
+            quint8 k = 0;
+            quint32 pingId = 0;
+            in >> k >> pingId;
+            QByteArray pong;
+            WireStream out(&pong);
+            out << quint8(Kind::Pong) << pingId;
+            send(pong);
         }
     }
 }
@@ -583,12 +597,10 @@ void HubClient::markLost(const QString &reason)
     m_deliveries.clear();
     if (m_socket)
         m_socket->disconnect(this);
-    qCritical("PlumeMemory: %s", qPrintable(reason));
-    // Reported once, after the code that noticed it has returned.
+    // Reported once, after the code that noticed it has returned: on
+    // standard error, and in a box where somebody can answer it.
     QTimer::singleShot(0, HubWatch::instance(), [reason]() {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            MsgBox(QStringLiteral("消息中心已停止工作，系统不能继续运行。\n(%1)").arg(reason),
-                   MsgStyle::Critical, QStringLiteral("请注意"));
+        Startup::report(QStringLiteral("消息中心已停止工作，系统不能继续运行。\n(%1)").arg(reason));
         emit HubWatch::instance()->lost(reason);
     });
 }

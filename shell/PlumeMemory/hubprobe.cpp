@@ -9,6 +9,8 @@
 //   --on L=R           the first listener says R from inside its handler of L
 //   --hang-on L        the first listener prints HANG on L and never returns
 //   --slow-on L=MS     the first listener blocks MS milliseconds on L
+//   --modal-on L=MS    the first listener runs a nested event loop for MS
+//                      milliseconds on L, as a message box does
 //   --type-on L=N      the first listener writes the type of One to Sys(N)
 //   --set N=TEXT       writes Sys(N) at the start
 //   --get N            prints "GET <text>" at the start
@@ -18,6 +20,8 @@
 #include "clsmemory.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -74,7 +78,7 @@ int main(int argc, char **argv)
     int listeners = 1;
     int logSlot = -1;
     QString tag = QStringLiteral("P");
-    QHash<QString, QString> replies, slow, types;
+    QHash<QString, QString> replies, slow, types, modal;
     QString hangOn;
     QList<QPair<QString, QString>> actions;
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -93,6 +97,8 @@ int main(int argc, char **argv)
             hangOn = val.toUpper();
         else if (opt == QLatin1String("--slow-on"))
             slow.insert(split(val).first.toUpper(), split(val).second);
+        else if (opt == QLatin1String("--modal-on"))
+            modal.insert(split(val).first.toUpper(), split(val).second);
         else if (opt == QLatin1String("--type-on"))
             types.insert(split(val).first.toUpper(), split(val).second);
         else
@@ -119,6 +125,12 @@ int main(int argc, char **argv)
             }
             if (slow.contains(key))
                 QThread::msleep(slow.value(key).toULong());
+            if (modal.contains(key)) {
+                QEventLoop box;
+                QTimer::singleShot(modal.value(key).toInt(), &box, &QEventLoop::quit);
+                box.exec();
+                say(QStringLiteral("CLOSED ") + label);
+            }
             if (replies.contains(key))
                 memo->Say(replies.value(key));
         });

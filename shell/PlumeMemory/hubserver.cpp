@@ -30,6 +30,11 @@ HubServer::HubServer(QObject *parent) : QObject(parent)
         if (m_clients.isEmpty())
             emit finished();
     });
+    const int timeout = qEnvironmentVariableIntValue("PLUME_HUB_LIVENESS_MS");
+    if (timeout > 0)
+        m_livenessTimeoutMs = timeout;
+    m_liveness.setInterval(qMax(20, m_livenessTimeoutMs / 10));
+    connect(&m_liveness, &QTimer::timeout, this, &HubServer::checkLiveness);
 }
 
 HubServer::~HubServer()
@@ -51,7 +56,7 @@ bool HubServer::listen(const QString &path, QString *error)
 void HubServer::onNewConnection()
 {
     while (QLocalSocket *s = m_server.nextPendingConnection()) {
-        if (!peerIsSameUser(s->socketDescriptor())) {
+        if (!peerIsSameUser(s->socketDescriptor()) || m_clients.size() >= MaxClients) {
             s->abort();
             s->deleteLater();
             continue;
@@ -59,6 +64,7 @@ void HubServer::onNewConnection()
         Client c;
         c.id = m_nextClient++;
         c.socket = s;
+        c.heard.start();
         const quint64 id = c.id;
         m_clients.insert(id, c);
         m_order.append(id);
@@ -76,9 +82,19 @@ void HubServer::onReadyRead(quint64 id)
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
+    it->heard.restart();
+    m_bufferedInput -= it->buffer.size();
     it->buffer.append(it->socket->readAll());
     QList<QByteArray> bodies;
     const bool wellFormed = takeFrames(it->buffer, bodies);
+    m_bufferedInput += it->buffer.size();
+    // One bound on what all clients' unfinished frames hold: the client
+    // that goes over it is dropped.
+    if (m_bufferedInput > MaxBufferedInput) {
+        qWarning("PlumeMemory: a client's unfinished frames passed the memory bound; it is dropped");
+        drop(id);
+        return;
+    }
     for (const QByteArray &body : bodies) {
         it = m_clients.find(id);
         if (it == m_clients.end())
@@ -100,6 +116,12 @@ void HubServer::onDisconnected(quint64 id)
 void HubServer::send(Client &c, const QByteArray &body)
 {
     sendFrame(c.socket, body);
+    // A client that does not read what it is sent is not left to fill the
+    // hub's memory.
+    if (c.socket->bytesToWrite() > MaxQueuedOutput) {
+        qWarning("PlumeMemory: a client does not read what it is sent; it is dropped");
+        dropLater(c.id);
+    }
 }
 
 namespace {
@@ -169,6 +191,12 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         if (b != m_broadcasts.constEnd() && b->awaitedClient == c.id)
             advance(deliveryId);
         break;
+    }
+    case Kind::Pong: {
+        quint32 pingId = 0;
+        if (!readExactly(in, pingId))
+            return false;
+        break; // hearing from it was the point
     }
     case Kind::Join:
         if (!readExactly(in, reqId))
@@ -291,6 +319,11 @@ void HubServer::advance(quint32 deliveryId)
             return;                 // the sender ends it on its own side
         b.awaitedClient = target;
         m_broadcasts.insert(id, b);
+        // Its time to answer starts now; pings tell a busy client from a
+        // dead one.
+        it->heard.restart();
+        if (!m_liveness.isActive())
+            m_liveness.start();
         return;
     }
 }
@@ -301,6 +334,7 @@ void HubServer::drop(quint64 id)
     if (it == m_clients.end())
         return;
     QLocalSocket *s = it->socket;
+    m_bufferedInput -= it->buffer.size();
     m_clients.erase(it);
     m_order.removeAll(id);
     s->disconnect(this);
@@ -323,5 +357,38 @@ void HubServer::checkEmpty()
         // the connection close before its welcome and starts a new hub.
         m_server.close();
         emit finished();
+    }
+}
+
+void HubServer::dropLater(quint64 id)
+{
+    QMetaObject::invokeMethod(this, [this, id]() { drop(id); }, Qt::QueuedConnection);
+}
+
+// Pings every client whose Done is outstanding; one that has sent nothing
+// for the liveness time (a stopped or hung process) is dropped, and its
+// deliveries count as done. A live client answers pings from its socket
+// handler even while its listener shows a box.
+void HubServer::checkLiveness()
+{
+    QList<quint64> awaited;
+    for (const Broadcast &b : std::as_const(m_broadcasts))
+        if (b.awaitedClient != 0 && !awaited.contains(b.awaitedClient))
+            awaited.append(b.awaitedClient);
+    if (awaited.isEmpty()) {
+        m_liveness.stop();
+        return;
+    }
+    for (quint64 id : std::as_const(awaited)) {
+        auto it = m_clients.find(id);
+        if (it == m_clients.end())
+            continue;
+        if (it->heard.elapsed() >= m_livenessTimeoutMs) {
+            qWarning("PlumeMemory: a client answered no ping for %d ms; it is dropped", m_livenessTimeoutMs);
+            drop(id);
+            continue;
+        }
+        const quint32 ping = m_nextPing++;
+        send(*it, pack(quint8(Kind::Ping), ping));
     }
 }

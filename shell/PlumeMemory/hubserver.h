@@ -6,6 +6,7 @@
 
 #include "hubwire.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QLocalServer>
@@ -37,6 +38,7 @@ private:
         QLocalSocket *socket = nullptr;
         QByteArray buffer;
         bool welcomed = false;
+        QElapsedTimer heard;           // since the client last sent anything
     };
     struct Broadcast
     {
@@ -59,6 +61,8 @@ private:
     void startBroadcast(Client &origin, quint32 reqId, quint16 depth, const QByteArray &payload);
     void advance(quint32 deliveryId);
     void checkEmpty();
+    void checkLiveness();
+    void dropLater(quint64 id);
 
     QLocalServer m_server;
     QHash<quint64, Client> m_clients;
@@ -69,6 +73,10 @@ private:
     bool m_hadClient = false;
     quint64 m_sequence = 0;                    // broadcasts started so far
     QTimer m_idle;
+    QTimer m_liveness;                         // runs while a Done is outstanding
+    int m_livenessTimeoutMs = HubWire::LivenessTimeoutMs;
+    quint32 m_nextPing = 1;
+    qint64 m_bufferedInput = 0;                // bytes of partial frames, all clients
 
     // The one shared state.
     QHash<qint32, QByteArray> m_values;        // Sys values by number

@@ -200,12 +200,17 @@ bool privateFolder(const QString &dir, QString *error)
 QString socketFolder(QString *error)
 {
     // The user's runtime folder when there is one that works, else the
-    // temporary folder; the hub, started with the same environment, comes
-    // to the same choice.
+    // user's own cache folder under the home folder: never a name in a
+    // shared folder that another user could take first. The hub, started
+    // with the same environment, comes to the same choice.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists() && privateFolder(runtime + QStringLiteral("/plume-hub"), nullptr))
         return runtime + QStringLiteral("/plume-hub");
-    const QString dir = QDir::tempPath() + QStringLiteral("/plume-hub-") + QString::number(::geteuid());
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    const QString dir = cache + QStringLiteral("/plume-hub");
     return privateFolder(dir, error) ? dir : QString();
 }
 

@@ -31,18 +31,27 @@ enum class Kind : quint8 {
     ActiveGet = 8,  // reqId
     ActiveSet = 9,  // hwnd, previous (no reply)
     Join = 10,      // reqId: a new listener; the answer is the number of broadcasts started so far
+    Pong = 11,      // pingId: the answer to a Ping
     // hub -> client
     Welcome = 20,   // hub process id, broadcasts started so far
     Reply = 21,     // reqId, status, payload
     Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, sequence, label, value x3
+    Ping = 23,      // pingId: sent to a client whose Done is outstanding; answered at once
 };
 
 enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2 };
 
 inline constexpr quint32 Magic = 0x504c4d48;      // "PLMH"
-inline constexpr quint32 Version = 1;
+inline constexpr quint32 Version = 2;
 inline constexpr quint32 MaxFrame = 16u << 20;     // larger frames drop their sender
 inline constexpr int MaxDepth = 64;                // nested broadcasts
+inline constexpr int MaxClients = 256;              // connections beyond are refused
+inline constexpr qint64 MaxQueuedOutput = 32 << 20; // bytes queued for one client; more drops it
+inline constexpr qint64 MaxBufferedInput = 64 << 20; // partial frames of all clients; the one that overflows is dropped
+// A client whose Done is outstanding and that answers no Ping for this long
+// is dropped and counted as done (the environment variable
+// PLUME_HUB_LIVENESS_MS may set another time for tests).
+inline constexpr int LivenessTimeoutMs = 10000;
 
 // Wraps a body into a frame.
 QByteArray frame(const QByteArray &body);

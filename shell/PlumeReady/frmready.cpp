@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "platform/installation.h"
 #include "platform/progid.h"
+#include "platform/startup.h"
 #include "platform/vbhelpers.h"
 #include "shell/PlumeMemory/hubform.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -11,6 +12,7 @@
 #include "shell/PlumeSuperData/compaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -36,7 +38,8 @@ Outcome CompactPendingDatabase()
 {
     const QString request = mOften::GetAppPath() + QStringLiteral("compact.tmp");
     QFile file(request);
-    if (!file.exists())
+    // Only a plain file is a request: a link, a folder or a pipe is ignored.
+    if (!QFileInfo(request).isFile() || QFileInfo(request).isSymLink())
         return Outcome::NoRequest;
     QString first;
     if (file.open(QIODevice::ReadOnly)) {
@@ -151,7 +154,16 @@ void frmReady::unload()
 
 QObject *clsReady::create()
 {
-    auto *form = new frmReady;
+    frmReady *form = nullptr;
+    try {
+        form = new frmReady;
+    } catch (const DataError &e) {
+        // Nothing can run without the database: the data layer's own reason
+        // (wrong key, not a database, busy, unreadable) is shown and printed,
+        // and the launcher ends.
+        Startup::report(e.message());
+        throw FatalComponentError(e.message());
+    }
     if (form->link()->isClosing())
         return nullptr;
     return new clsReady(form);

@@ -10,9 +10,11 @@
 #include "shell/PlumeSuperData/schema.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 
@@ -75,13 +77,17 @@ TEST(StartupCompaction, RequestCases)
     EXPECT_TRUE(QFile::exists(Installation::programFile("compact.tmp")));
     EXPECT_EQ(readFile(dbPath()), original);
 
-    // new.mdb in the way: the database stays as it was, the failure is shown
-    // once and the request is dropped.
+    // A request that is not a plain file is no request.
+    QDir().mkdir(Installation::programFile("compact.tmp"));
+    EXPECT_EQ(StartupCompaction::CompactPendingDatabase(), Outcome::NoRequest);
+    QDir().rmdir(Installation::programFile("compact.tmp"));
+
+    // A new.mdb that cannot be cleared away (a folder): the database stays as
+    // it was, the failure is shown once and the request is dropped.
     writeFile("compact.tmp", "1\r\n");
-    writeFile("new.mdb", "somebody's file");
+    QDir().mkdir(Installation::programFile("new.mdb"));
     EXPECT_EQ(StartupCompaction::CompactPendingDatabase(), Outcome::Failed);
     EXPECT_EQ(readFile(dbPath()), original);
-    EXPECT_EQ(readFile(Installation::programFile("new.mdb")), QByteArray("somebody's file"));
     EXPECT_FALSE(QFile::exists(Installation::programFile("compact.tmp")));
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.last().prompt.startsWith(QStringLiteral("数据库压缩没有完成")));
@@ -89,13 +95,21 @@ TEST(StartupCompaction, RequestCases)
     EXPECT_EQ(StartupCompaction::CompactPendingDatabase(), Outcome::NoRequest);
     EXPECT_EQ(answers.count(), 1);
 
-    // A valid request: compacted, same key, same rows, request gone.
-    QFile::remove(Installation::programFile("new.mdb"));
+    // What an interrupted compaction left (the copy and its journal) is
+    // cleared away first; then a valid request compacts: same key, same rows,
+    // request gone, the new file owner-only.
+    QDir().rmdir(Installation::programFile("new.mdb"));
+    writeFile("new.mdb", "half a copy");
+    writeFile("new.mdb-journal", "its journal");
     writeFile("compact.tmp", "1");
     EXPECT_EQ(StartupCompaction::CompactPendingDatabase(), Outcome::Compacted);
     EXPECT_FALSE(QFile::exists(Installation::programFile("compact.tmp")));
     EXPECT_FALSE(QFile::exists(Installation::programFile("new.mdb")));
+    EXPECT_FALSE(QFile::exists(Installation::programFile("new.mdb-journal")));
     EXPECT_LT(QFile(dbPath()).size(), original.size());
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(dbPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     clsSuperData data;
     data.SetData("SELECT COUNT(*) AS n FROM BaseCar");
     EXPECT_EQ(data.Rs()->value("n").toInt32(), 100);

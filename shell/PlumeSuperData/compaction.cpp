@@ -75,6 +75,11 @@ void compactDatabase(const QString &file, const QString &target, const QString &
     try {
         std::shared_ptr<Connection> src = Connection::open(file, key);
         before = tableCounts(*src);
+        // The copy is owner-only from the start; its journal takes its mode.
+        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw DataError(DataError::Kind::CannotOpen, QStringLiteral("目标文件 %1 不能建立").arg(target));
+        ::close(fd);
         // Attached without a key clause, the new file takes the key of the
         // open one: the key never appears in SQL.
         src->Execute(QStringLiteral("ATTACH DATABASE ? AS compacted"), {target});
@@ -143,7 +148,13 @@ void compactProgramDatabase()
     } catch (const InstallationError &e) {
         failed(e.message());
     }
-    compactDatabase(ProcessConnection::databasePath(), Installation::programFile(QStringLiteral("new.mdb")), key);
+    // What an interrupted compaction left is removed first; the database
+    // itself was never touched before the copy was complete.
+    const QString target = Installation::programFile(QStringLiteral("new.mdb"));
+    for (const QString &leftover : {target, target + QStringLiteral("-journal"), target + QStringLiteral("-wal"),
+                                    target + QStringLiteral("-shm")})
+        QFile::remove(leftover);
+    compactDatabase(ProcessConnection::databasePath(), target, key);
 }
 
 } // namespace Compaction

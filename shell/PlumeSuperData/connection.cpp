@@ -6,7 +6,13 @@
 #include "platform/installation.h"
 #include "platform/vbhelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SqlUtil {
 
@@ -20,6 +26,9 @@ void fail(sqlite3 *db, int rc, const QString &context)
     case SQLITE_LOCKED:
         throw DataError(DataError::Kind::Busy,
                         QStringLiteral("数据库正被其他程序使用，请稍后再试（%1）").arg(detail));
+    case SQLITE_CORRUPT:
+        throw DataError(DataError::Kind::NotDatabase,
+                        QStringLiteral("数据库文件已经损坏，无法读取（%1）").arg(detail));
     case SQLITE_NOTADB:
         throw DataError(DataError::Kind::NotDatabase,
                         QStringLiteral("无法打开数据库：数据库密码不正确，或者文件不是本系统的数据库"));
@@ -277,6 +286,43 @@ std::shared_ptr<Connection> &instance()
 }
 } // namespace
 
+namespace {
+// A first start makes the database under another name, owner-only, and moves
+// it into place only once its tables and shipped rows are written: a start
+// interrupted at any point leaves either no database (the next start begins
+// again) or a whole one, never an empty or half-made file.
+void createDatabase(const QString &path, const QString &key)
+{
+    const QString part = path + QStringLiteral("-new");
+    for (const QString &leftover : {part, part + QStringLiteral("-journal")})
+        QFile::remove(leftover);
+    const QByteArray partName = QFile::encodeName(part);
+    const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DataError(DataError::Kind::CannotOpen,
+                        QStringLiteral("无法建立数据库文件 %1（%2）").arg(part, QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
+    {
+        std::shared_ptr<Connection> made = Connection::open(part, key);
+        Schema::registerCoreTables();
+        Schema::ensure(*made);
+    }
+    const int file = ::open(partName.constData(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        ::fsync(file);
+        ::close(file);
+    }
+    if (::rename(partName.constData(), QFile::encodeName(path).constData()) != 0)
+        throw DataError(DataError::Kind::CannotOpen,
+                        QStringLiteral("无法建立数据库文件 %1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+} // namespace
+
 QString databasePath()
 {
     return Installation::programFile(QStringLiteral("vesk.kvt"));
@@ -295,7 +341,24 @@ std::shared_ptr<Connection> get()
     }
     if (key.isEmpty())
         throw DataError(DataError::Kind::CannotOpen, QStringLiteral("没有设置数据库密码"));
-    std::shared_ptr<Connection> opened = Connection::open(databasePath(), key);
+    const QString path = databasePath();
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno != ENOENT)
+            throw DataError(DataError::Kind::CannotOpen,
+                            QStringLiteral("无法打开数据库文件 %1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        createDatabase(path, key);
+    } else if (!S_ISREG(st.st_mode)) {
+        throw DataError(DataError::Kind::CannotOpen, QStringLiteral("数据库文件 %1 不是普通文件").arg(path));
+    } else if (st.st_size == 0) {
+        // A missing file is a first start; an empty one is damage, never
+        // silently made into a new database.
+        throw DataError(DataError::Kind::NotDatabase,
+                        QStringLiteral("数据库文件 %1 是空的（0 字节），已经损坏：请从备份恢复，"
+                                       "或者把它移走后重新启动以建立新的数据库")
+                            .arg(path));
+    }
+    std::shared_ptr<Connection> opened = Connection::open(path, key);
     Schema::registerCoreTables();
     Schema::ensure(*opened);
     cn = opened;

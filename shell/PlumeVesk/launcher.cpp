@@ -8,6 +8,7 @@
 #include "common/rightsstring.h"
 #include "platform/installation.h"
 #include "platform/progid.h"
+#include "platform/startup.h"
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"
 #include "shell/MenuTable/menutable.h"
@@ -45,7 +46,7 @@ const QString NoRightText = QStringLiteral("请确定你是否有此权限");
 int takeInstanceLock()
 {
     const QByteArray path = Installation::programFile(QStringLiteral("PlumeVesk.lock")).toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return -2; // no lock file possible: run as the only instance
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -133,7 +134,10 @@ bool Launcher::start(const QString &commandLine)
         m_memo->Say(QString::fromLatin1(HubLabel::Run), Variant(commandLine), Variant(QString()), Variant(QString()));
         return false;
     }
+    // The loss was reported already (HubWatch).
     connect(HubWatch::instance(), &HubWatch::lost, this, [this] {
+        if (m_exitCode == 0)
+            m_exitCode = Startup::ExitHubLost;
         if (!m_unloaded)
             unloadWindow();
     });
@@ -214,6 +218,13 @@ bool Launcher::CallComponent(const QString &requestedProgId, const Variant &star
     try {
         ProgIdRegistry::create(requestedProgId);
         return true;
+    } catch (const FatalComponentError &) {
+        // Reported by the component; the launcher cannot go on.
+        m_list.RemoveEntry(e.myIndex);
+        if (m_exitCode == 0)
+            m_exitCode = Startup::ExitDatabase;
+        if (!m_unloaded)
+            unloadWindow();
     } catch (const ComponentNotFound &) {
         m_list.RemoveEntry(e.myIndex);
         mOften::ShowMessageBox(NotFoundText, 10, MsgStyle::Information, QStringLiteral("请注意"));
@@ -240,13 +251,7 @@ void Launcher::RunCommand(const QString &text)
         HelpSet(c.progId);
         return;
     } else {
-        // A command without a right code is held to the code of the start
-        // menu entry that opens its ProgID.
-        QString code = c.rightCode;
-        if (code.isEmpty())
-            code = MenuTable::RightCodeForProgId(c.progId, c.tag);
-        const QString rights = m_memo->Sys(HubSys::OperatorRights).toText();
-        if (!code.isEmpty() && !RightsString::allows(rights, code))
+        if (!commandAllowed(c))
             mOften::ShowMessageBox(NoRightText, 10, MsgStyle::Information, QStringLiteral("提示"));
         else
             CallComponent(c.progId, Variant(c.startType), c.callerHwnd, c.tag);
@@ -254,6 +259,19 @@ void Launcher::RunCommand(const QString &text)
     if (m_memo)
         m_memo->Say(QString::fromLatin1(HubLabel::READY_ACTIVE), Variant(QString()), Variant(QString()),
                     Variant(QString()));
+}
+
+bool Launcher::commandAllowed(const LauncherCommand &c) const
+{
+    // A command is held to the right code of the start-menu entry that
+    // opens its ProgID, whatever code it names itself: a command line cannot
+    // vouch for itself. A code it names must be a real right code, and is
+    // checked too.
+    const QString rights = m_memo->Sys(HubSys::OperatorRights).toText();
+    if (!c.rightCode.isEmpty()
+        && (!RightsString::isCode(c.rightCode) || !RightsString::allows(rights, c.rightCode)))
+        return false;
+    return RightsString::allows(rights, MenuTable::RightCodeForProgId(c.progId, c.tag));
 }
 
 void Launcher::HelpSet(const QString &command)
@@ -339,6 +357,12 @@ void Launcher::unloadWindow()
         // running handlers have returned.
         disconnect(m_memo.get(), nullptr, this, nullptr);
         m_memo.release()->deleteLater();
+    }
+    // A following start must not find this one still holding the program
+    // folder while the process winds down.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
     QTimer::singleShot(0, this, &Launcher::finished);
 }

@@ -7,6 +7,7 @@
 
 #include "componentlist.h"
 #include "helpwindow.h"
+#include "launchercommand.h"
 #include "platform/variant.h"
 
 #include <QPointer>
@@ -80,6 +81,9 @@ public:
     clsMemory *memo() const { return m_memo.get(); }
     // True once the launcher window has unloaded.
     bool hasUnloaded() const { return m_unloaded; }
+    // The program's exit code: 0, or a Startup::ExitCode when the launcher
+    // ended because it could not go on (database, hub).
+    int exitCode() const { return m_exitCode; }
 
     // The hub handler.
     void Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &three);
@@ -97,6 +101,8 @@ signals:
 
 private:
     bool loggedIn();
+    // Whether the operator's rights let the command open its window.
+    bool commandAllowed(const LauncherCommand &c) const;
     void sendProg();
     void addToOpenWindowCount(int delta);
 
@@ -107,4 +113,5 @@ private:
     QPointer<HelpWindow> m_help;
     bool m_unloaded = false;
     int m_lockFd = -1;
+    int m_exitCode = 0;
 };

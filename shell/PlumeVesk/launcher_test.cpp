@@ -328,6 +328,14 @@ TEST_F(LauncherTest, CommandsAreKeptUntilLoginAndCheckedAgainstRights)
         {"C40=0", "Test.Editor;1;0;;C4", true},       // whole entries only
         {hpCode + "=0", hp + ";1;0;窗体调用", false}, // no code: the menu entry's code counts
         {hpCode + "=1", hp + ";1;0;窗体调用", true},
+        // The ProgID's own code counts whatever code the command names.
+        {hpCode + "=0;C3=1", hp + ";1;0;窗体调用;C3", false},
+        {hpCode + "=0", hp + ";1;0;窗体调用;Z99", false},
+        {hpCode + "=1;C3=0", hp + ";1;0;窗体调用;C3", false},
+        // A named code that is no right code at all is refused.
+        {"", "Test.Editor;1;0;;Z99", false},
+        {"", "Test.Editor;1;0;;B24", false},          // a group heading
+        {"", "Test.Editor;1;0;;C3", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.rights + " " + c.command).toStdString());
