@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Run
+struct LaunchResult
 {
     int exitCode = -1;
     QString err;
@@ -40,7 +40,7 @@ public:
 
     // Starts the launcher on this folder. With `probe` the process ends as
     // soon as its first window shows (the login, on a working folder).
-    Run start(bool probe = true, const QHash<QString, QString> &extra = {},
+    LaunchResult start(bool probe = true, const QHash<QString, QString> &extra = {},
               const std::function<void(QProcess &)> &whileRunning = {}) const
     {
         static int runs = 0;
@@ -60,7 +60,7 @@ public:
         p.start(TestEnv::binaryFolder() + "/PlumeVesk", {"PlumeMainMenu.clsMainMenu"});
         if (whileRunning)
             whileRunning(p);
-        Run r;
+        LaunchResult r;
         if (!p.waitForFinished(30000)) {
             p.kill();
             p.waitForFinished();
@@ -118,7 +118,7 @@ public:
 std::unique_ptr<Folder> workingFolder()
 {
     auto f = std::make_unique<Folder>();
-    const Run first = f->start();
+    const LaunchResult first = f->start();
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.firstWindow, "frmLogin");
     EXPECT_TRUE(QFile::exists(f->file("vesk.kvt")));
@@ -164,7 +164,7 @@ TEST(BrokenFolder, DatabaseThatCannotBeOpenedEndsTheLauncherWithItsReason)
         SCOPED_TRACE(c.what);
         c.breakIt();
         const auto before = f->snapshot();
-        const Run r = f->start();
+        const LaunchResult r = f->start();
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("发生未知的错误")) << r.err.toStdString();
@@ -174,7 +174,7 @@ TEST(BrokenFolder, DatabaseThatCannotBeOpenedEndsTheLauncherWithItsReason)
         QDir(f->file("vesk.kvt")).removeRecursively();
         f->write("vesk.kvt", database);
         f->write("plume.conf", conf);
-        const Run again = f->start();
+        const LaunchResult again = f->start();
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(again.firstWindow, "frmLogin");
     }
@@ -184,7 +184,7 @@ TEST(BrokenFolder, DatabaseThatCannotBeOpenedEndsTheLauncherWithItsReason)
         auto holder = Connection::open(f->file("vesk.kvt"), f->key());
         holder->Execute("BEGIN EXCLUSIVE");
         const auto before = f->snapshot();
-        const Run r = f->start();
+        const LaunchResult r = f->start();
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("数据库正被其他程序使用")) << r.err.toStdString();
         EXPECT_EQ(f->snapshot(), before);
@@ -201,7 +201,7 @@ TEST(BrokenFolder, TheSavedKeyIsNeverReplaced)
     // The database moved away for a backup; an empty key variable counts as
     // not set: the saved key stays and makes the new database.
     ASSERT_TRUE(QFile::rename(f->file("vesk.kvt"), f->file("backup.kvt")));
-    Run r = f->start(true, {{"PLUME_DB_KEY", ""}});
+    LaunchResult r = f->start(true, {{"PLUME_DB_KEY", ""}});
     EXPECT_EQ(r.firstWindow, "frmLogin") << r.err.toStdString();
     EXPECT_EQ(f->read("plume.conf"), conf);
     // The backup still opens with it.
@@ -233,7 +233,7 @@ TEST(BrokenFolder, FoldersAndFilesOthersCouldChangeAreRefused)
     ASSERT_FALSE(HasFailure());
     const QString home = f->dir.path();
     auto refused = [&](const char *says) {
-        const Run r = f->start();
+        const LaunchResult r = f->start();
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(says))) << r.err.toStdString();
     };
@@ -270,7 +270,7 @@ TEST(BrokenFolder, FoldersAndFilesOthersCouldChangeAreRefused)
     ASSERT_TRUE(QFile::link(victim, f->file(".plume-write-test")));
     // A compaction request that is not a plain file is no request.
     QDir().mkdir(f->file("compact.tmp"));
-    const Run r = f->start();
+    const LaunchResult r = f->start();
     EXPECT_EQ(r.firstWindow, "frmLogin") << r.err.toStdString();
     QFile back(victim);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
@@ -285,7 +285,7 @@ TEST(BrokenFolder, HubLostWhileTheLoginShowsEndsTheLauncherWithCode3)
     ASSERT_FALSE(HasFailure());
     const QString hub = QStringLiteral("lost-%1").arg(QCoreApplication::applicationPid());
     QByteArray hubEnvironment;
-    const Run r = f->start(false, {{"PLUME_HUB", hub}, {"PLUME_DB_KEY", f->key()}}, [&](QProcess &launcher) {
+    const LaunchResult r = f->start(false, {{"PLUME_HUB", hub}, {"PLUME_DB_KEY", f->key()}}, [&](QProcess &launcher) {
         // The launcher starts the hub; this process joins it once it is there.
         qputenv("PLUME_HUB", hub.toUtf8());
         Installation::reset();
