@@ -78,7 +78,8 @@ TEST(StartupCompaction, RequestCases)
     EXPECT_EQ(readFile(dbPath()), original);
 
     // A request that is not a plain file is no request.
-    QDir().mkdir(Installation::programFile("compact.tmp"));
+    QFile::remove(Installation::programFile("compact.tmp"));
+    ASSERT_TRUE(QDir().mkdir(Installation::programFile("compact.tmp")));
     EXPECT_EQ(StartupCompaction::CompactPendingDatabase(), Outcome::NoRequest);
     QDir().rmdir(Installation::programFile("compact.tmp"));
 

@@ -500,7 +500,7 @@ TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
     EXPECT_EQ(fileBytes(foreign), QByteArray(4096, 'x'));
 }
 
-TEST(SuperData, CompactionKeepsKeyAndDataAndRefusesAnExistingTarget)
+TEST(SuperData, CompactionKeepsKeyAndDataAndClearsAnInterruptedRunsLeftovers)
 {
     {
         clsSuperData sd;
@@ -527,14 +527,23 @@ TEST(SuperData, CompactionKeepsKeyAndDataAndRefusesAnExistingTarget)
     EXPECT_GT(countRows("SELECT * FROM TSDZ_SetActive"), 0);
 
     ProcessConnection::resetForTests();
-    QFile t(target);
-    t.open(QIODevice::WriteOnly);
-    t.write("leftover");
-    t.close();
     QByteArray bytes = fileBytes(path);
-    EXPECT_THROW(Compaction::compactProgramDatabase(), DataError);
+    for (const QString &name : {target, target + "-journal"}) {
+        QFile t(name);
+        t.open(QIODevice::WriteOnly);
+        t.write("leftover");
+    }
+    // The copy function itself never writes over a file that is there ...
+    EXPECT_THROW(Compaction::compactDatabase(path, target, Installation::databaseKey()), DataError);
     EXPECT_EQ(fileBytes(path), bytes);
     EXPECT_EQ(fileBytes(target), QByteArray("leftover"));
+    // ... but the program's compaction first clears away what an interrupted
+    // run of its own left, so a killed compaction does not fail every later
+    // request.
+    Compaction::compactProgramDatabase();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
+    EXPECT_EQ(countRows("SELECT * FROM warehouse WHERE myid = '7'"), 1);
 }
 
 TEST(SuperData, GridModelShowsAndEditsTheRecordset)

@@ -179,16 +179,19 @@ TEST(BrokenFolder, DatabaseThatCannotBeOpenedEndsTheLauncherWithItsReason)
         EXPECT_EQ(again.firstWindow, "frmLogin");
     }
 
-    // Busy: another program holds the file.
+    // Busy: another program holds the file. (The snapshots are taken
+    // outside the lock: closing any descriptor of the file in this process
+    // would drop this process's locks on it.)
     {
+        const auto before = f->snapshot();
         auto holder = Connection::open(f->file("vesk.kvt"), f->key());
         holder->Execute("BEGIN EXCLUSIVE");
-        const auto before = f->snapshot();
         const LaunchResult r = f->start();
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("数据库正被其他程序使用")) << r.err.toStdString();
-        EXPECT_EQ(f->snapshot(), before);
+        EXPECT_TRUE(r.err.contains("数据库正被其他程序使用")) << r.err.toStdString() << " first window: " << r.firstWindow.toStdString();
         holder->Execute("ROLLBACK");
+        holder.reset();
+        EXPECT_EQ(f->snapshot(), before);
     }
     EXPECT_EQ(f->start().firstWindow, "frmLogin");
 }
