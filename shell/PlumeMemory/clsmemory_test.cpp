@@ -509,7 +509,7 @@ TEST(Say, ListenerShowingABoxLongerThanTheLivenessTimeIsWaitedFor)
 TEST(Faults, MemoryBoundsDropTheOffender)
 {
     clsMemory m;
-    m.setSys(5, QString(1 << 19, QLatin1Char('x'))); // 1 MiB of UTF-16
+    m.setSys(5, QString(1 << 20, QLatin1Char('x'))); // 1 MiB or more on the wire
 
     // Unfinished frames: each announces 15 MiB and sends most of it; the
     // client that takes the total over the bound is dropped, the others
@@ -537,14 +537,14 @@ TEST(Faults, MemoryBoundsDropTheOffender)
     SilentClient reader(1); // reads nothing into its own buffer either
     ASSERT_TRUE(reader.connected());
     QByteArray gets;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 48; ++i) {
         QByteArray body;
         QDataStream(&body, QIODevice::WriteOnly) << quint8(HubWire::Kind::SysGet) << quint32(i + 1) << qint32(5);
         gets += HubWire::frame(body);
     }
     reader.raw.write(gets);
     reader.raw.flush();
-    TestEnv::waitUntil([]() { return false; }, 1000);
+    TestEnv::waitUntil([]() { return false; }, 2000);
     // Reading now finds the end of the connection after what the kernel
     // held: the hub has let it go.
     reader.raw.setReadBufferSize(0);
@@ -568,6 +568,6 @@ TEST(Faults, MemoryBoundsDropTheOffender)
         refused += s->state() == QLocalSocket::ConnectedState ? 0 : 1;
     EXPECT_GE(refused, 5);
     many.clear();
-    EXPECT_EQ(m.Sys(5).toText().size(), 1 << 19);
+    EXPECT_EQ(m.Sys(5).toText().size(), 1 << 20);
     EXPECT_TRUE(m.Say("still"));
 }
