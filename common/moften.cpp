@@ -6,6 +6,7 @@
 
 #include "platform/installation.h"
 #include "platform/messagebox.h"
+#include "platform/nestedloop.h"
 #include "platform/vbhelpers.h"
 
 #include <QComboBox>
@@ -38,6 +39,7 @@ int ShowMessageBox(const QString &prompt, int number, int style, const QString &
 
 void WaitMilliseconds(int milliseconds)
 {
+    NestedLoop::check(NestedLoop::Kind::Wait);
     QElapsedTimer clock;
     clock.start();
     do {

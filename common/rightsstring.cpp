@@ -3,6 +3,7 @@
 #include "shell/MenuTable/menutable.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/condition.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QRegularExpression>
@@ -87,8 +88,8 @@ bool PublishLoggedInUser(const QString &userId, const QString &userName)
 {
     // The row is found by its identity and exact name; a Null column counts
     // as the empty text.
-    static const QString kRow = QStringLiteral("ifnull(UserID, '') = ? AND ifnull(UserName, '') = ?");
-    const VariantList key{userId, userName};
+    const Condition row = Condition::sql(QStringLiteral("ifnull(UserID, '') = ? AND ifnull(UserName, '') = ?"),
+                                         {userId, userName});
 
     QString name;
     QString id;
@@ -106,15 +107,15 @@ bool PublishLoggedInUser(const QString &userId, const QString &userName)
     };
     try {
         clsSuperData sd;
-        sd.SetData(QStringLiteral("SELECT UserName, UserID, power FROM Login_User WHERE ") + kRow, key);
+        sd.SetData(QStringLiteral("SELECT UserName, UserID, power FROM Login_User") + row.where(), row.params());
         auto rs = sd.Rs();
         if (!rs->Eof()) {
             Transaction transaction(*sd.Cn());
-            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ? WHERE Tag = ? AND NOT (") + kRow
-                                 + QLatin1Char(')'),
-                             {QString(), QStringLiteral("1"), userId, userName});
-            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ? WHERE ") + kRow,
-                             {QStringLiteral("1"), userId, userName});
+            const Condition others = Condition::equals(QStringLiteral("Tag"), QStringLiteral("1")) && !row;
+            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ?") + others.where(),
+                             VariantList{QString()} + others.params());
+            sd.Cn()->Execute(QStringLiteral("UPDATE Login_User SET Tag = ?") + row.where(),
+                             VariantList{QStringLiteral("1")} + row.params());
             transaction.commit();
             name = rs->value(QStringLiteral("UserName")).toText();
             id = rs->value(QStringLiteral("UserID")).toText();

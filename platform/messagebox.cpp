@@ -1,4 +1,5 @@
 #include "messagebox.h"
+#include "nestedloop.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -47,6 +48,7 @@ int MessageBoxService::defaultAnswer(int style)
 
 int MessageBoxService::Show(QString &prompt, int &number, int &style, QString &title)
 {
+    NestedLoop::check(NestedLoop::Kind::MessageBox);
     ShownMessage m{prompt, number, style, title};
     if (answerer())
         return answerer()(m);

@@ -32,7 +32,7 @@ class MessageBoxService
 {
 public:
     // Shows the message modally and returns the answer code. The arguments
-    // are taken by reference as the original interface did; none is changed.
+    // are taken by reference, as the components pass them; none is changed.
     int Show(QString &prompt, int &number, int &style, QString &title);
 
     // The answer a box of this style gives when dismissed with its default

@@ -1,5 +1,5 @@
 #pragma once
-// Form measures and colours of the original forms: twips and &H00BBGGRR&
+// Form measures and colours as the forms state them: twips and &H00BBGGRR&
 // colour numbers, with the system colours (&H800000nn&).
 
 #include <QColor>

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QHash>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -43,14 +44,102 @@ const QDateTime kOaEpoch(QDate(1899, 12, 30), QTime(0, 0));
 
 } // namespace
 
-Variant::Variant(bool b) : m_type(Type::Boolean), m_bool(b) {}
-Variant::Variant(int i) : m_type(Type::Integer), m_int(i) {}
-Variant::Variant(qint64 i) : m_type(Type::Integer), m_int(i) {}
-Variant::Variant(double d) : m_type(Type::Double), m_double(d) {}
-Variant::Variant(const QString &s) : m_type(Type::Text), m_text(s) {}
-Variant::Variant(const char *s) : m_type(Type::Text), m_text(QString::fromUtf8(s)) {}
-Variant::Variant(const QDateTime &d) : m_type(Type::Date), m_date(d) {}
-Variant::Variant(QObject *o) : m_type(Type::Object), m_object(o) {}
+// Recordsets hold a Variant per field of every row: keep it small.
+static_assert(sizeof(Variant) <= 32, "Variant grew beyond 32 bytes");
+
+Variant::Variant(bool b) : m_type(Type::Boolean) { m_v.m_bool = b; }
+Variant::Variant(int i) : m_type(Type::Integer) { m_v.m_int = i; }
+Variant::Variant(qint64 i) : m_type(Type::Integer) { m_v.m_int = i; }
+Variant::Variant(double d) : m_type(Type::Double) { m_v.m_double = d; }
+Variant::Variant(const QString &s) : m_type(Type::Text) { new (&m_v.m_text) QString(s); }
+Variant::Variant(const char *s) : m_type(Type::Text) { new (&m_v.m_text) QString(QString::fromUtf8(s)); }
+Variant::Variant(const QDateTime &d) : m_type(Type::Date) { new (&m_v.m_date) QDateTime(d); }
+Variant::Variant(QObject *o) : m_type(Type::Object) { new (&m_v.m_object) QPointer<QObject>(o); }
+
+Variant::Variant(const Variant &o)
+{
+    copyFrom(o);
+}
+
+Variant::Variant(Variant &&o) noexcept
+{
+    moveFrom(o);
+}
+
+Variant &Variant::operator=(const Variant &o)
+{
+    if (this != &o) {
+        destroy();
+        copyFrom(o);
+    }
+    return *this;
+}
+
+Variant &Variant::operator=(Variant &&o) noexcept
+{
+    if (this != &o) {
+        destroy();
+        moveFrom(o);
+    }
+    return *this;
+}
+
+void Variant::destroy() noexcept
+{
+    switch (m_type) {
+    case Type::Text:
+        m_v.m_text.~QString();
+        break;
+    case Type::Date:
+        m_v.m_date.~QDateTime();
+        break;
+    case Type::Object:
+        m_v.m_object.~QPointer<QObject>();
+        break;
+    default:
+        break;
+    }
+    m_type = Type::Empty;
+}
+
+void Variant::copyFrom(const Variant &o)
+{
+    switch (o.m_type) {
+    case Type::Text:
+        new (&m_v.m_text) QString(o.m_v.m_text);
+        break;
+    case Type::Date:
+        new (&m_v.m_date) QDateTime(o.m_v.m_date);
+        break;
+    case Type::Object:
+        new (&m_v.m_object) QPointer<QObject>(o.m_v.m_object);
+        break;
+    default:
+        std::memcpy(static_cast<void *>(&m_v), &o.m_v, sizeof(qint64)); // the widest plain member
+        break;
+    }
+    m_type = o.m_type;
+}
+
+void Variant::moveFrom(Variant &o) noexcept
+{
+    switch (o.m_type) {
+    case Type::Text:
+        new (&m_v.m_text) QString(std::move(o.m_v.m_text));
+        break;
+    case Type::Date:
+        new (&m_v.m_date) QDateTime(std::move(o.m_v.m_date));
+        break;
+    case Type::Object:
+        new (&m_v.m_object) QPointer<QObject>(std::move(o.m_v.m_object));
+        break;
+    default:
+        std::memcpy(static_cast<void *>(&m_v), &o.m_v, sizeof(qint64));
+        break;
+    }
+    m_type = o.m_type;
+    o.destroy();
+}
 
 Variant Variant::null()
 {
@@ -67,17 +156,17 @@ QString Variant::toText() const
     case Type::Object:
         return QString();
     case Type::Boolean:
-        return m_bool ? QStringLiteral("True") : QStringLiteral("False");
+        return m_v.m_bool ? QStringLiteral("True") : QStringLiteral("False");
     case Type::Integer:
-        return QString::number(m_int);
+        return QString::number(m_v.m_int);
     case Type::Double:
-        return vb::generalNumberText(m_double);
+        return vb::generalNumberText(m_v.m_double);
     case Type::Text:
-        return m_text;
+        return m_v.m_text;
     case Type::Date:
-        if (m_date.time() == QTime(0, 0))
-            return m_date.toString(QStringLiteral("yyyy-MM-dd"));
-        return m_date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (m_v.m_date.time() == QTime(0, 0))
+            return m_v.m_date.toString(QStringLiteral("yyyy-MM-dd"));
+        return m_v.m_date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return QString();
 }
@@ -90,15 +179,15 @@ double Variant::toNumber() const
     case Type::Object:
         return 0;
     case Type::Boolean:
-        return m_bool ? -1 : 0;
+        return m_v.m_bool ? -1 : 0;
     case Type::Integer:
-        return double(m_int);
+        return double(m_v.m_int);
     case Type::Double:
-        return m_double;
+        return m_v.m_double;
     case Type::Text:
-        return vb::Val(m_text);
+        return vb::Val(m_v.m_text);
     case Type::Date:
-        return double(kOaEpoch.msecsTo(m_date)) / 86400000.0;
+        return double(kOaEpoch.msecsTo(m_v.m_date)) / 86400000.0;
     }
     return 0;
 }
@@ -117,7 +206,7 @@ qint32 Variant::toInt32(bool *ok) const
 qint64 Variant::toInt64() const
 {
     if (m_type == Type::Integer)
-        return m_int;
+        return m_v.m_int;
     double d = vb::roundHalfEven(toNumber());
     if (!std::isfinite(d))
         return 0;
@@ -127,14 +216,14 @@ qint64 Variant::toInt64() const
 bool Variant::toBool() const
 {
     if (m_type == Type::Text) {
-        QString t = m_text.trimmed();
+        QString t = m_v.m_text.trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
             return false;
     }
     if (m_type == Type::Boolean)
-        return m_bool;
+        return m_v.m_bool;
     return toNumber() != 0;
 }
 
@@ -142,9 +231,9 @@ QDateTime Variant::toDate() const
 {
     switch (m_type) {
     case Type::Date:
-        return m_date;
+        return m_v.m_date;
     case Type::Text:
-        return vb::parseDate(m_text);
+        return vb::parseDate(m_v.m_text);
     case Type::Integer:
     case Type::Double:
         return kOaEpoch.addMSecs(qint64(std::llround(toNumber() * 86400000.0)));
@@ -155,7 +244,7 @@ QDateTime Variant::toDate() const
 
 QObject *Variant::toObject() const
 {
-    return m_type == Type::Object ? m_object.data() : nullptr;
+    return m_type == Type::Object ? m_v.m_object.data() : nullptr;
 }
 
 bool Variant::operator==(const Variant &o) const
@@ -167,17 +256,17 @@ bool Variant::operator==(const Variant &o) const
     case Type::Null:
         return true;
     case Type::Boolean:
-        return m_bool == o.m_bool;
+        return m_v.m_bool == o.m_v.m_bool;
     case Type::Integer:
-        return m_int == o.m_int;
+        return m_v.m_int == o.m_v.m_int;
     case Type::Double:
-        return m_double == o.m_double;
+        return m_v.m_double == o.m_v.m_double;
     case Type::Text:
-        return m_text == o.m_text;
+        return m_v.m_text == o.m_v.m_text;
     case Type::Date:
-        return m_date == o.m_date;
+        return m_v.m_date == o.m_v.m_date;
     case Type::Object:
-        return m_object == o.m_object;
+        return m_v.m_object == o.m_v.m_object;
     }
     return false;
 }
@@ -190,17 +279,17 @@ QVariant Variant::toQVariant() const
     case Type::Null:
         return QVariant::fromValue(nullptr);
     case Type::Boolean:
-        return QVariant(m_bool);
+        return QVariant(m_v.m_bool);
     case Type::Integer:
-        return QVariant(m_int);
+        return QVariant(m_v.m_int);
     case Type::Double:
-        return QVariant(m_double);
+        return QVariant(m_v.m_double);
     case Type::Text:
-        return QVariant(m_text);
+        return QVariant(m_v.m_text);
     case Type::Date:
-        return QVariant(m_date);
+        return QVariant(m_v.m_date);
     case Type::Object:
-        return QVariant::fromValue(m_object.data());
+        return QVariant::fromValue(m_v.m_object.data());
     }
     return QVariant();
 }
@@ -247,22 +336,22 @@ void Variant::write(QDataStream &out) const
     case Type::Null:
         break;
     case Type::Boolean:
-        out << m_bool;
+        out << m_v.m_bool;
         break;
     case Type::Integer:
-        out << m_int;
+        out << m_v.m_int;
         break;
     case Type::Double:
-        out << m_double;
+        out << m_v.m_double;
         break;
     case Type::Text:
-        out << m_text;
+        out << m_v.m_text;
         break;
     case Type::Date:
-        out << m_date.toString(Qt::ISODateWithMs);
+        out << m_v.m_date.toString(Qt::ISODateWithMs);
         break;
     case Type::Object: {
-        QObject *o = m_object.data();
+        QObject *o = m_v.m_object.data();
         out << qint64(QCoreApplication::applicationPid()) << (o ? tokens().tokenFor(o) : quint64(0));
         break;
     }

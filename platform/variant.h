@@ -14,7 +14,7 @@ class Variant
 public:
     enum class Type { Empty, Null, Boolean, Integer, Double, Text, Date, Object };
 
-    Variant() = default;                    // Empty
+    Variant() noexcept {}                   // Empty
     Variant(bool b);
     Variant(int i);
     Variant(qint64 i);
@@ -23,6 +23,12 @@ public:
     Variant(const char *s);
     Variant(const QDateTime &d);
     Variant(QObject *o);                    // in-process object reference
+
+    Variant(const Variant &o);
+    Variant(Variant &&o) noexcept;
+    Variant &operator=(const Variant &o);
+    Variant &operator=(Variant &&o) noexcept;
+    ~Variant() { destroy(); }
 
     static Variant null();
     static Variant empty() { return Variant(); }
@@ -69,13 +75,24 @@ public:
     QString debugText() const;
 
 private:
+    // A tagged value: one of these lives in the union, chosen by m_type
+    // (32 bytes in all, where a value with a member of each kind took 72).
+    union Storage {
+        Storage() noexcept : m_int(0) {}
+        ~Storage() {}
+        bool m_bool;
+        qint64 m_int;
+        double m_double;
+        QString m_text;
+        QDateTime m_date;
+        QPointer<QObject> m_object;
+    };
+    void destroy() noexcept;
+    void copyFrom(const Variant &o);
+    void moveFrom(Variant &o) noexcept;
+
+    Storage m_v;
     Type m_type = Type::Empty;
-    bool m_bool = false;
-    qint64 m_int = 0;
-    double m_double = 0;
-    QString m_text;
-    QDateTime m_date;
-    QPointer<QObject> m_object;
 };
 
 using VariantList = QList<Variant>;

@@ -106,3 +106,35 @@ TEST(Variant, MalformedStreamIsRejected)
     Variant::read(in, &ok);
     EXPECT_FALSE(ok);
 }
+
+// The value is a tagged union: copies, moves and reassignments between kinds
+// keep each value whole and release what the old one held.
+TEST(Variant, CompactValueCopiesMovesAndReassignsAcrossKinds)
+{
+    EXPECT_LE(sizeof(Variant), 32u);
+    QObject owner;
+    const QList<Variant> kinds = {Variant(),        Variant::null(), Variant(true),
+                                  Variant(qint64(1) << 40), Variant(2.5), Variant(QString("文本")),
+                                  Variant(QDateTime(QDate(2024, 2, 29), QTime(13, 5))), Variant(&owner)};
+    for (const Variant &a : kinds) {
+        for (const Variant &b : kinds) {
+            Variant x = a;      // copy
+            EXPECT_EQ(x, a);
+            x = b;              // reassign to another kind
+            EXPECT_EQ(x, b);
+            Variant y = std::move(x);
+            EXPECT_EQ(y, b);
+            EXPECT_TRUE(x.isEmpty()); // a moved-from value is Empty
+            y = a;
+            EXPECT_EQ(y.type(), a.type());
+            EXPECT_EQ(y.toText(), a.toText());
+        }
+    }
+    // An object reference still lets go of a destroyed object.
+    auto *gone = new QObject;
+    Variant ref(gone);
+    Variant copy = ref;
+    delete gone;
+    EXPECT_EQ(ref.toObject(), nullptr);
+    EXPECT_EQ(copy.toObject(), nullptr);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers that reproduce the original runtime's text, number and date rules,
-// so that every component parses and formats alike.
+// The suite's text, number and date rules (the forms runtime's conversions),
+// in one place so that every component parses and formats alike.
 
 #include <QDateTime>
 #include <QString>
@@ -11,7 +11,7 @@ class Variant;
 namespace vb {
 
 // Trim, LTrim, RTrim remove the space character (U+0020) only: tabs, line
-// breaks and full-width spaces stay, as the original runtime left them.
+// breaks and full-width spaces stay.
 QString Trim(const QString &s);
 QString LTrim(const QString &s);
 QString RTrim(const QString &s);

@@ -1,5 +1,6 @@
 # Shared by every script that builds: installs the Debian packages that are
-# missing (as root, with apt-get) and sets up the compiler cache. Sets ROOT.
+# missing (as root, with apt-get) and names the compiler cache's folder (its
+# settings are in the build's launcher, build/ccache-launch). Sets ROOT.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -23,4 +24,3 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"

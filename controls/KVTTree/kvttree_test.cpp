@@ -22,24 +22,15 @@ const QList<QStringList> Warehouses = {
     {"4", "A", "丁仓", "004"}, {"5", "C", "戊仓", "005"},
 };
 
-struct Form
+struct Form : TreeTest::Host<KVTtree>
 {
-    QWidget window;
-    KVTtree *tree;
-    Recordset rs;
     Recordset zl;
     QStringList located;
     QList<QPair<QString, int>> folders;
 
     explicit Form(const QList<QStringList> &records = Warehouses, const QStringList &categories = Categories)
+        : Host({"myid", "ckzl", "ckmc", "ckbm"}, records)
     {
-        for (const char *f : {"myid", "ckzl", "ckmc", "ckbm"})
-            rs.appendField(f, FieldType::Text);
-        rs.openInMemory();
-        for (const QStringList &r : records)
-            add(r[0], r[1], r[2], r[3]);
-        if (rs.RecordCount() > 0)
-            rs.MoveFirst();
         zl.appendField("ckzl", FieldType::Text);
         zl.openInMemory();
         for (const QString &c : categories) {
@@ -47,24 +38,13 @@ struct Form
             zl.setValue(0, c);
             zl.Update();
         }
-        window.resize(400, 500);
-        tree = new KVTtree(&window);
-        tree->resize(320, 480);
         QObject::connect(tree, &KVTtree::Locate, [this](const QString &t) { located << t; });
         QObject::connect(tree, &KVTtree::SelectItem, [this](const QString &t, int n) { folders.append({t, n}); });
-        TreeTest::showActive(window);
+        show();
     }
-    // Closing the window first, as a form closes: an open label edit then
-    // commits nothing.
-    ~Form() { window.hide(); }
     void add(const QString &id, const QString &path, const QString &text, const QString &code = QString())
     {
-        rs.AddNew();
-        rs.setValue("myid", id);
-        rs.setValue("ckzl", path);
-        rs.setValue("ckmc", text);
-        rs.setValue("ckbm", code);
-        rs.Update();
+        addRow({id, path, text, code});
     }
     void moveTo(const QString &id)
     {
@@ -72,13 +52,7 @@ struct Form
         rs.Find(RecordFilter::equals("myid", id));
     }
     void start(int tag = 0, const QString &id = QString()) { tree->Start(&rs, "ckzl", "ckmc", "myid", tag, id, &zl); }
-    TreeNodeView *view() { return tree->tree(); }
-    QTreeWidgetItem *node(const QString &key) { return view()->node(key); }
-    QString tag(const QString &key) { return TreeNodeView::tag(node(key)); }
-    void click(const QString &key) { TreeTest::click(view(), node(key)); }
     void press(int button) { QTest::mouseClick(tree->button(button), Qt::LeftButton); }
-    QString currentId() { return rs.Eof() || rs.Bof() ? QString() : rs.value("myid").toText(); }
-    QStringList keys() { return TreeTest::keys(view()); }
 };
 
 } // namespace

@@ -579,7 +579,7 @@ void ButtonCore::onAccessKey()
 {
     if (m_clickEnable)
         setFocus(Qt::ShortcutFocusReason);
-    // Let queued work run first, as the original did.
+    // Let queued work (a pending repaint, a focus change) run first.
     QPointer<ButtonCore> alive(this);
     QCoreApplication::processEvents();
     if (alive)

@@ -99,11 +99,14 @@ public:
     bool ClickEnable() const { return m_clickEnable; }
     // Settable only while the host builds its form (before the button is
     // first shown). Afterwards nothing changes and false is returned: the
-    // property cannot be set at run time (error 382 of the original).
+    // property cannot be set at run time (error 382).
     bool setClickEnable(bool v);
 
     int DrawState() const { return m_drawState; }
     bool PointerOutside() const { return m_pointerOutside; }
+    // True until the later library's first look at the pointer (100 ms after
+    // creation) has been taken.
+    bool firstLookPending() const { return m_firstLeaveCheck.isActive(); }
     float LetterWidth() const { return m_letterWidth; }
     float LetterHeight() const { return m_letterHeight; }
     // The rectangle outline over the whole control is shown.

@@ -8,6 +8,7 @@
 #include "controls/KVTniceButton/kvtnicebutton.h"
 
 #include "platform/progid.h"
+#include "testenv.h"
 
 #include <QApplication>
 #include <QImage>
@@ -329,7 +330,8 @@ TEST(KVTbutton, HoverRaisesOneMouseInAndOneMouseLeft)
     for (ButtonVariant v : {ButtonVariant::Classic, ButtonVariant::Nice}) {
         Host h(v);
         h.show();
-        QTest::qWait(150); // past the later library's first look at the pointer
+        // past the later library's first look at the pointer
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return !h.button->firstLookPending(); }));
         QSignalSpy ins(h.button, &ButtonCore::MouseIn);
         QSignalSpy lefts(h.button, &ButtonCore::MouseLeft);
         QSignalSpy moves(h.button, &ButtonCore::MouseMove);
@@ -342,7 +344,7 @@ TEST(KVTbutton, HoverRaisesOneMouseInAndOneMouseLeft)
         EXPECT_EQ(lefts.count(), 1);
         EXPECT_EQ(h.button->BorderStyle(), 0);
         EXPECT_TRUE(h.button->PointerOutside());
-        QTest::qWait(150);
+        QCoreApplication::processEvents();
         EXPECT_EQ(ins.count(), 1);
         EXPECT_EQ(lefts.count(), 1);
     }
@@ -355,7 +357,8 @@ TEST(KVTbutton, LaterLibraryReportsLeavingBeforeAnyEntry)
         Host h(c.v);
         QSignalSpy lefts(h.button, &ButtonCore::MouseLeft);
         h.show();
-        QTest::qWait(250);
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return !h.button->firstLookPending(); }));
+        QCoreApplication::processEvents();
         EXPECT_EQ(lefts.count(), c.lefts);
     }
 }

@@ -22,44 +22,18 @@ const QList<QStringList> Accounts = {
     {"6", "1", "现金", "101"},
 };
 
-struct Form
+struct Form : TreeTest::Host<MultiTree>
 {
-    QWidget window;
-    MultiTree *tree;
-    Recordset rs;
-
-    explicit Form(const QList<QStringList> &records = Accounts)
+    explicit Form(const QList<QStringList> &records = Accounts) : Host({"myid", "kmzl", "kmmc", "kmbm"}, records)
     {
-        for (const char *f : {"myid", "kmzl", "kmmc", "kmbm"})
-            rs.appendField(f, FieldType::Text);
-        rs.openInMemory();
-        for (const QStringList &r : records)
-            add(r[0], r[1], r[2], r[3]);
-        if (rs.RecordCount() > 0)
-            rs.MoveFirst();
-        window.resize(400, 500);
-        tree = new MultiTree(&window);
-        tree->resize(320, 480);
-        TreeTest::showActive(window);
+        show();
     }
-    // Closing the window first, as a form closes: an open label edit
-    // then commits nothing.
-    ~Form() { window.hide(); }
     void add(const QString &id, const QString &path, const QString &text, const QString &code = QString())
     {
-        rs.AddNew();
-        rs.setValue("MyID", id);
-        rs.setValue("Kmzl", path);
-        rs.setValue("kmmc", text);
-        rs.setValue("kmbm", code);
-        rs.Update();
+        addRow({id, path, text, code});
     }
     void start() { tree->Start(&rs, "Kmzl", "Kmmc", "MyID"); }
-    TreeNodeView *view() { return tree->tree(); }
-    QTreeWidgetItem *node(const QString &key) { return view()->node(key); }
-    QString tag(const QString &key) { return TreeNodeView::tag(node(key)); }
     QString image(const QString &key) { return TreeNodeView::image(node(key)); }
-    void click(const QString &key) { TreeTest::click(view(), node(key)); }
     void press(int button) { QTest::mouseClick(tree->button(button), Qt::LeftButton); }
     QString field(const QString &id, const QString &name)
     {
@@ -68,8 +42,6 @@ struct Form
                 return rs.valueAt(r, rs.FieldIndex(name)).toText();
         return "<none>";
     }
-    QString currentId() { return rs.Eof() || rs.Bof() ? QString() : rs.value("myid").toText(); }
-    QStringList keys() { return TreeTest::keys(view()); }
     // Drops the selected node on the node of key, as the end of a drag does.
     void dropOn(const QString &key) { view()->dropSelectedOn(node(key)); }
 };

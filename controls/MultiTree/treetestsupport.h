@@ -3,6 +3,7 @@
 // would (clicks, label edits) on the offscreen platform.
 
 #include "controls/MultiTree/treenodeview.h"
+#include "shell/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -66,5 +67,51 @@ inline bool typeName(TreeNodeView *view, const QString &name)
     QApplication::processEvents();
     return true;
 }
+
+// The fixture of the tree tests: a shown window holding one tree control
+// (MultiTree, KVTtree, DropTree: anything with tree()), and the records it
+// shows as an in-memory recordset of text fields. Closing the window first,
+// as a form closes, an open label edit commits nothing.
+template <typename Tree>
+struct Host
+{
+    QWidget window;
+    Tree *tree = nullptr;
+    Recordset rs;
+
+    // fields: the recordset's text fields (none: no recordset); records: one
+    // row of values per record, in the order of the fields.
+    explicit Host(const QStringList &fields = {}, const QList<QStringList> &records = {})
+    {
+        if (!fields.isEmpty()) {
+            for (const QString &f : fields)
+                rs.appendField(f, FieldType::Text);
+            rs.openInMemory();
+            for (const QStringList &r : records)
+                addRow(r);
+            if (rs.RecordCount() > 0)
+                rs.MoveFirst();
+        }
+        window.resize(400, 500);
+        tree = new Tree(&window);
+        tree->resize(320, 480);
+    }
+    ~Host() { window.hide(); }
+    void show() { showActive(window); }
+
+    void addRow(const QStringList &values)
+    {
+        rs.AddNew();
+        for (int i = 0; i < values.size(); ++i)
+            rs.setValue(i, values.at(i));
+        rs.Update();
+    }
+    TreeNodeView *view() { return tree->tree(); }
+    QTreeWidgetItem *node(const QString &key) { return view()->node(key); }
+    QString tag(const QString &key) { return TreeNodeView::tag(node(key)); }
+    void click(const QString &key) { TreeTest::click(view(), node(key)); }
+    QStringList keys() { return TreeTest::keys(view()); }
+    QString currentId() { return rs.Eof() || rs.Bof() ? QString() : rs.value("myid").toText(); }
+};
 
 } // namespace TreeTest

@@ -5,7 +5,7 @@
 
 #include "controls/KVTbutton/buttoncore.h"
 #include "shell/MenuTable/menutable.h"
-#include "tests/support/testenv.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 

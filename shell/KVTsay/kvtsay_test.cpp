@@ -150,7 +150,7 @@ TEST(KVTsayWindow, ClickOnLabelClosesAndFocusIsNeverTaken)
     frmMsg w(KVTsay::Popup{2, 5, QStringLiteral("收到ICQ信息"), 60000});
     w.load();
     w.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(w.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     QTest::mouseClick(w.label(1), Qt::LeftButton);

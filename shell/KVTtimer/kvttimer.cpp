@@ -13,8 +13,18 @@ struct Row
     std::shared_ptr<KVTtimer> timer;   // keeps a running timer alive
     int id = 0;                        // 0: the row is free
     bool busy = false;
-    QTimer *platform = nullptr;
+    QTimer *platform = nullptr;        // nullptr for a timer on the manual clock
+    qint64 due = 0;                    // on the manual clock: when it ticks next
+    int period = 0;
 };
+
+// The manual clock of the tests, when one is installed.
+struct Manual
+{
+    qint64 now = 0;
+    int nextId = 1000000; // apart from the platform's timer ids
+};
+Manual *g_manual = nullptr;
 
 // Never destroyed: timers still running when the program ends must not
 // reach a table that is being torn down.
@@ -57,18 +67,24 @@ void discard(QTimer *platform)
     platform->deleteLater();
 }
 
-void callback(QTimer *platform);
+void callback(QTimer *platform, const KVTtimer *owner, int id);
 
 int startPlatformTimer(KVTtimer *timer, int period)
 {
-    auto *platform = new QTimer;
-    platform->start(period);
-    const int id = platform->timerId();
-    if (id <= 0) {
-        delete platform;
-        throw KVTtimerError();
+    QTimer *platform = nullptr;
+    int id = 0;
+    if (g_manual) {
+        id = g_manual->nextId++;
+    } else {
+        platform = new QTimer;
+        platform->start(period);
+        id = platform->timerId();
+        if (id <= 0) {
+            delete platform;
+            throw KVTtimerError();
+        }
+        QObject::connect(platform, &QTimer::timeout, platform, [timer, id, platform]() { callback(platform, timer, id); });
     }
-    QObject::connect(platform, &QTimer::timeout, platform, [platform]() { callback(platform); });
 
     QList<Row> &t = rows();
     qsizetype free = -1;
@@ -84,6 +100,8 @@ int startPlatformTimer(KVTtimer *timer, int period)
     row.id = id;
     row.busy = false;
     row.platform = platform;
+    row.period = period;
+    row.due = g_manual ? g_manual->now + period : 0;
     return id;
 }
 
@@ -102,9 +120,16 @@ void killPlatformTimer(const KVTtimer *owner, int id)
     released.reset();
 }
 
-void callback(QTimer *platform)
+// The row of a tick: a platform timer's by its timer, a manual one's by its
+// owner and id.
+qsizetype tickRow(QTimer *platform, const KVTtimer *owner, int id)
 {
-    qsizetype i = findRow(platform);
+    return platform ? findRow(platform) : findRow(owner, id);
+}
+
+void callback(QTimer *platform, const KVTtimer *owner, int id)
+{
+    qsizetype i = tickRow(platform, owner, id);
     if (i < 0) {
         discard(platform);     // a stray timer
         return;
@@ -120,7 +145,7 @@ void callback(QTimer *platform)
         failed = true;
     }
     // The handler may have stopped or restarted timers: find the row again.
-    i = findRow(platform);
+    i = tickRow(platform, owner, id);
     if (i < 0)
         return;
     if (failed) {
@@ -184,6 +209,53 @@ void KVTtimer::RaiseTick()
 }
 
 namespace KVTtimerSupport {
+
+ManualClock::ManualClock()
+{
+    if (!g_manual)
+        g_manual = new Manual;
+}
+
+ManualClock::~ManualClock()
+{
+    // Timers left on the clock stop ticking; their rows are freed.
+    QList<Row> &t = rows();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i).id != 0 && !t.at(i).platform)
+            killPlatformTimer(t.at(i).timer.get(), t.at(i).id);
+    delete std::exchange(g_manual, nullptr);
+}
+
+qint64 ManualClock::now() const
+{
+    return g_manual ? g_manual->now : 0;
+}
+
+void ManualClock::advance(qint64 ms)
+{
+    if (!g_manual)
+        return;
+    const qint64 target = g_manual->now + ms;
+    for (;;) {
+        // The next tick due by the target time, earliest first.
+        qsizetype next = -1;
+        const QList<Row> &t = rows();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const Row &r = t.at(i);
+            if (r.id != 0 && !r.platform && r.period > 0 && r.due <= target && (next < 0 || r.due < t.at(next).due))
+                next = i;
+        }
+        if (next < 0)
+            break;
+        Row &row = rows()[next];
+        g_manual->now = row.due;
+        row.due += row.period;
+        callback(nullptr, row.timer.get(), row.id);
+        if (!g_manual)
+            return;
+    }
+    g_manual->now = target;
+}
 
 int rowCount()
 {

@@ -61,4 +61,22 @@ namespace KVTtimerSupport {
 int rowCount();
 // The row (from 1) serving the timer, or 0.
 int rowOf(const KVTtimer *timer);
+
+// A clock the tests move on by hand: while one lives, timers that start run
+// on it instead of the platform's timers, so a 15-second alarm or a
+// 20-second reminder is tested without waiting. advance() raises every tick
+// that falls due, in time order, at once; a period whose handler is still
+// running is dropped as it is on the platform's timers.
+class ManualClock
+{
+public:
+    ManualClock();
+    ~ManualClock();
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+
+    void advance(qint64 ms);
+    // Milliseconds since the clock was installed.
+    qint64 now() const;
+};
 } // namespace KVTtimerSupport

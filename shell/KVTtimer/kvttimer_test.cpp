@@ -205,3 +205,39 @@ TEST(KVTtimer, NoTimersAvailableWherePlatformRefuses)
     EXPECT_EQ(text, "No timers available");
     EXPECT_TRUE(enabledAfter);
 }
+
+TEST(KVTtimer, ManualClockRaisesLongPeriodsInTimeOrderWithoutWaiting)
+{
+    KVTtimerSupport::ManualClock clock;
+    auto alarm = KVTtimer::create();    // 15 s
+    auto reminder = KVTtimer::create(); // 20 s
+    QStringList ticks;
+    QObject::connect(alarm.get(), &KVTtimer::Tick, [&] { ticks << QString("alarm@%1").arg(clock.now()); });
+    QObject::connect(reminder.get(), &KVTtimer::Tick, [&] {
+        ticks << QString("reminder@%1").arg(clock.now());
+        if (clock.now() >= 40000)
+            reminder->setEnabled(false); // a handler may stop its own timer
+    });
+    alarm->setInterval(15000);
+    alarm->setEnabled(true);
+    reminder->setInterval(20000);
+    reminder->setEnabled(true);
+    EXPECT_NE(alarm->timerId(), reminder->timerId());
+
+    clock.advance(14999);
+    EXPECT_TRUE(ticks.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(ticks, QStringList({"alarm@15000"}));
+    clock.advance(50000);
+    EXPECT_EQ(ticks, QStringList({"alarm@15000", "reminder@20000", "alarm@30000", "reminder@40000",
+                                  "alarm@45000", "alarm@60000"}));
+    EXPECT_EQ(clock.now(), 65000);
+    // A timer stopped and started again counts its period from now.
+    alarm->setEnabled(false);
+    alarm->setEnabled(true);
+    ticks.clear();
+    clock.advance(14000);
+    EXPECT_TRUE(ticks.isEmpty());
+    clock.advance(1000);
+    EXPECT_EQ(ticks, QStringList({"alarm@80000"}));
+}

@@ -1,7 +1,6 @@
 #include "menuhelp.h"
 
-#include "shell/PlumeVesk/helpwindow.h"
-#include "shell/PlumeVesk/launcher.h"
+#include "platform/helpwindow.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -18,7 +17,7 @@ bool open(MenuTable::HelpCommand command, QWidget *owner)
     case MenuTable::HelpCommand::HelpOnHelp: page = HelpWindow::Page::HelpOnHelp; break;
     default: return false;
     }
-    const QString folder = Launcher::helpFolder();
+    const QString folder = HelpWindow::folder();
     if (!QFileInfo(HelpWindow::pageFile(folder, page)).isFile())
         return false;
     // One help window per owner, reused.

@@ -4,7 +4,7 @@
 // toolbar's caption-to-key mapping, the right code of a ProgID for the
 // launcher's command line, and the default-start actions.
 
-#include "shell/KVTStartMenu/menurow.h"
+#include "menurow.h"
 
 #include <QList>
 #include <QString>

@@ -1,30 +1,28 @@
 #include "frmdataready.h"
 
-#include "platform/progid.h"
 #include "platform/rowidentity.h"
-#include "shell/PlumeMemory/hubform.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QSet>
 #include <QTimer>
 
-frmDataReady::frmDataReady()
+frmDataReady::frmDataReady() : ComponentForm(Kind::Background, nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmDataReady"));
     setWindowTitle(QStringLiteral("数据库初始化"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    m_link = new HubFormLink(this, true);
-    connect(m_link->memo(), &clsMemory::Message, this, &frmDataReady::Accept_Message);
     resize(0, 0);
 
     m_timerExit = new QTimer(this);
     m_timerExit->setObjectName(QStringLiteral("TimerExit"));
     m_timerExit->setInterval(100);
     m_timerExit->setSingleShot(true);
-    connect(m_timerExit, &QTimer::timeout, this, &frmDataReady::unload);
+    connect(m_timerExit, &QTimer::timeout, this, [this] { closeForm(); });
+}
 
-    m_link->load();
+void frmDataReady::start()
+{
+    loadLink();
     m_data = std::make_unique<clsSuperData>();
     PrepareDatabase();
     m_timerExit->start();
@@ -40,7 +38,7 @@ bool frmDataReady::PrepareDatabase()
 
     // An empty company id: no identity row. A null one (an identity row
     // whose unitid is null) does not count as empty.
-    const Variant companyId = m_link->memo()->Sys(HubSys::CompanyId);
+    const Variant companyId = memo()->Sys(HubSys::CompanyId);
     const bool noCompany = !companyId.isNull() && companyId.toText().isEmpty();
     if (cars.Rs()->RecordCount() != 0 || !noCompany || m_data->Rs()->RecordCount() != 0)
         return false;
@@ -66,30 +64,13 @@ bool frmDataReady::PrepareDatabase()
     return true;
 }
 
-void frmDataReady::Accept_Message(const QString &label, const Variant &, const Variant &, const Variant &)
+void frmDataReady::onClosing()
 {
-    if (HubLabel::is(label, HubLabel::Exit))
-        unload();
-}
-
-void frmDataReady::unload()
-{
-    if (m_link->isClosing())
-        return;
     m_timerExit->stop();
-    m_link->closeLater();
     m_data.reset();
-}
-
-QObject *clsDataReady::create()
-{
-    auto *form = new frmDataReady;
-    if (form->link()->isClosing())
-        return nullptr;
-    return new clsDataReady(form);
 }
 
 void registerPlumeDataReady()
 {
-    ProgIdRegistry::registerClass(QStringLiteral("PlumeDataReady.clsDataReady"), &clsDataReady::create);
+    registerForm<frmDataReady>(QStringLiteral("PlumeDataReady.clsDataReady"));
 }

@@ -4,45 +4,35 @@
 // documents can be entered at once; otherwise it writes nothing. It closes
 // itself 100 ms after it opened.
 
-#include "platform/variant.h"
+#include "shell/PlumeMemory/componentform.h"
 
-#include <QWidget>
 #include <memory>
 
-class HubFormLink;
 class QTimer;
 class clsSuperData;
 
-class frmDataReady : public QWidget
+class frmDataReady : public ComponentForm
 {
     Q_OBJECT
 public:
     frmDataReady();
     ~frmDataReady() override;
 
-    HubFormLink *link() const { return m_link; }
+    // Loads the link, prepares the database and starts the exit timer; the
+    // window is never shown.
+    void start() override;
     QTimer *exitTimer() const { return m_timerExit; }
 
     // Writes the default rows when the database is empty; true when it did.
     // The rows are written in one transaction: all of them or none.
     bool PrepareDatabase();
 
-    void unload();
+protected:
+    void onClosing() override;
 
 private:
-    void Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &three);
-
-    HubFormLink *m_link = nullptr;
     QTimer *m_timerExit = nullptr;
     std::unique_ptr<clsSuperData> m_data;
-};
-
-class clsDataReady : public QObject
-{
-    Q_OBJECT
-public:
-    explicit clsDataReady(QObject *form) : QObject(form) {}
-    static QObject *create();
 };
 
 void registerPlumeDataReady();

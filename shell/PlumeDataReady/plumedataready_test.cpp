@@ -1,4 +1,5 @@
 #include "shell/PlumeDataReady/frmdataready.h"
+#include "platform/progid.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hubform.h"
@@ -56,7 +57,8 @@ int seedRowCount()
 QPointer<frmDataReady> createForm(clsMemory &memo)
 {
     memo.SetStore(Variant(6), Variant(0), Variant(QString()));
-    QObject *cls = clsDataReady::create();
+    registerPlumeDataReady();
+    QObject *cls = ProgIdRegistry::create(QStringLiteral("PlumeDataReady.clsDataReady"));
     return cls ? qobject_cast<frmDataReady *>(cls->parent()) : nullptr;
 }
 
@@ -125,7 +127,7 @@ TEST(PlumeDataReady, AnythingPresentMeansNothingIsWritten)
         EXPECT_EQ(rows("SELECT * FROM BaseCk").size() + rows("SELECT * FROM BaseDw").size() +
                       rows("SELECT * FROM BaseZy").size(),
                   0);
-        form->unload();
+        form->closeForm();
     }
 }
 

@@ -108,9 +108,10 @@ private:
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+frmMain::frmMain() : ComponentForm(Kind::Background, nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
+    // However it closes, the launcher closes on this ByeBack.
+    setCloseValue(Variant(QStringLiteral("Unload")));
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -202,38 +203,36 @@ frmMain::frmMain(QWidget *parent)
 
 frmMain::~frmMain()
 {
-    if (!m_unloaded && m_link) {
-        m_unloaded = true;
-        m_link->unload(Variant(QStringLiteral("Unload")));
-    }
+    // Destroyed without closing (the end of a test): the launcher still
+    // hears the ByeBack it closes on.
+    if (!isClosing())
+        link()->unload(Variant(QStringLiteral("Unload")));
 }
 
-void frmMain::say(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+Variant frmMain::sysValue(int number)
 {
-    if (m_link && m_link->memo())
-        m_link->memo()->Say(label, one, two, three);
+    clsMemory *m = memo();
+    return m ? m->Sys(number) : Variant();
 }
 
-void frmMain::load()
+void frmMain::start()
 {
-    m_link = new HubFormLink(this, /*background=*/true);
-    m_link->setParent(this);
-    connect(m_link->memo(), &clsMemory::Message, this, &frmMain::Accept_Message);
     m_tag = QStringLiteral("One");
     layoutBackground();
     setGeometry(screenRect());
-    m_link->load();   // GetStore, then StartBack with MyIndex, handle and caption
+    loadLink();   // GetStore, then StartBack with MyIndex, handle and caption
     BuildToolbar();
     ShowStatusTexts();
     say(QString::fromLatin1(HubLabel::GetProg), QString(), QString(), QString());
     m_tag = QStringLiteral("1");
     m_butStart->setEnabledState(false);
     m_timerExit.start();
+    showMaximized();
 }
 
 QString frmMain::operatorRights()
 {
-    return m_link && m_link->memo() ? m_link->memo()->Sys(HubSys::OperatorRights).toText() : QString();
+    return sysValue(HubSys::OperatorRights).toText();
 }
 
 bool frmMain::HasMenuRight(const QString &caption)
@@ -305,7 +304,7 @@ void frmMain::ShowStatusTexts()
     try {
         clsSuperData data;
         data.SetData(QStringLiteral("SELECT Unit FROM Login_User WHERE UserID = ?"),
-                     {m_link ? m_link->memo()->Sys(HubSys::OperatorId) : Variant()});
+                     {sysValue(HubSys::OperatorId)});
         if (!data.Rs()->Eof())
             unit = data.Rs()->value(QStringLiteral("Unit")).toText();
     } catch (const std::exception &e) {
@@ -314,7 +313,7 @@ void frmMain::ShowStatusTexts()
     m_text1->setText(unit);
     m_text2->setText(today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("    ") + weekday);
     m_text3->setText(QStringLiteral("操作员:") +
-                     (m_link ? m_link->memo()->Sys(HubSys::OperatorName).toText() : QString()));
+                     sysValue(HubSys::OperatorName).toText());
     m_text1->resize(px(180 * int(unit.size())), px(285));
 }
 
@@ -379,10 +378,8 @@ void frmMain::restoreIfMinimised()
         showMaximized();
 }
 
-void frmMain::Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &)
+void frmMain::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &)
 {
-    if (m_unloaded)
-        return;
     if (HubLabel::is(label, HubLabel::Active)) {
         restoreIfMinimised();
         ActivateWindow(one.toInt32());
@@ -416,7 +413,7 @@ void frmMain::onTimerExit()
 {
     m_timerExit.stop();
     if (m_tag != QLatin1String("1") || m_leaving) {
-        unloadForm();
+        closeForm();
         return;
     }
     const QRect screen = screenRect();
@@ -471,8 +468,8 @@ void frmMain::FillWindowList()
     if (!m_list)
         return;
     Variant myIndex, callHwnd, callTag;
-    if (m_link && m_link->memo())
-        m_link->memo()->GetStore(myIndex, callHwnd, callTag);
+    if (clsMemory *m = memo())
+        m->GetStore(myIndex, callHwnd, callTag);
     for (const ComponentEntry &e : m_list->entries()) {
         if (e.startState.toUpper() == QLatin1String("STARTBACK"))
             continue;
@@ -507,34 +504,7 @@ void frmMain::ActivateWindow(qint32 hwnd)
     w->activateWindow();
 }
 
-void frmMain::closeEvent(QCloseEvent *event)
-{
-    unloadForm();
-    event->accept();
-}
-
-void frmMain::unloadForm()
-{
-    if (m_unloaded)
-        return;
-    m_unloaded = true;
-    m_timerExit.stop();
-    hide();
-    // The launcher closes on this ByeBack.
-    if (m_link)
-        m_link->unload(Variant(QStringLiteral("Unload")));
-    // Closed from the timer, the close box or a hub handler: the form goes
-    // once the running code has returned.
-    deleteLater();
-}
-
 void registerPlumeMainMenu()
 {
-    ProgIdRegistry::registerClass(QStringLiteral("PlumeMainMenu.clsmainMenu"), [] {
-        auto *form = new frmMain;
-        auto *cls = new clsmainMenu(form);
-        form->load();
-        form->showMaximized();
-        return static_cast<QObject *>(cls);
-    });
+    registerForm<frmMain>(QStringLiteral("PlumeMainMenu.clsmainMenu"));
 }

@@ -5,14 +5,12 @@
 // start menu one second after it opens and closes itself when the system is
 // left.
 
-#include "platform/variant.h"
+#include "shell/PlumeMemory/componentform.h"
 
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 class ComponentList;
-class HubFormLink;
 class KVTeyes;
 class PickText;
 class QLabel;
@@ -22,15 +20,16 @@ class QToolBar;
 class QToolButton;
 class StartMenu;
 
-class frmMain : public QWidget
+class frmMain : public ComponentForm
 {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    frmMain();
     ~frmMain() override;
 
-    // Runs the load steps: hub, layout, StartBack, toolbar, status, GetProg.
-    void load();
+    // Runs the load steps (hub, layout, StartBack, toolbar, status, GetProg)
+    // and shows the window maximised.
+    void start() override;
 
     bool HasMenuRight(const QString &caption);
     void BuildToolbar();
@@ -53,24 +52,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
-    void closeEvent(QCloseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
+    void onClosing() override { m_timerExit.stop(); }
 
 private:
-    void Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &three);
     void onTimerExit();
     void onSendProg(const Variant &list);
     void layoutBackground();
-    void unloadForm();
     QString operatorRights();
-    void say(const QString &label, const Variant &one, const Variant &two, const Variant &three);
+    Variant sysValue(int number);
     void restoreIfMinimised();
 
-    HubFormLink *m_link = nullptr;
     QPointer<ComponentList> m_list;
     QString m_tag;            // "One" during load, "1" until the first tick, then ""
     bool m_leaving = false;   // an Exit "Exit" arrived
-    bool m_unloaded = false;
 
     QMdiArea *m_mdi = nullptr;
     QLabel *m_image1 = nullptr;
@@ -87,13 +83,6 @@ private:
     QLineEdit *m_text3 = nullptr;
 };
 
-// The public class PlumeMainMenu.clsmainMenu: creating it creates and shows
-// the main window.
-class clsmainMenu : public QObject
-{
-    Q_OBJECT
-public:
-    explicit clsmainMenu(QObject *parent = nullptr) : QObject(parent) {}
-};
-
+// Registers PlumeMainMenu.clsmainMenu: creating it creates and shows the
+// main window.
 void registerPlumeMainMenu();

@@ -12,7 +12,7 @@
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "shell/PlumeVesk/componentlist.h"
-#include "tests/support/testenv.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "clsmemory.h"
+#include "platform/nestedloop.h"
 
 #include "hubclient.h"
 
@@ -26,6 +27,9 @@ clsMemory::~clsMemory()
 
 bool clsMemory::Say(const Variant &label, const Variant &one, const Variant &two, const Variant &three)
 {
+    // Other handlers run while the message goes round: never inside an open
+    // transaction.
+    NestedLoop::check(NestedLoop::Kind::Say);
     HubClient *c = HubClient::current();
     if (!c) {
         m_lastError = QStringLiteral("the hub has stopped");

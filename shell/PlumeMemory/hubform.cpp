@@ -68,11 +68,11 @@ void HubFormLink::unload(const Variant &two)
     delete memo;
 }
 
-void HubFormLink::closeLater()
+void HubFormLink::closeLater(const Variant &two)
 {
     if (m_unloaded)
         return;
-    unload();
+    unload(two);
     if (m_form) {
         m_form->hide();
         HubClient::destroyWhenIdle(m_form);

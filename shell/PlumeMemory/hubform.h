@@ -45,8 +45,9 @@ public:
     // first call does anything.
     void unload(const Variant &two = Variant(QString()));
 
-    // Unloads now; destroys the form once no handler or wait is running.
-    void closeLater();
+    // Unloads now (Bye's second value `two`); destroys the form once no
+    // handler or wait is running.
+    void closeLater(const Variant &two = Variant(QString()));
     // True once unload() or closeLater() ran.
     bool isClosing() const { return m_unloaded; }
 

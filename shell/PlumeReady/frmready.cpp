@@ -6,7 +6,6 @@
 #include "platform/progid.h"
 #include "platform/startup.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hubform.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "shell/PlumeSuperData/compaction.h"
@@ -77,23 +76,29 @@ Outcome CompactPendingDatabase()
 
 } // namespace StartupCompaction
 
-frmReady::frmReady()
+frmReady::frmReady() : ComponentForm(Kind::Background, nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("系统初始化"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    m_link = new HubFormLink(this, true);
     resize(0, 0);
+}
 
-    StartupCompaction::CompactPendingDatabase();
-    GetSysInformation();
-
-    connect(m_link->memo(), &clsMemory::Message, this, &frmReady::Accept_Message);
-    m_link->load();
+void frmReady::start()
+{
+    try {
+        StartupCompaction::CompactPendingDatabase();
+        GetSysInformation();
+    } catch (const DataError &e) {
+        // Nothing can run without the database: the data layer's own reason
+        // (wrong key, not a database, busy, unreadable) is shown and printed,
+        // and the launcher ends.
+        Startup::report(e.message());
+        throw FatalComponentError(e.message());
+    }
+    loadLink();
 
     sayCall(QStringLiteral("PlumeDataReady.clsDataReady"));
-    if (clsMemory *memo = m_link->memo())
-        memo->Say(QString::fromLatin1(HubLabel::StartupReady));
+    say(QString::fromLatin1(HubLabel::StartupReady));
     for (const QString &progId : backgroundProgIds())
         sayCall(progId);
 }
@@ -110,7 +115,7 @@ const QStringList &frmReady::backgroundProgIds()
 
 void frmReady::GetSysInformation()
 {
-    clsMemory *memo = m_link->memo();
+    clsMemory *memo = this->memo();
     clsSuperData data;
     data.SetData(QStringLiteral("Select * From Login_Self Where trim(temp)='1'"));
     auto rs = data.Rs();
@@ -127,49 +132,23 @@ void frmReady::GetSysInformation()
 
 void frmReady::sayCall(const QString &progId)
 {
-    if (clsMemory *memo = m_link->memo())
-        memo->Say(QString::fromLatin1(HubLabel::Call), Variant(int(m_link->hwnd())), Variant(progId),
-                  Variant(QString()));
+    say(QString::fromLatin1(HubLabel::Call), Variant(int(link()->hwnd())), Variant(progId), Variant(QString()));
 }
 
-void frmReady::Accept_Message(const QString &label, const Variant &, const Variant &, const Variant &)
+void frmReady::onHubMessage(const QString &label, const Variant &, const Variant &, const Variant &)
 {
-    if (m_link->isClosing())
-        return;
     if (HubLabel::is(label, HubLabel::Exit)) {
-        unload();
+        closeForm();
     } else if (HubLabel::is(label, HubLabel::READY_ACTIVE)) {
-        const Variant loggedIn = m_link->memo()->Sys(HubSys::LoggedIn);
+        const Variant loggedIn = memo()->Sys(HubSys::LoggedIn);
         if (loggedIn.isEmptyOrNull() || !loggedIn.toBool())
             sayCall(QStringLiteral("PlumeLogin.clsLogin"));
         else
-            unload();
+            closeForm();
     }
-}
-
-void frmReady::unload()
-{
-    m_link->closeLater();
-}
-
-QObject *clsReady::create()
-{
-    frmReady *form = nullptr;
-    try {
-        form = new frmReady;
-    } catch (const DataError &e) {
-        // Nothing can run without the database: the data layer's own reason
-        // (wrong key, not a database, busy, unreadable) is shown and printed,
-        // and the launcher ends.
-        Startup::report(e.message());
-        throw FatalComponentError(e.message());
-    }
-    if (form->link()->isClosing())
-        return nullptr;
-    return new clsReady(form);
 }
 
 void registerPlumeReady()
 {
-    ProgIdRegistry::registerClass(QStringLiteral("PlumeReady.clsReady"), &clsReady::create);
+    registerForm<frmReady>(QStringLiteral("PlumeReady.clsReady"));
 }

@@ -5,43 +5,29 @@
 // starts the background components; then it waits for READY_ACTIVE to call
 // the login or to close.
 
-#include "platform/variant.h"
+#include "shell/PlumeMemory/componentform.h"
 
-#include <QWidget>
-
-class HubFormLink;
-class clsMemory;
-
-class frmReady : public QWidget
+class frmReady : public ComponentForm
 {
     Q_OBJECT
 public:
     frmReady();
     ~frmReady() override;
 
-    HubFormLink *link() const { return m_link; }
+    // The start-up road (never shown): compaction, identity, StartBack, the
+    // database preparation, StartupReady and the background components.
+    void start() override;
 
     // Loads the identity row of Login_Self into the eight shared values.
     void GetSysInformation();
 
-    // Says ByeBack and closes once the running handlers have returned.
-    void unload();
-
     static const QStringList &backgroundProgIds();
 
+protected:
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
+
 private:
-    void Accept_Message(const QString &label, const Variant &one, const Variant &two, const Variant &three);
     void sayCall(const QString &progId);
-
-    HubFormLink *m_link = nullptr;
-};
-
-class clsReady : public QObject
-{
-    Q_OBJECT
-public:
-    explicit clsReady(QObject *form) : QObject(form) {}
-    static QObject *create();
 };
 
 namespace StartupCompaction {

@@ -51,7 +51,7 @@ void makeDatabase(int cars)
 {
     {
         auto cn = Connection::open(dbPath(), Installation::databaseKey());
-        Schema::registerCoreTables();
+        Schema::registerAllTables();
         Schema::ensure(*cn);
         for (int i = 0; i < cars; ++i)
             cn->Execute("INSERT INTO BaseCar (Carbm, Carmc) VALUES (?, ?)",
@@ -136,7 +136,8 @@ struct ReadyFixture : public ::testing::Test
     frmReady *create()
     {
         spy.SetStore(Variant(3), Variant(0), Variant(QString()));
-        QObject *cls = clsReady::create();
+        registerPlumeReady();
+        QObject *cls = ProgIdRegistry::create(QStringLiteral("PlumeReady.clsReady"));
         return cls ? qobject_cast<frmReady *>(cls->parent()) : nullptr;
     }
     clsMemory spy;

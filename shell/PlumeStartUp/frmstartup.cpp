@@ -2,35 +2,28 @@
 
 #include "common/rightsstring.h"
 #include "platform/installation.h"
-#include "platform/progid.h"
 #include "shell/MenuTable/menuhelp.h"
 #include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/hubform.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QFileInfo>
 
-FrmStartUp::FrmStartUp(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+FrmStartUp::FrmStartUp() : ComponentForm(Kind::Background, nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FrmStartUp"));
     setWindowTitle(QStringLiteral("启动默认启动程序"));
     m_timerExit.setInterval(100);
     m_timerExit.setSingleShot(true);
-    connect(&m_timerExit, &QTimer::timeout, this, &FrmStartUp::unloadForm);
+    connect(&m_timerExit, &QTimer::timeout, this, [this] { closeForm(); });
+    resize(0, 0);
 }
 
-
-void FrmStartUp::load()
+void FrmStartUp::start()
 {
-    m_link = new HubFormLink(this, /*background=*/true);
-    m_link->setParent(this);
-    connect(m_link->memo(), &clsMemory::Message, this, &FrmStartUp::onMessage);
-    resize(0, 0);
-    m_link->load();
+    loadLink();
     SetInitProgram();
-    if (!m_unloaded)
+    if (!isClosing())
         m_timerExit.start();
 }
 
@@ -76,9 +69,9 @@ void FrmStartUp::SetInitProgram()
         return;
     }
     for (const QString &key : keys) {
-        if (m_unloaded || !m_link || !m_link->memo())
+        if (isClosing())
             return;
-        const QString rights = m_link->memo()->Sys(HubSys::OperatorRights).toText();
+        const QString rights = memo()->Sys(HubSys::OperatorRights).toText();
         if (!RightsString::allows(rights, GetMenuTag(key)))
             continue;
         const MenuTable::MenuItem *item = MenuTable::defaultStartItem(key);
@@ -87,11 +80,11 @@ void FrmStartUp::SetInitProgram()
         const QString call = QString::fromLatin1(HubLabel::Call).toUpper();
         switch (item->action) {
         case MenuTable::Action::Component:
-            m_link->memo()->Say(call, 0, item->progId + QLatin1Char('~') + QString::number(item->startType),
-                                MenuTable::defaultStartTag(*item));
+            say(call, 0, item->progId + QLatin1Char('~') + QString::number(item->startType),
+                MenuTable::defaultStartTag(*item));
             break;
         case MenuTable::Action::Page:
-            m_link->memo()->Say(call, 0, MenuTable::browserProgId() + QStringLiteral("~0"), MyPath() + item->page);
+            say(call, 0, MenuTable::browserProgId() + QStringLiteral("~0"), MyPath() + item->page);
             break;
         case MenuTable::Action::Help:
             MenuHelp::open(item->help, nullptr);
@@ -102,31 +95,7 @@ void FrmStartUp::SetInitProgram()
     }
 }
 
-void FrmStartUp::onMessage(const QString &label, const Variant &, const Variant &, const Variant &)
-{
-    if (HubLabel::is(label, HubLabel::Exit))
-        unloadForm();
-}
-
-void FrmStartUp::unloadForm()
-{
-    if (m_unloaded)
-        return;
-    m_unloaded = true;
-    m_timerExit.stop();
-    hide();
-    if (m_link)
-        m_link->closeLater();
-    else
-        deleteLater();
-}
-
 void registerPlumeStartUp()
 {
-    ProgIdRegistry::registerClass(QStringLiteral("PlumeStartUp.clsStartUp"), [] {
-        auto *form = new FrmStartUp;
-        auto *cls = new clsStartUp(form);
-        form->load();   // an invisible form: it is never shown
-        return static_cast<QObject *>(cls);
-    });
+    registerForm<FrmStartUp>(QStringLiteral("PlumeStartUp.clsStartUp"));
 }

@@ -3,20 +3,19 @@
 // every program the operator chose in TSDZ_SetActive and may use, in Index
 // order, and closes itself a tenth of a second later.
 
-#include "platform/variant.h"
+#include "shell/PlumeMemory/componentform.h"
 
 #include <QTimer>
-#include <QWidget>
 
-class HubFormLink;
-
-class FrmStartUp : public QWidget
+class FrmStartUp : public ComponentForm
 {
     Q_OBJECT
 public:
-    explicit FrmStartUp(QWidget *parent = nullptr);
+    FrmStartUp();
 
-    void load();
+    // Never shown: loads the link, starts the chosen programs and closes by
+    // the exit timer.
+    void start() override;
     void SetInitProgram();
     // The right code of a start-menu caption ("" when it has none).
     static QString GetMenuTag(const QString &caption);
@@ -27,20 +26,11 @@ public:
 
     QTimer *TimerExit() { return &m_timerExit; }
 
+protected:
+    void onClosing() override { m_timerExit.stop(); }
+
 private:
-    void onMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three);
-    void unloadForm();
-
-    HubFormLink *m_link = nullptr;
     QTimer m_timerExit;
-    bool m_unloaded = false;
-};
-
-class clsStartUp : public QObject
-{
-    Q_OBJECT
-public:
-    explicit clsStartUp(QObject *parent = nullptr) : QObject(parent) {}
 };
 
 void registerPlumeStartUp();

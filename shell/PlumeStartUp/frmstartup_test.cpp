@@ -7,7 +7,7 @@
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/MenuTable/menutable.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
-#include "tests/support/testenv.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 

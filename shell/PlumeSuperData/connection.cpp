@@ -4,6 +4,7 @@
 #include "sqlutil.h"
 
 #include "platform/installation.h"
+#include "platform/nestedloop.h"
 #include "platform/vbhelpers.h"
 
 #include <QFile>
@@ -95,6 +96,23 @@ int bind(sqlite3_stmt *st, const VariantList &params, int offset, int first)
     for (; i < count && offset + i < params.size(); ++i)
         bindOne(st, first + i, params.at(offset + i));
     return i;
+}
+
+Variant readColumn(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return Variant::null();
+    case SQLITE_INTEGER:
+        return Variant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return Variant(sqlite3_column_double(st, i));
+    default: {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        int len = sqlite3_column_bytes(st, i);
+        return Variant(QString::fromUtf8(t, len));
+    }
+    }
 }
 
 void runToEnd(sqlite3 *db, sqlite3_stmt *st)
@@ -199,7 +217,38 @@ int Connection::Execute(const QString &sql, const VariantList &params)
     return changed;
 }
 
+qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
+{
+    Statement st(prepare(m_db, sql.toUtf8()));
+    const int needed = sqlite3_bind_parameter_count(st.st);
+    if (needed != params.size())
+        throw DataError(DataError::Kind::General,
+                        QStringLiteral("语句需要 %1 个参数，却给了 %2 个").arg(needed).arg(params.size()));
+    bind(st.st, params, 0);
+    const int columns = sqlite3_column_count(st.st);
+    m_lastColumns.clear();
+    for (int i = 0; i < columns; ++i)
+        m_lastColumns.append(QString::fromUtf8(sqlite3_column_name(st.st, i)));
+    VariantList row;
+    row.reserve(columns);
+    qint64 seen = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        row.clear();
+        for (int i = 0; i < columns; ++i)
+            row.append(readColumn(st.st, i));
+        ++seen;
+        if (!fn(row))
+            return seen;
+    }
+    if (rc != SQLITE_DONE)
+        fail(m_db, rc);
+    return seen;
+}
+
 namespace {
+int g_openTransactions = 0; // outermost transactions open on any connection
+
 void execRaw(sqlite3 *db, const QString &sql)
 {
     QByteArray text = sql.toUtf8();
@@ -211,10 +260,12 @@ void execRaw(sqlite3 *db, const QString &sql)
 
 void Connection::BeginTrans()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
         execRaw(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-    else
+        ++g_openTransactions;
+    } else {
         execRaw(m_db, QStringLiteral("SAVEPOINT plume_sp%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
@@ -222,24 +273,68 @@ void Connection::CommitTrans()
 {
     if (m_depth == 0)
         throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
-    if (m_depth == 1)
+    if (m_depth == 1) {
         execRaw(m_db, QStringLiteral("COMMIT"));
-    else
-        execRaw(m_db, QStringLiteral("RELEASE plume_sp%1").arg(m_depth - 1));
+        --m_depth;
+        --g_openTransactions;
+        runAfterCommit();
+        return;
+    }
+    execRaw(m_db, QStringLiteral("RELEASE plume_sp%1").arg(m_depth - 1));
     --m_depth;
+    // What the released savepoint queued now belongs to the enclosing level:
+    // a rollback there drops it.
+    for (auto &entry : m_afterCommit)
+        entry.first = qMin(entry.first, m_depth);
 }
 
 void Connection::RollbackTrans()
 {
     if (m_depth == 0)
         throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
-    --m_depth;
+    const int level = m_depth--;
+    std::erase_if(m_afterCommit, [level](const auto &entry) { return entry.first >= level; });
     if (m_depth == 0) {
+        --g_openTransactions;
         if (!sqlite3_get_autocommit(m_db))
             execRaw(m_db, QStringLiteral("ROLLBACK"));
     } else {
         execRaw(m_db, QStringLiteral("ROLLBACK TO plume_sp%1; RELEASE plume_sp%1").arg(m_depth));
     }
+}
+
+void Connection::afterCommit(std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    if (m_depth == 0) {
+        fn();
+        return;
+    }
+    m_afterCommit.emplace_back(m_depth, std::move(fn));
+}
+
+void Connection::runAfterCommit()
+{
+    // Each callback runs once, in the order queued, with no transaction
+    // open; one that throws does not keep the others from running.
+    auto pending = std::exchange(m_afterCommit, {});
+    std::exception_ptr first;
+    for (auto &entry : pending) {
+        try {
+            entry.second();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+bool Connection::anyTransactionOpen()
+{
+    return g_openTransactions > 0;
 }
 
 Transaction::Transaction(Connection &cn) : m_cn(cn)
@@ -261,19 +356,23 @@ void Transaction::commit()
 {
     if (!m_open)
         return;
+    m_open = false;
+    const int depth = m_cn.transactionDepth();
     try {
         m_cn.CommitTrans();
     } catch (...) {
         // A commit that failed (another writer held the file) leaves the
-        // transaction open: roll it back so nothing half-done remains.
-        m_open = false;
-        try {
-            m_cn.RollbackTrans();
-        } catch (...) {
+        // transaction open: roll it back so nothing half-done remains. (When
+        // the commit went through and an after-commit callback threw, the
+        // depth has dropped and there is nothing to roll back.)
+        if (m_cn.transactionDepth() == depth) {
+            try {
+                m_cn.RollbackTrans();
+            } catch (...) {
+            }
         }
         throw;
     }
-    m_open = false;
 }
 
 namespace ProcessConnection {
@@ -304,7 +403,7 @@ void createDatabase(const QString &path, const QString &key)
     ::close(fd);
     {
         std::shared_ptr<Connection> made = Connection::open(part, key);
-        Schema::registerCoreTables();
+        Schema::registerAllTables();
         Schema::ensure(*made);
     }
     const int file = ::open(partName.constData(), O_RDONLY | O_CLOEXEC);
@@ -341,6 +440,7 @@ std::shared_ptr<Connection> get()
     }
     if (key.isEmpty())
         throw DataError(DataError::Kind::CannotOpen, QStringLiteral("没有设置数据库密码"));
+    installReentryGuard();
     const QString path = databasePath();
     struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -359,10 +459,22 @@ std::shared_ptr<Connection> get()
                             .arg(path));
     }
     std::shared_ptr<Connection> opened = Connection::open(path, key);
-    Schema::registerCoreTables();
+    Schema::registerAllTables();
     Schema::ensure(*opened);
     cn = opened;
     return cn;
+}
+
+void installReentryGuard()
+{
+    NestedLoop::setGuard([](NestedLoop::Kind kind) {
+        if (!Connection::anyTransactionOpen())
+            return;
+        const QString message = QStringLiteral("程序错误：事务尚未结束时不能显示%1，操作已取消")
+                                    .arg(NestedLoop::describe(kind));
+        NestedLoop::reportRefusal(message);
+        throw DataError(DataError::Kind::Reentry, message);
+    });
 }
 
 bool isOpen()

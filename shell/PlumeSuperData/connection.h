@@ -9,8 +9,11 @@
 #include "platform/variant.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 
@@ -29,7 +32,8 @@ public:
         TypeMismatch,  // a value that the field's type cannot hold
         Closed,        // an operation that needs an open recordset
         NoCurrentRow,  // at EOF or BOF, or the current row was deleted
-        NotUpdatable   // changes to rows that have no base table row to write to
+        NotUpdatable,  // changes to rows that have no base table row to write to
+        Reentry        // a nested event loop (Say, message box, wait) inside a transaction
     };
     DataError(Kind kind, const QString &message);
     Kind kind() const { return m_kind; }
@@ -62,6 +66,16 @@ public:
     // its parameters bound in order. Returns the number of rows changed.
     int Execute(const QString &sql, const VariantList &params = {});
 
+    // Runs the statement and calls fn once for each result row, with the
+    // row's columns read as the recordset reads computed columns (integers,
+    // doubles, texts, Null). Nothing is copied beyond the current row, so a
+    // report or an engine can aggregate a large result without holding it.
+    // fn returns false to stop early. Returns the number of rows seen.
+    using RowFn = std::function<bool(const VariantList &row)>;
+    qint64 forEachRow(const QString &sql, const VariantList &params, const RowFn &fn);
+    // The column names of the last forEachRow's statement.
+    QStringList lastColumnNames() const { return m_lastColumns; }
+
     // Transactions nest: the outermost BeginTrans starts a write
     // transaction, inner ones set a savepoint. CommitTrans and RollbackTrans
     // end the innermost one.
@@ -70,14 +84,31 @@ public:
     void RollbackTrans();
     int transactionDepth() const { return m_depth; }
 
+    // Runs fn once the outermost transaction open now has committed; dropped
+    // when that transaction, or the savepoint open now, rolls back. With no
+    // transaction open it runs at once. Use it for everything said about a
+    // change (Net, Call of a follow-up component, a refresh), so that it is
+    // said after the rows are there by construction.
+    void afterCommit(std::function<void()> fn);
+
+    // True while any connection of the process has a transaction open. No
+    // nested event loop (broadcast Say, message box, wait) may run then:
+    // ProcessConnection installs the guard that refuses them.
+    static bool anyTransactionOpen();
+
     QString fileName() const { return m_file; }
     sqlite3 *handle() const { return m_db; }
 
 private:
     Connection() = default;
+    void runAfterCommit();
     sqlite3 *m_db = nullptr;
     QString m_file;
     int m_depth = 0;
+    // Callbacks waiting for the outermost commit, with the depth (1-based)
+    // of the transaction or savepoint that queued them.
+    std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
+    QStringList m_lastColumns;
 };
 
 // An all-or-nothing unit of work on a connection: rolled back when it is
@@ -88,6 +119,10 @@ public:
     explicit Transaction(Connection &cn);
     ~Transaction();
     void commit();
+    // See Connection::afterCommit: fn runs after the outermost commit, and is
+    // dropped when this transaction (or an outer one) rolls back.
+    void afterCommit(std::function<void()> fn) { m_cn.afterCommit(std::move(fn)); }
+    Connection &connection() const { return m_cn; }
 
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -113,5 +148,10 @@ QString databasePath();
 // database of the new folder. Recordsets still open keep their own
 // reference and stay readable; nothing else may use the old connection.
 void resetForTests();
+
+// Installs the guard that refuses a nested event loop (broadcast Say,
+// message box, wait) while a transaction is open; done by get(), and by
+// anything that opens its own connection and wants the same rule.
+void installReentryGuard();
 
 } // namespace ProcessConnection

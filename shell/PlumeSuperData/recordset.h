@@ -22,7 +22,7 @@
 class RecordsetData;
 class Recordset;
 
-// Field type numbers as the original data-access service reported them.
+// Field type numbers, as the components compare them.
 namespace FieldType {
 enum : int {
     SmallInt = 2,
@@ -48,7 +48,7 @@ enum : int { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
 
 // A structured row predicate for Filter and Find. Values are data, never
 // parsed: a user's text with *, %, _ or ' in it is matched literally.
-// Text comparisons ignore case, as the original database did.
+// Text comparisons ignore case, as the database's do.
 class RecordFilter
 {
 public:

@@ -26,7 +26,9 @@ Table *findMutable(const QString &name)
     return nullptr;
 }
 
-QString columnSql(const Column &c)
+} // namespace
+
+QString columnDefinition(const Column &c)
 {
     QString sql = quoteName(c.name) + QLatin1Char(' ') + declaredType(c.type);
     if (c.type == ColumnType::Text || c.type == ColumnType::LongText)
@@ -34,6 +36,29 @@ QString columnSql(const Column &c)
     if (!c.defaultSql.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + c.defaultSql;
     return sql;
+}
+
+namespace {
+
+// The version each table of the file has reached.
+const char *const VersionTable = "plume_schema";
+
+int storedVersion(Connection &cn, const QString &table)
+{
+    int version = 1; // a table from before versions were kept
+    cn.forEachRow(QStringLiteral("SELECT version FROM %1 WHERE name = ?").arg(QLatin1String(VersionTable)), {table},
+                  [&](const VariantList &row) {
+                      version = row.at(0).toInt32();
+                      return false;
+                  });
+    return version;
+}
+
+void storeVersion(Connection &cn, const QString &table, int version)
+{
+    cn.Execute(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(QLatin1String(VersionTable)), {table});
+    cn.Execute(QStringLiteral("INSERT INTO %1 (name, version) VALUES (?, ?)").arg(QLatin1String(VersionTable)),
+               {table, version});
 }
 
 bool tableExists(Connection &cn, const QString &name)
@@ -60,17 +85,27 @@ void ensureTable(Connection &cn, const Table &t)
     if (!tableExists(cn, t.name)) {
         QStringList cols;
         for (const Column &c : t.columns)
-            cols << columnSql(c);
+            cols << columnDefinition(c);
         cn.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(t.name), cols.join(QStringLiteral(", "))));
         if (t.seed)
             t.seed(cn);
+        storeVersion(cn, t.name, t.version);
     } else {
         QSet<QString> have = existingColumns(cn, t.name);
         for (const Column &c : t.columns) {
             if (have.contains(c.name.toLower()))
                 continue;
-            cn.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.name), columnSql(c)));
+            cn.Execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(t.name), columnDefinition(c)));
             have.insert(c.name.toLower());
+        }
+        // A newer definition: its upgrade runs once, after the new columns
+        // are there and before the indexes are made, so it can drop an index
+        // that changed, or fill a new column from an old one.
+        const int stored = storedVersion(cn, t.name);
+        if (stored < t.version) {
+            for (const Upgrade &u : t.upgrades)
+                u(cn, stored);
+            storeVersion(cn, t.name, t.version);
         }
     }
     for (const Index &ix : t.indexes) {
@@ -81,6 +116,12 @@ void ensureTable(Connection &cn, const Table &t)
                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(ix.name),
                             quoteName(t.name), cols.join(QStringLiteral(", "))));
     }
+}
+
+void ensureVersionTable(Connection &cn)
+{
+    cn.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT COLLATE NOCASE PRIMARY KEY, version INTEGER)")
+                   .arg(QLatin1String(VersionTable)));
 }
 
 } // namespace
@@ -106,6 +147,8 @@ void registerTable(const Table &table)
             if (!known)
                 have->indexes.append(ix);
         }
+        have->version = qMax(have->version, table.version);
+        have->upgrades += table.upgrades;
         if (table.seed) {
             auto first = have->seed;
             auto second = table.seed;
@@ -120,6 +163,7 @@ void registerTable(const Table &table)
     if (ProcessConnection::isOpen()) {
         std::shared_ptr<Connection> cn = ProcessConnection::get();
         Transaction tx(*cn);
+        ensureVersionTable(*cn);
         ensureTable(*cn, *have);
         tx.commit();
     }
@@ -138,9 +182,24 @@ const Table *findTable(const QString &name)
 void ensure(Connection &cn)
 {
     Transaction tx(cn);
+    ensureVersionTable(cn);
     for (const Table &t : std::as_const(registry()))
         ensureTable(cn, t);
     tx.commit();
+}
+
+QList<Column> textColumns(const QStringList &names)
+{
+    QList<Column> cols;
+    for (const QString &n : names)
+        cols.append(Column{n, ColumnType::Text, QString()});
+    return cols;
+}
+
+Index indexOn(const QString &table, const QStringList &columns, bool unique)
+{
+    return Index{QStringLiteral("ix_%1_%2").arg(table.toLower(), columns.join(QLatin1Char('_')).toLower()), columns,
+                 unique};
 }
 
 QString declaredType(ColumnType type)

@@ -5,16 +5,28 @@
 // connection) creates what is missing and never drops or rewrites data, so a
 // fresh file starts from nothing and an older file is brought up to date.
 //
-// Text columns compare without regard to case (COLLATE NOCASE), as the
-// original database compared text; see docs/data.md.
+// Text columns compare without regard to case (COLLATE NOCASE); see
+// docs/data.md.
 //
-// A subsystem registers its tables either from its component's register
-// function:
-//     Schema::registerTable(Schema::Table{"BaseXx", {...}, {...}});
-// or with a static registrar in one of its source files:
+// A subsystem owns its tables: it defines them in a source file of its own
+// folder, listed with plume_tables() in its CMakeLists.txt:
+//     plume_tables(BaseTables SOURCES basetables.cpp REGISTER registerBaseTables)
+// where registerBaseTables() calls Schema::registerTable for each table.
+// Those sources are built into this library (they include only this
+// header), and registerAllTables() calls every such function before the
+// process connection opens, so every table exists as soon as the database
+// is opened, whether or not its component was ever loaded. See docs/data.md.
+//
+// A test can add a table of its own with a static registrar:
 //     static Schema::Registrar reg(Schema::Table{...});
 // A table registered after the process connection opened is brought up to
 // date on it at once.
+//
+// Versions: a table starts at version 1. A later change that adding columns
+// and indexes cannot make (an index whose columns change, a column to fill)
+// raises `version` and adds an upgrade; opening an older file runs the
+// upgrades once, with the version the file had, in the transaction of the
+// schema check.
 
 #include <QList>
 #include <QString>
@@ -51,13 +63,26 @@ struct Index {
     bool unique = false;
 };
 
+// Brings an existing table from `fromVersion` up to the table's version.
+using Upgrade = std::function<void(Connection &cn, int fromVersion)>;
+
 struct Table {
+    Table() = default;
+    Table(QString name, QList<Column> columns, QList<Index> indexes = {},
+          std::function<void(Connection &)> seed = {}, int version = 1, QList<Upgrade> upgrades = {})
+        : name(std::move(name)), columns(std::move(columns)), indexes(std::move(indexes)), seed(std::move(seed)),
+          version(version), upgrades(std::move(upgrades))
+    {
+    }
+
     QString name;
     QList<Column> columns;
     QList<Index> indexes;
     // Rows that ship with the database: run once, in the transaction that
     // creates the table (not when an existing table gains columns).
     std::function<void(Connection &)> seed;
+    int version = 1;
+    QList<Upgrade> upgrades;
 };
 
 // Adds a table (or, for a name already registered, compared without case,
@@ -81,9 +106,18 @@ void ensure(Connection &cn);
 QString declaredType(ColumnType type);
 int fieldTypeOfDeclared(const QString &declared);
 
-// The tables of the shell core and of the voucher lines (Login_Self,
-// Login_User, Base*, TSDZ_ToolBar, TSDZ_SetActive, printformat, warehouse,
-// warehouse_cg) are registered by this library itself.
-void registerCoreTables();
+// Helpers for table definitions: text columns of these names, and an index
+// named "ix_<table>_<columns>".
+QList<Column> textColumns(const QStringList &names);
+Index indexOn(const QString &table, const QStringList &columns, bool unique = false);
+
+// A column as it goes into CREATE TABLE / ADD COLUMN (text columns compare
+// without case).
+QString columnDefinition(const Column &column);
+
+// Registers the tables of every subsystem (generated at build time from the
+// plume_tables() calls). Called by ProcessConnection::get before it opens;
+// runs once.
+void registerAllTables();
 
 } // namespace Schema

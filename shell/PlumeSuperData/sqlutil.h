@@ -19,6 +19,9 @@ sqlite3_stmt *prepare(sqlite3 *db, const QByteArray &sql, const char **tail = nu
 int bind(sqlite3_stmt *st, const VariantList &params, int offset, int first = 1);
 void bindOne(sqlite3_stmt *st, int position, const Variant &v);
 
+// A result column as stored: Null, integer, double or text.
+Variant readColumn(sqlite3_stmt *st, int i);
+
 // Steps the statement to its end, failing on errors.
 void runToEnd(sqlite3 *db, sqlite3_stmt *st);
 

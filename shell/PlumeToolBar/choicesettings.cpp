@@ -4,7 +4,6 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
-#include "shell/PlumeMemory/hubform.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
@@ -40,8 +39,8 @@ void selectAtOrLast(QListWidget *list, int row)
 
 } // namespace
 
-FrmChoiceSettings::FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+FrmChoiceSettings::FrmChoiceSettings(const ChoiceSettingsConfig &config)
+    : ComponentForm(Kind::Work, nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
     , m_config(config)
 {
     setObjectName(config.formName);
@@ -106,9 +105,9 @@ FrmChoiceSettings::FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget
     connect(m_cmdOut, &ButtonCore::Click, this, &FrmChoiceSettings::Remove);
     connect(m_cmdOK, &ButtonCore::Click, this, [this] {
         if (Save())
-            unloadForm();
+            closeForm();
     });
-    connect(m_cmdCancel, &ButtonCore::Click, this, &FrmChoiceSettings::unloadForm);
+    connect(m_cmdCancel, &ButtonCore::Click, this, [this] { closeForm(); });
     connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_list2->count() < m_config.mostChosen && m_list1->count() > 0)
             Add();
@@ -120,13 +119,10 @@ FrmChoiceSettings::FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget
 }
 
 
-void FrmChoiceSettings::load()
+void FrmChoiceSettings::start()
 {
-    m_link = new HubFormLink(this, /*background=*/false);
-    m_link->setParent(this);
-    connect(m_link->memo(), &clsMemory::Message, this, &FrmChoiceSettings::onMessage);
     if (m_config.startFirst)
-        m_link->load();
+        loadLink();
 
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_frame),
                        static_cast<QWidget *>(m_label1), static_cast<QWidget *>(m_label2)})
@@ -147,7 +143,8 @@ void FrmChoiceSettings::load()
     if (m_list2->count() > m_config.mostChosen - 1)
         m_cmdIn->setEnabled(false);
     if (!m_config.startFirst)
-        m_link->load();
+        loadLink();
+    show();
 }
 
 void FrmChoiceSettings::LoadChoiceLists()
@@ -229,40 +226,12 @@ bool FrmChoiceSettings::Save()
                                MsgStyle::Exclamation, QStringLiteral("请注意"));
         return false;
     }
-    if (m_config.saysSetToolbar && m_link && m_link->memo())
-        m_link->memo()->Say(QString::fromLatin1(HubLabel::SETTOOLBAR), QString(), QString(), QString());
+    if (m_config.saysSetToolbar)
+        say(QString::fromLatin1(HubLabel::SETTOOLBAR), QString(), QString(), QString());
     return true;
 }
 
-void FrmChoiceSettings::onMessage(const QString &label, const Variant &, const Variant &, const Variant &)
+void registerChoiceSettings(const QString &progId, const ChoiceSettingsConfig &config)
 {
-    if (HubLabel::is(label, HubLabel::Exit))
-        unloadForm();
-}
-
-void FrmChoiceSettings::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    unloadForm();
-}
-
-void FrmChoiceSettings::unloadForm()
-{
-    if (m_unloaded)
-        return;
-    m_unloaded = true;
-    hide();
-    if (m_link)
-        m_link->closeLater();   // says Bye; the form goes once handlers return
-    else
-        deleteLater();
-}
-
-QObject *createChoiceSettings(const ChoiceSettingsConfig &config)
-{
-    auto *form = new FrmChoiceSettings(config);
-    auto *cls = new QObject(form);
-    form->load();
-    form->show();
-    return cls;
+    registerForm<FrmChoiceSettings>(progId, config);
 }

@@ -4,13 +4,11 @@
 // and Remove between them, and OK writing the order and the choice back into
 // the settings table in one transaction.
 
-#include "platform/variant.h"
+#include "shell/PlumeMemory/componentform.h"
 
 #include <QString>
-#include <QWidget>
 
 class ButtonCore;
-class HubFormLink;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -31,14 +29,14 @@ struct ChoiceSettingsConfig
     bool startFirst = false; // says Start first in its load (else as its last step)
 };
 
-class FrmChoiceSettings : public QWidget
+class FrmChoiceSettings : public ComponentForm
 {
     Q_OBJECT
 public:
-    explicit FrmChoiceSettings(const ChoiceSettingsConfig &config, QWidget *parent = nullptr);
+    explicit FrmChoiceSettings(const ChoiceSettingsConfig &config);
 
-    // Hub, colours, size, lists, Start.
-    void load();
+    // Colours, size, lists, Start; then shown.
+    void start() override;
 
     QListWidget *List1() const { return m_list1; }
     QListWidget *List2() const { return m_list2; }
@@ -52,16 +50,10 @@ public:
     // Writes the choice; false (after a message) when it could not be saved.
     bool Save();
 
-protected:
-    void closeEvent(QCloseEvent *) override;
-
 private:
     void LoadChoiceLists();
-    void onMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three);
-    void unloadForm();
 
     ChoiceSettingsConfig m_config;
-    HubFormLink *m_link = nullptr;
     QFrame *m_frame = nullptr;
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;
@@ -71,8 +63,7 @@ private:
     ButtonCore *m_cmdOut = nullptr;
     ButtonCore *m_cmdOK = nullptr;
     ButtonCore *m_cmdCancel = nullptr;
-    bool m_unloaded = false;
 };
 
-// Creates, loads and shows a settings window; returns its public class.
-QObject *createChoiceSettings(const ChoiceSettingsConfig &config);
+// Registers a settings window of this configuration under the ProgID.
+void registerChoiceSettings(const QString &progId, const ChoiceSettingsConfig &config);

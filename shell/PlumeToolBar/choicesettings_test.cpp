@@ -6,7 +6,7 @@
 #include "platform/windowhandles.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
-#include "tests/support/testenv.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 

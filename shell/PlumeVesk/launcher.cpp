@@ -1,6 +1,6 @@
 #include "launcher.h"
 
-#include "helpwindow.h"
+#include "platform/helpwindow.h"
 #include "launchercommand.h"
 
 #include "common/moften.h"
@@ -122,7 +122,7 @@ Launcher::~Launcher()
 
 QString Launcher::helpFolder()
 {
-    return mOften::GetAppPath() + QStringLiteral("help");
+    return HelpWindow::folder();
 }
 
 bool Launcher::start(const QString &commandLine)

@@ -6,8 +6,8 @@
 // help pages and shows the tray icon. Its window frmMain is never shown.
 
 #include "componentlist.h"
-#include "helpwindow.h"
 #include "launchercommand.h"
+#include "platform/helpwindow.h"
 #include "platform/variant.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The launcher against a real hub process: component start and re-use, its
 // hub handler, command lines, help and tray.
 
-#include "shell/PlumeVesk/helpwindow.h"
+#include "platform/helpwindow.h"
 #include "shell/PlumeVesk/launcher.h"
 
 #include "common/moften.h"

@@ -154,7 +154,6 @@ TEST(StartRoad, SecondInstanceHandsOverAndACrashLeavesNoLock)
         const bool up = p.waitForStarted(5000) && TestEnv::waitUntil([&] {
             return hub.find("CALL", from, QStringLiteral("PlumeClientNet.clsClientNet")) >= 0;
         }, 20000);
-        QTest::qWait(300);
         return up;
     };
 

@@ -40,31 +40,6 @@ QString colourCss(qint64 vbColour)
 
 int px(double twips) { return Units::twipsToPixels(twips); }
 
-// One button handler at a time: a click while another handler runs (inside
-// a message box or a nested Say), or after the window unloaded, does
-// nothing; and the window is destroyed only after the handler returned.
-class HandlerGuard
-{
-public:
-    HandlerGuard(bool &running, bool closing)
-        : m_running(running), m_entered(!running && !closing)
-    {
-        if (m_entered)
-            m_running = true;
-    }
-    ~HandlerGuard()
-    {
-        if (m_entered)
-            m_running = false;
-    }
-    explicit operator bool() const { return m_entered; }
-
-private:
-    bool &m_running;
-    bool m_entered;
-    HubFormLink::BusyScope m_busy;
-};
-
 } // namespace
 
 QString frmLogin::noUnitGroupCaption()
@@ -73,8 +48,7 @@ QString frmLogin::noUnitGroupCaption()
 }
 
 frmLogin::frmLogin(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
-    , m_link(this, false)
+    : ComponentForm(Kind::Work, parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(kTitle);
@@ -158,14 +132,13 @@ frmLogin::frmLogin(QWidget *parent)
         if (m_firstUse)
             CmdOK_Click();
     });
-    connect(m_link.memo(), &clsMemory::Message, this, &frmLogin::onHubMessage);
 }
 
 frmLogin::~frmLogin() = default;
 
 void frmLogin::Form_Load()
 {
-    m_link.load();
+    loadLink();
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().x() + (screen->geometry().width() - width()) / 2, px(450));
@@ -173,7 +146,7 @@ void frmLogin::Form_Load()
     pal.setColor(QPalette::Window, Units::vbColor(kUnderlineColour));
     Line1->setPalette(pal);
 
-    if (clsMemory *memo = Memo())
+    if (clsMemory *memo = this->memo())
         memo->Say(QString::fromLatin1(HubLabel::STARTMENUEND), QString(), QString(), QString());
 
     m_tag.clear();
@@ -203,7 +176,7 @@ void frmLogin::FillUserList()
             VariantList{path, rs->value(QStringLiteral("UserID"))}));
     }
 
-    clsMemory *memo = Memo();
+    clsMemory *memo = this->memo();
     QString depth;
     if (!text(memo->Sys(HubSys::SuperiorUnitId)).isEmpty())
         depth = QStringLiteral("4");
@@ -250,7 +223,7 @@ void frmLogin::enterFirstUseMode()
 
 bool frmLogin::EnsureFirstUser(bool create, QString *createdId)
 {
-    clsMemory *memo = Memo();
+    clsMemory *memo = this->memo();
     const QString companyId = text(memo->Sys(HubSys::CompanyId));
 
     // A unit id that was never set (Null) counts as the empty id.
@@ -311,7 +284,7 @@ bool frmLogin::EnsureFirstUser(bool create, QString *createdId)
 bool frmLogin::otherWindowsOpen()
 {
     // The count includes the login window itself.
-    return Memo()->Sys(HubSys::OpenWindowCount).toNumber() > 1;
+    return memo()->Sys(HubSys::OpenWindowCount).toNumber() > 1;
 }
 
 bool frmLogin::confirmLosingWork(const QString &warning)
@@ -322,7 +295,7 @@ bool frmLogin::confirmLosingWork(const QString &warning)
 
 void frmLogin::CmdOK_Click()
 {
-    HandlerGuard guard(m_busy, m_link.isClosing());
+    HandlerGuard guard(this);
     if (!guard)
         return;
 
@@ -380,11 +353,11 @@ void frmLogin::CmdOK_Click()
             if (otherWindowsOpen()) {
                 if (!confirmLosingWork(QStringLiteral("还有操作窗口没有关闭，切换当前用户将导致尚未保存的数据丢失！")))
                     return;
-                if (m_link.isClosing())
+                if (isClosing())
                     return;
                 // A user switch: every work window closes but the login.
-                Memo()->Say(QString::fromLatin1(HubLabel::Exit), QStringLiteral("No"), QString(), QString());
-                if (m_link.isClosing())
+                memo()->Say(QString::fromLatin1(HubLabel::Exit), QStringLiteral("No"), QString(), QString());
+                if (isClosing())
                     return;
             }
         }
@@ -397,12 +370,12 @@ void frmLogin::CmdOK_Click()
                 {UserPassword::StoredForm(typed), matchedId, matchedName, storedPassword});
         }
 
-        if (m_link.isClosing())
+        if (isClosing())
             return;
         hide();
         StoreLastUserName(matchedName);
 
-        const QString previousId = text(Memo()->Sys(HubSys::OperatorId));
+        const QString previousId = text(memo()->Sys(HubSys::OperatorId));
         if (!mOften::PublishLoggedInUser(matchedId, matchedName)) {
             show();
             MsgBox(QStringLiteral("密码不正确，请重新录入！"), MsgStyle::Information, kNotice);
@@ -412,8 +385,8 @@ void frmLogin::CmdOK_Click()
         // The window's tag tells the launcher that another user took over.
         if (!wasLast)
             m_tag = QStringLiteral("1");
-        if (text(Memo()->Sys(HubSys::OperatorId)) != previousId)
-            Memo()->Say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::UserChange),
+        if (text(memo()->Sys(HubSys::OperatorId)) != previousId)
+            memo()->Say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::UserChange),
                         QString(), QString());
     } catch (const DataError &e) {
         show();
@@ -422,44 +395,44 @@ void frmLogin::CmdOK_Click()
     }
 
     // Each Say may unload the window (an Exit from another window).
-    if (m_link.isClosing())
+    if (isClosing())
         return;
-    Memo()->setSys(HubSys::LoggedIn, true);
-    Memo()->Say(QString::fromLatin1(HubLabel::StartMenuBegin), QString(), QString(), QString());
-    if (m_link.isClosing())
+    memo()->setSys(HubSys::LoggedIn, true);
+    memo()->Say(QString::fromLatin1(HubLabel::StartMenuBegin), QString(), QString(), QString());
+    if (isClosing())
         return;
-    Memo()->Say(QString::fromLatin1(HubLabel::Login), 1, m_tag, QString());
-    unloadLater();
+    memo()->Say(QString::fromLatin1(HubLabel::Login), 1, m_tag, QString());
+    closeForm();
 }
 
 void frmLogin::CmdClose_Click()
 {
-    HandlerGuard guard(m_busy, m_link.isClosing());
+    HandlerGuard guard(this);
     if (!guard)
         return;
 
-    clsMemory *memo = Memo();
+    clsMemory *memo = this->memo();
     if (text(memo->Sys(HubSys::OperatorName)).isEmpty()) {
         memo->setSys(HubSys::LoggedIn, false);
         memo->Say(QString::fromLatin1(HubLabel::Login), 2, QString(), QString());
     } else {
         memo->Say(QString::fromLatin1(HubLabel::StartMenuBegin), QString(), QString(), QString());
     }
-    unloadLater();
+    closeForm();
 }
 
 void frmLogin::CmdShut_Click()
 {
-    HandlerGuard guard(m_busy, m_link.isClosing());
+    HandlerGuard guard(this);
     if (!guard)
         return;
 
     if (otherWindowsOpen()
         && !confirmLosingWork(QStringLiteral("还有操作窗口没有关闭，强行退出将导致尚未保存的数据丢失！")))
         return;
-    if (m_link.isClosing())
+    if (isClosing())
         return;
-    clsMemory *memo = Memo();
+    clsMemory *memo = this->memo();
     memo->setSys(HubSys::LoggedIn, false);
     memo->Say(QString::fromLatin1(HubLabel::Login), 2, QString(), QString());
 }
@@ -505,25 +478,16 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void frmLogin::start()
+{
+    Form_Load();
+    show();
+}
+
 void frmLogin::onHubMessage(const QString &label, const Variant &one, const Variant &, const Variant &)
 {
     if (HubLabel::is(label, HubLabel::Exit) && text(one) != QStringLiteral("No"))
-        unloadLater();
-}
-
-void frmLogin::unloadLater()
-{
-    if (m_link.isClosing())
-        return;
-    hide();
-    m_link.closeLater();
-}
-
-void frmLogin::closeEvent(QCloseEvent *event)
-{
-    // The frame has no close button; a close from the desktop unloads.
-    unloadLater();
-    event->accept();
+        closeForm();
 }
 
 void frmLogin::reportDataError(const QString &message)

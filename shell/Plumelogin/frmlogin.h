@@ -4,7 +4,7 @@
 // own unit it opens in first-use mode and creates the first user, with every
 // right, from the name typed.
 
-#include "shell/PlumeMemory/hubform.h"
+#include "shell/PlumeMemory/componentform.h"
 
 #include <QString>
 #include <QWidget>
@@ -16,7 +16,7 @@ class QLineEdit;
 class BeautifulWindow;
 namespace KVTbutton { class Button; }
 
-class frmLogin : public QWidget
+class frmLogin : public ComponentForm
 {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
     // The window's load: hub hand-over and Start, the user list, the last
     // user, first-use mode when the own unit has no user.
     void Form_Load();
+    // Form_Load, then shown.
+    void start() override;
 
     // True when the own unit has users, or when `create` is set and the first
     // user was just created from the typed name (its UserID in *createdId).
@@ -46,7 +48,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
 
 private:
     void FillUserList();
@@ -54,15 +56,10 @@ private:
     void ClearLastUserMark(class clsSuperData &sd);
     void StoreLastUserName(const QString &userName);
     void txtPass_Change();
-    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three);
     void enterFirstUseMode();
-    void unloadLater();
     bool otherWindowsOpen();
     bool confirmLosingWork(const QString &warning);
     void reportDataError(const QString &message);
-    clsMemory *Memo() const { return m_link.memo(); }
-
-    HubFormLink m_link;
     BeautifulWindow *m_frame = nullptr;
     QWidget *m_panel = nullptr;
     QLabel *Label2 = nullptr;
@@ -77,5 +74,4 @@ private:
 
     QString m_tag;
     bool m_firstUse = false;
-    bool m_busy = false;
 };

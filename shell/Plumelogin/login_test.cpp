@@ -41,7 +41,7 @@ protected:
                          });
         runner.setCreateFunction([this](const QString &progId, const QString &tag) {
             hub->SetStore(7, 0, tag);
-            login = qobject_cast<clsLogin *>(ProgIdRegistry::create(progId));
+            login = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
         });
     }
 
@@ -51,7 +51,7 @@ protected:
             delete form();
     }
 
-    frmLogin *form() const { return login ? login->form() : nullptr; }
+    frmLogin *form() const { return login ? login->formAs<frmLogin>() : nullptr; }
 
     // True once the login window is destroyed. A form closed inside its own
     // handler is deleted later; outside a running event loop that takes a
@@ -100,7 +100,7 @@ protected:
     QStringList said;
     std::function<void(const QString &, const Variant &)> onSaid;
     ScenarioRunner runner;
-    QPointer<clsLogin> login;
+    QPointer<ComponentObject> login;
 };
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "scenario.h"
 #include "testenv.h"
 
+#include "platform/filedialog.h"
+#include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
+#include "platform/vbhelpers.h"
+#include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QAbstractButton>
@@ -10,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,11 +42,25 @@ bool matchesWindow(QWidget *w, const QString &name)
     return w->objectName().compare(name, Qt::CaseInsensitive) == 0 || w->windowTitle() == name;
 }
 
+// A work window the main window adopted: the widget of a child window.
+bool adoptedForm(QWidget *w)
+{
+    QWidget *p = w->parentWidget();
+    return p && p->windowType() == Qt::SubWindow;
+}
+
 } // namespace
 
 ScenarioRunner::ScenarioRunner() : m_answerer(std::make_unique<ScriptedAnswerer>())
 {
-    m_create = [](const QString &progId, const QString &) { ProgIdRegistry::create(progId); };
+    // Without a launcher: the tag goes into the hand-over record, as the
+    // launcher would put it, then the class is created.
+    m_create = [this](const QString &progId, const QString &tag) {
+        if (!tag.isEmpty() || clsMemory::hubAvailable())
+            if (clsMemory *h = hub())
+                h->SetStore(0, 0, tag);
+        ProgIdRegistry::create(progId);
+    };
     // Queries and action SQL go to the process's database by default.
     m_query = [](const QString &sql) {
         clsSuperData sd;
@@ -56,9 +76,29 @@ ScenarioRunner::ScenarioRunner() : m_answerer(std::make_unique<ScriptedAnswerer>
         return rows;
     };
     m_exec = [](const QString &sql) { ProcessConnection::get()->Execute(sql); };
+    FileDialogs::setAnswerer([this](const FileDialogs::Request &) {
+        return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+    });
 }
 
-ScenarioRunner::~ScenarioRunner() = default;
+ScenarioRunner::~ScenarioRunner()
+{
+    FileDialogs::setAnswerer({});
+    if (m_clockSet)
+        vb::setClock({});
+}
+
+clsMemory *ScenarioRunner::hub()
+{
+    if (!m_hub) {
+        m_hub = std::make_unique<clsMemory>();
+        QObject::connect(m_hub.get(), &clsMemory::Message, m_hub.get(),
+                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
+                             m_said.append(Said{label, {one.toText(), two.toText(), three.toText()}});
+                         });
+    }
+    return clsMemory::hubAvailable() ? m_hub.get() : nullptr;
+}
 
 QStringList ScenarioRunner::splitArguments(const QString &line, bool *ok)
 {
@@ -111,7 +151,7 @@ QWidget *ScenarioRunner::currentWindow() const
     // Also child windows adopted by another window (work windows in the main window).
     for (QWidget *top : QApplication::topLevelWidgets())
         for (QWidget *w : top->findChildren<QWidget *>())
-            if (w->isWindow() || w->windowType() == Qt::SubWindow)
+            if (w->isWindow() || w->windowType() == Qt::SubWindow || adoptedForm(w))
                 if (matchesWindow(w, m_window) && w->isVisible())
                     return w;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -181,6 +221,10 @@ QString ScenarioRunner::controlText(QWidget *w) const
 ScenarioRunner::Result ScenarioRunner::run(const QString &script)
 {
     Result r;
+    // Listen from the start when the suite's hub runs, so expect-said sees
+    // what the first commands cause.
+    if (clsMemory::hubAvailable())
+        hub();
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i).trimmed();
@@ -200,279 +244,515 @@ ScenarioRunner::Result ScenarioRunner::run(const QString &script)
     return r;
 }
 
+struct ScenarioRunner::Command
+{
+    const char *name;
+    int arguments; // the least number of arguments
+    const char *usage;
+    QString (ScenarioRunner::*run)(const QStringList &args);
+};
+
+const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
+{
+    static const QList<Command> table = {
+        {"create", 1, "create <ProgID> [tag]", &ScenarioRunner::cmdCreate},
+        {"login", 1, "login <name> [password]", &ScenarioRunner::cmdLogin},
+        {"window", 1, "window <name>", &ScenarioRunner::cmdWindow},
+        {"set", 2, "set <control> <text>", &ScenarioRunner::cmdSet},
+        {"type", 2, "type <control> <keys>", &ScenarioRunner::cmdType},
+        {"click", 1, "click <control>", &ScenarioRunner::cmdClick},
+        {"dblclick", 1, "dblclick <control>", &ScenarioRunner::cmdClick},
+        {"choose", 2, "choose <control> <entry>", &ScenarioRunner::cmdChoose},
+        {"check", 2, "check <control> <0|1>", &ScenarioRunner::cmdCheck},
+        {"cell", 4, "cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
+        {"expect-cell", 4, "expect-cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
+        {"node", 2, "node <tree> <text>", &ScenarioRunner::cmdNode},
+        {"expect-node", 2, "expect-node <tree> <text> [0|1]", &ScenarioRunner::cmdNode},
+        {"answer", 1, "answer <code>", &ScenarioRunner::cmdAnswer},
+        {"answer-file", 1, "answer-file <path>", &ScenarioRunner::cmdAnswerFile},
+        {"expect-message", 1, "expect-message <text> [title] [style]", &ScenarioRunner::cmdExpectMessage},
+        {"expect-no-message", 0, "expect-no-message", &ScenarioRunner::cmdExpectNoMessage},
+        {"expect-text", 2, "expect-text <control> <text>", &ScenarioRunner::cmdExpectText},
+        {"expect-enabled", 2, "expect-enabled <control> <0|1>", &ScenarioRunner::cmdExpectState},
+        {"expect-visible", 2, "expect-visible <control> <0|1>", &ScenarioRunner::cmdExpectState},
+        {"expect-window", 2, "expect-window <name> <0|1>", &ScenarioRunner::cmdExpectWindow},
+        {"expect-query", 1, "expect-query <sql> [row ...]", &ScenarioRunner::cmdExpectQuery},
+        {"exec", 1, "exec <sql>", &ScenarioRunner::cmdExec},
+        {"clock", 1, "clock \"yyyy-mm-dd hh:mm:ss\"", &ScenarioRunner::cmdClock},
+        {"say", 1, "say <label> [one] [two] [three]", &ScenarioRunner::cmdSay},
+        {"expect-said", 1, "expect-said <label> [one] [two] [three]", &ScenarioRunner::cmdExpectSaid},
+        {"wait", 1, "wait <milliseconds>", &ScenarioRunner::cmdWait},
+        {"close", 0, "close [window]", &ScenarioRunner::cmdClose},
+    };
+    return table;
+}
+
+QStringList ScenarioRunner::commandNames()
+{
+    QStringList names;
+    for (const Command &c : commands())
+        names << QString::fromLatin1(c.name);
+    return names;
+}
+
 QString ScenarioRunner::runLine(const QStringList &args)
 {
     const QString cmd = args.value(0).toLower();
-    auto need = [&](int n) { return args.size() >= n + 1; };
-    auto control = [&](QWidget **out) -> QString {
-        *out = waitForControl(args.value(1));
-        return *out ? QString() : QStringLiteral("no control named %1").arg(args.value(1));
-    };
-    QWidget *w = nullptr;
-
-    if (cmd == QLatin1String("create")) {
-        if (!need(1))
-            return QStringLiteral("create needs a ProgID");
-        try {
-            m_create(args.at(1), args.value(2));
-        } catch (const std::exception &e) {
-            return QStringLiteral("creating %1 failed: %2").arg(args.at(1), QString::fromUtf8(e.what()));
-        }
-        return QString();
-    }
-    if (cmd == QLatin1String("window")) {
-        if (!need(1))
-            return QStringLiteral("window needs a name");
-        m_window = args.at(1);
-        return TestEnv::waitUntil([&] { return currentWindow() != nullptr; }, m_timeoutMs)
-            ? QString() : QStringLiteral("no window %1").arg(args.at(1));
-    }
-    if (cmd == QLatin1String("set")) {
-        if (!need(2))
-            return QStringLiteral("set needs a control and a text");
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        const QString &t = args.at(2);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(t);
-        else if (auto *e = qobject_cast<QTextEdit *>(w))
-            e->setPlainText(t);
-        else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
-            e->setPlainText(t);
-        else if (auto *e = qobject_cast<QComboBox *>(w)) {
-            if (e->isEditable())
-                e->setEditText(t);
-            else
-                e->setCurrentIndex(e->findText(t));
-        } else if (auto *e = qobject_cast<QLabel *>(w))
-            e->setText(t);
-        else if (!w->setProperty("Text", t) && !w->setProperty("text", t))
-            return QStringLiteral("%1 has no text to set").arg(args.at(1));
-        return QString();
-    }
-    if (cmd == QLatin1String("type")) {
-        if (!need(2))
-            return QStringLiteral("type needs a control and keys");
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        QWidget *target = w->focusProxy() ? w->focusProxy() : w;
-        target->setFocus();
-        const QString &keys = args.at(2);
-        for (int i = 0; i < keys.size(); ++i) {
-            if (keys.at(i) == QLatin1Char('{')) {
-                int end = keys.indexOf(QLatin1Char('}'), i);
-                if (end < 0)
-                    return QStringLiteral("unclosed {");
-                QString k = keys.mid(i + 1, end - i - 1).toUpper();
-                Qt::Key key = Qt::Key_unknown;
-                for (const auto &e : kKeys)
-                    if (k == QLatin1String(e.name))
-                        key = e.key;
-                if (key == Qt::Key_unknown && k.startsWith(QLatin1Char('F')) && k.mid(1).toInt() >= 1)
-                    key = Qt::Key(Qt::Key_F1 + k.mid(1).toInt() - 1);
-                if (key == Qt::Key_unknown)
-                    return QStringLiteral("unknown key {%1}").arg(k);
-                QPointer<QWidget> guard(target);
-                QTest::keyClick(target, key);
-                if (!guard)
-                    return QString();
-                i = end;
-            } else {
-                QPointer<QWidget> guard(target);
-                QChar ch = keys.at(i);
-                if (ch.unicode() < 128)
-                    QTest::keyClicks(target, QString(ch));
-                else // characters without a key of their own arrive as text
-                    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-                if (!guard)
-                    return QString();
-            }
-        }
-        return QString();
-    }
-    if (cmd == QLatin1String("click") || cmd == QLatin1String("dblclick")) {
-        if (!need(1))
-            return QStringLiteral("%1 needs a control").arg(cmd);
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        if (!w->isEnabled())
-            return QStringLiteral("%1 is disabled").arg(args.at(1));
-        if (cmd == QLatin1String("dblclick"))
-            QTest::mouseDClick(w, Qt::LeftButton);
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->click();
-        else
-            QTest::mouseClick(w, Qt::LeftButton);
-        return QString();
-    }
-    if (cmd == QLatin1String("choose")) {
-        if (!need(2))
-            return QStringLiteral("choose needs a control and an entry");
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        if (auto *c = qobject_cast<QComboBox *>(w)) {
-            int i = c->findText(args.at(2));
-            if (i < 0)
-                return QStringLiteral("no entry %1").arg(args.at(2));
-            c->setCurrentIndex(i);
-            emit c->activated(i);
-            return QString();
-        }
-        if (auto *l = qobject_cast<QListWidget *>(w)) {
-            auto items = l->findItems(args.at(2), Qt::MatchExactly);
-            if (items.isEmpty())
-                return QStringLiteral("no entry %1").arg(args.at(2));
-            l->setCurrentItem(items.first());
-            emit l->itemClicked(items.first());
-            return QString();
-        }
-        if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
-            auto *model = v->model();
-            auto hits = model ? model->match(model->index(0, 0), Qt::DisplayRole, args.at(2), 1, Qt::MatchExactly | Qt::MatchRecursive) : QModelIndexList();
-            if (hits.isEmpty())
-                return QStringLiteral("no entry %1").arg(args.at(2));
-            v->setCurrentIndex(hits.first());
-            emit v->clicked(hits.first());
-            return QString();
-        }
-        return QStringLiteral("%1 is not a list").arg(args.at(1));
-    }
-    if (cmd == QLatin1String("check")) {
-        if (!need(2))
-            return QStringLiteral("check needs a control and 0 or 1");
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        auto *c = qobject_cast<QAbstractButton *>(w);
-        if (!c)
-            return QStringLiteral("%1 is not a check box").arg(args.at(1));
-        bool want = args.at(2) != QLatin1String("0");
-        if (c->isChecked() != want)
-            c->click();
-        return QString();
-    }
-    if (cmd == QLatin1String("answer")) {
-        if (!need(1))
-            return QStringLiteral("answer needs a code");
-        bool isNumber = false;
-        int code = args.at(1).toInt(&isNumber);
-        if (!isNumber) {
-            code = 0;
-            for (const auto &a : kAnswers)
-                if (args.at(1).toUpper() == QLatin1String(a.name))
-                    code = a.code;
-            if (!code)
-                return QStringLiteral("unknown answer %1").arg(args.at(1));
-        }
-        m_answerer->answerNext(code);
-        return QString();
-    }
-    if (cmd == QLatin1String("expect-message")) {
-        if (!need(1))
-            return QStringLiteral("expect-message needs a text");
-        TestEnv::waitUntil([&] { return m_answerer->count() > m_checkedMessages; }, m_timeoutMs);
-        if (m_answerer->count() <= m_checkedMessages)
-            return QStringLiteral("no message was shown");
-        const ShownMessage m = m_answerer->shown().at(m_checkedMessages++);
-        if (m.prompt != args.at(1))
-            return QStringLiteral("message was \"%1\"").arg(m.prompt);
-        if (need(2) && m.title != args.at(2))
-            return QStringLiteral("title was \"%1\"").arg(m.title);
-        if (need(3) && m.style != args.at(3).toInt())
-            return QStringLiteral("style was %1").arg(m.style);
-        return QString();
-    }
-    if (cmd == QLatin1String("expect-no-message")) {
-        QCoreApplication::processEvents();
-        if (m_answerer->count() > m_checkedMessages)
-            return QStringLiteral("a message was shown: \"%1\"").arg(m_answerer->shown().at(m_checkedMessages).prompt);
-        return QString();
-    }
-    if (cmd == QLatin1String("expect-text")) {
-        if (!need(2))
-            return QStringLiteral("expect-text needs a control and a text");
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        QPointer<QWidget> g(w);
-        TestEnv::waitUntil([&] { return !g || controlText(g) == args.at(2); }, 1000);
-        if (!g)
-            return QStringLiteral("%1 went away").arg(args.at(1));
-        QString t = controlText(g);
-        return t == args.at(2) ? QString() : QStringLiteral("text was \"%1\"").arg(t);
-    }
-    if (cmd == QLatin1String("expect-enabled") || cmd == QLatin1String("expect-visible")) {
-        if (!need(2))
-            return QStringLiteral("%1 needs a control and 0 or 1").arg(cmd);
-        if (QString e = control(&w); !e.isEmpty())
-            return e;
-        bool want = args.at(2) != QLatin1String("0");
-        bool have = cmd == QLatin1String("expect-enabled") ? w->isEnabled() : w->isVisible();
-        return have == want ? QString() : QStringLiteral("%1 is %2").arg(args.at(1), have ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-    if (cmd == QLatin1String("expect-window")) {
-        if (!need(2))
-            return QStringLiteral("expect-window needs a name and 0 or 1");
-        bool want = args.at(2) != QLatin1String("0");
-        auto exists = [&] {
-            for (QWidget *t : QApplication::topLevelWidgets())
-                if (t->isVisible() && matchesWindow(t, args.at(1)))
-                    return true;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                for (QWidget *c : top->findChildren<QWidget *>())
-                    if (c->isVisible() && (c->isWindow() || c->windowType() == Qt::SubWindow) && matchesWindow(c, args.at(1)))
-                        return true;
-            return false;
-        };
-        TestEnv::waitUntil([&] { return exists() == want; }, m_timeoutMs);
-        return exists() == want ? QString() : QStringLiteral("window %1 %2").arg(args.at(1), want ? QStringLiteral("not shown") : QStringLiteral("still shown"));
-    }
-    if (cmd == QLatin1String("expect-query")) {
-        if (!need(1))
-            return QStringLiteral("expect-query needs SQL");
-        if (!m_query)
-            return QStringLiteral("no query function");
-        QList<QStringList> rows;
-        try {
-            rows = m_query(args.at(1));
-        } catch (const std::exception &e) {
-            return QStringLiteral("query failed: %1").arg(QString::fromUtf8(e.what()));
-        }
-        QStringList got;
-        for (const QStringList &r : rows)
-            got << r.join(QLatin1Char('|'));
-        QStringList want = args.mid(2);
-        return got == want ? QString() : QStringLiteral("rows were [%1]").arg(got.join(QStringLiteral("] [")));
-    }
-    if (cmd == QLatin1String("exec")) {
-        if (!need(1))
-            return QStringLiteral("exec needs SQL");
-        if (!m_exec)
-            return QStringLiteral("no exec function");
-        try {
-            m_exec(args.at(1));
-        } catch (const std::exception &e) {
-            return QStringLiteral("exec failed: %1").arg(QString::fromUtf8(e.what()));
-        }
-        return QString();
-    }
-    if (cmd == QLatin1String("wait")) {
-        int ms = args.value(1).toInt();
-        TestEnv::waitUntil([] { return false; }, ms);
-        return QString();
-    }
-    if (cmd == QLatin1String("close")) {
-        QWidget *win = nullptr;
-        if (need(1)) {
-            QString saved = m_window;
-            m_window = args.at(1);
-            win = currentWindow();
-            m_window = saved;
-        } else {
-            win = currentWindow();
-        }
-        if (!win)
-            return QStringLiteral("no window to close");
-        win->close();
-        return QString();
+    for (const Command &c : commands()) {
+        if (cmd != QLatin1String(c.name))
+            continue;
+        if (args.size() < c.arguments + 1)
+            return QStringLiteral("usage: %1").arg(QString::fromLatin1(c.usage));
+        return (this->*c.run)(args);
     }
     return QStringLiteral("unknown command %1").arg(args.value(0));
+}
+
+QString ScenarioRunner::control(const QStringList &args, QWidget **out)
+{
+    *out = waitForControl(args.value(1));
+    return *out ? QString() : QStringLiteral("no control named %1").arg(args.value(1));
+}
+
+QString ScenarioRunner::cmdCreate(const QStringList &args)
+{
+    try {
+        m_create(args.at(1), args.value(2));
+    } catch (const std::exception &e) {
+        return QStringLiteral("creating %1 failed: %2").arg(args.at(1), QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+QString ScenarioRunner::cmdLogin(const QStringList &args)
+{
+    const QString saved = m_window;
+    m_window = QStringLiteral("frmLogin");
+    if (!currentWindow()) {
+        if (QString e = cmdCreate({QStringLiteral("create"), QStringLiteral("Plumelogin.clsLogin")}); !e.isEmpty())
+            return e;
+    }
+    QString error = cmdWindow({QStringLiteral("window"), QStringLiteral("frmLogin")});
+    if (error.isEmpty())
+        error = cmdSet({QStringLiteral("set"), QStringLiteral("Text1"), args.at(1)});
+    if (error.isEmpty() && args.size() > 2) {
+        QWidget *pass = findControl(QStringLiteral("txtPass"));
+        if (pass && pass->isVisible())
+            error = cmdType({QStringLiteral("type"), QStringLiteral("txtPass"), args.at(2)});
+    }
+    if (error.isEmpty())
+        error = cmdClick({QStringLiteral("click"), QStringLiteral("CmdOK")});
+    if (!error.isEmpty())
+        m_window = saved;
+    return error.isEmpty() ? QString() : QStringLiteral("login: %1").arg(error);
+}
+
+QString ScenarioRunner::cmdWindow(const QStringList &args)
+{
+    m_window = args.at(1);
+    return TestEnv::waitUntil([&] { return currentWindow() != nullptr; }, m_timeoutMs)
+        ? QString() : QStringLiteral("no window %1").arg(args.at(1));
+}
+
+QString ScenarioRunner::cmdSet(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    const QString &t = args.at(2);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(t);
+    else if (auto *e = qobject_cast<QTextEdit *>(w))
+        e->setPlainText(t);
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        e->setPlainText(t);
+    else if (auto *e = qobject_cast<QComboBox *>(w)) {
+        if (e->isEditable())
+            e->setEditText(t);
+        else
+            e->setCurrentIndex(e->findText(t));
+    } else if (auto *e = qobject_cast<QLabel *>(w))
+        e->setText(t);
+    else if (!w->setProperty("Text", t) && !w->setProperty("text", t))
+        return QStringLiteral("%1 has no text to set").arg(args.at(1));
+    return QString();
+}
+
+QString ScenarioRunner::cmdType(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    QWidget *target = w->focusProxy() ? w->focusProxy() : w;
+    target->setFocus();
+    const QString &keys = args.at(2);
+    for (int i = 0; i < keys.size(); ++i) {
+        QPointer<QWidget> guard(target);
+        if (keys.at(i) == QLatin1Char('{')) {
+            int end = keys.indexOf(QLatin1Char('}'), i);
+            if (end < 0)
+                return QStringLiteral("unclosed {");
+            QString k = keys.mid(i + 1, end - i - 1).toUpper();
+            Qt::Key key = Qt::Key_unknown;
+            for (const auto &e : kKeys)
+                if (k == QLatin1String(e.name))
+                    key = e.key;
+            if (key == Qt::Key_unknown && k.startsWith(QLatin1Char('F')) && k.mid(1).toInt() >= 1)
+                key = Qt::Key(Qt::Key_F1 + k.mid(1).toInt() - 1);
+            if (key == Qt::Key_unknown)
+                return QStringLiteral("unknown key {%1}").arg(k);
+            QTest::keyClick(target, key);
+            i = end;
+        } else {
+            QChar ch = keys.at(i);
+            if (ch.unicode() < 128)
+                QTest::keyClicks(target, QString(ch));
+            else // characters without a key of their own arrive as text
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        if (!guard)
+            return QString();
+    }
+    return QString();
+}
+
+QString ScenarioRunner::cmdClick(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    if (!w->isEnabled())
+        return QStringLiteral("%1 is disabled").arg(args.at(1));
+    if (args.at(0).toLower() == QLatin1String("dblclick"))
+        QTest::mouseDClick(w, Qt::LeftButton);
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->click();
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+    return QString();
+}
+
+QString ScenarioRunner::cmdChoose(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        int i = c->findText(args.at(2));
+        if (i < 0)
+            return QStringLiteral("no entry %1").arg(args.at(2));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+        return QString();
+    }
+    if (auto *l = qobject_cast<QListWidget *>(w)) {
+        auto items = l->findItems(args.at(2), Qt::MatchExactly);
+        if (items.isEmpty())
+            return QStringLiteral("no entry %1").arg(args.at(2));
+        l->setCurrentItem(items.first());
+        emit l->itemClicked(items.first());
+        return QString();
+    }
+    if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
+        auto *model = v->model();
+        auto hits = model ? model->match(model->index(0, 0), Qt::DisplayRole, args.at(2), 1, Qt::MatchExactly | Qt::MatchRecursive) : QModelIndexList();
+        if (hits.isEmpty())
+            return QStringLiteral("no entry %1").arg(args.at(2));
+        v->setCurrentIndex(hits.first());
+        emit v->clicked(hits.first());
+        return QString();
+    }
+    return QStringLiteral("%1 is not a list").arg(args.at(1));
+}
+
+QString ScenarioRunner::cmdCheck(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    auto *c = qobject_cast<QAbstractButton *>(w);
+    if (!c)
+        return QStringLiteral("%1 is not a check box").arg(args.at(1));
+    bool want = args.at(2) != QLatin1String("0");
+    if (c->isChecked() != want)
+        c->click();
+    return QString();
+}
+
+QAbstractItemView *ScenarioRunner::itemView(QWidget *w) const
+{
+    if (auto *v = qobject_cast<QAbstractItemView *>(w))
+        return v;
+    return w->findChild<QAbstractItemView *>();
+}
+
+// A grid with the flex grid's interface (TextMatrix / setTextMatrix) is used
+// through it; any other item view through its model, where the header is
+// row 0 and the first data row is row 1.
+QString ScenarioRunner::cmdCell(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    bool rowOk = false, colOk = false;
+    const int row = args.at(2).toInt(&rowOk);
+    const int col = args.at(3).toInt(&colOk);
+    if (!rowOk || !colOk || row < 0 || col < 0)
+        return QStringLiteral("row and column must be numbers");
+    const bool expect = args.at(0).toLower() == QLatin1String("expect-cell");
+    const QString &text = args.at(4);
+    const QMetaObject *meta = w->metaObject();
+    if (meta->indexOfMethod("TextMatrix(int,int)") >= 0) {
+        if (!expect) {
+            if (!QMetaObject::invokeMethod(w, "setTextMatrix", Q_ARG(int, row), Q_ARG(int, col), Q_ARG(QString, text)))
+                return QStringLiteral("%1 cannot set cells").arg(args.at(1));
+            return QString();
+        }
+        QString have;
+        auto read = [&] {
+            QMetaObject::invokeMethod(w, "TextMatrix", Q_RETURN_ARG(QString, have), Q_ARG(int, row), Q_ARG(int, col));
+            return have == text;
+        };
+        TestEnv::waitUntil(read, 1000);
+        return have == text ? QString() : QStringLiteral("cell was \"%1\"").arg(have);
+    }
+    QAbstractItemView *view = itemView(w);
+    if (!view || !view->model())
+        return QStringLiteral("%1 is not a grid").arg(args.at(1));
+    QAbstractItemModel *model = view->model();
+    if (row == 0) {
+        if (!expect)
+            return QStringLiteral("row 0 is the header");
+        const QString have = model->headerData(col, Qt::Horizontal).toString();
+        return have == text ? QString() : QStringLiteral("heading was \"%1\"").arg(have);
+    }
+    const QModelIndex index = model->index(row - 1, col);
+    if (!index.isValid())
+        return QStringLiteral("no cell %1,%2").arg(row).arg(col);
+    if (!expect)
+        return model->setData(index, text, Qt::EditRole) ? QString() : QStringLiteral("cell %1,%2 is read-only").arg(row).arg(col);
+    QString have;
+    TestEnv::waitUntil([&] { return (have = model->data(index).toString()) == text; }, 1000);
+    return have == text ? QString() : QStringLiteral("cell was \"%1\"").arg(have);
+}
+
+QString ScenarioRunner::cmdNode(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    QAbstractItemView *view = itemView(w);
+    if (!view || !view->model())
+        return QStringLiteral("%1 is not a tree").arg(args.at(1));
+    QAbstractItemModel *model = view->model();
+    auto find = [&] {
+        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, args.at(2), 1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? QModelIndex() : hits.first();
+    };
+    if (args.at(0).toLower() == QLatin1String("expect-node")) {
+        const bool want = args.value(3) != QLatin1String("0");
+        TestEnv::waitUntil([&] { return find().isValid() == want; }, 1000);
+        return find().isValid() == want ? QString()
+                                        : QStringLiteral("node %1 %2").arg(args.at(2), want ? QStringLiteral("missing") : QStringLiteral("present"));
+    }
+    const QModelIndex node = find();
+    if (!node.isValid())
+        return QStringLiteral("no node %1").arg(args.at(2));
+    view->scrollTo(node);
+    view->setCurrentIndex(node);
+    const QRect r = view->visualRect(node);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    return QString();
+}
+
+QString ScenarioRunner::cmdAnswer(const QStringList &args)
+{
+    bool isNumber = false;
+    int code = args.at(1).toInt(&isNumber);
+    if (!isNumber) {
+        code = 0;
+        for (const auto &a : kAnswers)
+            if (args.at(1).toUpper() == QLatin1String(a.name))
+                code = a.code;
+        if (!code)
+            return QStringLiteral("unknown answer %1").arg(args.at(1));
+    }
+    m_answerer->answerNext(code);
+    return QString();
+}
+
+QString ScenarioRunner::cmdAnswerFile(const QStringList &args)
+{
+    const QString path = QDir::isAbsolutePath(args.at(1)) ? args.at(1)
+                                                          : Installation::programFolderWithSeparator() + args.at(1);
+    m_fileAnswers << QDir::cleanPath(path);
+    return QString();
+}
+
+QString ScenarioRunner::cmdExpectMessage(const QStringList &args)
+{
+    TestEnv::waitUntil([&] { return m_answerer->count() > m_checkedMessages; }, m_timeoutMs);
+    if (m_answerer->count() <= m_checkedMessages)
+        return QStringLiteral("no message was shown");
+    const ShownMessage m = m_answerer->shown().at(m_checkedMessages++);
+    if (m.prompt != args.at(1))
+        return QStringLiteral("message was \"%1\"").arg(m.prompt);
+    if (args.size() > 2 && m.title != args.at(2))
+        return QStringLiteral("title was \"%1\"").arg(m.title);
+    if (args.size() > 3 && m.style != args.at(3).toInt())
+        return QStringLiteral("style was %1").arg(m.style);
+    return QString();
+}
+
+QString ScenarioRunner::cmdExpectNoMessage(const QStringList &)
+{
+    QCoreApplication::processEvents();
+    if (m_answerer->count() > m_checkedMessages)
+        return QStringLiteral("a message was shown: \"%1\"").arg(m_answerer->shown().at(m_checkedMessages).prompt);
+    return QString();
+}
+
+QString ScenarioRunner::cmdExpectText(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    QPointer<QWidget> g(w);
+    TestEnv::waitUntil([&] { return !g || controlText(g) == args.at(2); }, 1000);
+    if (!g)
+        return QStringLiteral("%1 went away").arg(args.at(1));
+    QString t = controlText(g);
+    return t == args.at(2) ? QString() : QStringLiteral("text was \"%1\"").arg(t);
+}
+
+QString ScenarioRunner::cmdExpectState(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    const bool want = args.at(2) != QLatin1String("0");
+    const bool enabled = args.at(0).toLower() == QLatin1String("expect-enabled");
+    QPointer<QWidget> g(w);
+    auto have = [&] { return g && (enabled ? g->isEnabled() : g->isVisible()); };
+    TestEnv::waitUntil([&] { return have() == want; }, 1000);
+    return have() == want ? QString() : QStringLiteral("%1 is %2").arg(args.at(1), have() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString ScenarioRunner::cmdExpectWindow(const QStringList &args)
+{
+    bool want = args.at(2) != QLatin1String("0");
+    auto exists = [&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->isVisible() && matchesWindow(t, args.at(1)))
+                return true;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (QWidget *c : top->findChildren<QWidget *>())
+                if (c->isVisible() && (c->isWindow() || c->windowType() == Qt::SubWindow || adoptedForm(c)) &&
+                    matchesWindow(c, args.at(1)))
+                    return true;
+        return false;
+    };
+    TestEnv::waitUntil([&] { return exists() == want; }, m_timeoutMs);
+    return exists() == want ? QString() : QStringLiteral("window %1 %2").arg(args.at(1), want ? QStringLiteral("not shown") : QStringLiteral("still shown"));
+}
+
+QString ScenarioRunner::cmdExpectQuery(const QStringList &args)
+{
+    if (!m_query)
+        return QStringLiteral("no query function");
+    QList<QStringList> rows;
+    try {
+        rows = m_query(args.at(1));
+    } catch (const std::exception &e) {
+        return QStringLiteral("query failed: %1").arg(QString::fromUtf8(e.what()));
+    }
+    QStringList got;
+    for (const QStringList &r : rows)
+        got << r.join(QLatin1Char('|'));
+    QStringList want = args.mid(2);
+    return got == want ? QString() : QStringLiteral("rows were [%1]").arg(got.join(QStringLiteral("] [")));
+}
+
+QString ScenarioRunner::cmdExec(const QStringList &args)
+{
+    if (!m_exec)
+        return QStringLiteral("no exec function");
+    try {
+        m_exec(args.at(1));
+    } catch (const std::exception &e) {
+        return QStringLiteral("exec failed: %1").arg(QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+QString ScenarioRunner::cmdClock(const QStringList &args)
+{
+    const QDateTime start = QDateTime::fromString(args.at(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!start.isValid())
+        return QStringLiteral("not a date and time: %1").arg(args.at(1));
+    auto running = std::make_shared<QElapsedTimer>();
+    running->start();
+    vb::setClock([start, running] { return start.addMSecs(running->elapsed()); });
+    m_clockSet = true;
+    return QString();
+}
+
+QString ScenarioRunner::cmdSay(const QStringList &args)
+{
+    clsMemory *h = hub();
+    if (!h)
+        return QStringLiteral("no hub");
+    if (!h->Say(args.at(1), args.value(2), args.value(3), args.value(4)))
+        return QStringLiteral("the hub refused: %1").arg(h->lastError());
+    return QString();
+}
+
+QString ScenarioRunner::cmdExpectSaid(const QStringList &args)
+{
+    if (!hub())
+        return QStringLiteral("no hub");
+    const QStringList values = args.mid(2);
+    auto found = [&] {
+        for (int i = m_saidChecked; i < m_said.size(); ++i) {
+            const Said &s = m_said.at(i);
+            if (s.label.compare(args.at(1), Qt::CaseInsensitive) != 0)
+                continue;
+            if (s.values.mid(0, values.size()) == values)
+                return true;
+        }
+        return false;
+    };
+    TestEnv::waitUntil(found, m_timeoutMs);
+    if (found()) {
+        m_saidChecked = int(m_said.size());
+        return QString();
+    }
+    QStringList heard;
+    for (int i = m_saidChecked; i < m_said.size(); ++i)
+        heard << (QStringList{m_said.at(i).label} + m_said.at(i).values).join(QLatin1Char('|'));
+    return QStringLiteral("not said; heard [%1]").arg(heard.join(QStringLiteral("] [")));
+}
+
+QString ScenarioRunner::cmdWait(const QStringList &args)
+{
+    TestEnv::waitUntil([] { return false; }, args.at(1).toInt());
+    return QString();
+}
+
+QString ScenarioRunner::cmdClose(const QStringList &args)
+{
+    QWidget *win = nullptr;
+    if (args.size() > 1) {
+        QString saved = m_window;
+        m_window = args.at(1);
+        win = currentWindow();
+        m_window = saved;
+    } else {
+        win = currentWindow();
+    }
+    if (!win)
+        return QStringLiteral("no window to close");
+    win->close();
+    return QString();
 }

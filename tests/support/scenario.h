@@ -4,18 +4,33 @@
 // argument with blanks is written in double quotes (\" \\ \n \r inside).
 // Lines starting with # are comments.
 //
-//   create <ProgID> [tag]          create a component (through the creator hook)
-//   window <name>                  make the top-level window with this objectName
-//                                  or title current (waits for it to appear)
+//   create <ProgID> [tag]          create a component with this tag, through the
+//                                  creator hook (plume-scenario: the launcher's
+//                                  CallComponent, start type 0, as a menu click)
+//   login <name> [password]        type into the login window (opened when none
+//                                  is shown) and press OK; on first use this
+//                                  creates that user
+//   window <name>                  make the window with this objectName or title
+//                                  current (waits for it to appear); also a form
+//                                  adopted by the main window
 //   set <control> <text>           set the text of a box, combo or label
 //   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
-//                                  {Delete} {Up} {Down} {Left} {Right} {F1}…{F12}
+//                                  {Delete} {Up} {Down} {Left} {Right} {Home} {End} {F1}…{F12}
 //   click <control>                click a button (or any control, at its centre)
 //   dblclick <control>             double-click a control at its centre
 //   choose <control> <entry>       choose a list or combo entry by its text
 //   check <control> <0|1>          set a check box
+//   cell <grid> <row> <col> <text> set a grid cell; rows and columns are counted
+//                                  as a flex grid counts them: the fixed header
+//                                  row is row 0, the first column is column 0
+//   expect-cell <grid> <row> <col> <text>
+//   node <tree> <text>             select and click the tree node with this text
+//   expect-node <tree> <text> [0|1]
+//                                  a node with this text exists (or not)
 //   answer <code>                  answer the next message box: a number or
 //                                  OK, Cancel, Abort, Retry, Ignore, Yes, No
+//   answer-file <path>             answer the next file dialog with this path
+//                                  (relative: in the program folder)
 //   expect-message <text> [title] [style]
 //                                  the next message shown (in order) had this
 //                                  prompt (and title and style)
@@ -23,11 +38,19 @@
 //   expect-text <control> <text>   the control shows this text
 //   expect-enabled <control> <0|1>
 //   expect-visible <control> <0|1>
-//   expect-window <name> <0|1>     a visible top-level window with this name exists or not
+//   expect-window <name> <0|1>     a visible window with this name exists or not
 //   expect-query <sql> [row …]     the query gives exactly these rows; a row is
 //                                  its fields joined with "|"
 //   exec <sql>                     run action SQL through the query hook
-//   wait <milliseconds>            let the event loop run
+//   clock "yyyy-mm-dd hh:mm:ss"    set the injected clock, which runs on from there
+//   say <label> [one] [two] [three]
+//                                  say a message on the hub, as another component
+//   expect-said <label> [one] [two] [three]
+//                                  a message with this label and these leading
+//                                  values was said since the previous expect-said
+//                                  (values left out are not compared)
+//   wait <milliseconds>            let the event loop run (prefer a wait on a
+//                                  condition: window, expect-* wait by themselves)
 //   close [window]                 close the current (or named) window
 //
 // Controls are found by objectName inside the current window first, then in
@@ -39,8 +62,11 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class QWidget;
 class ScriptedAnswerer;
+class clsMemory;
+class Variant;
 
 class ScenarioRunner
 {
@@ -77,17 +103,63 @@ public:
 
     QWidget *currentWindow() const;
     ScriptedAnswerer &answerer() { return *m_answerer; }
+    // The runner's own hub object (say, expect-said), connected on first use;
+    // nullptr while no hub can be had.
+    clsMemory *hub();
+
+    // The commands, for the documentation and the tests.
+    static QStringList commandNames();
 
 private:
+    struct Command;
+    static const QList<Command> &commands();
     QString runLine(const QStringList &args); // empty when the line passed
     QWidget *findControl(const QString &name) const;
     QWidget *waitForControl(const QString &name);
     QString controlText(QWidget *w) const;
+    QString control(const QStringList &args, QWidget **out);
+    QAbstractItemView *itemView(QWidget *w) const;
+
+    QString cmdCreate(const QStringList &args);
+    QString cmdLogin(const QStringList &args);
+    QString cmdWindow(const QStringList &args);
+    QString cmdSet(const QStringList &args);
+    QString cmdType(const QStringList &args);
+    QString cmdClick(const QStringList &args);
+    QString cmdChoose(const QStringList &args);
+    QString cmdCheck(const QStringList &args);
+    QString cmdCell(const QStringList &args);
+    QString cmdNode(const QStringList &args);
+    QString cmdAnswer(const QStringList &args);
+    QString cmdAnswerFile(const QStringList &args);
+    QString cmdExpectMessage(const QStringList &args);
+    QString cmdExpectNoMessage(const QStringList &args);
+    QString cmdExpectText(const QStringList &args);
+    QString cmdExpectState(const QStringList &args);
+    QString cmdExpectWindow(const QStringList &args);
+    QString cmdExpectQuery(const QStringList &args);
+    QString cmdExec(const QStringList &args);
+    QString cmdClock(const QStringList &args);
+    QString cmdSay(const QStringList &args);
+    QString cmdExpectSaid(const QStringList &args);
+    QString cmdWait(const QStringList &args);
+    QString cmdClose(const QStringList &args);
+
+    struct Said
+    {
+        QString label;
+        QStringList values;
+    };
 
     QueryFunction m_query;
     ExecFunction m_exec;
     CreateFunction m_create;
     std::unique_ptr<ScriptedAnswerer> m_answerer;
+    std::unique_ptr<clsMemory> m_hub;
+    QList<Said> m_said;
+    int m_saidChecked = 0;
+    QStringList m_fileAnswers;
+    bool m_clockSet = false;
     int m_checkedMessages = 0;
     int m_timeoutMs = 5000;
     QString m_window;

@@ -1,6 +1,10 @@
 #include "testenv.h"
 
 #include "platform/installation.h"
+#include "platform/nestedloop.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +22,26 @@ std::unique_ptr<QTemporaryDir> &processDir()
     static std::unique_ptr<QTemporaryDir> d;
     return d;
 }
+ExpectReentryRefusal *g_expecting = nullptr;
 } // namespace
+
+void noteRefusal(const QString &message)
+{
+    if (g_expecting)
+        ++g_expecting->m_count;
+    else
+        ADD_FAILURE() << "nested event loop inside a transaction: " << message.toStdString();
+}
+
+ExpectReentryRefusal::ExpectReentryRefusal() : m_previous(g_expecting)
+{
+    g_expecting = this;
+}
+
+ExpectReentryRefusal::~ExpectReentryRefusal()
+{
+    g_expecting = m_previous;
+}
 
 void prepareProcess()
 {
@@ -36,6 +59,10 @@ void prepareProcess()
                      QByteArray::number(QRandomGenerator::global()->generate(), 16);
     qputenv("PLUME_HUB", hub);
     Installation::reset();
+    // In a test a nested event loop inside a transaction is a hard failure,
+    // even where the code under test catches the error.
+    ProcessConnection::installReentryGuard();
+    NestedLoop::setObserver(&noteRefusal);
 }
 
 void cleanupProcess()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace TestEnv {
@@ -22,6 +23,25 @@ QString binaryFolder();
 // Runs the event loop until `done` returns true or `timeoutMs` passes;
 // returns done(). Deferred deletions are carried out while waiting.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// While one lives, a refused nested event loop inside a transaction (see
+// platform/nestedloop.h) is counted instead of failing the running test.
+void noteRefusal(const QString &message);
+
+class ExpectReentryRefusal
+{
+public:
+    ExpectReentryRefusal();
+    ~ExpectReentryRefusal();
+    ExpectReentryRefusal(const ExpectReentryRefusal &) = delete;
+    ExpectReentryRefusal &operator=(const ExpectReentryRefusal &) = delete;
+    int count() const { return m_count; }
+
+private:
+    friend void noteRefusal(const QString &message);
+    int m_count = 0;
+    ExpectReentryRefusal *m_previous = nullptr;
+};
 
 } // namespace TestEnv
 

@@ -1,5 +1,6 @@
 #pragma once
-// One row of the start menu as the host hands it to the start-menu control.
+// One row of the start menu as the menu table builds it and the host hands it
+// to the start-menu control.
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "helpwindow.h"
+#include "installation.h"
 
 #include <QTextBrowser>
 #include <QUrl>
@@ -35,4 +36,9 @@ void HelpWindow::showPage(Page page)
     show();
     raise();
     activateWindow();
+}
+
+QString HelpWindow::folder()
+{
+    return Installation::programFolderWithSeparator() + QStringLiteral("help");
 }

@@ -1,0 +1,184 @@
+// Transactions under re-entry: callbacks after the commit, and no nested
+// event loop while a transaction is open.
+
+#include "clssuperdata.h"
+#include "schema.h"
+
+#include "platform/messagebox.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+Schema::Registrar probeTable(Schema::Table{"TxProbe", {{"code", Schema::ColumnType::Text, {}}}, {}, {}});
+
+int rowsIn(const QString &table)
+{
+    int n = 0;
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT count(*) FROM ") + table, {},
+                                         [&](const VariantList &row) {
+                                             n = row.at(0).toInt32();
+                                             return true;
+                                         });
+    return n;
+}
+
+void addStore(const QString &code)
+{
+    ProcessConnection::get()->Execute("INSERT INTO TxProbe (code) VALUES (?)", {code});
+}
+
+} // namespace
+
+TEST(Transactions, AfterCommitRunsOnceAfterTheOutermostCommitAndIsDroppedOnRollback)
+{
+    auto cn = ProcessConnection::get();
+    struct Case {
+        const char *name;
+        std::function<void(QStringList &ran)> run;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"no transaction: at once",
+         [&](QStringList &ran) { cn->afterCommit([&] { ran << "now"; }); }, {"now"}},
+        {"outer commit",
+         [&](QStringList &ran) {
+             Transaction tx(*cn);
+             tx.afterCommit([&] {
+                 // The rows are there and no transaction is open any more.
+                 ran << QString("after depth %1").arg(cn->transactionDepth());
+             });
+             ran << "before commit";
+             tx.commit();
+         },
+         {"before commit", "after depth 0"}},
+        {"outer rollback",
+         [&](QStringList &ran) {
+             Transaction tx(*cn);
+             tx.afterCommit([&] { ran << "never"; });
+         },
+         {}},
+        {"inner released, outer rolled back",
+         [&](QStringList &ran) {
+             Transaction outer(*cn);
+             {
+                 Transaction inner(*cn);
+                 inner.afterCommit([&] { ran << "never"; });
+                 inner.commit();
+             }
+             EXPECT_TRUE(ran.isEmpty()) << "a savepoint release is not a commit";
+         },
+         {}},
+        {"inner rolled back, outer committed",
+         [&](QStringList &ran) {
+             Transaction outer(*cn);
+             outer.afterCommit([&] { ran << "outer"; });
+             {
+                 Transaction inner(*cn);
+                 inner.afterCommit([&] { ran << "inner"; });
+             }
+             outer.afterCommit([&] { ran << "outer again"; });
+             outer.commit();
+         },
+         {"outer", "outer again"}},
+    };
+    for (const Case &c : cases) {
+        QStringList ran;
+        c.run(ran);
+        EXPECT_EQ(ran, c.expected) << c.name;
+        EXPECT_EQ(cn->transactionDepth(), 0) << c.name;
+    }
+}
+
+TEST(Transactions, CallbackThatThrowsLeavesTheCommitAndTheOtherCallbacks)
+{
+    auto cn = ProcessConnection::get();
+    int ran = 0;
+    Transaction tx(*cn);
+    addStore("A1");
+    tx.afterCommit([] { throw DataError(DataError::Kind::General, "callback"); });
+    tx.afterCommit([&] { ++ran; });
+    EXPECT_THROW(tx.commit(), DataError);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(cn->transactionDepth(), 0);
+    EXPECT_EQ(rowsIn("TxProbe"), 1);
+}
+
+TEST(Transactions, MessageBoxOrSayInsideATransactionIsRefusedBeforeItNests)
+{
+    auto cn = ProcessConnection::get();
+    ScriptedAnswerer answers;
+    TestEnv::ExpectReentryRefusal expect;
+    {
+        Transaction tx(*cn);
+        try {
+            MsgBox("inside");
+            ADD_FAILURE() << "the box was shown";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.kind(), DataError::Kind::Reentry);
+            EXPECT_TRUE(e.message().contains("消息框")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(expect.count(), 1);
+    EXPECT_EQ(answers.count(), 0);
+    // Outside a transaction the same box is shown.
+    MsgBox("outside");
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_EQ(expect.count(), 1);
+}
+
+// Form B's handler is due while form A holds a transaction open and asks the
+// user something. Without the refusal B's handler would run inside A's box,
+// write into A's transaction, "commit" a savepoint and be rolled back with A.
+TEST(Transactions, HandlerThatPostsDuringAnotherFormsTransactionIsNotRolledBackBehindItsBack)
+{
+    auto cn = ProcessConnection::get();
+    ScriptedAnswerer answers;
+    // A real modal box runs the event loop: so does this one.
+    answers.onShown = [](const ShownMessage &) { QCoreApplication::processEvents(); };
+    bool bPosted = false;
+    QTimer::singleShot(0, [&] {
+        Transaction tx(*cn);
+        addStore("B");
+        tx.commit();
+        bPosted = true;
+    });
+    {
+        TestEnv::ExpectReentryRefusal expect;
+        Transaction tx(*cn);
+        addStore("A");
+        EXPECT_THROW(MsgBox("保存吗？", MsgStyle::YesNo), DataError);
+        EXPECT_FALSE(bPosted) << "B ran inside A's transaction";
+        // A gives up: its transaction rolls back.
+    }
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return bPosted; }));
+    clsSuperData sd;
+    sd.SetData("SELECT code FROM TxProbe");
+    ASSERT_EQ(sd.Rs()->RecordCount(), 1);
+    EXPECT_EQ(sd.Rs()->value("code").toText(), "B");
+}
+
+TEST(Transactions, ForEachRowStreamsStopsEarlyAndChecksItsParameters)
+{
+    auto cn = ProcessConnection::get();
+    for (int i = 0; i < 5; ++i)
+        addStore(QString("S%1").arg(i));
+    QStringList seen;
+    const qint64 n = cn->forEachRow("SELECT code, length(code) AS len, NULL AS nothing FROM TxProbe "
+                                    "WHERE code >= ? ORDER BY code",
+                                    {"S1"}, [&](const VariantList &row) {
+                                        EXPECT_EQ(row.size(), 3);
+                                        EXPECT_EQ(row.at(1).type(), Variant::Type::Integer);
+                                        EXPECT_TRUE(row.at(2).isNull());
+                                        seen << row.at(0).toText();
+                                        return seen.size() < 3;
+                                    });
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(seen, QStringList({"S1", "S2", "S3"}));
+    EXPECT_EQ(cn->lastColumnNames(), QStringList({"code", "len", "nothing"}));
+    EXPECT_THROW(cn->forEachRow("SELECT * FROM TxProbe WHERE code = ?", {}, [](const VariantList &) { return true; }),
+                 DataError);
+}

@@ -1,0 +1,133 @@
+// plume-scenario: runs scenario scripts against the real suite.
+//
+//   plume-scenario [--home DIR] SCRIPT...
+//
+// Starts the suite as its desktop entry does (the hub process, the database,
+// the launcher with its start-up road and the main window as its command,
+// components created as they are used) on a
+// fresh program folder (or DIR), runs each script with the scenario runner
+// (tests/support/scenario.h), where `create` goes through the launcher's
+// CallComponent, and prints "ok" or the failing line with its reason. The
+// exit code is 0 when every script passed, 1 when one failed and 2 for a
+// wrong command line.
+
+#include "scenario.h"
+#include "testenv.h"
+
+#include "platform/installation.h"
+#include "platform/nestedloop.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeVesk/launcher.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+void registerAllComponents();
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+int usage()
+{
+    print(stderr, QStringLiteral("usage: plume-scenario [--home DIR] SCRIPT..."));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString home;
+    QStringList scripts;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--home")) {
+            if (++i >= argc)
+                return usage();
+            home = QString::fromLocal8Bit(argv[i]);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            scripts << a;
+        }
+    }
+    if (scripts.isEmpty())
+        return usage();
+    QStringList texts;
+    for (const QString &s : scripts) {
+        QFile f(s);
+        if (!f.open(QIODevice::ReadOnly)) {
+            print(stderr, QStringLiteral("%1: cannot be read").arg(s));
+            return 2;
+        }
+        texts << QString::fromUtf8(f.readAll());
+    }
+
+    // A fresh program folder unless one was named; without a display the
+    // windows live off screen.
+    std::unique_ptr<QTemporaryDir> fresh;
+    if (home.isEmpty()) {
+        fresh = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/plume-scenario-XXXXXX"));
+        home = fresh->path();
+    }
+    qputenv("PLUME_HOME", QFileInfo(home).absoluteFilePath().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Installation::reset();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PlumeVesk"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    clsMemory::prestartHub();
+    registerAllComponents();
+
+    int failures = 0;
+    // A message box, a broadcast or a wait inside a transaction is a fault
+    // of the component, even where it catches the error.
+    NestedLoop::setObserver([&failures](const QString &message) {
+        print(stdout, QStringLiteral("refused: %1").arg(message));
+        ++failures;
+    });
+    {
+        Launcher launcher;
+        ScenarioRunner runner;
+        runner.setCreateFunction([&launcher](const QString &progId, const QString &tag) {
+            launcher.CallComponent(progId, Variant(0), 0, tag);
+        });
+        // Started as the desktop entry starts it: the main window opens after
+        // the login.
+        if (!launcher.start(Launcher::MainMenuProgId)) {
+            print(stderr, QStringLiteral("another launcher runs on %1").arg(home));
+            return 1;
+        }
+        for (int i = 0; i < scripts.size(); ++i) {
+            const ScenarioRunner::Result r = runner.run(texts.at(i));
+            if (r.ok) {
+                print(stdout, QStringLiteral("ok %1").arg(scripts.at(i)));
+            } else {
+                print(stdout, QStringLiteral("%1: %2").arg(scripts.at(i), r.error));
+                ++failures;
+                break;
+            }
+        }
+        // Leave as the user leaves: every window unloads, then the launcher.
+        if (!launcher.hasUnloaded()) {
+            bool finished = false;
+            QObject::connect(&launcher, &Launcher::finished, [&finished] { finished = true; });
+            launcher.unloadWindow();
+            TestEnv::waitUntil([&] { return finished; }, 10000);
+        }
+    }
+    return failures ? 1 : 0;
+}

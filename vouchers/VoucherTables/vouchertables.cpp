@@ -1,0 +1,57 @@
+// The voucher lines: posted rows in warehouse, drafts in warehouse_cg.
+
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/schema.h"
+
+using namespace Schema;
+using T = Schema::ColumnType;
+
+namespace {
+
+// The 65 columns of a voucher line.
+QList<Column> voucherLineColumns()
+{
+    const QList<Column> cols = {
+        {"djid", T::Text, {}},     {"myid", T::Text, {}},     {"djlx", T::Text, {}},
+        {"djbm", T::Text, {}},     {"djrq", T::DateTime, {}}, {"netid", T::Text, {}},
+        {"netmc", T::Text, {}},    {"unitid", T::Text, {}},   {"unit", T::Text, {}},
+        {"dwbm", T::Text, {}},     {"dwmc", T::Text, {}},     {"xkzh", T::Text, {}},
+        {"ckbm", T::Text, {}},     {"ckmc", T::Text, {}},     {"cklx", T::Text, {}},
+        {"fhckbm", T::Text, {}},   {"fhckmc", T::Text, {}},   {"fhcklx", T::Text, {}},
+        {"zybm", T::Text, {}},     {"zymc", T::Text, {}},     {"fjr", T::Text, {}},
+        {"fkfs", T::Text, {}},     {"fkje", T::Double, {}},   {"kmzc", T::Text, {}},
+        {"kmmc", T::Text, {}},     {"bz", T::Text, {}},
+        {"hpbm", T::Text, {}},     {"hpmc", T::Text, {}},     {"hpgg", T::Text, {}},
+        {"hpcd", T::Text, {}},     {"hpdw", T::Text, {}},     {"hpmaindw", T::Text, {}},
+        {"hpsubdw", T::Text, {}},  {"hpsl", T::Double, {}},   {"hpdj", T::Double, {}},
+        {"hpje", T::Double, {}},   {"hpzk", T::Double, {}},   {"hpjs", T::Double, {}},
+        {"shpsl", T::Double, {}},  {"shpdj", T::Double, {}},  {"ph", T::Text, {}},
+        {"hpyxq", T::Date, {}},    {"hpcxq", T::Double, {}},  {"hppzwh", T::Text, {}},
+        {"hpyszl", T::Text, {}},   {"hpcodebar", T::Text, {}}, {"hpxx", T::Text, {}},
+        {"fylx", T::Text, {}},     {"fyje", T::Double, {}},   {"zcbm", T::Text, {}},
+        {"zcmc", T::Text, {}},     {"zckmzc", T::Text, {}},   {"zckmmc", T::Text, {}},
+        {"fkbm", T::Text, {}},     {"fybm", T::Text, {}},     {"ysrq", T::Date, {}},
+        {"lv", T::Text, {}},       {"hgz", T::Text, {}},      {"zcsb", T::Text, {}},
+        {"bgsh", T::Text, {}},     {"info", T::Text, {}},     {"bzinfo", T::Text, {}},
+        {"scrq", T::Date, {}},     {"ckdd", T::Text, {}},     {"index", T::Double, {}},
+    };
+    return cols;
+}
+
+} // namespace
+
+void registerVoucherTables()
+{
+    // Posted lines: numbering (type, unit, day), the number check, closing
+    // dates, the voucher and line identities and the batch list.
+    registerTable(Table{"warehouse", voucherLineColumns(),
+                        {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
+                         indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djid"}),
+                         indexOn("warehouse", {"myid"}), indexOn("warehouse", {"hpbm", "hpmc", "ph"})},
+                        {}});
+    // Drafts: the draft lists and opening a draft by its identity.
+    registerTable(Table{"warehouse_cg", voucherLineColumns(),
+                        {indexOn("warehouse_cg", {"djid"}), indexOn("warehouse_cg", {"myid"}),
+                         indexOn("warehouse_cg", {"djlx", "djrq"})},
+                        {}});
+}
