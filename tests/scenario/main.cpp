@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <memory>
 
-void registerAllComponents();
 
 namespace {
 
@@ -90,7 +89,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PlumeVesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     clsMemory::prestartHub();
-    registerAllComponents();
 
     int failures = 0;
     // A message box, a broadcast or a wait inside a transaction is a fault
