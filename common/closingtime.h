@@ -10,8 +10,10 @@ class Connection;
 namespace mOften {
 
 // The newest `djrq` of a "物流月结" or "钱流月结" row whose `netid` is the
-// hub's NetworkId, as "yyyy-mm-dd hh:mm:ss"; empty when the network has no
-// closing (then nothing bounds the ledger).
+// hub's NetworkId (for a stand-alone unit, whose NetworkId is empty, also a
+// row whose netid is Null), as "yyyy-mm-dd hh:mm:ss"; empty when the network
+// has no closing (then nothing bounds the ledger). The period rules that
+// start from it are ClosingPeriod's (closingperiod.h).
 QString NewestClosingTime();
 // The same for a given network identity.
 QString NewestClosingTime(const QString &networkId);

@@ -1,10 +1,12 @@
 #pragma once
-// Test fixture of the helper module's ledger tests: a test hub with the own
-// unit's identity, and voucher lines written straight into the ledger.
+// Test fixture of the ledger's tests (the helper module's, the month-end
+// library's): a test hub with the own unit's identity, and voucher lines
+// written straight into the ledger.
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 
@@ -32,6 +34,43 @@ struct LedgerLine
     QString table = QStringLiteral("warehouse");
 };
 
+// A ledger row of any columns: column -> value; unset columns stay Null.
+// Rows add up (`goods(...) + with("ph", "B")`): a column named again takes
+// the later value.
+using Row = QList<std::pair<QString, Variant>>;
+
+inline Row with(const char *column, const Variant &value)
+{
+    return {{QString::fromLatin1(column), value}};
+}
+
+// A goods line of the own unit: `qty` in the base unit (hpsl and shpsl),
+// amount hpje; goods 药<code>, specification 10mg, warehouse 本地仓库, batch
+// A, unit 盒.
+inline Row goods(const char *type, const char *code, double qty, double amount,
+                 const char *when = "2023-06-10 10:00:00")
+{
+    return {{"djlx", QString::fromUtf8(type)},      {"hpbm", QString::fromUtf8(code)},
+            {"hpmc", QStringLiteral("药") + QString::fromUtf8(code)},
+            {"hpgg", QStringLiteral("10mg")},       {"ckmc", QStringLiteral("本地仓库")},
+            {"ph", QStringLiteral("A")},            {"hpmaindw", QStringLiteral("盒")},
+            {"hpdw", QStringLiteral("盒")},         {"hpsl", qty},
+            {"shpsl", qty},                         {"hpje", amount},
+            {"djrq", QString::fromUtf8(when)}};
+}
+
+// A money line with a partner (nullptr: Null) and fkje on an account.
+inline Row money(const char *type, const char *partner, double fkje, const char *when = "2023-06-10 10:00:00",
+                 const char *kmmc = "现金", const char *kmzc = "资产合计")
+{
+    return {{"djlx", QString::fromUtf8(type)},
+            {"dwmc", partner ? Variant(QString::fromUtf8(partner)) : Variant::null()},
+            {"fkje", fkje},
+            {"kmzc", QString::fromUtf8(kmzc)},
+            {"kmmc", QString::fromUtf8(kmmc)},
+            {"djrq", QString::fromUtf8(when)}};
+}
+
 class LedgerTest : public ::testing::Test
 {
 protected:
@@ -40,6 +79,10 @@ protected:
         hub = std::make_unique<clsMemory>();
         hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
         hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+        hub->setSys(HubSys::NetworkName, QStringLiteral("总店"));
+        hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
+        hub->setSys(HubSys::OperatorName, QStringLiteral("张三"));
+        cn = ProcessConnection::get();
     }
     void TearDown() override { vb::setClock({}); }
 
@@ -61,5 +104,58 @@ protected:
         vb::setClock([day] { return QDateTime(day, QTime(9, 30)); });
     }
 
+    // Writes a row of any columns; netid N1, unitid U1 and a djid and myid of
+    // their own unless given.
+    void post(Row r)
+    {
+        ++m_serial;
+        r = Row{{"netid", QStringLiteral("N1")},
+                {"djid", QStringLiteral("D%1").arg(m_serial)},
+                {"myid", QStringLiteral("M%1").arg(m_serial)},
+                {"unitid", QStringLiteral("U1")}} +
+            r;
+        QStringList cols, marks;
+        VariantList values;
+        for (const auto &[c, v] : r) {
+            const int at = int(cols.indexOf(QStringLiteral("\"%1\"").arg(c)));
+            if (at >= 0) {
+                values[at] = v.isEmpty() ? Variant::null() : v;
+                continue;
+            }
+            cols << QStringLiteral("\"%1\"").arg(c);
+            marks << QStringLiteral("?");
+            values << (v.isEmpty() ? Variant::null() : v);
+        }
+        cn->Execute(QStringLiteral("INSERT INTO warehouse (%1) VALUES (%2)").arg(cols.join(", "), marks.join(", ")),
+                    values);
+    }
+
+    // A chart of accounts: each root and its children, in this order.
+    void accounts(const QList<std::pair<QString, QStringList>> &roots)
+    {
+        for (const auto &[root, children] : roots) {
+            const QString rootId = QStringLiteral("R%1").arg(++m_serial);
+            cn->Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, Kmmc, Kmzl) VALUES (?, ?, '')"), {rootId, root});
+            for (const QString &c : children)
+                cn->Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, Kmmc, Kmzl) VALUES (?, ?, ?)"),
+                            {QStringLiteral("C%1").arg(++m_serial), c, rootId});
+        }
+    }
+
+    // The first value of a query.
+    Variant value(const QString &sql, const VariantList &params = {})
+    {
+        Variant v;
+        cn->forEachRow(sql, params, [&](const VariantList &r) {
+            v = r.value(0);
+            return false;
+        });
+        return v;
+    }
+
     std::unique_ptr<clsMemory> hub;
+    std::shared_ptr<Connection> cn;
+
+private:
+    int m_serial = 0;
 };

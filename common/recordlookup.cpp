@@ -1,6 +1,6 @@
 #include "recordlookup.h"
 
-#include "stockrule.h"
+#include "stockbook.h"
 
 #include "shell/PlumeSuperData/clssuperdata.h"
 
@@ -281,7 +281,7 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
                      QString &approvalNumber)
 {
     VariantList params{goodsCode, goodsName, batch};
-    const QString inbound = StockRule::sideSql(StockRule::batchList(), params);
+    const QString inbound = StockBook::sideSql(StockBook::batchList(), params);
     clsSuperData sd;
     sd.SetData(QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE hpbm = ? AND hpmc = ? "
                               "AND ifnull(ph, '') = ? COLLATE NOCASE AND ") +

@@ -1,11 +1,12 @@
 #include "stockbatch.h"
 
+#include "closingperiod.h"
 #include "closingtime.h"
 #include "internal.h"
-#include "stockrule.h"
+#include "stockbook.h"
 
 #include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 
@@ -17,32 +18,23 @@ namespace mOften {
 QStringList StockBatches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
                          const QString &since)
 {
-    const StockRule::Rule &rule = StockRule::batchList();
-    VariantList params;
-    const QString side = StockRule::sideSql(rule, params);
-    const QString quantity = StockRule::quantitySql(rule, params);
-    params << goodsCode << goodsName << unitId;
-    QString where = QStringLiteral("hpbm = ? AND hpmc = ? AND unitid = ? AND ");
+    const StockBook::StockVariant &variant = StockBook::batchList();
+    Condition rows = StockBook::kinds(variant) && Condition::equals(QStringLiteral("hpbm"), goodsCode) &&
+                     Condition::equals(QStringLiteral("hpmc"), goodsName) &&
+                     Condition::equals(QStringLiteral("unitid"), unitId);
+    // The closing's own rows carry the stock; any other row of its moment
+    // belongs to the closed period.
     if (!since.isEmpty()) {
-        where += QStringLiteral("djrq >= ? AND ");
-        params << since;
+        VariantList params{since, since};
+        for (const QString &t : ClosingPeriod::closingTypes())
+            params << t;
+        rows = rows && Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"), params);
     }
-    where += StockRule::countedTypesSql(rule, params);
-
-    // Per batch: whether it has inbound rows, and its stock.
-    const QString sql =
-        QStringLiteral("SELECT batch, sum(side > 0), total(side * quantity) FROM ("
-                       "SELECT ifnull(ph, '') COLLATE NOCASE AS batch, %1 AS side, %2 AS quantity "
-                       "FROM warehouse WHERE %3) GROUP BY batch ORDER BY batch")
-            .arg(side, quantity, where);
-    clsSuperData sd;
-    sd.SetData(sql, params);
     QStringList batches;
-    for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext()) {
-        const bool received = rs->value(1).toNumber() > 0;
-        const double stock = vb::roundHalfAway(rs->value(2).toNumber(), 6);
-        if (received && stock > 0)
-            batches << rs->value(0).toText();
+    for (const StockBook::Sums &s : StockBook::sums(*ProcessConnection::get(), variant, rows)) {
+        const double stock = vb::roundHalfAway(s.inQty - s.outQty, 6);
+        if (s.inRows > 0 && stock > 0)
+            batches << s.key.first();
     }
     return batches;
 }

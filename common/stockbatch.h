@@ -12,7 +12,7 @@ namespace mOften {
 // The batches (`ph`, ascending; an empty or missing batch is the empty
 // text) of the goods item that the unit `unitId` holds: its rows dated at
 // or after `since` (all rows when since is empty), the closing rows of that
-// time included, summed per batch by the batch-list rule (StockRule), and
+// time included, summed per batch by StockBook's batch-list variant, and
 // listed when the stock, rounded to 6 decimals, is above 0. One grouped
 // query; nothing is written.
 QStringList StockBatches(const QString &goodsCode, const QString &goodsName, const QString &unitId,

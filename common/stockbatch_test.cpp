@@ -88,6 +88,8 @@ TEST_F(BatchList, CountsFromTheNewestClosing)
     post(move("G1", "进货", "C", 2, "", "U1", "2023-05-02 10:00:00"));
     post(move("G1", "物流月结", "C", -3, "", "U1", "2023-05-31 23:59:59"));
     post(move("G1", "进货", "C", 4, "", "U1", "2023-06-02 10:00:00"));
+    // A purchase dated exactly at the closing belongs to the closed period.
+    post(move("G1", "进货", "D", 5, "", "U1", "2023-05-31 23:59:59"));
     // A money closing of the network, older; and another network's newer one.
     LedgerLine money = move("G0", "钱流月结", nullptr, 0, "", "U1", "2023-04-30 23:59:59");
     post(money);
@@ -97,7 +99,7 @@ TEST_F(BatchList, CountsFromTheNewestClosing)
 
     EXPECT_EQ(NewestClosingTime(), QStringLiteral("2023-05-31 23:59:59"));
     EXPECT_EQ(NewestClosingTime(QStringLiteral("N2")), QStringLiteral("2023-06-30 23:59:59"));
-    EXPECT_EQ(batches("G1"), QStringList({"A", "B", "C"}));                    // the whole history
+    EXPECT_EQ(batches("G1"), QStringList({"A", "B", "C", "D"}));               // the whole history
     post(move("G1", "销售", "A", 60, "", "U1", "2023-06-05 10:00:00"));
     EXPECT_EQ(batches("G1", NewestClosingTime()), QStringList({"B", "C"}));    // 60 - 60; 7; -3 + 4
 

@@ -15,9 +15,22 @@ inline constexpr char Assembly[] = "药品组装";
 inline constexpr char Splitting[] = "药品拆分";
 inline constexpr char TransferIn[] = "调拨调入";
 inline constexpr char TransferOut[] = "调拨调出";
-// Month-end closing rows: the goods balances and the money balances.
+inline constexpr char Payment[] = "付款";
+inline constexpr char Receipt[] = "收款";
+inline constexpr char OpeningBalance[] = "应收应付期初数";
+inline constexpr char Expense[] = "费用开支";
+inline constexpr char Income[] = "一般收入";
+inline constexpr char AssetPurchase[] = "资产购置";
+inline constexpr char AssetSale[] = "资产变卖";
+inline constexpr char Depreciation[] = "资产折旧";
+inline constexpr char PrepaidIncurred[] = "待摊费用发生";
+inline constexpr char PrepaidAmortised[] = "待摊费用摊销";
+inline constexpr char Journal[] = "记帐凭证";
+// Month-end closing rows: the goods balances, the money balances and the
+// balance sheet of a closing.
 inline constexpr char GoodsClosing[] = "物流月结";
 inline constexpr char MoneyClosing[] = "钱流月结";
+inline constexpr char BalanceClosing[] = "资产负债";
 
 } // namespace VoucherType
 

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -373,7 +374,14 @@ QString ScenarioRunner::cmdSet(const QStringList &args)
             e->setCurrentIndex(e->findText(t));
     } else if (auto *e = qobject_cast<QLabel *>(w))
         e->setText(t);
-    else if (!w->setProperty("Text", t) && !w->setProperty("text", t))
+    else if (auto *e = qobject_cast<QCalendarWidget *>(w)) {
+        // A day picked as a click on it picks it.
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        if (!day.isValid())
+            return QStringLiteral("%1 is no day (yyyy-mm-dd)").arg(t);
+        e->setSelectedDate(day);
+        emit e->clicked(day);
+    } else if (!w->setProperty("Text", t) && !w->setProperty("text", t))
         return QStringLiteral("%1 has no text to set").arg(args.at(1));
     return QString();
 }

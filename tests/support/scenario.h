@@ -13,7 +13,8 @@
 //   window <name>                  make the window with this objectName or title
 //                                  current (waits for it to appear); also a form
 //                                  adopted by the main window
-//   set <control> <text>           set the text of a box, combo or label
+//   set <control> <text>           set the text of a box, combo or label; pick a
+//                                  calendar's day (yyyy-mm-dd) as a click on it
 //   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
 //                                  {Delete} {Up} {Down} {Left} {Right} {Home} {End} {F1}…{F12}
 //   click <control>                click a button (or any control, at its centre)

@@ -43,10 +43,13 @@ QList<Column> voucherLineColumns()
 void registerVoucherTables()
 {
     // Posted lines: numbering (type, unit, day), the number check, closing
-    // dates, the voucher and line identities and the batch list.
+    // dates, the ledger's period rules (type, unit, day: each unit's newest
+    // closing and the rows after it), the voucher and line identities and
+    // the batch list.
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
-                         indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djid"}),
+                         indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djlx", "netid", "djrq"}),
+                         indexOn("warehouse", {"djid"}),
                          indexOn("warehouse", {"myid"}), indexOn("warehouse", {"hpbm", "hpmc", "ph"})},
                         {}});
     // Drafts: the draft lists and opening a draft by its identity.

@@ -1,0 +1,230 @@
+#include "closingperiod.h"
+
+#include "vouchertypes.h"
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+
+#include <optional>
+
+namespace mOften {
+
+namespace {
+
+QString word(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A stored moment as its text (a date-time column may come back as a date).
+QString momentText(const Variant &v)
+{
+    if (v.isEmptyOrNull())
+        return QString();
+    if (v.type() == Variant::Type::Date)
+        return vb::dateTimeText(v.toDate());
+    return v.toText();
+}
+
+Condition upperBound(const QString &upper)
+{
+    return upper.isEmpty() ? Condition() : Condition::sql(QStringLiteral("djrq <= ?"), {upper});
+}
+
+} // namespace
+
+QString foldCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+UnitScope UnitScope::unit(const QString &netid)
+{
+    UnitScope s;
+    s.m_all = false;
+    s.m_netid = netid;
+    return s;
+}
+
+Condition UnitScope::condition() const
+{
+    if (m_all)
+        return Condition();
+    if (m_netid.isEmpty())
+        return Condition::sql(QStringLiteral("(netid = '' OR netid IS NULL)"));
+    return Condition::equals(QStringLiteral("netid"), m_netid);
+}
+
+QStringList ClosingPeriod::closingTypes()
+{
+    return {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing), word(VoucherType::BalanceClosing)};
+}
+
+QHash<QString, QString> ClosingPeriod::newestClosings(Connection &cn)
+{
+    QHash<QString, QString> out;
+    cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse "
+                                 "WHERE djlx IN (?, ?) GROUP BY 1"),
+                  {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing)},
+                  [&](const VariantList &row) {
+                      const QString moment = momentText(row.at(1));
+                      if (!moment.isEmpty())
+                          out.insert(row.at(0).toText(), moment);
+                      return true;
+                  });
+    return out;
+}
+
+QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
+{
+    // Each type's newest moment straight from the index; the stand-alone
+    // unit also owns the rows whose netid is Null.
+    QStringList parts;
+    VariantList params;
+    for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing}) {
+        parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid = ?");
+        params << word(type) << netid;
+        if (netid.isEmpty()) {
+            parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid IS NULL");
+            params << word(type);
+        }
+    }
+    QString newest;
+    cn.forEachRow(QStringLiteral("SELECT max(d) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))), params,
+                  [&](const VariantList &row) {
+                      newest = momentText(row.at(0));
+                      return false;
+                  });
+    return newest;
+}
+
+ClosingPeriod ClosingPeriod::review(Connection &cn, const QString &netid, const QString &upper)
+{
+    QHash<QString, QString> bounds;
+    const QString last = newestClosing(cn, netid);
+    if (!last.isEmpty())
+        bounds.insert(netid, last);
+    return fromBounds(bounds, upper);
+}
+
+ClosingPeriod ClosingPeriod::newest(Connection &cn, const QString &upper)
+{
+    return fromBounds(newestClosings(cn), upper);
+}
+
+ClosingPeriod ClosingPeriod::everything(const QString &upper)
+{
+    return fromBounds({}, upper);
+}
+
+ClosingPeriod ClosingPeriod::fromBounds(const QHash<QString, QString> &bounds, const QString &upper)
+{
+    ClosingPeriod p;
+    for (auto it = bounds.begin(); it != bounds.end(); ++it)
+        if (!it.value().isEmpty())
+            p.m_bounds.insert(foldCase(it.key()), Bound{it.key(), it.value()});
+    p.m_upper = upper;
+    return p;
+}
+
+QString ClosingPeriod::bound(const QString &netid) const
+{
+    return m_bounds.value(foldCase(netid)).moment;
+}
+
+QHash<QString, QString> ClosingPeriod::bounds() const
+{
+    QHash<QString, QString> out;
+    for (const Bound &b : m_bounds)
+        out.insert(b.netid, b.moment);
+    return out;
+}
+
+ClosingPeriod ClosingPeriod::withUpper(const QString &upper) const
+{
+    ClosingPeriod p = *this;
+    p.m_upper = upper;
+    return p;
+}
+
+Condition ClosingPeriod::since(const UnitScope &scope, const Condition &own) const
+{
+    return rows(Rule::Since, scope, own);
+}
+
+Condition ClosingPeriod::from(const UnitScope &scope, const Condition &own) const
+{
+    return rows(Rule::From, scope, own);
+}
+
+Condition ClosingPeriod::closing(const UnitScope &scope, const Condition &own) const
+{
+    return rows(Rule::Closing, scope, own);
+}
+
+Condition ClosingPeriod::rows(Rule rule, const UnitScope &scope, const Condition &own) const
+{
+    if (!scope.isAll())
+        return unitRows(rule, scope.netid(), own);
+    if (m_bounds.isEmpty())
+        return rule == Rule::Closing ? Condition::never() : own && upperBound(m_upper);
+
+    // The branches joined by OR and nothing else (a constant branch would
+    // keep SQLite from serving each one by its index range).
+    std::optional<Condition> any;
+    auto add = [&](const Condition &branch) { any = any ? (*any || branch) : branch; };
+    QStringList marks;
+    VariantList closed;
+    for (const Bound &b : m_bounds) {
+        add(unitRows(rule, b.netid, own));
+        marks << QStringLiteral("?");
+        closed << b.netid;
+    }
+    if (rule != Rule::Closing) {
+        // Units that never closed: all their rows.
+        add(own &&
+            Condition::sql(QStringLiteral("ifnull(netid, '') NOT IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                           closed) &&
+            upperBound(m_upper));
+    }
+    return *any;
+}
+
+Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Condition &own) const
+{
+    const QString l = bound(netid);
+    Condition range;
+    if (l.isEmpty()) {
+        if (rule == Rule::Closing)
+            return Condition::never();
+    } else {
+        const VariantList types = {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing),
+                                   word(VoucherType::BalanceClosing)};
+        switch (rule) {
+        case Rule::Since:
+            range = Condition::sql(QStringLiteral("djrq > ?"), {l});
+            break;
+        case Rule::From:
+            range = Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"),
+                                   VariantList{l, l} + types);
+            break;
+        case Rule::Closing:
+            range = Condition::sql(QStringLiteral("djrq = ? AND djlx IN (?, ?, ?)"), VariantList{l} + types);
+            break;
+        }
+    }
+    range = range && upperBound(m_upper);
+    // One index range per branch: the stand-alone unit's Null rows get a
+    // branch of their own.
+    if (netid.isEmpty())
+        return (own && Condition::sql(QStringLiteral("netid = ''")) && range) ||
+               (own && Condition::isNull(QStringLiteral("netid")) && range);
+    return own && Condition::equals(QStringLiteral("netid"), netid) && range;
+}
+
+} // namespace mOften

@@ -1,0 +1,160 @@
+#pragma once
+// StockBook: the one stock engine of the ledger. Every stock figure (the
+// batch list, the month-end goods review and stock value, the stock query,
+// the alarm, the stocktake's book stock, the company overview) is this
+// engine run with a variant: a table of voucher kinds (which rows count on
+// which side, with which quantity, and which enter the average cost), the
+// columns an item is keyed by, how a closing row that carries no quantity
+// counts, and how the pairing rounds. A variant is data; the engine is one
+// grouped, parameterised query over `warehouse` plus the pairing in memory.
+//
+// Per item (key), over the rows of the caller's condition:
+//   inbound   quantity and signed amount of the rows counted inbound
+//   outbound  the same for the rows counted outbound
+//   cost      quantity and amount of the rows that make the average cost:
+//             the inbound rows (purchase returns negated) and the carried
+//             running inbound totals of closing rows (`shpsl`, `shpdj`)
+// The signed amount of a row is `hpje` when `hpsl` > 0, −`hpje` when
+// `hpsl` < 0 and |`hpje`| when `hpsl` is 0. Key columns read Null as the
+// empty text and group without regard to case (as the ledger compares).
+//
+// The pairing (book): an item with inbound rows or cost rows has
+//   cost  = cost amount / cost quantity, to 0.001 (0 for no quantity);
+//   stock = inbound − outbound (to 0.01 when the variant says and the item
+//           went out), the inbound quantity when it never went out;
+//   value = stock × cost when stock > 0 (to 0.01 when the variant says);
+//   book  = inbound amount (to 0.001) − outbound amount.
+// An item that only went out has stock −outbound (to 0.01), cost outbound
+// amount / outbound quantity (0.001; 0 when the stock rounds to 0), value 0
+// and book −outbound amount; such items follow the others.
+//
+// Adding a variant: write a function returning a `StockVariant` (below, beside
+// the others) with its kinds, key and rounding; build the caller's
+// condition with `kinds(variant)` inside it (for ClosingPeriod, as its
+// `own` condition, so the index serves every unit's branch); call `sums`
+// and then `book`, or read the sums directly when the variant needs no
+// pairing (the batch list). A difference that the flags below cannot say
+// becomes a new flag or side, never a second engine.
+
+#include "shell/PlumeSuperData/condition.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+namespace StockBook {
+
+enum class Side {
+    In,         // inbound
+    InNegated,  // inbound, quantity and amount negated (purchase returns)
+    Out,        // outbound
+    BySign,     // hpsl > 0 inbound, hpsl < 0 outbound, 0 on neither side (opening stock)
+    ByRole,     // trimmed cklx "成品" inbound, "原料" outbound, else neither (assembly, splitting)
+    Closing,    // hpsl > 0 inbound, hpsl < 0 outbound, hpsl = 0 by the variant's tie
+    Neither     // selected, counted on no side
+};
+
+enum class Quantity {
+    Base,    // shpsl, the quantity in the base unit
+    AbsBase, // |shpsl| (opening stock stores a signed quantity)
+    AbsLine  // |hpsl| (a closing row's balance; its shpsl is the running inbound total)
+};
+
+enum class Cost {
+    None,    // never in the average cost
+    Counted, // when counted inbound: its counted quantity and amount
+    Carried  // a closing row: its stored running inbound quantity shpsl and amount shpdj
+};
+
+struct Kind
+{
+    const char *type;
+    Side side;
+    Quantity quantity;
+    Cost cost;
+};
+
+// A closing row with hpsl 0.
+enum class ClosingTie {
+    ByAmount, // inbound when hpje >= 0, outbound when hpje < 0
+    Neither   // on neither side
+};
+
+struct StockVariant
+{
+    const char *name;
+    QList<Kind> kinds;
+    QStringList key;          // the columns an item is keyed by
+    ClosingTie tie = ClosingTie::ByAmount;
+    bool roundPairedStock = true; // stock in − out to 0.01 when the item went out
+    bool roundValue = true;       // stock × cost to 0.01
+};
+
+// The variants, each with the use it serves.
+// Month-end goods review: per goods, specification, warehouse, batch and
+// base unit; the stock of an item that went out is not rounded.
+const StockVariant &goodsReview();
+// Month-end stock value: per goods, specification and base unit
+// (warehouses and batches together); the value is not rounded.
+const StockVariant &stockValue();
+// The batch list of a goods item: per batch, over the own unit's rows;
+// transfers move stock between the unit's own warehouses and count on
+// neither side; no cost.
+const StockVariant &batchList();
+
+// djlx IN (the variant's types), for the caller's condition.
+Condition kinds(const StockVariant &variant);
+
+struct Sums
+{
+    QStringList key;
+    double inQty = 0, inAmount = 0;
+    double outQty = 0, outAmount = 0;
+    double costQty = 0, costAmount = 0;
+    int inRows = 0, outRows = 0, costRows = 0;
+    QList<double> extras; // the caller's extra sums, in their order
+};
+
+// A further per-row number summed per item beside the stock sums, as an SQL
+// expression over the row's columns (its values bound in order); Null adds
+// nothing.
+struct Extra
+{
+    QString expression;
+    VariantList params;
+};
+
+// One grouped pass: the sums of every item over the rows of `rows` (which
+// must select the variant's types), in key order. Items whose rows count
+// nowhere are left out.
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras = {});
+
+struct Line
+{
+    QStringList key;
+    double stock = 0;
+    double cost = 0;
+    double value = 0;
+    double book = 0;
+    bool outOnly = false;
+    Sums sums;
+};
+
+// The pairing: the items with inbound or cost rows in key order, then the
+// items that only went out in key order.
+QList<Line> book(const StockVariant &variant, const QList<Sums> &sums);
+// The sum of the lines' values.
+double totalValue(const QList<Line> &lines);
+
+// The SQL of a row's side (+1, −1 or 0) and signed amount under a variant,
+// for engines that read rows one by one (the cost of sales); parameters are
+// appended in the order of the text.
+QString sideSql(const StockVariant &variant, VariantList &params);
+QString quantitySql(const StockVariant &variant, VariantList &params);
+QString signedAmountSql();
+QString costQuantitySql(const StockVariant &variant, VariantList &params);
+QString costAmountSql(const StockVariant &variant, VariantList &params);
+
+} // namespace StockBook

@@ -1,0 +1,124 @@
+#include "common/closingperiod.h"
+#include "common/ledgertesting.h"
+#include "common/stockbook.h"
+
+using namespace mOften;
+
+namespace {
+
+class Stock : public LedgerTest
+{
+protected:
+    // The variant's lines from each unit's newest closing on.
+    QList<StockBook::Line> book(const StockBook::StockVariant &v)
+    {
+        const ClosingPeriod p = ClosingPeriod::newest(*cn);
+        return StockBook::book(v, StockBook::sums(*cn, v, p.from(UnitScope::unit("N1"), StockBook::kinds(v))));
+    }
+
+    // A closing row of the own unit: balance hpsl with its amount, carrying
+    // the running inbound quantity shpsl and amount shpdj.
+    Row closing(const char *code, double hpsl, double hpje, double shpsl, double shpdj,
+                const char *when = "2023-05-31 23:00:00")
+    {
+        return goods("物流月结", code, hpsl, hpje, when) + with("shpsl", shpsl) + with("shpdj", shpdj);
+    }
+};
+
+} // namespace
+
+TEST_F(Stock, PairsInboundWithOutboundAtTheRunningAverageCost)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Row> rows;
+        double stock, cost, value, book;
+        bool outOnly;
+    };
+    const Case cases[] = {
+        // The carried inbound totals start the average: (480 + 120) / (100 + 20).
+        {"carried closing", {closing("G", 10, 50, 100, 480), goods("进货", "G", 20, 120), goods("销售", "G", 15, 135)},
+         15, 5, 75, 35, false},
+        {"carried cost, new purchase",
+         {closing("G", 60, 150, 100, 260), goods("进货", "G", 20, 60), goods("销售", "G", 30, 90)},
+         50, 2.667, 133.35, 120, false},
+        {"cost to the thousandth", {goods("进货", "G", 16, 1), goods("销售", "G", 6, 3)}, 10, 0.063, 0.63, -2, false},
+        // A purchase return lowers the inbound quantity, amount and cost.
+        {"purchase return", {goods("进货", "G", 10, 50), goods("进货退货", "G", 2, 10), goods("销售", "G", 3, 30)},
+         5, 5, 25, 10, false},
+        {"sold out", {goods("进货", "G", 4, 10), goods("销售", "G", 4, 20)}, 0, 2.5, 0, -10, false},
+        {"negative stock", {goods("进货", "G", 2, 10), goods("销售", "G", 5, 40)}, -3, 5, 0, -30, false},
+        {"only went out", {goods("销售", "G", 3, 30)}, -3, 10, 0, -30, true},
+        {"only a purchase return", {goods("进货退货", "G", 2, 8)}, -2, 4, 0, -8, false},
+        // Opening stock by its sign; a zero line counts nowhere.
+        {"opening stock",
+         {goods("药品期初数", "G", 5, 25), goods("药品期初数", "G", -2, -10), goods("药品期初数", "G", 0, 99)},
+         3, 5, 15, 15, false},
+        // A closing row without quantity counts by the sign of its amount.
+        {"closing tie", {closing("G", 0, -5, 0, 0), goods("进货", "G", 1, 4)}, 1, 4, 4, -1, false},
+        // A carried row with nothing carried makes no cost.
+        {"carried nothing", {closing("G", 2, 6, 0, 0), goods("进货", "G", 2, 10)}, 4, 5, 20, 16, false},
+        {"assembly by trimmed role",
+         {goods("药品组装", "G", 6, 30) + with("cklx", " 成品 "), goods("药品组装", "G", 1, 5) + with("cklx", "原料"),
+          goods("药品拆分", "G", 9, 9) + with("cklx", "其他")},
+         5, 5, 25, 25, false},
+    };
+    for (const Case &c : cases) {
+        cn->Execute("DELETE FROM warehouse");
+        for (const Row &r : c.rows)
+            post(r);
+        const QList<StockBook::Line> lines = book(StockBook::goodsReview());
+        ASSERT_EQ(lines.size(), 1) << c.what;
+        const StockBook::Line &l = lines.first();
+        EXPECT_DOUBLE_EQ(l.stock, c.stock) << c.what;
+        EXPECT_DOUBLE_EQ(l.cost, c.cost) << c.what;
+        EXPECT_DOUBLE_EQ(l.value, c.value) << c.what;
+        EXPECT_NEAR(l.book, c.book, 1e-9) << c.what;
+        EXPECT_EQ(l.outOnly, c.outOnly) << c.what;
+    }
+}
+
+TEST_F(Stock, VariantsDifferOnlyInTheirData)
+{
+    // Two warehouses of one item: the goods review keeps them apart, the
+    // stock value takes them together.
+    post(goods("进货", "G", 10, 50));
+    post(goods("调拨调出", "G", 4, 20));
+    post(goods("调拨调入", "G", 4, 28) + with("ckmc", "二库"));
+    post(goods("销售", "G", 1.004, 9) + with("ckmc", "二库"));
+    const QList<StockBook::Line> review = book(StockBook::goodsReview());
+    ASSERT_EQ(review.size(), 2);
+    EXPECT_EQ(review.at(0).key.at(3), "二库");
+    EXPECT_DOUBLE_EQ(review.at(0).stock, 4 - 1.004); // not rounded
+    EXPECT_DOUBLE_EQ(review.at(0).cost, 7);
+    EXPECT_DOUBLE_EQ(review.at(0).value, 20.97);
+    EXPECT_DOUBLE_EQ(review.at(1).stock, 6);
+    EXPECT_DOUBLE_EQ(review.at(1).value, 30);
+
+    const QList<StockBook::Line> value = book(StockBook::stockValue());
+    ASSERT_EQ(value.size(), 1);
+    // (50 + 28) / 14, to the thousandth; the stock that went out to cents.
+    EXPECT_DOUBLE_EQ(value.at(0).cost, 5.571);
+    EXPECT_DOUBLE_EQ(value.at(0).stock, 9);
+    EXPECT_DOUBLE_EQ(value.at(0).value, 9 * 5.571); // not rounded
+
+    // Rounded only when the item went out: 2.346 stays, 2.346 − 0 paired
+    // with a sale of 0 rounds.
+    cn->Execute("DELETE FROM warehouse");
+    post(goods("进货", "H", 2.346, 2.346));
+    EXPECT_DOUBLE_EQ(book(StockBook::stockValue()).first().stock, 2.346);
+    post(goods("销售", "H", 0, 0));
+    EXPECT_DOUBLE_EQ(book(StockBook::stockValue()).first().stock, 2.35);
+}
+
+TEST_F(Stock, KeysReadNullAsEmptyAndIgnoreCase)
+{
+    post(goods("进货", "g", 1, 2) + with("ph", Variant::null()));
+    post(goods("进货", "G", 1, 4) + with("ph", ""));
+    const QList<StockBook::Line> lines = book(StockBook::goodsReview());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().key.at(4), "");
+    EXPECT_DOUBLE_EQ(lines.first().stock, 2);
+    EXPECT_DOUBLE_EQ(lines.first().cost, 3);
+}

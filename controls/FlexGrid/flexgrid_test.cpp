@@ -1,0 +1,39 @@
+#include "controls/FlexGrid/flexgrid.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(FlexGrid, ShowsRowsBehindAFixedColumnAndTakesCaptions)
+{
+    FlexGrid grid;
+    QSignalSpy moved(&grid, &FlexGrid::RowColChange);
+    grid.bindRows({"name", "qty", "day"},
+                  {{QStringLiteral("甲"), 2.5, QDateTime(QDate(2023, 6, 1), QTime(8, 30))},
+                   {QStringLiteral("乙"), Variant::null(), QDateTime(QDate(2023, 6, 2), QTime())}});
+    grid.setTextMatrix(0, 1, QStringLiteral("名称"));
+    grid.setColWidths({200, 800, 0, 1000});
+
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.Cols(), 4);
+    EXPECT_EQ(grid.TextMatrix(0, 1), QStringLiteral("名称"));
+    EXPECT_EQ(grid.TextMatrix(1, 0), QString());
+    EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("甲"));
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("2.5"));
+    EXPECT_EQ(grid.TextMatrix(1, 3), QStringLiteral("2023-06-01 08:30:00"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QString());
+    EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("2023-06-02"));
+    EXPECT_TRUE(grid.isColumnHidden(2));
+    EXPECT_FALSE(grid.isColumnHidden(1));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_GE(moved.count(), 1);
+
+    const int before = moved.count();
+    grid.setRow(2);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_GT(moved.count(), before);
+
+    // A caption beyond the bound fields widens the grid.
+    grid.setTextMatrix(0, 6, QStringLiteral("末"));
+    EXPECT_EQ(grid.Cols(), 7);
+    EXPECT_EQ(grid.TextMatrix(0, 6), QStringLiteral("末"));
+}

@@ -1,0 +1,124 @@
+#pragma once
+// DealData: the ledger's balance, profit, sales-revenue and cost-of-sales
+// calculators. GUI-less: each takes a connection, whose units count
+// (UnitScope: one network identity or all) and a period (ClosingPeriod:
+// each unit's closing bound and an optional end), and returns one double, 0
+// for no rows.
+//
+// How a calculator reads its period:
+// - the sums (cash, bank, prepaid, fixed assets, journal, partners, opening
+//   capital, revenue, the profit's sums) take the rows strictly after each
+//   unit's bound: a closing's own rows carry its figures, and whoever carries
+//   them (the balance sheet below) adds them itself;
+// - the stock value takes the closing rows at the bound and the rows after
+//   it: stock is a state, the closing rows carry it;
+// - the cost of sales reads the closing rows' running inbound totals to start
+//   each item's average cost, and prices the period's sales.
+// Every calculator is additive over consecutive periods except the stock
+// value, so a closing changes no figure: carried + period = the whole.
+//
+// Rules (the ledger's one set, docs/ledger.md):
+// - journal lines (记帐凭证) count on their own account (`zcbm` the root,
+//   `zckmmc` the account) by side: assets and expenses debit `fkje` − credit
+//   `fyje`, liabilities and income the reverse;
+// - cost of sales prices each sale (销售) at the running average cost of its
+//   item (goods, specification, warehouse, batch, base unit, per unit) at the
+//   sale's moment, to the cent per line; a sales return (销售退货) takes its
+//   cost back at the average before it re-enters; rows of one moment: other
+//   inbound rows first, then the pricing, then the returns' own entry;
+// - revenue is 销售 less 销售退货 of the period, by their amounts.
+
+#include "common/closingperiod.h"
+
+#include <QList>
+#include <QString>
+
+class Connection;
+
+namespace DealData {
+
+using mOften::ClosingPeriod;
+using mOften::UnitScope;
+
+double GetCashBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double GetBankBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+// Stock × running average cost (StockBook's stock-value variant), as at the
+// period's end; without a period, from each unit's newest closing.
+double GetStockValue(Connection &cn, const UnitScope &unit);
+double GetStockValue(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double GetPrepaidBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double GetFixedAssetBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+// The credit total (fyje) of the accounting-voucher lines, narrowed by
+// `further`.
+double SumJournalCredits(Connection &cn, const UnitScope &unit, const ClosingPeriod &period,
+                         const Condition &further = Condition());
+// What partners owe the unit minus what it owes them (positive a
+// receivable); each voucher's payment once.
+double GetPartnerNetBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double GetOpeningCapital(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+
+// Income minus expense over the chart's roots 收入类 and 支出类 and their
+// direct children.
+double GetProfit(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double SumGoodsAmountByType(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const QString &type);
+double SumExpenseByAccount(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const QString &type,
+                           const QString &account);
+double SumAmortisationByAccount(Connection &cn, const UnitScope &unit, const ClosingPeriod &period,
+                                const QString &account);
+// The journal lines of the account under the root (资产合计, 负债合计,
+// 收入类, 支出类), by the root's side.
+double SumJournalByAccount(Connection &cn, const UnitScope &unit, const ClosingPeriod &period,
+                           const QString &account, const QString &root);
+// Revenue and cost of sales; without a period, since each unit's newest
+// closing.
+double GetSalesRevenue(Connection &cn, const UnitScope &unit);
+double GetSalesRevenue(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+double GetCostOfSales(Connection &cn, const UnitScope &unit);
+double GetCostOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+// The signed sales amounts over the rows of `selection` (which also names
+// the unit).
+double SumSalesRevenue(Connection &cn, const Condition &selection);
+
+// One line of the balance sheet.
+struct BalanceLine
+{
+    QString group;   // "资产合计", "负债合计" or "权益合计"
+    QString account; // the account's name, or "期初资本" / "利润"
+    double amount = 0;
+};
+
+// The balance sheet at the period's end: the direct children of the roots
+// 资产合计 and 负债合计 in chart order, then 期初资本 and 利润 under
+// 权益合计. Each unit's closing at its bound carries its stored 资产负债
+// rows: an account's amount is the carried amount plus the period's figure;
+// 应收账款 and 应付账款 split one net figure N (carried 应收账款 −
+// 应付账款 + the period's N); 库存商品 is the stock value at the end. An
+// account the carried rows hold and the chart lacks is still carried. With
+// nothing carried, a chart without either root gives no line.
+QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+
+// The names the balance sheet and the profit know.
+namespace Account {
+inline constexpr char AssetRoot[] = "资产合计";
+inline constexpr char LiabilityRoot[] = "负债合计";
+inline constexpr char EquityGroup[] = "权益合计";
+inline constexpr char IncomeRoot[] = "收入类";
+inline constexpr char ExpenseRoot[] = "支出类";
+inline constexpr char Cash[] = "现金";
+inline constexpr char Bank[] = "银行存款";
+inline constexpr char Stock[] = "库存商品";
+inline constexpr char FixedAssets[] = "固定资产";
+inline constexpr char Prepaid[] = "待摊费用";
+inline constexpr char Receivable[] = "应收账款";
+inline constexpr char Payable[] = "应付账款";
+inline constexpr char OpeningCapital[] = "期初资本";
+inline constexpr char Profit[] = "利润";
+inline constexpr char SalesRevenue[] = "主营业务收入";
+inline constexpr char OtherIncome[] = "营业外收入";
+inline constexpr char CostOfSales[] = "主营业务成本";
+inline constexpr char SellingExpense[] = "营业费用";
+inline constexpr char AdminExpense[] = "管理费用";
+inline constexpr char FinanceExpense[] = "财务费用";
+} // namespace Account
+
+} // namespace DealData

@@ -1,0 +1,72 @@
+#pragma once
+// frmWorkYJ ("月结"): the month-end window of the own unit. The user picks
+// the end of the period, may review goods and money, and closes the period.
+// The computations are the MonthEnd library's; the form gathers the date,
+// shows the reviews and runs the closing.
+
+#include "monthend/MonthEnd/closingrun.h"
+#include "shell/PlumeMemory/componentform.h"
+
+#include <optional>
+
+class FlexGrid;
+class QCalendarWidget;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+namespace KVTbutton {
+class Button;
+}
+
+class frmWorkYJ : public ComponentForm
+{
+    Q_OBJECT
+public:
+    frmWorkYJ();
+    ~frmWorkYJ() override;
+    void start() override;
+
+    // The period's end as accepted by the last pick ("" before one).
+    QString ClosingEndDate() const { return m_end; }
+    QString ClosingBatchId() const { return m_batchId; }
+
+protected:
+    void onClosing() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cmdDate2_Click();
+    void MonthViewRq2_DateClick(const QDate &day);
+    void cmdCheckwl_Click();
+    void cmdCheckQl_Click();
+    void cmdYj_Click();
+    void HFlexDat1_RowColChange();
+    void HFlexDat3_RowColChange();
+
+    void runGoodsReview();
+    void runMoneyReview();
+    // True when the picked end is later than the unit's newest closing, read
+    // now; otherwise shows the pick message.
+    bool endStillOpen();
+    void refusePick(const QString &last);
+    void expand();
+    QString netid();
+
+    QFrame *Frame1;
+    QPlainTextEdit *Text1;
+    QLabel *LabelDw;
+    KVTbutton::Button *cmdDate2, *cmdCheckwl, *cmdCheckQl, *cmdYj, *cmdClose;
+    QLineEdit *txtDat_1;
+    QFrame *Lin_1;
+    QCalendarWidget *MonthViewRq2;
+    FlexGrid *HFlexDat1, *HFlexDat2, *HFlexDat3, *HFlexDat4;
+    QProgressBar *ProgressBar1;
+
+    QString m_end;
+    QString m_batchId;
+    std::optional<MonthEnd::GoodsFlowReview> m_goods;
+    std::optional<MonthEnd::MoneyFlowReview> m_money;
+    QString m_partner;
+};
