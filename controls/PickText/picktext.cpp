@@ -1,5 +1,6 @@
 #include "picktext.h"
 
+#include "platform/keycodes.h"
 #include "platform/progid.h"
 #include "platform/units.h"
 #include "platform/windowhandles.h"
@@ -27,44 +28,6 @@ const int NoLimit = 32767;
 int vbButtons(Qt::MouseButtons b)
 {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int vbShift(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-// The key codes the forms know (letters and digits are their capitals).
-int vbKeyCode(int key)
-{
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default:
-        break;
-    }
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return 112 + (key - Qt::Key_F1);
-    return 0;
 }
 
 } // namespace
@@ -406,11 +369,11 @@ void PickText::chosen(int index)
 
 bool PickText::handleKey(QWidget *box, QKeyEvent *e)
 {
-    int KeyCode = vbKeyCode(e->key());
-    int Shift = vbShift(e->modifiers());
+    int KeyCode = KeyCodes::virtualKey(e->key(), e->modifiers());
+    int Shift = KeyCodes::shiftBits(e->modifiers());
     if (e->type() == QEvent::KeyRelease) {
         emit KeyUp(KeyCode, Shift);
-        return KeyCode == 0 && vbKeyCode(e->key()) != 0;
+        return KeyCode == 0 && KeyCodes::virtualKey(e->key(), e->modifiers()) != 0;
     }
     QPointer<PickText> alive(this);
     const int original = KeyCode;
@@ -462,7 +425,7 @@ bool PickText::eventFilter(QObject *watched, QEvent *event)
         if (watched != box)
             pos = static_cast<QWidget *>(watched)->mapTo(box, pos);
         const float X = float(pos.x() * Units::TwipsPerPixel), Y = float(pos.y() * Units::TwipsPerPixel);
-        const int shift = vbShift(me->modifiers());
+        const int shift = KeyCodes::shiftBits(me->modifiers());
         if (event->type() == QEvent::MouseButtonPress) {
             emit MouseDown(vbButtons(me->button()), shift, X, Y);
         } else if (event->type() == QEvent::MouseMove) {
