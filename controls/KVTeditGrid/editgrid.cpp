@@ -268,24 +268,6 @@ EditGrid::EditGrid(QWidget *parent) : QWidget(parent)
     connect(EditBox1, &EditBox::Change, this, &EditGrid::editorChanged);
     connect(EditBox1, &EditBox::LostFocus, this, &EditGrid::editorLostFocus);
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text1->resize(Units::twipsToPixels(4065), Units::twipsToPixels(2175));
-    Text1->hide();
-    Text1->installEventFilter(this);
-
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->resize(MonthView1->sizeHint());
-    MonthView1->hide();
-    connect(MonthView1, &QCalendarWidget::clicked, this, &EditGrid::monthViewPicked);
-    connect(MonthView1, &QCalendarWidget::activated, this, &EditGrid::monthViewPicked);
-    MonthView1->installEventFilter(this);
-    for (QWidget *w : MonthView1->findChildren<QWidget *>())
-        w->installEventFilter(this);
 
     setBackColorSel(Units::vbColor(0x8000000D));
     setBackColorBkg(Units::vbColor(0x8000000F));
@@ -297,6 +279,42 @@ EditGrid::~EditGrid()
 {
     for (const auto &c : std::as_const(m_rsLinks))
         disconnect(c);
+}
+
+// The popups are made when they are first needed.
+QPlainTextEdit *EditGrid::longTextBox()
+{
+    if (!Text1) {
+        Text1 = new QPlainTextEdit(this);
+        Text1->setObjectName(QStringLiteral("Text1"));
+        Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Text1->resize(Units::twipsToPixels(4065), Units::twipsToPixels(2175));
+        Text1->hide();
+        Text1->installEventFilter(this);
+    }
+    return Text1;
+}
+
+QCalendarWidget *EditGrid::monthView()
+{
+    if (!MonthView1) {
+        MonthView1 = new QCalendarWidget(this);
+        MonthView1->setObjectName(QStringLiteral("MonthView1"));
+        MonthView1->hide();
+        connect(MonthView1, &QCalendarWidget::clicked, this, &EditGrid::monthViewPicked);
+        connect(MonthView1, &QCalendarWidget::activated, this, &EditGrid::monthViewPicked);
+        MonthView1->installEventFilter(this);
+        for (QWidget *w : MonthView1->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    return MonthView1;
+}
+
+bool EditGrid::inMonthView(const QWidget *w) const
+{
+    return MonthView1 && w && (w == MonthView1 || MonthView1->isAncestorOf(w));
 }
 
 // ---- cells, columns and keys
@@ -493,7 +511,7 @@ void EditGrid::loadRows()
     QString *out = cells.data();
     for (int r = 0; r < records; ++r, out += cols)
         for (int f = 0; f < fields; ++f)
-            out[f + 1] = m_rs->valueAt(r, f).toText();
+            out[f + 1] = m_rs->textAt(r, f);
     QScopedValueRollback guard(m_settingCell, true);
     m_model->setCells(std::move(cells));
 }
@@ -553,8 +571,10 @@ void EditGrid::hideEditor()
 void EditGrid::hidePopups()
 {
     QScopedValueRollback guard(m_closingPopup, true);
-    MonthView1->hide();
-    Text1->hide();
+    if (MonthView1)
+        MonthView1->hide();
+    if (Text1)
+        Text1->hide();
 }
 
 // Scrolling, a resize of the columns and Refresh: what the editor holds
@@ -613,7 +633,7 @@ void EditGrid::editorRollBack()
 bool EditGrid::popupHasFocus() const
 {
     QWidget *f = QApplication::focusWidget();
-    return f && (f == Text1 || f == MonthView1 || MonthView1->isAncestorOf(f));
+    return f && ((Text1 && f == Text1) || inMonthView(f));
 }
 
 void EditGrid::editorChanged(QString &text)
@@ -631,11 +651,12 @@ void EditGrid::editorCommandClick(QString &txt)
         return;
     if (d->iTypes == clsEdit::TypeDate) {
         const QDateTime shown = vb::parseDate(cell(m_row, m_col));
-        MonthView1->setSelectedDate(shown.isValid() ? shown.date() : vb::now().date());
-        MonthView1->resize(MonthView1->sizeHint());
-        showPopup(MonthView1);
+        QCalendarWidget *calendar = monthView();
+        calendar->setSelectedDate(shown.isValid() ? shown.date() : vb::now().date());
+        calendar->resize(calendar->sizeHint());
+        showPopup(calendar);
     } else if (d->iTypes == clsEdit::TypeLongText) {
-        Text1->setPlainText(EditBox1->Text());
+        longTextBox()->setPlainText(EditBox1->Text());
         showPopup(Text1);
     } else {
         Variant key(GetRowKey(m_row));
@@ -689,7 +710,7 @@ QPoint EditGrid::PlacePopupEditor(int popupWidth, int popupHeight, int T, int B,
 // A date clicked or chosen with Enter goes into the cell and the editor.
 void EditGrid::monthViewPicked(const QDate &d)
 {
-    if (MonthView1->isHidden())
+    if (!MonthView1 || MonthView1->isHidden())
         return;
     const QString text = vb::formatDate(QDateTime(d, QTime(0, 0)), QStringLiteral("yyyy年mm月dd日"));
     hidePopups();
@@ -1123,8 +1144,6 @@ void EditGrid::setBackColorFixed(const QColor &c)
     p.setColor(QPalette::Button, c);
     p.setColor(QPalette::Window, c);
     h->setPalette(p);
-    h->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; border: 1px inset gray; }")
-                         .arg(c.name()));
 }
 
 void EditGrid::Refresh()
@@ -1190,9 +1209,10 @@ bool EditGrid::eventFilter(QObject *watched, QEvent *event)
         if (!m_committing && !m_hidingEditor && !m_closingPopup) {
             hideEditor();
             QScopedValueRollback guard(m_closingPopup, true);
-            Text1->hide();
+            if (Text1)
+                Text1->hide();
         }
-    } else if (watched == Text1) {
+    } else if (Text1 && watched == Text1) {
         if (type == QEvent::FocusIn) {
             Text1->selectAll();
         } else if (type == QEvent::FocusOut) {
@@ -1209,11 +1229,11 @@ bool EditGrid::eventFilter(QObject *watched, QEvent *event)
             ShowCellEditor();
             return true;
         }
-    } else if (type == QEvent::FocusOut && (watched == MonthView1 || MonthView1->isAncestorOf(qobject_cast<QWidget *>(watched)))) {
+    } else if (type == QEvent::FocusOut && inMonthView(qobject_cast<QWidget *>(watched))) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         QWidget *to = QApplication::focusWidget();
         if (!m_closingPopup && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
-            && !(to && (to == MonthView1 || MonthView1->isAncestorOf(to))))
+            && !inMonthView(to))
             hidePopups();
     }
     return QWidget::eventFilter(watched, event);

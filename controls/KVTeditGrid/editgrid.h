@@ -170,6 +170,9 @@ private:
     void editorChanged(QString &text);
     void editorLostFocus();
     void editorRollBack();
+    QPlainTextEdit *longTextBox();
+    QCalendarWidget *monthView();
+    bool inMonthView(const QWidget *w) const;
     void showPopup(QWidget *popup);
     bool popupHasFocus() const;
     void hideEditor();
@@ -181,8 +184,8 @@ private:
     QTableView *MSHFlexGrid1;
     EditGridModel *m_model;
     EditBox *EditBox1;
-    QPlainTextEdit *Text1;
-    QCalendarWidget *MonthView1;
+    QPlainTextEdit *Text1 = nullptr;
+    QCalendarWidget *MonthView1 = nullptr;
 
     std::shared_ptr<Recordset> m_rs;
     EditCollection m_editColl;

@@ -348,6 +348,26 @@ Variant Recordset::valueAt(int row, int index) const
     return d->present(index, d->view.at(row)->values.at(index));
 }
 
+QString Recordset::textAt(int row, int index) const
+{
+    d->requireOpen();
+    d->requireIndex(index);
+    if (row < 0 || row >= d->view.size())
+        throw DataError(DataError::Kind::NoCurrentRow, QStringLiteral("记录位置 %1 超出范围").arg(row + 1));
+    const Variant &stored = d->view.at(row)->values.at(index);
+    if (stored.isEmptyOrNull())
+        return QString();
+    if (stored.isText()) {
+        if (d->cols.at(index).type != FieldType::Date)
+            return stored.toText();
+        // A stored date is already in its normal form: no date value is built.
+        QString norm;
+        if (normalisedDate(stored.toText(), false, &norm))
+            return norm.endsWith(QLatin1String(" 00:00:00")) ? norm.left(10) : norm;
+    }
+    return d->present(index, stored).toText();
+}
+
 void Recordset::setValueAt(int row, int index, const Variant &v)
 {
     d->requireOpen();

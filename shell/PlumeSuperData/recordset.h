@@ -143,6 +143,9 @@ public:
     void setValue(int index, const Variant &v);
     // The value of a row by its visible position (0-based), for grid models.
     Variant valueAt(int row, int index) const;
+    // valueAt(row, index).toText(), without building a date value: what the
+    // grids show of every cell.
+    QString textAt(int row, int index) const;
     void setValueAt(int row, int index, const Variant &v);
 
     // ---- editing

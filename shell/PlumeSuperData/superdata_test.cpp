@@ -566,3 +566,23 @@ TEST(SuperData, GridModelShowsAndEditsTheRecordset)
     EXPECT_FALSE(readOnly.flags(readOnly.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(readOnly.setData(readOnly.index(0, 1), "1"));
 }
+
+TEST(SuperData, TextAtShowsWhatTheValueReadsAs)
+{
+    clsSuperData sd;
+    sd.SetData("SELECT myid FROM warehouse WHERE 0");
+    sd.Cn()->Execute("INSERT INTO warehouse (myid, djrq, hpyxq, hpsl, hpmc) VALUES "
+                     "('a', '2024-03-05 08:09:00', '2026-01-31', 1234.5, '甲'), "
+                     "('b', '2024-03-05 00:00:00', NULL, NULL, ''), "
+                     "('c', '', NULL, 0.1, NULL), "
+                     "('d', 'not stored as a date', NULL, 3, 'x')");
+    sd.SetDataBatch("SELECT myid, djrq, hpyxq, hpsl, hpmc FROM warehouse ORDER BY myid");
+    Recordset &rs = *sd.Rs();
+    ASSERT_EQ(rs.RecordCount(), 4);
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        for (int c = 0; c < rs.FieldCount(); ++c)
+            EXPECT_EQ(rs.textAt(r, c), rs.valueAt(r, c).toText()) << r << "," << c;
+    EXPECT_EQ(rs.textAt(0, 1), "2024-03-05 08:09:00");
+    EXPECT_EQ(rs.textAt(1, 1), "2024-03-05");
+    EXPECT_THROW(rs.textAt(4, 0), DataError);
+}
