@@ -1,59 +1,44 @@
 // The editable grid over one voucher of 5,000 lines (the accounting
-// voucher's 18 columns over warehouse_cg), each figure the median of its
-// samples:
+// voucher's 18 columns over warehouse_cg):
 //
-//   Load       a new grid given its columns and the recordset, painted once
-//   LoadFloor  a bare QTableView over RecordsetModel on the same recordset,
-//              painted once
-//   RowWrite   a picked value for a row away from the cursor: the row is
-//              converted and written into the recordset, UpdateDataBase said
-//   EnterCell  a click on another cell of the row until its editor shows
-//              with the focus
+//   GridLoad       a new grid given its columns and the recordset, painted
+//                  once
+//   BareTableLoad  the floor: a bare QTableView over RecordsetModel on the
+//                  same recordset showing the same columns, painted once
+//   RowWrite       a picked value for a row away from the cursor: the row is
+//                  converted and written into the recordset (found by its
+//                  key), UpdateDataBase said
+//   EnterCell      a click on another cell of the row until its editor shows
+//                  with the focus
 //
-// The database lives in a temporary program folder; its lines are made
-// before any timed loop. Run: QT_QPA_PLATFORM=offscreen grid_bench
+// The lines are made in a temporary program folder before any timed loop.
+// Run: scripts/bench, or QT_QPA_PLATFORM=offscreen grid_bench
 
+#include "bench/support/benchsupport.h"
 #include "controls/KVTeditBox/editbox.h"
 #include "controls/KVTeditGrid/voucherdemo.h"
+#include "platform/units.h"
 #include "shell/PlumeSuperData/recordsetmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 
 namespace {
 
-constexpr int Lines = 5000;
+int lines = 5000;
 const QString Voucher = QStringLiteral("BENCH");
-std::map<std::string, std::vector<double>> samples;
-
-void record(benchmark::State &state, const char *name, double ms)
-{
-    samples[name].push_back(ms);
-    state.SetIterationTime(ms / 1000.0);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void makeLines()
 {
     clsSuperData sd;
     sd.SetData(QStringLiteral("SELECT myid FROM warehouse_cg WHERE 1 = 0"));
     Transaction tx(*sd.Cn());
-    for (int i = 0; i < Lines; ++i)
+    for (int i = 0; i < lines; ++i)
         sd.Cn()->Execute(QStringLiteral("INSERT INTO warehouse_cg (djid, myid, djlx, djrq, hpxx, zcbm, zckmmc, zcmc, "
                                         "fkje, fyje, unitid, unit) VALUES (?, ?, '记帐凭证', '2024-05-06 09:30:00', ?, "
                                         "'资产', '现金', '人民币', ?, ?, '001', '本单位')"),
@@ -69,36 +54,45 @@ std::shared_ptr<Recordset> openLines()
     return sd.Rs();
 }
 
-void Load(benchmark::State &state)
+void GridLoad(benchmark::State &state)
 {
     auto rs = openLines();
     const EditCollection cols = VoucherDemo::columns();
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        EditGrid grid;
-        grid.resize(800, 400);
-        grid.setIsEdit(true);
-        grid.setEditColl(cols);
-        grid.KeyFieldName = QStringLiteral("myid");
-        grid.setRecord(rs);
-        benchmark::DoNotOptimize(grid.grab());
-        record(state, "load", double(t.nsecsElapsed()) / 1e6);
+        auto grid = std::make_unique<EditGrid>();
+        grid->resize(800, 400);
+        grid->setIsEdit(true);
+        grid->setEditColl(cols);
+        grid->KeyFieldName = QStringLiteral("myid");
+        grid->setRecord(rs);
+        benchmark::DoNotOptimize(grid->grab());
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
     }
 }
 
-void LoadFloor(benchmark::State &state)
+// The same cells shown: the grid's hidden columns hidden, its widths kept.
+void BareTableLoad(benchmark::State &state)
 {
     auto rs = openLines();
+    const EditCollection cols = VoucherDemo::columns();
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QTableView view;
-        view.resize(800, 400);
-        RecordsetModel model(rs, false);
-        view.setModel(&model);
-        benchmark::DoNotOptimize(view.grab());
-        record(state, "floor", double(t.nsecsElapsed()) / 1e6);
+        auto view = std::make_unique<QTableView>();
+        view->resize(800, 400);
+        auto model = std::make_unique<RecordsetModel>(rs, false);
+        view->setModel(model.get());
+        view->verticalHeader()->hide();
+        for (int c = 0; c < cols.size(); ++c) {
+            view->setColumnHidden(c, cols[c]->lColWidth <= 0);
+            if (cols[c]->lColWidth > 0)
+                view->setColumnWidth(c, Units::twipsToPixels(cols[c]->lColWidth));
+        }
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        view.reset();
+        model.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -111,13 +105,12 @@ void RowWrite(benchmark::State &state)
     });
     int n = 0;
     for (auto _ : state) {
-        const int row = 2 + (n * 37) % (Lines - 1);
+        state.PauseTiming();
+        const int row = 2 + (n * 37) % (lines - 1);
         Variant key(f.grid->TextMatrix(row, VoucherDemo::Key));
         PairList pairs{Pair{QStringLiteral("fkje"), Variant(double(++n))}};
-        QElapsedTimer t;
-        t.start();
+        state.ResumeTiming();
         f.grid->ModiData(key, pairs);
-        record(state, "rowwrite", double(t.nsecsElapsed()) / 1e6);
     }
     benchmark::DoNotOptimize(total);
 }
@@ -133,20 +126,24 @@ void EnterCell(benchmark::State &state)
     for (auto _ : state) {
         const int col = ++n % 2 ? VoucherDemo::Debit : VoucherDemo::Credit;
         const QPoint at = view->visualRect(view->model()->index(0, col)).center();
-        QElapsedTimer t;
-        t.start();
+        QElapsedTimer waited;
+        waited.start();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        while (!(editor->isVisible() && editor->isAncestorOf(QApplication::focusWidget()) && f.grid->Col().toInt() == col)
-               && t.elapsed() < 2000)
+        while (!(editor->isVisible() && editor->isAncestorOf(QApplication::focusWidget())
+                 && f.grid->Col().toInt() == col)) {
+            if (waited.elapsed() > 2000) {
+                state.SkipWithError("the editor did not show");
+                return;
+            }
             QApplication::processEvents();
-        record(state, "entercell", double(t.nsecsElapsed()) / 1e6);
+        }
     }
 }
 
-BENCHMARK(LoadFloor)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(RowWrite)->UseManualTime()->Iterations(50)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(EnterCell)->UseManualTime()->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareTableLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(RowWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnterCell)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -158,15 +155,10 @@ int main(int argc, char **argv)
     qputenv("PLUME_HOME", home.path().toLocal8Bit());
     qputenv("PLUME_DB_KEY", "grid-bench-key");
     QApplication app(argc, argv);
+    lines = Bench::sized(5000, 500);
     makeLines();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double load = median(samples["load"]), floor = median(samples["floor"]);
-    std::printf("\nmedians: load %.2f ms, floor %.2f ms, row write %.3f ms, enter cell %.2f ms\n", load, floor,
-                median(samples["rowwrite"]), median(samples["entercell"]));
-    std::printf("ratio grid/load %.2f goal 2\n", floor > 0 ? load / floor : 0.0);
-    std::printf("time grid/rowwrite %.3f goal 5\n", median(samples["rowwrite"]));
-    std::printf("time grid/entercell %.2f goal 50\n", median(samples["entercell"]));
-    return 0;
+    Bench::ratioGoal("grid/load", "GridLoad", "BareTableLoad", 2);
+    Bench::timeGoal("grid/row-write", "RowWrite", 5);
+    Bench::timeGoal("grid/enter-cell", "EnterCell", 50);
+    return Bench::run(argc, argv);
 }

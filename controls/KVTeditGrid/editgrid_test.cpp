@@ -591,12 +591,12 @@ TEST(EditGrid, LongTextAndDatePopupsFillTheCell)
     cols[3]->iStyle = clsEdit::StyleButton;
     Form f("NEW", cols);
     show(f.window);
-    auto *longText = f.grid->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    auto *calendar = f.grid->findChild<QCalendarWidget *>(QStringLiteral("MonthView1"));
-
+    // The popups are made when first needed.
     ASSERT_TRUE(editorAt(f.grid, 1, Summary));
     typeKeys("ab");
     press(Qt::Key_Return);
+    auto *longText = f.grid->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    ASSERT_TRUE(longText);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return longText->hasFocus(); }));
     EXPECT_EQ(longText->toPlainText(), "ab");
     EXPECT_EQ(longText->size(), QSize(271, 145)) << "4065 x 2175 twips";
@@ -612,6 +612,8 @@ TEST(EditGrid, LongTextAndDatePopupsFillTheCell)
     press(Qt::Key_Right);
     ASSERT_TRUE(editorAt(f.grid, 1, 4));
     press(Qt::Key_Return);
+    auto *calendar = f.grid->findChild<QCalendarWidget *>(QStringLiteral("MonthView1"));
+    ASSERT_TRUE(calendar);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return calendar->isVisible() && calendar->isAncestorOf(QApplication::focusWidget()); }));
     EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 6)) << "today for an empty cell";
     press(Qt::Key_Right);
