@@ -7,8 +7,6 @@
 #include "platform/messagebox.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
-#include <QTest>
-
 namespace VoucherDemo {
 
 inline const QStringList &lineColumns()
