@@ -1,6 +1,7 @@
 #include "windowhandles.h"
 
 #include <QHash>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +49,18 @@ QWidget *widgetOf(qint32 handle)
     if (handle == 0)
         return nullptr;
     return table().byHandle.value(handle).data();
+}
+
+QWidget *formOf(QWidget *control)
+{
+    QWidget *w = control;
+    while (w && !w->isWindow()) {
+        QWidget *p = w->parentWidget();
+        if (!p || qobject_cast<QMdiSubWindow *>(p))
+            break;
+        w = p;
+    }
+    return w;
 }
 
 } // namespace WindowHandles

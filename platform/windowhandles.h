@@ -14,4 +14,8 @@ qint32 handleOf(QWidget *w);
 // The form of a handle, or nullptr when it is unknown or destroyed.
 QWidget *widgetOf(qint32 handle);
 
+// The form a control sits on: its top-level window, or the form inside an
+// MDI child window of the main window.
+QWidget *formOf(QWidget *control);
+
 } // namespace WindowHandles

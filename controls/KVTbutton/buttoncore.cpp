@@ -1,11 +1,11 @@
 #include "buttoncore.h"
 
 #include "platform/units.h"
+#include "platform/windowhandles.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -108,14 +108,7 @@ void ButtonCore::setCaption(const QString &caption)
 // access keys.
 QWidget *ButtonCore::formRoot()
 {
-    QWidget *w = this;
-    while (!w->isWindow()) {
-        QWidget *p = w->parentWidget();
-        if (!p || qobject_cast<QMdiSubWindow *>(p))
-            break;
-        w = p;
-    }
-    return w;
+    return WindowHandles::formOf(this);
 }
 
 // The access key works while the focus is anywhere on the button's form and

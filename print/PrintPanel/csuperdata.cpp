@@ -1,0 +1,48 @@
+#include "csuperdata.h"
+
+#include "shell/PlumeSuperData/schema.h"
+
+#include "platform/installation.h"
+
+cSuperData::cSuperData(QObject *parent)
+    : QObject(parent)
+{
+}
+
+cSuperData::~cSuperData() = default;
+
+std::shared_ptr<Recordset> cSuperData::Rs()
+{
+    if (!m_rs)
+        m_rs = std::make_shared<Recordset>();
+    return m_rs;
+}
+
+void cSuperData::OpenConnection()
+{
+    if (m_rs && m_rs->isOpen())
+        m_rs->Close();
+    m_rs.reset();
+    m_cn.reset();
+    m_cn = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
+    // A file that no connection of the suite has opened yet gets its tables.
+    Schema::ensure(*m_cn);
+}
+
+void cSuperData::OpenQuery(LockType lock, const QString &sql, const VariantList &params)
+{
+    OpenConnection();
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(sql, m_cn, lock, params);
+    m_rs = rs;
+}
+
+void cSuperData::SetData(const QString &sql, const VariantList &params)
+{
+    OpenQuery(LockType::Optimistic, sql, params);
+}
+
+void cSuperData::SetDataBatch(const QString &sql, const VariantList &params)
+{
+    OpenQuery(LockType::BatchOptimistic, sql, params);
+}
