@@ -111,8 +111,46 @@ bool parseDisplayedNumber(const QString &s, double *out)
     return ok;
 }
 
+namespace {
+
+// The stored forms "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", read without the
+// general pattern: every date column of every recordset row comes this way.
+bool parseStoredDate(const QString &s, QDateTime *out)
+{
+    const qsizetype n = s.size();
+    if (n != 10 && n != 19)
+        return false;
+    auto digits = [&](int from, int count, int *value) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || !digits(0, 4, &y) || !digits(5, 2, &mo)
+        || !digits(8, 2, &d))
+        return false;
+    if (n == 19 && (s.at(10) != QLatin1Char(' ') || s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':')
+                    || !digits(11, 2, &h) || !digits(14, 2, &mi) || !digits(17, 2, &se)))
+        return false;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se);
+    *out = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    return true;
+}
+
+} // namespace
+
 QDateTime parseDate(const QString &input)
 {
+    QDateTime stored;
+    if (parseStoredDate(input, &stored))
+        return stored;
     QString s = input.trimmed();
     if (s.isEmpty())
         return QDateTime();

@@ -57,6 +57,9 @@ TEST(VbHelpers, DateTexts)
         {"2026年1月5日", QDateTime(QDate(2026, 1, 5), QTime(0, 0))},
         {"20260105", QDateTime(QDate(2026, 1, 5), QTime(0, 0))},
         {"2026-02-30", QDateTime()},
+        {"2026-01-05 08:09:10", QDateTime(QDate(2026, 1, 5), QTime(8, 9, 10))}, // the stored forms
+        {"2026-01-05 25:09:10", QDateTime()},
+        {"2026-01-05T08:09:10", QDateTime(QDate(2026, 1, 5), QTime(8, 9, 10))},
         {"abc", QDateTime()},
         {"", QDateTime()},
     };

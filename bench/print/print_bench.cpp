@@ -19,6 +19,7 @@
 #include "print/PrintPanel/layouttesting.h"
 #include "print/PrintPanel/qtsurface.h"
 #include "print/PrintPanel/workbookexport.h"
+#include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeSuperData/recordset.h"
 
 #include "platform/workbook.h"
@@ -87,6 +88,9 @@ const QStringList AllTitles{QStringLiteral("编码"), QStringLiteral("名称"), 
 
 void DataPrint(benchmark::State &state)
 {
+    // The host form's own hub client keeps the process connected to the
+    // hub, as in the suite.
+    clsMemory hostMemo;
     QWidget host;
     auto *control = new datRSprint(&host);
     for (auto _ : state) {

@@ -1,9 +1,5 @@
 #include "csuperdata.h"
 
-#include "shell/PlumeSuperData/schema.h"
-
-#include "platform/installation.h"
-
 cSuperData::cSuperData(QObject *parent)
     : QObject(parent)
 {
@@ -24,9 +20,7 @@ void cSuperData::OpenConnection()
         m_rs->Close();
     m_rs.reset();
     m_cn.reset();
-    m_cn = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
-    // A file that no connection of the suite has opened yet gets its tables.
-    Schema::ensure(*m_cn);
+    m_cn = ProcessConnection::openFresh();
 }
 
 void cSuperData::OpenQuery(LockType lock, const QString &sql, const VariantList &params)

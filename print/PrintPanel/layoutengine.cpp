@@ -242,12 +242,31 @@ private:
                 if (fieldIndex[i] >= 0)
                     fieldType[i] = doc.records->FieldType(fieldIndex[i]);
             }
+        // Numbers and dates repeat in a list: each distinct value is
+        // formatted once.
+        QHash<double, QString> numberTexts;
+        QHash<qint64, QString> dateTexts;
+        const QString blank = QStringLiteral(" ");
         for (int r = 0; r < recordCount; ++r)
             for (int i = 0; i < n; ++i) {
                 if (fieldIndex[i] < 0)
                     continue;
                 const Variant v = doc.records->valueAt(r, fieldIndex[i]);
-                const QString text = v.isNull() ? QStringLiteral(" ") : cellValueText(v, fieldType[i]);
+                QString text;
+                if (v.isNull()) {
+                    text = blank;
+                } else if (v.type() == Variant::Type::Double && isNumericFieldType(fieldType[i])) {
+                    auto it = numberTexts.constFind(v.toNumber());
+                    text = it != numberTexts.constEnd()
+                        ? *it : *numberTexts.insert(v.toNumber(), cellValueText(v, fieldType[i]));
+                } else if (v.type() == Variant::Type::Date) {
+                    const QDateTime d = v.toDate();
+                    const qint64 key = d.date().toJulianDay() * 86400000 + d.time().msecsSinceStartOfDay();
+                    auto it = dateTexts.constFind(key);
+                    text = it != dateTexts.constEnd() ? *it : *dateTexts.insert(key, cellValueText(v, fieldType[i]));
+                } else {
+                    text = cellValueText(v, fieldType[i]);
+                }
                 const double w = m.textWidth(text, measureSize);
                 if (w > st.columnWidths[i]) {
                     st.columnTexts[i] = text;

@@ -2,6 +2,7 @@
 // printing order of PrintHost, the preview's commands, the dialogs, printing
 // to PDF and the export.
 
+#include "csuperdata.h"
 #include "datrsprint.h"
 #include "frmfield.h"
 #include "frmprint.h"
@@ -513,4 +514,36 @@ TEST_F(PrintPanelTest, ExitClosesThePreview)
     EXPECT_TRUE(setup.isNull());
     EXPECT_TRUE(host.isEnabled());
     EXPECT_FALSE(printBusy());
+}
+
+// The print data class opens a fresh connection for each query; a layout
+// it saves is read back by the control and by the process's own connection.
+TEST_F(PrintPanelTest, PrintDataClassUsesAFreshConnectionPerQuery)
+{
+    cSuperData data;
+    data.SetData(QStringLiteral("SELECT * FROM printformat WHERE DjLx = ?"), {QStringLiteral("无")});
+    EXPECT_EQ(data.Rs()->RecordCount(), 0);
+    EXPECT_TRUE(data.Rs()->isOpen());
+    std::weak_ptr<Connection> first = data.Cn();
+    data.SetDataBatch(QStringLiteral("SELECT * FROM printformat"));
+    EXPECT_TRUE(first.expired());
+    EXPECT_NE(data.Cn(), ProcessConnection::get());
+
+    datRSprint control;
+    PrintLayout layout = PrintLayout::defaults(QStringLiteral("横向"), QStringLiteral("~hpmc~"));
+    layout.fontSize = 12;
+    control.SavePrintSetting(Variant(QStringLiteral("进货")), layout.toSettings());
+    QString key = QStringLiteral("进货");
+    VariantList back;
+    control.GetPrintSetting(key, back);
+    EXPECT_EQ(PrintLayout::fromSettings(back), layout);
+    PrintLayout shared;
+    ASSERT_TRUE(mOften::LoadPrintLayout(ProcessConnection::get(), key, shared));
+    EXPECT_EQ(shared, layout);
+
+    QString none = QStringLiteral("未存");
+    VariantList untouched;
+    control.GetPrintSetting(none, untouched);
+    EXPECT_TRUE(untouched.isEmpty());
+    EXPECT_EQ(none, QStringLiteral("未存"));
 }

@@ -427,11 +427,8 @@ QString databasePath()
     return Installation::programFile(QStringLiteral("vesk.kvt"));
 }
 
-std::shared_ptr<Connection> get()
+std::shared_ptr<Connection> openFresh()
 {
-    std::shared_ptr<Connection> &cn = instance();
-    if (cn)
-        return cn;
     QString key;
     try {
         key = Installation::databaseKey();
@@ -461,7 +458,14 @@ std::shared_ptr<Connection> get()
     std::shared_ptr<Connection> opened = Connection::open(path, key);
     Schema::registerAllTables();
     Schema::ensure(*opened);
-    cn = opened;
+    return opened;
+}
+
+std::shared_ptr<Connection> get()
+{
+    std::shared_ptr<Connection> &cn = instance();
+    if (!cn)
+        cn = openFresh();
     return cn;
 }
 

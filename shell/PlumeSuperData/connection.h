@@ -140,6 +140,9 @@ namespace ProcessConnection {
 
 std::shared_ptr<Connection> get();
 bool isOpen();
+// Another connection of its own to the same file, opened the same way (the
+// print control's data class opens one for each query).
+std::shared_ptr<Connection> openFresh();
 // The file that get() opens: Installation::programFile("vesk.kvt").
 QString databasePath();
 
