@@ -9,8 +9,8 @@
 //   PrintFloor    a bare QPainter loop drawing the same texts and rules at
 //                 the same places into a PDF
 //
-// Each case runs 5 times; the lines after the table give the medians'
-// ratios and times against their goals.
+// The lines after the table give the medians' ratios and times against
+// their goals (bench/support).
 //
 // Run: QT_QPA_PLATFORM=offscreen print_bench
 
@@ -23,6 +23,7 @@
 #include "shell/PlumeSuperData/recordset.h"
 
 #include "platform/workbook.h"
+#include "bench/support/benchsupport.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -32,12 +33,11 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <map>
 #include <unistd.h>
 
 namespace {
 
-constexpr int Rows = 10000;
+const int Rows = Bench::sized(10000, 500);
 
 QTemporaryDir &workDir()
 {
@@ -285,25 +285,11 @@ void PrintFloor(benchmark::State &state)
     }
 }
 
-BENCHMARK(DataPrint)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(ExportFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(PrintFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-
-// Keeps the median of every case for the goal lines.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians; // milliseconds
-};
+BENCHMARK(DataPrint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExportFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -321,18 +307,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     rows();
     printJob();
-
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto median = [&](const char *name) { return reporter.medians[name]; };
-    if (median("DataPrint") > 0)
-        std::printf("time print/DataPrint %.1f goal 200\n", median("DataPrint"));
-    if (median("Export") > 0 && median("ExportFloor") > 0)
-        std::printf("ratio print/Export %.2f goal 2\n", median("Export") / median("ExportFloor"));
-    if (median("PrintPdf") > 0 && median("PrintFloor") > 0)
-        std::printf("ratio print/PrintPdf %.2f goal 3\n", median("PrintPdf") / median("PrintFloor"));
-    return 0;
+    Bench::timeGoal("print/DataPrint", "DataPrint", 200);
+    Bench::ratioGoal("print/Export", "Export", "ExportFloor", 2);
+    Bench::ratioGoal("print/PrintPdf", "PrintPdf", "PrintFloor", 3);
+    return Bench::run(argc, argv);
 }
