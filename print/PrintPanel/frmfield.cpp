@@ -3,12 +3,9 @@
 #include "frmprint.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
 
 #include "platform/units.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,13 +28,8 @@ void moveColumn(QList<int> &widths, QStringList &texts, int from, int to)
 } // namespace FieldChooserOps
 
 FrmField::FrmField(FrmPrint *preview)
-    : QWidget(preview, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_preview(preview)
+    : PreviewDialog(preview, QStringLiteral("frmField"), QStringLiteral("字段筛选"), 5325, 3915)
 {
-    setObjectName(QStringLiteral("frmField"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_memo = new clsMemory(this);
-    connect(m_memo, &clsMemory::Message, this, &FrmField::onMessage);
     const PrintState &st = preview->state();
     m_widthsAtLoad = st.columnWidths;
     m_textsAtLoad = st.columnTexts;
@@ -47,8 +39,6 @@ FrmField::FrmField(FrmPrint *preview)
 
 void FrmField::build()
 {
-    setWindowTitle(QStringLiteral("字段筛选"));
-    setFixedSize(Units::twipsToPixels(5325), Units::twipsToPixels(3915));
     const QColor back = Units::vbColor(0xFFCF80);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, back);
@@ -112,7 +102,7 @@ void FrmField::build()
 
 void FrmField::fillLists()
 {
-    const PrintState &st = m_preview->state();
+    const PrintState &st = preview()->state();
     const QStringList fields = PrintStateOps::splitFieldList(st.settings.listField);
     for (int i = 0; i < st.selectedTitles.size(); ++i)
         m_list2->addItem(st.selectedTitles[i] + QLatin1Char('~') + fields.value(i));
@@ -131,39 +121,43 @@ void FrmField::updateButtons()
     m_cmdOut->setEnabled(m_list2->count() > 0);
 }
 
+int FrmField::moveChosen(QListWidget *from, QListWidget *to)
+{
+    const int row = from->currentRow();
+    if (row < 0)
+        return -1;
+    to->addItem(from->takeItem(row));
+    to->setCurrentRow(to->count() - 1);
+    if (from->count() > 0)
+        from->setCurrentRow(std::min(row, from->count() - 1));
+    return row;
+}
+
 void FrmField::Add()
 {
-    const int k = m_list1->currentRow();
+    const int printed = m_list2->count();
+    const int k = moveChosen(m_list1, m_list2);
     if (k < 0)
         return;
-    PrintState &st = m_preview->state();
-    const int c = m_list2->count();
-    FieldChooserOps::moveColumn(st.columnWidths, st.columnTexts, c + k, c);
-    m_list2->addItem(m_list1->takeItem(k)->text());
-    m_list2->setCurrentRow(m_list2->count() - 1);
-    if (m_list1->count() > 0)
-        m_list1->setCurrentRow(std::min(k, m_list1->count() - 1));
+    PrintState &st = preview()->state();
+    FieldChooserOps::moveColumn(st.columnWidths, st.columnTexts, printed + k, printed);
     updateButtons();
 }
 
 void FrmField::Remove()
 {
-    const int j = m_list2->currentRow();
+    const int last = m_list1->count() + m_list2->count() - 1;
+    const int j = moveChosen(m_list2, m_list1);
     if (j < 0)
         return;
-    PrintState &st = m_preview->state();
-    const int last = m_list1->count() + m_list2->count() - 1;
+    PrintState &st = preview()->state();
     FieldChooserOps::moveColumn(st.columnWidths, st.columnTexts, j, last);
-    m_list1->addItem(m_list2->takeItem(j)->text());
-    m_list1->setCurrentRow(m_list1->count() - 1);
-    if (m_list2->count() > 0)
-        m_list2->setCurrentRow(std::min(j, m_list2->count() - 1));
     updateButtons();
 }
 
 void FrmField::Confirm()
 {
-    PrintState &st = m_preview->state();
+    PrintState &st = preview()->state();
     st.selectedTitles.clear();
     st.selectedFields.clear();
     for (int i = 0; i < m_list2->count(); ++i) {
@@ -186,22 +180,11 @@ void FrmField::Cancel()
     close();
 }
 
-void FrmField::onMessage(const QString &label, const Variant &, const Variant &, const Variant &)
-{
-    if (HubLabel::is(label, HubLabel::Exit) || HubLabel::is(label, HubLabel::PrintOff))
-        close();
-}
-
-void FrmField::closeEvent(QCloseEvent *event)
+void FrmField::closing()
 {
     if (!m_confirmed) {
-        PrintState &st = m_preview->state();
+        PrintState &st = preview()->state();
         st.columnWidths = m_widthsAtLoad;
         st.columnTexts = m_textsAtLoad;
     }
-    if (m_memo) {
-        m_memo->deleteLater();
-        m_memo = nullptr;
-    }
-    event->accept();
 }

@@ -6,15 +6,12 @@
 // the column lists and raises baseFrmField; any other way out leaves the
 // state as it was.
 
-#include "platform/variant.h"
+#include "previewdialog.h"
 
 #include <QList>
 #include <QStringList>
-#include <QWidget>
 
 class ButtonCore;
-class clsMemory;
-class FrmPrint;
 class QListWidget;
 
 namespace FieldChooserOps {
@@ -25,7 +22,7 @@ void moveColumn(QList<int> &widths, QStringList &texts, int from, int to);
 
 } // namespace FieldChooserOps
 
-class FrmField : public QWidget
+class FrmField : public PreviewDialog
 {
     Q_OBJECT
 public:
@@ -46,19 +43,21 @@ signals:
     void baseFrmField();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Every way out but confirm puts the widths and texts back.
+    void closing() override;
 
 private:
     void build();
     void fillLists();
     void updateButtons();
-    void onMessage(const QString &label, const Variant &, const Variant &, const Variant &);
+    // Moves the chosen item of `from` to the end of `to` and chooses it;
+    // `from` keeps the same place chosen (or the one before). Returns the
+    // moved item's place in `from`, or -1 when none was chosen.
+    static int moveChosen(QListWidget *from, QListWidget *to);
 
-    FrmPrint *m_preview;
     QList<int> m_widthsAtLoad;
     QStringList m_textsAtLoad;
     bool m_confirmed = false;
-    clsMemory *m_memo = nullptr;
     QListWidget *m_list1 = nullptr;
     QListWidget *m_list2 = nullptr;
     ButtonCore *m_cmdIn = nullptr;

@@ -660,26 +660,26 @@ void FrmPrint::ExportToWorkbook()
 
 // ---- dialogs
 
+template <typename Dialog, typename Confirmed>
+void FrmPrint::showDialog(QPointer<Dialog> &dialog, Confirmed confirmed)
+{
+    if (!dialog) {
+        dialog = new Dialog(this);
+        connect(dialog, confirmed, this, &FrmPrint::RenderAfterChange);
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 void FrmPrint::OpenPageSetup()
 {
-    if (!m_pageSet) {
-        m_pageSet = new PageSet(this);
-        connect(m_pageSet, &PageSet::BasePageSet, this, &FrmPrint::RenderAfterChange);
-    }
-    m_pageSet->show();
-    m_pageSet->raise();
-    m_pageSet->activateWindow();
+    showDialog(m_pageSet, &PageSet::BasePageSet);
 }
 
 void FrmPrint::OpenFieldChooser()
 {
-    if (!m_fieldChooser) {
-        m_fieldChooser = new FrmField(this);
-        connect(m_fieldChooser, &FrmField::baseFrmField, this, &FrmPrint::RenderAfterChange);
-    }
-    m_fieldChooser->show();
-    m_fieldChooser->raise();
-    m_fieldChooser->activateWindow();
+    showDialog(m_fieldChooser, &FrmField::baseFrmField);
 }
 
 // ---- hub and closing

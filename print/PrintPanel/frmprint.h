@@ -125,6 +125,8 @@ private:
     void setupVerticalScroll();
     void layoutControls();
     void onMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three);
+    template <typename Dialog, typename Confirmed>
+    void showDialog(QPointer<Dialog> &dialog, Confirmed confirmed);
     QList<int> pagesToPrint(const QPrinter &printer) const;
     void printPages(QPrinter &printer, const QList<int> &pages);
 

@@ -958,22 +958,27 @@ QString cellValueText(const Variant &value, int fieldType)
     return vb::Trim(value.toText());
 }
 
+namespace {
+// No offset for the alignment `start`, half the spare room centred (with the
+// runtime's integer division), all of it otherwise.
+double alignOffset(const QString &align, const QString &start, double cell, double text)
+{
+    if (align == start)
+        return 0;
+    if (align == PrintText::AlignCentre)
+        return intDiv(cell - text, 2);
+    return cell - text;
+}
+} // namespace
+
 double horizontalOffset(const QString &lAlign, double cellWidth, double textWidth)
 {
-    if (lAlign == PrintText::AlignLeft)
-        return 0;
-    if (lAlign == PrintText::AlignCentre)
-        return intDiv(cellWidth - textWidth, 2);
-    return cellWidth - textWidth;
+    return alignOffset(lAlign, PrintText::AlignLeft, cellWidth, textWidth);
 }
 
 double verticalOffset(const QString &fAlign, double rowHeight, double textHeight)
 {
-    if (fAlign == PrintText::AlignTop)
-        return 0;
-    if (fAlign == PrintText::AlignCentre)
-        return intDiv(rowHeight - textHeight, 2);
-    return rowHeight - textHeight;
+    return alignOffset(fAlign, PrintText::AlignTop, rowHeight, textHeight);
 }
 
 int footFontSize(int fontSize)

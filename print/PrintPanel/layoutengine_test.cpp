@@ -16,24 +16,6 @@ using PageLayout::Pass;
 
 namespace {
 
-// An in-memory list of n records: hpbm "B<i>", hpmc "名<i>", hpje i.
-std::shared_ptr<Recordset> goods(int n)
-{
-    auto rs = std::make_shared<Recordset>();
-    rs->appendField(QStringLiteral("hpbm"), FieldType::Text);
-    rs->appendField(QStringLiteral("hpmc"), FieldType::Text);
-    rs->appendField(QStringLiteral("hpje"), FieldType::Double);
-    rs->openInMemory();
-    for (int i = 1; i <= n; ++i) {
-        rs->AddNew();
-        rs->setValue(0, QStringLiteral("B%1").arg(i));
-        rs->setValue(1, QStringLiteral("名%1").arg(i));
-        rs->setValue(2, double(i));
-        rs->Update();
-    }
-    return rs;
-}
-
 struct Layout
 {
     PrintState st;
@@ -96,7 +78,7 @@ TEST(PageLayout, PortraitListPaginatesAsTheExample)
                                     std::pair{114, QList<int>{0, 38, 76, 114}},
                                     std::pair{38, QList<int>{0, 38}},
                                     std::pair{39, QList<int>{0, 38, 39}}}) {
-        Layout l(1, goods(n));
+        Layout l(1, goodsRecords(n));
         ASSERT_EQ(l.st.borderBottom, 850);
         RecordingSurface s = l.draw(Pass::Begin);
         EXPECT_EQ(l.st.pageBreaks, breaks) << n;
@@ -121,7 +103,7 @@ TEST(PageLayout, PortraitListPaginatesAsTheExample)
 // Page 3 of 100 records holds records 77 to 100, reached by their position.
 TEST(PageLayout, LaterPagesStartAtTheirFirstRecord)
 {
-    Layout l(1, goods(100));
+    Layout l(1, goodsRecords(100));
     l.draw(Pass::Begin);
     RecordingSurface s = l.page(3);
     EXPECT_TRUE(s.has(QStringLiteral("B77")));
@@ -132,7 +114,7 @@ TEST(PageLayout, LaterPagesStartAtTheirFirstRecord)
 
 TEST(PageLayout, EmptyListIsOnePageOfOne)
 {
-    Layout l(1, goods(0));
+    Layout l(1, goodsRecords(0));
     l.doc.header = {QStringLiteral("类别："), QStringLiteral("全部")};
     RecordingSurface s = l.draw(Pass::Begin);
     EXPECT_EQ(l.st.pageCount, 1);
@@ -150,7 +132,7 @@ TEST(PageLayout, EmptyListIsOnePageOfOne)
 // More than 32767 records paginate and draw their last page.
 TEST(PageLayout, ListsBeyondSixteenBitCounts)
 {
-    Layout l(1, goods(40000));
+    Layout l(1, goodsRecords(40000));
     l.draw(Pass::Begin);
     EXPECT_EQ(l.st.pageBreaks.last(), 40000);
     EXPECT_EQ(l.st.pageCount, 1 + (40000 - 38 + 37) / 38);
@@ -185,7 +167,7 @@ TEST(PageLayout, AlignmentOffsets)
 
     // Printed column titles sit 5 twips in from a left or top alignment;
     // data cells and the preview keep the offsets.
-    Layout l(1, goods(1));
+    Layout l(1, goodsRecords(1));
     l.st.settings.lAlign = QStringLiteral("靠左对齐");
     l.st.settings.fAlign = QStringLiteral("靠上对齐");
     l.draw(Pass::Begin);
@@ -205,7 +187,7 @@ TEST(PageLayout, FootTextSizes)
     EXPECT_EQ(PageLayout::footFontSize(25), 18);
     EXPECT_EQ(PageLayout::footFontSize(32), 18);
     for (int size : {24, 25}) {
-        Layout l(1, goods(3));
+        Layout l(1, goodsRecords(3));
         l.st.settings.fontSize = qint16(size);
         RecordingSurface s = l.draw(Pass::Begin);
         EXPECT_EQ(s.find(QStringLiteral("第1页/共1页"))->size, size == 24 ? 22 : 18);
@@ -217,7 +199,7 @@ TEST(PageLayout, FootTextSizes)
 // the closing block.
 TEST(PageLayout, InvoiceKeepsRoomForItsClosingBlock)
 {
-    Layout l(2, goods(41));
+    Layout l(2, goodsRecords(41));
     l.st.borderTop = 1400;
     l.doc.title2 = QStringLiteral("销售单");
     l.doc.name = QStringLiteral("张三");
@@ -239,7 +221,7 @@ TEST(PageLayout, InvoiceKeepsRoomForItsClosingBlock)
 // padding at every zoom; the amount column at least as wide as header text 14.
 TEST(PageLayout, InvoiceColumnMinimums)
 {
-    Layout l(2, goods(2));
+    Layout l(2, goodsRecords(2));
     l.doc.header = QStringList(14, QString());
     l.doc.header[13] = QStringLiteral("合计金额：一万二千三百四十五元整");
     l.zoom(50);
@@ -267,7 +249,7 @@ TEST(PageLayout, InvoiceColumnMinimums)
 // right of the left margin; short header arrays give empty texts.
 TEST(PageLayout, InvoiceClosingWithoutAmountColumn)
 {
-    Layout l(2, goods(2), QStringLiteral("~hpbm~hpmc~"), {QStringLiteral("编码"), QStringLiteral("名称")});
+    Layout l(2, goodsRecords(2), QStringLiteral("~hpbm~hpmc~"), {QStringLiteral("编码"), QStringLiteral("名称")});
     l.doc.header = QStringList(17, QString());
     l.doc.header[13] = QStringLiteral("AMOUNT");
     l.doc.header[16] = QStringLiteral("PAID");
@@ -282,7 +264,7 @@ TEST(PageLayout, InvoiceClosingWithoutAmountColumn)
 TEST(PageLayout, FootTextListStretchesBetweenTheMargins)
 {
     const QStringList titles(5, QStringLiteral("ABCDEFG")); // 1050 twips at 15 points
-    Layout l(3, goods(0), QStringLiteral("~a~b~c~d~e~"), titles);
+    Layout l(3, goodsRecords(0), QStringLiteral("~a~b~c~d~e~"), titles);
     l.st.gridWidth = 100 / 1440.0 * 25.4; // padding 150
     l.draw(Pass::Begin);
     RecordingSurface s = l.draw(Pass::Redraw);
@@ -305,7 +287,7 @@ TEST(PageLayout, FootTextListStretchesBetweenTheMargins)
 // lines and the four Foot2 texts at the quarters; short arrays draw empty.
 TEST(PageLayout, FootTextListTotalRow)
 {
-    Layout l(3, goods(3));
+    Layout l(3, goodsRecords(3));
     l.doc.header = QStringList(14, QString());
     l.doc.header[12] = QStringLiteral("大写：");
     l.doc.header[13] = QStringLiteral("6.00");
@@ -339,11 +321,11 @@ TEST(PageLayout, ClosingBlocksNeverRunPastTheBottom)
 {
     for (int tag : {2, 3}) {
         // Find the most rows that fit on page 1, then fill it.
-        Layout probe(tag, goods(500));
+        Layout probe(tag, goodsRecords(500));
         probe.draw(Pass::Begin);
         const int first = probe.st.pageBreaks[1];
 
-        Layout l(tag, goods(first));
+        Layout l(tag, goodsRecords(first));
         l.doc.header = QStringList(23, QStringLiteral("X"));
         l.doc.foot1 = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
         RecordingSurface p1 = l.draw(Pass::Begin);
@@ -367,7 +349,7 @@ TEST(PageLayout, ClosingBlocksNeverRunPastTheBottom)
 TEST(PageLayout, NoRowFitsGivesOnePage)
 {
     for (int tag : {1, 2, 3}) {
-        Layout l(tag, goods(50));
+        Layout l(tag, goodsRecords(50));
         l.st.settings.pageLx = QStringLiteral("特殊纸");
         l.st.settings.fontSize = 32;
         l.st.borderTop = 3000;
@@ -381,7 +363,7 @@ TEST(PageLayout, NoRowFitsGivesOnePage)
         EXPECT_EQ(l.st.pageCount, 1) << tag;
     }
     // Nothing printed at all ("~~") divides nothing by zero either.
-    Layout none(3, goods(5), QStringLiteral("~~"), {});
+    Layout none(3, goodsRecords(5), QStringLiteral("~~"), {});
     EXPECT_NO_THROW(none.draw(Pass::Begin));
 }
 
@@ -389,13 +371,13 @@ TEST(PageLayout, NoRowFitsGivesOnePage)
 // columns after it keep their values and widths.
 TEST(PageLayout, MissingFieldKeepsItsColumn)
 {
-    Layout l(1, goods(1), QStringLiteral("~hpbm~nosuch~hpmc~"),
+    Layout l(1, goodsRecords(1), QStringLiteral("~hpbm~nosuch~hpmc~"),
              {QStringLiteral("编码"), QStringLiteral("无此"), QStringLiteral("名称")});
     RecordingSurface s = l.draw(Pass::Begin);
     const double top = s.find(QStringLiteral("编码"))->y - 10 - 25;
     const QList<double> xs = columnRules(s, top);
     ASSERT_EQ(xs.size(), 4);
-    const double x = s.find(QStringLiteral("名1"))->x;
+    const double x = s.find(QStringLiteral("药品1"))->x;
     EXPECT_GT(x, xs[2]);
     EXPECT_LT(x, xs[3]);
     EXPECT_EQ(l.st.columnWidths[1], 600); // its title, nothing else
@@ -436,7 +418,7 @@ TEST(PageLayout, TwoBlocks)
 // The printed page is laid out at full size whatever the preview's zoom.
 TEST(PageLayout, PrintedPageIsFullSize)
 {
-    Layout l(1, goods(50));
+    Layout l(1, goodsRecords(50));
     l.draw(Pass::Begin);
     l.zoom(75);
     RecordingSurface preview = l.draw(Pass::Redraw);

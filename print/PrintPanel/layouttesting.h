@@ -5,9 +5,29 @@
 
 #include "layoutengine.h"
 
+#include "shell/PlumeSuperData/recordset.h"
+
 #include <QList>
 #include <QString>
 #include <cmath>
+
+// An in-memory list of n records: hpbm "B<i>", hpmc "药品<i>", hpje 10.5 × i.
+inline std::shared_ptr<Recordset> goodsRecords(int n)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->appendField(QStringLiteral("hpbm"), FieldType::Text);
+    rs->appendField(QStringLiteral("hpmc"), FieldType::Text);
+    rs->appendField(QStringLiteral("hpje"), FieldType::Currency);
+    rs->openInMemory();
+    for (int i = 1; i <= n; ++i) {
+        rs->AddNew();
+        rs->setValue(0, QStringLiteral("B%1").arg(i));
+        rs->setValue(1, QStringLiteral("药品%1").arg(i));
+        rs->setValue(2, 10.5 * i);
+        rs->Update();
+    }
+    return rs;
+}
 
 // Line heights: 300 twips at 15 points, 260 at 13, 200 at 10, 360 at 18,
 // otherwise 20 a point. Widths: 20 twips a point for a character outside

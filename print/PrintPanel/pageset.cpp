@@ -3,13 +3,9 @@
 #include "frmprint.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,21 +98,14 @@ QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent,
 } // namespace
 
 PageSet::PageSet(FrmPrint *preview)
-    : QWidget(preview, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_preview(preview)
+    : PreviewDialog(preview, QStringLiteral("pageset"), QStringLiteral("页面设置"), 5130, 3690)
 {
-    setObjectName(QStringLiteral("pageset"));
-    setAttribute(Qt::WA_DeleteOnClose);
     build();
     load();
 }
 
-PageSet::~PageSet() = default;
-
 void PageSet::build()
 {
-    setWindowTitle(QStringLiteral("页面设置"));
-    setFixedSize(Units::twipsToPixels(5130), Units::twipsToPixels(3690));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -231,9 +220,7 @@ void PageSet::build()
 
 void PageSet::load()
 {
-    const PrintState &st = m_preview->state();
-    m_memo = new clsMemory(this);
-    connect(m_memo, &clsMemory::Message, this, &PageSet::onMessage);
+    const PrintState &st = preview()->state();
     m_ok = false;
     m_paperSizes = PaperSizes::process();
 
@@ -362,7 +349,7 @@ void PageSet::Confirm()
 {
     for (int box = special() ? 1 : 3; box <= 8; ++box)
         boxLeft(box);
-    PrintState &st = m_preview->state();
+    PrintState &st = preview()->state();
     PrintLayout &s = st.settings;
     int *borders[4] = {&st.borderLeft, &st.borderRight, &st.borderTop, &st.borderBottom};
     for (int i = 0; i < 4; ++i)
@@ -383,7 +370,7 @@ void PageSet::Confirm()
     st.gridWidth = boxValue(3);
     st.gridHeight = boxValue(4);
     st.clearPageBreaks();
-    m_preview->setZoomText(QStringLiteral("100%"));
+    preview()->setZoomText(QStringLiteral("100%"));
     s.large = 100;
     m_ok = true;
     close();
@@ -393,19 +380,4 @@ void PageSet::Confirm()
 void PageSet::Cancel()
 {
     close();
-}
-
-void PageSet::onMessage(const QString &label, const Variant &, const Variant &, const Variant &)
-{
-    if (HubLabel::is(label, HubLabel::Exit) || HubLabel::is(label, HubLabel::PrintOff))
-        close();
-}
-
-void PageSet::closeEvent(QCloseEvent *event)
-{
-    if (m_memo) {
-        m_memo->deleteLater();
-        m_memo = nullptr;
-    }
-    event->accept();
 }

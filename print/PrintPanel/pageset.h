@@ -5,15 +5,10 @@
 // writes them back (and the special paper size of the process), asks for new
 // pagination at 100 % and raises BasePageSet, on which the preview redraws.
 
+#include "previewdialog.h"
 #include "printstate.h"
 
-#include "platform/variant.h"
-
-#include <QWidget>
-
 class ButtonCore;
-class clsMemory;
-class FrmPrint;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -38,12 +33,11 @@ qint16 ruleWidth(int widthIndex, int styleIndex);
 
 } // namespace PageSetupRules
 
-class PageSet : public QWidget
+class PageSet : public PreviewDialog
 {
     Q_OBJECT
 public:
     explicit PageSet(FrmPrint *preview);
-    ~PageSet() override;
 
     bool OK() const { return m_ok; }
     QTabWidget *SSTab1() const { return m_tabs; }
@@ -58,7 +52,6 @@ signals:
     void BasePageSet();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,14 +63,10 @@ private:
     void orientationChanged();
     void boxLeft(int box);
     double boxValue(int box) const;
-    void onMessage(const QString &label, const Variant &, const Variant &, const Variant &);
-
-    FrmPrint *m_preview;
     PaperSizes m_paperSizes;        // the dialog's copy
     QString m_orientation;
     bool m_ok = false;
     bool m_normalising = false;
-    clsMemory *m_memo = nullptr;
 
     QTabWidget *m_tabs = nullptr;
     QRadioButton *m_portrait = nullptr;

@@ -6,6 +6,7 @@
 #include "datrsprint.h"
 #include "frmfield.h"
 #include "frmprint.h"
+#include "layouttesting.h"
 #include "pageset.h"
 #include "printhost.h"
 
@@ -36,29 +37,12 @@
 
 namespace {
 
-std::shared_ptr<Recordset> goods(int n)
-{
-    auto rs = std::make_shared<Recordset>();
-    rs->appendField(QStringLiteral("hpbm"), FieldType::Text);
-    rs->appendField(QStringLiteral("hpmc"), FieldType::Text);
-    rs->appendField(QStringLiteral("hpje"), FieldType::Currency);
-    rs->openInMemory();
-    for (int i = 1; i <= n; ++i) {
-        rs->AddNew();
-        rs->setValue(0, QStringLiteral("B%1").arg(i));
-        rs->setValue(1, QStringLiteral("药品%1").arg(i));
-        rs->setValue(2, 10.5 * i);
-        rs->Update();
-    }
-    return rs;
-}
-
 PrintRequest listRequest(int rows, int tag = 1)
 {
     PrintRequest r;
     r.documentType = QStringLiteral("药品");
     r.tag = tag;
-    r.records = goods(rows);
+    r.records = goodsRecords(rows);
     r.header = {QStringLiteral("类别："), QStringLiteral("全部")};
     r.columnTitles = {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("金额")};
     r.fields = QStringLiteral("~hpbm~hpmc~hpje~");
