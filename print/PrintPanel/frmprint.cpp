@@ -383,7 +383,7 @@ void FrmPrint::renderFromCommand()
 
 void FrmPrint::showError(const QString &reason)
 {
-    MsgBox(reason, MsgStyle::Exclamation, QStringLiteral("提醒"));
+    MsgBox(reason, MsgStyle::OkOnly, QStringLiteral("提醒"));
 }
 
 void FrmPrint::RenderAfterChange()

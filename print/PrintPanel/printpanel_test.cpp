@@ -19,7 +19,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/workbook.h"
-#include "tests/support/testenv.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 
