@@ -45,7 +45,7 @@ inline Row with(const char *column, const Variant &value)
 }
 
 // A goods line of the own unit: `qty` in the base unit (hpsl and shpsl),
-// amount hpje; goods 药<code>, specification 10mg, warehouse 本地仓库, batch
+// amount hpje; goods 药<code>, pack size 10mg, warehouse 本地仓库, batch
 // A, unit 盒.
 inline Row goods(const char *type, const char *code, double qty, double amount,
                  const char *when = "2023-06-10 10:00:00")

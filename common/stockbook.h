@@ -93,10 +93,10 @@ struct StockVariant
 };
 
 // The variants, each with the use it serves.
-// Month-end goods review: per goods, specification, warehouse, batch and
+// Month-end goods review: per goods, pack size, warehouse, batch and
 // base unit; the stock of an item that went out is not rounded.
 const StockVariant &goodsReview();
-// Month-end stock value: per goods, specification and base unit
+// Month-end stock value: per goods, pack size and base unit
 // (warehouses and batches together); the value is not rounded.
 const StockVariant &stockValue();
 // The batch list of a goods item: per batch, over the own unit's rows;

@@ -1,4 +1,5 @@
 #include "closingrun.h"
+#include "words.h"
 
 #include "common/vouchertypes.h"
 
@@ -16,10 +17,7 @@ namespace {
 using mOften::ClosingPeriod;
 using mOften::UnitScope;
 
-QString word(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using MonthEnd::Words::word;
 
 // The header columns, in this order, before each kind's own columns.
 const QStringList headerColumns = {"djlx", "djid", "myid", "netid", "netmc", "unit", "unitid", "zymc", "djrq", "djbm"};

@@ -1,4 +1,5 @@
 #include "dealdata.h"
+#include "words.h"
 
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
@@ -17,18 +18,8 @@ namespace {
 
 using mOften::foldCase;
 
-QString word(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-VariantList words(std::initializer_list<const char *> list)
-{
-    VariantList out;
-    for (const char *w : list)
-        out << word(w);
-    return out;
-}
+using MonthEnd::Words::word;
+using MonthEnd::Words::words;
 
 Condition types(std::initializer_list<const char *> list)
 {

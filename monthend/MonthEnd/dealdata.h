@@ -22,7 +22,7 @@
 //   `zckmmc` the account) by side: assets and expenses debit `fkje` − credit
 //   `fyje`, liabilities and income the reverse;
 // - cost of sales prices each sale (销售) at the running average cost of its
-//   item (goods, specification, warehouse, batch, base unit, per unit) at the
+//   item (goods, pack size, warehouse, batch, base unit, per unit) at the
 //   sale's moment, to the cent per line; a sales return (销售退货) takes its
 //   cost back at the average before it re-enters; rows of one moment: other
 //   inbound rows first, then the pricing, then the returns' own entry;

@@ -1,6 +1,6 @@
 #pragma once
 // The month-end reviews of the own unit: goods (stock per goods,
-// specification, warehouse, batch and base unit, with its running average
+// pack size, warehouse, batch and base unit, with its running average
 // cost) and money (what every partner owes or is owed, per account), over
 // the period from the unit's newest closing to the chosen end. A review is
 // both the preview a user inspects and what the closing run writes.

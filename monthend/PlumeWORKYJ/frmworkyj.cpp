@@ -263,6 +263,15 @@ void frmWorkYJ::MonthViewRq2_DateClick(const QDate &day)
         runMoneyReview();
 }
 
+bool frmWorkYJ::reviewCanRun()
+{
+    if (!vb::IsDate(txtDat_1->text()) || m_end.isEmpty()) {
+        notice(QStringLiteral("请输入日期！"));
+        return false;
+    }
+    return endStillOpen();
+}
+
 bool frmWorkYJ::endStillOpen()
 {
     const QString last = mOften::ClosingPeriod::newestClosing(*ProcessConnection::get(), netid());
@@ -295,11 +304,7 @@ void frmWorkYJ::runGoodsReview()
     HFlexDat4->hide();
     HFlexDat1->move(Units::twipsToPixels(90), Units::twipsToPixels(2340));
     HFlexDat2->move(Units::twipsToPixels(90), Units::twipsToPixels(4455));
-    if (!vb::IsDate(txtDat_1->text()) || m_end.isEmpty()) {
-        notice(QStringLiteral("请输入日期！"));
-        return;
-    }
-    if (!endStillOpen())
+    if (!reviewCanRun())
         return;
     try {
         m_goods = MonthEnd::GoodsFlowReview::run(*ProcessConnection::get(), netid(), m_end);
@@ -368,11 +373,7 @@ void frmWorkYJ::runMoneyReview()
     HFlexDat3->show();
     HFlexDat4->show();
     HFlexDat3->move(Units::twipsToPixels(90), Units::twipsToPixels(2340));
-    if (!vb::IsDate(txtDat_1->text()) || m_end.isEmpty()) {
-        notice(QStringLiteral("请输入日期！"));
-        return;
-    }
-    if (!endStillOpen())
+    if (!reviewCanRun())
         return;
     try {
         m_money = MonthEnd::MoneyFlowReview::run(*ProcessConnection::get(), netid(), m_end);

@@ -50,6 +50,8 @@ private:
     // True when the picked end is later than the unit's newest closing, read
     // now; otherwise shows the pick message.
     bool endStillOpen();
+    // A date is entered (else says so) and the end is still open.
+    bool reviewCanRun();
     void refusePick(const QString &last);
     void expand();
     QString netid();
