@@ -1,0 +1,205 @@
+#include "voucherlines.h"
+
+#include "common/recordlookup.h"
+#include "common/stockbatch.h"
+#include "common/vouchertypes.h"
+
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include "platform/rowidentity.h"
+#include "platform/vbhelpers.h"
+
+namespace VoucherFrame::VoucherLines {
+
+namespace {
+
+// A conversion part's leading number and its unit name ("10盒" → 10, 盒).
+int numberLength(const QString &part)
+{
+    int n = 0;
+    while (n < part.size() && (part.at(n).isDigit() || part.at(n) == QLatin1Char('.')))
+        ++n;
+    return n;
+}
+
+void setIfPresent(Recordset &rs, const char *column, const Variant &value)
+{
+    const int i = rs.FieldIndex(QString::fromLatin1(column));
+    if (i >= 0)
+        rs.setValue(i, value);
+}
+
+} // namespace
+
+QStringList stockLineColumns(bool withDiscount)
+{
+    QStringList c = QStringLiteral("hpmc hpcd hpgg hpsl hpdw hpdj hpje djbm djrq ckmc zymc fkfs fkje bz djid myid ckbm "
+                                   "zybm hpbm djlx dwmc dwbm netmc netid hpsubdw hpmaindw hpyxq hpcxq ph hpyszl "
+                                   "hppzwh fjr hpcodebar shpsl shpdj hpxx unitid xkzh kmzc kmmc unit")
+                        .split(QLatin1Char(' '));
+    if (withDiscount)
+        c.insert(c.indexOf(QStringLiteral("hpmaindw")) + 1, QStringLiteral("hpzk"));
+    return c;
+}
+
+double numberOrZero(const QString &text)
+{
+    const QString t = vb::Trim(text);
+    double value = 0;
+    if (!vb::IsNumeric(t) || !vb::parseDisplayedNumber(t, &value))
+        return 0;
+    return value;
+}
+
+Amounts derive(const QString &quantityText, const QString &priceText, const QString &conversion,
+               const QString &unit)
+{
+    Amounts a;
+    const double quantity = numberOrZero(quantityText);
+    const double price = numberOrZero(priceText);
+    a.hpsl = vb::roundHalfAway(quantity, 2);
+    a.hpdj = vb::roundHalfAway(price, 2);
+    a.hpje = vb::roundHalfAway(quantity * price, 2);
+    a.shpsl = mOften::ToBaseQuantity(vb::Trim(conversion), vb::Trim(unit), a.hpsl);
+    a.shpdj = a.shpsl != 0 ? a.hpsl * a.hpdj / a.shpsl : 0;
+    return a;
+}
+
+QStringList unitNames(const QString &conversion)
+{
+    QStringList names;
+    if (vb::Trim(conversion).isEmpty())
+        return names;
+    for (const QString &part : conversion.split(QLatin1Char('=')))
+        names << part.mid(numberLength(part));
+    return names;
+}
+
+double unitFactor(const QString &conversion, int position)
+{
+    const QStringList parts = conversion.split(QLatin1Char('='));
+    if (position < 0 || position >= parts.size())
+        return 0;
+    return vb::Val(parts.at(position));
+}
+
+bool switchUnit(UnitSwitchState &state, const QString &lineId, const QString &conversion, int position,
+                double &quantity, double &price)
+{
+    if (state.lineId.isEmpty())
+        state.lineId = lineId;
+    if (state.lineId != lineId) {
+        state.factor = 0;
+        state.lineId = lineId;
+    }
+    if (state.factor == 0)
+        state.factor = 1;
+    if (vb::Trim(conversion).isEmpty() || position < 0 || position >= unitNames(conversion).size())
+        return false;
+    const double factor = unitFactor(conversion, position);
+    if (factor == 0)
+        return false; // a unit without a number: nothing to convert by
+    quantity = quantity * factor / state.factor;
+    price = price / factor * state.factor;
+    state.factor = factor;
+    return true;
+}
+
+double priceInBaseUnit(const QString &conversion, const QString &unit, double price)
+{
+    for (const QString &part : conversion.split(QLatin1Char('='))) {
+        if (part.mid(numberLength(part)) == unit)
+            return qAbs(vb::Val(part) * price);
+    }
+    return 0;
+}
+
+QString recentPurchasePrices(const QString &code, const QString &name, const QString &conversion,
+                             const QString &companyId)
+{
+    QStringList prices;
+    ProcessConnection::get()->forEachRow(
+        QStringLiteral("SELECT hpdw, hpdj FROM warehouse WHERE djlx = ? AND unitid = ? AND hpbm = ? AND hpmc = ? "
+                       "ORDER BY djrq DESC LIMIT 5"),
+        {QString::fromUtf8(VoucherType::Purchase), companyId, code, name}, [&](const VariantList &row) {
+            prices << vb::generalNumberText(priceInBaseUnit(conversion, row.at(0).toText(), row.at(1).toNumber()));
+            return true;
+        });
+    return prices.join(QLatin1Char('!'));
+}
+
+QString newLineId(Recordset &lines)
+{
+    QSet<QString> taken;
+    const int id = lines.FieldIndex(QStringLiteral("myid"));
+    for (int r = 0; id >= 0 && r < lines.RecordCount(); ++r)
+        taken.insert(lines.valueAt(r, id).toText());
+    return RowIdentity::next(taken, RowIdentity::DateForm::Unpadded);
+}
+
+void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &spec, bool adding)
+{
+    if (spec.idRule == LineIdRule::NewOnEveryWrite || adding || vb::Trim(rs.value(QStringLiteral("myid")).toText()).isEmpty())
+        rs.setValue(QStringLiteral("myid"), newLineId(rs));
+    const Amounts a = derive(line.quantity, line.price, line.conversion, line.unit);
+    setIfPresent(rs, "hpmc", vb::Trim(line.name));
+    setIfPresent(rs, "hpsl", a.hpsl);
+    setIfPresent(rs, "hpdj", a.hpdj);
+    setIfPresent(rs, "hpje", a.hpje);
+    setIfPresent(rs, "hpbm", vb::Trim(line.code));
+    setIfPresent(rs, "hpsubdw", vb::Trim(line.conversion));
+    setIfPresent(rs, "hpmaindw", vb::Trim(line.mainUnit));
+    setIfPresent(rs, "hpdw", vb::Trim(line.unit));
+    setIfPresent(rs, "shpsl", a.shpsl);
+    setIfPresent(rs, "shpdj", a.shpdj);
+    setIfPresent(rs, "ph", vb::Trim(line.batch));
+    setIfPresent(rs, "hpxx", vb::Trim(line.info));
+    setIfPresent(rs, "hpcxq", line.urgingDays);
+    setIfPresent(rs, "hpcd", vb::Trim(line.producer));
+    setIfPresent(rs, "hpgg", vb::Trim(line.specification));
+    setIfPresent(rs, "hpyszl", vb::Trim(line.category));
+    if (spec.batch == BatchKind::StockList) {
+        // The expiry and approval number come from the batch's inbound line.
+        QString expiry, approval;
+        mOften::GetBatchDetails(vb::Trim(line.code), vb::Trim(line.name), vb::Trim(line.batch), expiry, approval);
+        if (!expiry.isEmpty()) {
+            setIfPresent(rs, "hpyxq", expiry);
+            setIfPresent(rs, "hppzwh", approval);
+        }
+    } else {
+        if (spec.expiry && !vb::Trim(line.expiry).isEmpty())
+            setIfPresent(rs, "hpyxq", vb::formatDate(vb::parseDate(line.expiry), QStringLiteral("yyyy-mm-dd")));
+        setIfPresent(rs, "hppzwh", vb::Trim(line.approvalNumber));
+    }
+    if (spec.storeRecentPrices)
+        setIfPresent(rs, "hpcodebar", line.recentPrices);
+}
+
+bool isLineDuplicate(Recordset &lines, const QString &code, const QString &name, const QString &batch)
+{
+    if (lines.Eof() || lines.Bof() || vb::Trim(lines.value(QStringLiteral("hpmc")).toText()).isEmpty())
+        return false;
+    const int here = lines.AbsolutePosition();
+    bool found = false;
+    for (lines.MoveFirst(); !lines.Eof() && !found; lines.MoveNext())
+        found = lines.value(QStringLiteral("hpbm")).toText() == code && lines.value(QStringLiteral("hpmc")).toText() == name
+                && lines.value(QStringLiteral("ph")).toText() == batch;
+    lines.setAbsolutePosition(here);
+    return found;
+}
+
+QString normaliseExpiry(const QString &typed)
+{
+    QString t = vb::Trim(typed);
+    if (t.isEmpty())
+        return t;
+    const int points = int(t.count(QLatin1Char('.')));
+    if (points == 2)
+        t.replace(QLatin1Char('.'), QLatin1Char('-'));
+    else if (points == 1)
+        t = t.replace(QLatin1Char('.'), QLatin1Char('-')) + QStringLiteral("-01");
+    return vb::IsDate(t) ? vb::formatDate(vb::parseDate(t), QStringLiteral("yyyy-mm-dd")) : QString();
+}
+
+} // namespace VoucherFrame::VoucherLines

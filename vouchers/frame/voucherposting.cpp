@@ -1,0 +1,292 @@
+#include "voucherposting.h"
+
+#include "voucherlines.h"
+
+#include "common/closingtime.h"
+#include "common/vouchernumber.h"
+
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include "platform/rowidentity.h"
+#include "platform/vbhelpers.h"
+
+#include <QSet>
+
+namespace VoucherFrame::VoucherPosting {
+
+namespace {
+
+const QString NonDrug = QStringLiteral("非药品类");
+const QString Attention = QStringLiteral("请注意");
+
+Refusal refusal(const QString &message, int focusBox)
+{
+    Refusal r;
+    r.message = message;
+    r.title = Attention;
+    r.focusBox = focusBox;
+    return r;
+}
+
+Refusal numberUsed() { return refusal(QStringLiteral("单据编号重复,请重新输入"), 0); }
+
+bool blank(const Variant &v) { return v.isEmptyOrNull() || vb::Trim(v.toText()).isEmpty(); }
+
+QString quoted(const QString &column) { return QLatin1Char('"') + column + QLatin1Char('"'); }
+
+std::optional<Refusal> headerCheck(const PostingContext &ctx)
+{
+    for (const HeaderField &f : ctx.spec->header) {
+        if (f.requiredMessage.isEmpty() || !vb::Trim(ctx.boxes.value(f.box)).isEmpty())
+            continue;
+        if (f.requiredWhenNonZero >= 0 && vb::Val(vb::Trim(ctx.boxes.value(f.requiredWhenNonZero))) == 0)
+            continue;
+        return refusal(f.requiredMessage, f.box);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString djrqToWrite(const PostingContext &ctx)
+{
+    const QString day = vb::Trim(ctx.dateText);
+    if (day.isEmpty())
+        return QString();
+    if (ctx.spec->dateKind == DateKind::DateTime && !ctx.keptDateTime.isEmpty())
+        return vb::dateTimeText(vb::parseDate(ctx.keptDateTime));
+    const QDateTime d = vb::parseDate(day);
+    return d.isValid() ? vb::dateTimeText(QDateTime(d.date(), QTime(0, 0))) : QString();
+}
+
+bool isLocked(const QString &djrq, const QString &newestClosing)
+{
+    return !newestClosing.isEmpty() && !(djrq > newestClosing);
+}
+
+bool areLinesComplete(Recordset &lines, bool withPrice)
+{
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        const Variant category = lines.value(QStringLiteral("hpyszl"));
+        const Variant batch = lines.value(QStringLiteral("ph"));
+        const bool needsBatch = !category.isNull() && vb::Trim(category.toText()) != NonDrug;
+        if (needsBatch && !batch.isNull() && vb::Trim(batch.toText()).isEmpty())
+            return false;
+        const Variant quantity = lines.value(QStringLiteral("hpsl"));
+        if (!quantity.isNull() && quantity.toNumber() == 0)
+            return false;
+        if (withPrice) {
+            const Variant price = lines.value(QStringLiteral("hpdj"));
+            if (!price.isNull() && price.toNumber() == 0)
+                return false;
+        }
+    }
+    lines.MoveFirst();
+    return true;
+}
+
+std::optional<Refusal> check(const PostingContext &ctx)
+{
+    const VoucherTypeSpec &spec = *ctx.spec;
+    const QString number = vb::Trim(ctx.number);
+    for (PostCheck step : spec.postChecks) {
+        switch (step) {
+        case PostCheck::Number:
+            if (number.isEmpty()) {
+                Refusal r = refusal(QStringLiteral("请录入单号！"), 0);
+                r.renumber = spec.renumberOnEmpty;
+                return r;
+            }
+            break;
+        case PostCheck::NumberUsed:
+            if (mOften::IsVoucherNumberUsed(number))
+                return numberUsed();
+            break;
+        case PostCheck::Date:
+            if (!vb::IsDate(vb::Trim(ctx.dateText)))
+                return refusal(QStringLiteral("请录入正确的日期！"), 1);
+            break;
+        case PostCheck::Lock:
+            if (spec.monthEndLock && isLocked(djrqToWrite(ctx), mOften::NewestClosingTime(ctx.networkId))) {
+                Refusal r = refusal(QStringLiteral("在这个日期之前已经做了月结，请选择另一个日期"), -1);
+                r.openCalendar = true;
+                return r;
+            }
+            break;
+        case PostCheck::Header:
+            if (auto r = headerCheck(ctx))
+                return r;
+            break;
+        case PostCheck::NoLine: {
+            Recordset &lines = *ctx.lines;
+            if (lines.RecordCount() == 1) {
+                lines.MoveFirst();
+                if (blank(lines.value(spec.line.keyColumn)))
+                    return refusal(spec.noLineMessage, spec.noLineFocus);
+            }
+            break;
+        }
+        case PostCheck::Lines:
+            if (!areLinesComplete(*ctx.lines, spec.line.checks.contains(LineCheck::Price)))
+                return refusal(spec.linesIncompleteMessage, spec.linesIncompleteFocus);
+            break;
+        }
+    }
+    if (spec.hooks.extraChecks)
+        return spec.hooks.extraChecks(ctx);
+    return std::nullopt;
+}
+
+QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx)
+{
+    const VoucherTypeSpec &spec = *ctx.spec;
+    const QString djrq = djrqToWrite(ctx);
+    QList<QPair<QString, Variant>> cols{
+        {QStringLiteral("djid"), ctx.djid},
+        {QStringLiteral("netid"), ctx.networkId},
+        {QStringLiteral("netmc"), ctx.networkName},
+        {QStringLiteral("unit"), ctx.companyName},
+        {QStringLiteral("unitid"), ctx.companyId},
+        {QStringLiteral("djlx"), spec.typeWord},
+        {QStringLiteral("djbm"), vb::Trim(ctx.number)},
+        {QStringLiteral("djrq"), djrq.isEmpty() ? Variant::null() : Variant(djrq)},
+    };
+    for (const HeaderField &f : spec.header) {
+        const QString text = vb::Trim(ctx.boxes.value(f.box));
+        if (!f.column.isEmpty())
+            cols.append({f.column, f.showAsAmount ? Variant(VoucherLines::numberOrZero(text)) : Variant(text)});
+        if (!f.keptCode.isEmpty())
+            cols.append({f.keptCode, vb::Trim(ctx.kept.value(f.keptCode))});
+        if (!f.keptExtra.isEmpty())
+            cols.append({f.keptExtra, ctx.kept.value(f.keptExtra)});
+    }
+    return cols;
+}
+
+void writeHeader(const PostingContext &ctx)
+{
+    Recordset &lines = *ctx.lines;
+    const auto cols = headerColumns(ctx);
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        for (const auto &c : cols) {
+            if (lines.FieldIndex(c.first) >= 0)
+                lines.setValue(c.first, c.second);
+        }
+        lines.Update();
+    }
+    lines.MoveFirst();
+}
+
+QString followUpNumber(const QString &prefix, const QString &postedNumber)
+{
+    return prefix + postedNumber.mid(4);
+}
+
+namespace {
+
+// The follow-up draft of the posted rows (in `posted`, the header written).
+QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &number)
+{
+    clsSuperData draft;
+    const QString id = RowIdentity::next();
+    draft.SetDataBatch(QStringLiteral("SELECT * FROM warehouse_cg WHERE djid = ?"), {id});
+    auto out = draft.Rs();
+    QSet<QString> taken;
+    for (posted.MoveFirst(); !posted.Eof(); posted.MoveNext()) {
+        const auto value = [&posted](const QString &column) { return posted.value(column); };
+        if (f.takes && !f.takes(value))
+            continue;
+        const QString myid = RowIdentity::next(taken, RowIdentity::DateForm::Unpadded);
+        taken.insert(myid);
+        out->AddNew();
+        out->setValue(QStringLiteral("djid"), id);
+        out->setValue(QStringLiteral("myid"), myid);
+        out->setValue(QStringLiteral("djlx"), f.type);
+        out->setValue(QStringLiteral("djbm"), followUpNumber(f.prefix, number));
+        if (f.fill) {
+            for (const auto &c : f.fill(value))
+                out->setValue(c.first, c.second);
+        }
+        out->Update();
+    }
+    if (taken.isEmpty())
+        return QString();
+    out->UpdateBatch();
+    return id;
+}
+
+} // namespace
+
+Posted post(const PostingContext &ctx, const std::function<void(const Posted &)> &announceFn)
+{
+    const VoucherTypeSpec &spec = *ctx.spec;
+    Recordset &lines = *ctx.lines;
+    const int here = lines.AbsolutePosition();
+    const auto header = headerColumns(ctx);
+
+    auto cn = ProcessConnection::get();
+    Posted posted;
+    posted.djid = ctx.djid;
+    {
+        Transaction tx(*cn);
+        if (mOften::IsVoucherNumberUsed(ctx.number))
+            throw PostingRefused(numberUsed());
+
+        // The lines with the header, column by column, into the ledger.
+        QStringList names;
+        for (int i = 0; i < lines.FieldCount(); ++i)
+            names << quoted(lines.FieldName(i));
+        clsSuperData ledger;
+        ledger.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse WHERE djid = ?").arg(names.join(QStringLiteral(", "))),
+                            {ctx.djid});
+        auto out = ledger.Rs();
+        QList<QPair<int, Variant>> headerAt;
+        for (const auto &c : header) {
+            const int i = out->FieldIndex(c.first);
+            if (i >= 0)
+                headerAt.append({i, c.second});
+        }
+        for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+            out->AddNew();
+            for (int i = 0; i < lines.FieldCount(); ++i)
+                out->setValue(i, lines.value(i));
+            for (const auto &h : headerAt)
+                out->setValue(h.first, h.second);
+            out->Update();
+        }
+        if (here > 0)
+            lines.setAbsolutePosition(here);
+        out->UpdateBatch();
+
+        cn->Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {ctx.djid});
+
+        if (spec.followUp)
+            posted.followUpId = writeFollowUp(*spec.followUp, *out, vb::Trim(ctx.number));
+        if (spec.hooks.extraRows)
+            posted.extraIds = spec.hooks.extraRows(tx, ctx);
+
+        if (announceFn)
+            tx.afterCommit([announceFn, posted] { announceFn(posted); });
+        tx.commit();
+    }
+    return posted;
+}
+
+void announce(const Posted &posted, const VoucherTypeSpec &spec, const SayFn &say,
+              const std::function<bool()> &stillOpen, const Variant &windowHandle)
+{
+    const QString net = QString::fromLatin1(HubNet::Added);
+    for (const QString &id : QStringList{posted.djid} + posted.extraIds) {
+        say(QString::fromLatin1(HubLabel::Net), net, QStringLiteral("warehouse"), id);
+        if (!stillOpen())
+            return; // the form closed during the broadcast: nothing more is said
+    }
+    if (!posted.followUpId.isEmpty() && spec.followUp && !spec.followUp->component.isEmpty())
+        say(QString::fromLatin1(HubLabel::Call), windowHandle, spec.followUp->component,
+            QStringLiteral("~") + posted.followUpId);
+}
+
+} // namespace VoucherFrame::VoucherPosting

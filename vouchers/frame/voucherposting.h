@@ -1,0 +1,94 @@
+#pragma once
+// Posting a voucher, without widgets: the checks in the spec's order, the
+// header write, and the move of the draft lines into the ledger.
+//
+// post() is all or nothing, in one transaction: the number is checked again
+// (another window may have posted it while the user confirmed), every line
+// is written into `warehouse` with the header, the draft rows of the voucher
+// leave `warehouse_cg`, the follow-up draft and the member's extra rows are
+// written, and only then the transaction commits. What is said about it
+// (Net for each posted voucher, then Call of the follow-up component) runs
+// after the commit. A failure at any write rolls everything back and leaves
+// the caller's line set as it was, so the form keeps its lines.
+#include "voucherspec.h"
+
+#include <QHash>
+#include <stdexcept>
+
+class Recordset;
+
+namespace VoucherFrame {
+
+// What the checks and the header write read from the form.
+struct PostingContext
+{
+    const VoucherTypeSpec *spec = nullptr;
+    QString djid;
+    QString number;            // box 0, as typed
+    QString dateText;          // box 1
+    QString keptDateTime;      // date-and-time forms: "yyyy-mm-dd hh:mm:ss" (or a stored djrq)
+    QHash<int, QString> boxes; // header boxes by index
+    QHash<QString, QString> kept; // the kept header codes by column (dwbm, xkzh, ckbm, zybm, kmzc, kmmc)
+    // Shared values of the hub.
+    QString networkId, networkName, companyId, companyName;
+    Recordset *lines = nullptr;
+};
+
+// A refusal found inside the posting transaction (the number taken
+// meanwhile): the transaction was rolled back.
+class PostingRefused : public std::runtime_error
+{
+public:
+    explicit PostingRefused(Refusal r) : std::runtime_error("posting refused"), refusal(std::move(r)) {}
+    Refusal refusal;
+};
+
+struct Posted
+{
+    QString djid;
+    QStringList extraIds;      // further vouchers the member's hook wrote
+    QString followUpId;        // empty: no follow-up draft
+};
+
+namespace VoucherPosting {
+
+// The djrq the header write gives: the kept date and time (date-and-time
+// forms) or the date box at midnight (date forms); empty (written as Null)
+// when the date box is blank.
+QString djrqToWrite(const PostingContext &ctx);
+
+// Locked when a closing exists and the voucher's djrq is not later than it.
+bool isLocked(const QString &djrq, const QString &newestClosing);
+
+// The checks of the spec, in its order; the first failure, or none.
+std::optional<Refusal> check(const PostingContext &ctx);
+
+// Every line has a batch (unless its category is "非药品类"), a quantity and,
+// when `withPrice`, a price other than 0; a Null column passes its part. The
+// set stays on the first failing line, or goes back to the first row.
+bool areLinesComplete(Recordset &lines, bool withPrice);
+
+// The header columns and their values, in writing order.
+QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx);
+
+// Writes the header into every line of the set (in memory).
+void writeHeader(const PostingContext &ctx);
+
+// The follow-up number: the prefix and the posted number from its fifth
+// character on.
+QString followUpNumber(const QString &prefix, const QString &postedNumber);
+
+// Posts. `announce` runs after the commit (never when it rolls back).
+// Throws PostingRefused (number taken) or DataError (a write failed); in
+// both cases nothing was written.
+Posted post(const PostingContext &ctx, const std::function<void(const Posted &)> &announce);
+
+// What posting says: Net ("1", "warehouse", id) for the voucher and each
+// further one, then, while `stillOpen()` and when there is a follow-up with
+// a component, Call (window handle, component, "~" + follow-up id).
+using SayFn = std::function<void(const QString &label, const Variant &one, const Variant &two, const Variant &three)>;
+void announce(const Posted &posted, const VoucherTypeSpec &spec, const SayFn &say,
+              const std::function<bool()> &stillOpen, const Variant &windowHandle);
+
+} // namespace VoucherPosting
+} // namespace VoucherFrame

@@ -1,0 +1,211 @@
+#pragma once
+// The per-type data of the voucher frame. One VoucherForm serves every
+// voucher component; what differs between them is a VoucherTypeSpec: the
+// type word and number prefix, the header boxes and what each resolves, the
+// line columns and grid, the line editor's roles and checks, the posting
+// checks in their order, the follow-up draft, the print texts, and a few
+// named hooks for what data cannot say (extra posting rows, extra answers).
+//
+// A component fills a spec and registers the frame under its ProgID:
+//   registerForm<VoucherForm>("PlumeWorkDjWlJH.clsWorkDjWlJH", purchaseSpec());
+// It never copies or subclasses the form to change it: a need the spec
+// cannot express is a new field or hook here, used by every member alike.
+#include "platform/variant.h"
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Recordset;
+class Transaction;
+
+namespace VoucherFrame {
+
+// How the voucher's date is kept and written into djrq: a date-and-time
+// form keeps the moment of opening (or of the calendar choice); a date form
+// writes the date box at midnight.
+enum class DateKind { DateTime, Date };
+
+// When a line gets a new myid: at every write (the goods vouchers), or only
+// at Add and for a row without one (the money vouchers keep it at Change).
+enum class LineIdRule { NewOnEveryWrite, KeepOnChange };
+
+// How a header box's typed text is resolved and what it keeps.
+enum class Resolve {
+    None,      // free text
+    Base,      // ResolveBaseRecord on table / code column / name column
+    Warehouse, // as Base on BaseCK, and refused when the warehouse is another network's
+    Account,   // ResolveAccount in a category; keeps the account's root and level-2 name
+    NameOnly   // as Base but only the name is kept (a person named on the voucher)
+};
+
+// Input filter of a box.
+enum class Filter { Strict, Light, Decimal, None };
+
+struct HeaderField
+{
+    int box = 0;               // index in txtdat
+    QString column;            // the column the box's text is written to
+    QString caption;           // label or picker button caption
+    bool button = false;       // the caption is a picker button
+    QString buttonName;        // objectName of the picker button (cmdDw)
+    Filter filter = Filter::Strict;
+    int maxLength = 0;         // 0: no limit
+    Resolve resolve = Resolve::None;
+    QString table, codeColumn, nameColumn; // Base, Warehouse, NameOnly
+    QString accountCategory;   // Account: the ResolveAccount category
+    QString pickerProgId;      // empty: no picker
+    QString pickerTag;
+    QString keptCode;          // column of the kept code (dwbm, ckbm, zybm)
+    QString keptExtra;         // column of the kept extra (xkzh)
+    QString requiredMessage;   // posting refuses a blank box with it
+    // Required only when this other box holds a non-zero number (the payment
+    // method when something was paid); -1: always.
+    int requiredWhenNonZero = -1;
+    bool inBlankTest = false;  // part of the untouched-header test at closing
+    bool showAsAmount = false; // shown "0.000", written as a number (0 when not one)
+};
+
+// Checks of posting, in the order of the spec's `postChecks`.
+enum class PostCheck {
+    Number,     // blank number: "请录入单号！" (and a new number when `renumberOnEmpty`)
+    NumberUsed, // "单据编号重复,请重新输入"
+    Date,       // "请录入正确的日期！"
+    Lock,       // the month-end lock, when `monthEndLock`
+    Header,     // each required header field, in the order of `header`
+    NoLine,     // one row whose key column is empty: `noLineMessage`
+    Lines       // every line complete: `linesIncompleteMessage`
+};
+
+// Line checks of Add and Change, in the order of `lineChecks`.
+enum class LineCheck { Goods, Quantity, Price, Batch, Duplicate };
+
+// A refusal of a check: the message box's text, style and title, and where
+// the focus goes (a box of txtdat, -1 none). `openCalendar`: the date
+// calendar opens instead; `renumber`: the number box gets a new number.
+struct Refusal
+{
+    QString message;
+    int style = 0;
+    QString title;
+    int focusBox = -1;
+    QString focusControl;      // a control other than a box (ComboDj), by objectName
+    bool openCalendar = false;
+    bool renumber = false;
+};
+
+struct LineMessage
+{
+    QString text;              // empty: no message, only the focus
+    int style = 0;
+    QString title;
+};
+
+struct GridColumn
+{
+    QString field;
+    QString title;
+    int width = 0;             // twips; 0 hides
+};
+
+enum class PriceKind { RecentPrices, TextBox };
+enum class BatchKind { Typed, StockList };
+
+// The goods line editor.
+struct LineEditorSpec
+{
+    QString keyColumn = QStringLiteral("hpmc"); // empty in the blank line
+    QStringList columns;       // the line set's columns, in grid order
+    QList<GridColumn> grid;    // shown columns; every other has width 0
+    LineIdRule idRule = LineIdRule::NewOnEveryWrite;
+    PriceKind price = PriceKind::RecentPrices;
+    BatchKind batch = BatchKind::Typed;
+    bool expiry = true;        // expiry box and its calendar
+    bool storeRecentPrices = true; // the recent prices kept in hpcodebar
+    QString quantityAfterBarcode = QStringLiteral("1");
+    QString unitSwitchFormat = QStringLiteral("0.000");
+    QPoint expiryCalendarAt{1530, 4005};
+    QList<LineCheck> checks{LineCheck::Goods, LineCheck::Quantity, LineCheck::Price, LineCheck::Batch};
+    LineMessage quantityMessage;
+    LineMessage priceMessage;
+    LineMessage batchMessage;
+    LineMessage duplicateMessage;
+    // Boxes of the line editor by role.
+    int barcodeBox = 9, goodsBox = 10, quantityBox = 11, batchBox = 12, expiryBox = 13, infoBox = 14;
+    int priceBox = -1;         // a text box for the price; -1: the ComboDj drop-down
+    QString goodsPickerProgId = QStringLiteral("PlumeBaseHp.clsBaseHp");
+    QString goodsPickerMode = QStringLiteral("checkbox");
+};
+
+struct PrintSpec
+{
+    QString layoutKey;         // printformat's DjLx
+    QString title1Suffix;      // after CompanyName in the first title
+    QString title2Suffix;      // after CompanyName in the second title
+    QString partnerCaption, licenceCaption, telephoneCaption;
+    QStringList columnTitles;  // index 1 on
+    QString fields;            // "~hpmc~…~"
+    QStringList foot2;         // the second foot row, index 1 on (the handler and issuer appended)
+    int mode = 3;              // the print control's Tag
+};
+
+// What the follow-up draft of a posted voucher is made of: one row per
+// posted line that `takes`, under a new identity, filled by `fill` from the
+// posted row (column name -> value, by lookup) and started with `component`.
+struct FollowUpSpec
+{
+    QString type;
+    QString prefix;
+    std::function<bool(const std::function<Variant(const QString &)> &posted)> takes;
+    std::function<QList<QPair<QString, Variant>>(const std::function<Variant(const QString &)> &posted)> fill;
+    QString component;         // empty: no Call
+};
+
+struct PostingContext;
+
+// Named hooks: what a member needs beyond data.
+struct VoucherHooks
+{
+    // Further checks after the spec's own, before the confirmation.
+    std::function<std::optional<Refusal>(const PostingContext &)> extraChecks;
+    // Further rows inside the posting transaction (companion vouchers);
+    // answers the further voucher identities to announce with Net.
+    std::function<QStringList(Transaction &, const PostingContext &)> extraRows;
+};
+
+struct VoucherTypeSpec
+{
+    QString typeWord;          // djlx
+    QString caption;           // the window's caption and the Start title
+    QString formName;          // the form's objectName (frmWorkDjWlJH)
+    QString title;             // the title label ("进 货 单")
+    QString prefix;            // number prefix
+    QString progId;
+    QSize size{8565, 6765};    // twips
+    DateKind dateKind = DateKind::DateTime;
+    QList<int> lockedBoxes{1}; // locked also in edit mode
+    bool monthEndLock = true;
+    QString confirmTitle = QStringLiteral("请确认");
+    QString confirmText = QStringLiteral("即将过帐……\n\n数据过帐后不可以再进行修改！");
+    int confirmNoFocus = 10;
+    bool renumberOnEmpty = true;
+    QPoint calendarAt{225, 1170};
+    int numberMaxLength = 30;
+    QList<HeaderField> header; // boxes 2 on (0 and 1 are the frame's)
+    QList<PostCheck> postChecks{PostCheck::Number, PostCheck::NumberUsed, PostCheck::Date, PostCheck::Lock,
+                                PostCheck::Header, PostCheck::NoLine, PostCheck::Lines};
+    QString noLineMessage = QStringLiteral("请录入原始数据！");
+    int noLineFocus = 10;
+    QString linesIncompleteMessage;
+    int linesIncompleteFocus = 11;
+    LineEditorSpec line;
+    PrintSpec print;
+    std::optional<FollowUpSpec> followUp;
+    VoucherHooks hooks;
+    int boxCount = 15;         // txtdat(0) … txtdat(boxCount - 1)
+};
+
+} // namespace VoucherFrame
