@@ -168,8 +168,9 @@ void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &
             setIfPresent(rs, "hppzwh", approval);
         }
     } else {
-        if (spec.expiry && !vb::Trim(line.expiry).isEmpty())
-            setIfPresent(rs, "hpyxq", vb::formatDate(vb::parseDate(line.expiry), QStringLiteral("yyyy-mm-dd")));
+        const QString expiry = normaliseExpiry(line.expiry);
+        if (spec.expiry && !expiry.isEmpty())
+            setIfPresent(rs, "hpyxq", expiry);
         setIfPresent(rs, "hppzwh", vb::Trim(line.approvalNumber));
     }
     if (spec.storeRecentPrices)

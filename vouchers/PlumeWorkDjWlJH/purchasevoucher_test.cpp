@@ -1,0 +1,258 @@
+// The purchase voucher with the real hub and database, driven through its
+// named controls by the scenario runner.
+#include "purchasespec.h"
+
+#include "vouchers/frame/voucherform.h"
+#include "vouchers/frame/voucherposting.h"
+
+#include "platform/messagebox.h"
+#include "platform/progid.h"
+#include "platform/vbhelpers.h"
+#include "scenario.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/recordset.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+void registerPlumeWorkDjWlJH();
+
+using VoucherFrame::VoucherForm;
+
+namespace {
+
+const QString ProgId = QStringLiteral("PlumeWorkDjWlJH.clsWorkDjWlJH");
+
+class PurchaseVoucherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerPlumeWorkDjWlJH();
+        vb::setClock([] { return QDateTime(QDate(2023, 6, 1), QTime(9, 30)); });
+        hub = std::make_unique<clsMemory>();
+        hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
+        hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
+        hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+        hub->setSys(HubSys::NetworkName, QStringLiteral("总部"));
+        QObject::connect(hub.get(), &clsMemory::Message,
+                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
+                             if (HubLabel::is(label, HubLabel::Net) || HubLabel::is(label, HubLabel::Call)) {
+                                 said << QStringList{label, one.toText(), two.toText(), three.toText()}.join('|');
+                                 if (onSaid)
+                                     onSaid(label);
+                             }
+                         });
+        runner.setCreateFunction([this](const QString &progId, const QString &tag) {
+            hub->SetStore(7, 0, tag);
+            object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
+        });
+        exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, XkZh) VALUES ('d1', 'DW1', '甲公司', 'XK-1')");
+        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2')");
+        exec("INSERT INTO BaseZy (MyID, ZyBm, ZyMc) VALUES ('z1', 'ZY1', '张三')");
+        exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, HpYsZl, HpGG, Hpcd) VALUES "
+             "('g1', 'HP1', '阿莫西林', '盒', '1盒=10板', '药品类', '0.25g', '甲厂'), "
+             "('g2', 'HP2', '口罩', '只', '1只', '非药品类', '', '乙厂'), "
+             "('g3', 'HP3', '人参', '克', '1克', '贵细中药材类', '', '丙厂')");
+    }
+
+    void TearDown() override
+    {
+        if (form())
+            delete form();
+        vb::setClock({});
+    }
+
+    static void exec(const char *sql) { ProcessConnection::get()->Execute(QString::fromUtf8(sql)); }
+
+    VoucherForm *form() const { return object ? object->formAs<VoucherForm>() : nullptr; }
+    QString hwnd() const { return QString::number(form()->link()->hwnd()); }
+
+    bool formGone()
+    {
+        return TestEnv::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !form();
+        });
+    }
+
+    void run(const QString &script)
+    {
+        const auto r = runner.run(script);
+        ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
+    }
+
+    // A voucher with a complete header and one line of 2 盒 at 12.5, batch A1.
+    QString filledVoucher() const
+    {
+        return QStringLiteral("type txtdat_2 DW1{Enter}\n"
+                              "type txtdat_3 CK1{Enter}\n"
+                              "type txtdat_4 ZY1{Enter}\n"
+                              "type txtdat_10 HP1{Enter}\n"
+                              "set txtdat_11 2\n"
+                              "set ComboDj 12.5\n"
+                              "set txtdat_12 A1\n"
+                              "set txtdat_13 2025.6\n"
+                              "click CmdAdd\n"
+                              "expect-text LabJe 25.00\n");
+    }
+
+    std::unique_ptr<clsMemory> hub;
+    ScenarioRunner runner;
+    QPointer<ComponentObject> object;
+    QStringList said;
+    std::function<void(const QString &)> onSaid;
+};
+
+} // namespace
+
+TEST_F(PurchaseVoucherTest, ClosingKeepsOrDropsTheDraft)
+{
+    // Untouched: nothing stays.
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\nclick CmdClose\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n")
+            .arg(ProgId));
+    ASSERT_TRUE(formGone());
+    // A remark alone leaves the blank line with the header.
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\ntype txtdat_8 备注\nclick CmdClose\n"
+                       "expect-query \"SELECT count(*), max(bz), max(djlx), max(djbm), max(coalesce(hpmc, '')) FROM warehouse_cg\" "
+                       "\"1|备注|进货|WLJH202306011|\"\n")
+            .arg(ProgId));
+    ASSERT_TRUE(formGone());
+    QString djid;
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT djid FROM warehouse_cg"), {}, [&](const VariantList &row) {
+        djid = row.at(0).toText();
+        return false;
+    });
+    // Reopened: the stored header; emptied and closed: gone.
+    run(QStringLiteral("create %1 ~%2\nwindow frmWorkDjWlJH\nexpect-text txtdat_8 备注\n"
+                       "expect-text txtdat_0 WLJH202306011\nexpect-text txtdat_1 2023-06-01\n"
+                       "set txtdat_8 \"\"\nclick CmdClose\nexpect-query \"SELECT count(*) FROM warehouse_cg\" 0\n")
+            .arg(ProgId, djid));
+    ASSERT_TRUE(formGone());
+    // A tag without a tilde is a new voucher; an identity without rows too, under a new identity.
+    run(QStringLiteral("create %1 ~gone\nwindow frmWorkDjWlJH\ntype txtdat_8 x\nclick CmdClose\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djid = 'gone'\" 0\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg\" 1\n")
+            .arg(ProgId));
+}
+
+TEST_F(PurchaseVoucherTest, LinesTypedPickedChangedAndDeleted)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId) + filledVoucher()
+        + QStringLiteral("expect-text txtdat_2 甲公司\nexpect-text txtdat_3 一号库\nexpect-text txtdat_4 张三\n"));
+    Recordset *rs = form()->lines();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("hpyxq")).toDate().date(), QDate(2025, 6, 1));
+    EXPECT_DOUBLE_EQ(rs->value(QStringLiteral("shpsl")).toNumber(), 2);
+    // Three picked goods: the voucher already has a line, so they are added after it.
+    run(QStringLiteral("say Select %1 hp g1~g2~missing~g3\nexpect-text LabJe 25.00\n").arg(hwnd()));
+    EXPECT_EQ(rs->RecordCount(), 4);
+    // Changing a line gives it a new identity; the unit switch converts.
+    run(QStringLiteral("choose ComboDW 板\nexpect-text txtdat_11 10.000\n"));
+    form()->refresh();
+    run(QStringLiteral("expect-text txtdat_11 1.000\n"));
+    // Line checks: no batch for a drug, then a zero price.
+    run(QStringLiteral("set txtdat_10 阿莫西林\nset txtdat_11 1\nset ComboDj 3\nset txtdat_12 \"\"\nclick CmdAdd\n"
+                       "expect-message 生产批号/中药自定义号的内容不能为空 请注意 0\n"
+                       "set txtdat_12 B\nset ComboDj 0\nclick CmdAdd\nexpect-message 单价不能为空！ 请注意！ 64\n"));
+    // Deleting every line leaves the blank line and a total of 0.
+    for (int i = 0; i < 4; ++i)
+        run(QStringLiteral("answer Yes\nclick CmdDel\nexpect-message 真的删除吗？ 请确认 36\n"));
+    EXPECT_EQ(rs->RecordCount(), 1);
+    run(QStringLiteral("expect-text LabJe 0.00\nclick CmdDel\nexpect-no-message\n"));
+}
+
+TEST_F(PurchaseVoucherTest, PostingChecksThenPostsAndAnnouncesInOrder)
+{
+    exec("INSERT INTO warehouse (djid, djlx, djbm, djrq, unitid, netid) VALUES "
+         "('C', '物流月结', '', '2023-05-31 23:59:59', 'U1', 'N1')");
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\nset txtdat_0 \"\"\nclick cmdSave\n"
+                       "expect-message 请录入单号！ 请注意 0\nexpect-text txtdat_0 WLJH202306011\n"
+                       "click cmdSave\nexpect-message 请选择往来单位！\n")
+            .arg(ProgId)
+        + filledVoucher()
+        + QStringLiteral("set txtdat_6 100\nclick cmdSave\nexpect-message 请输入付款方式！\nset txtdat_6 0\n"
+                         "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+    // The rows and the follow-up draft are there when Net is said; Call follows.
+    QStringList seenAtNet;
+    onSaid = [&](const QString &label) {
+        if (HubLabel::is(label, HubLabel::Net)) {
+            clsSuperData sd;
+            sd.SetData(QStringLiteral("SELECT (SELECT count(*) FROM warehouse WHERE djlx = '进货'), "
+                                      "(SELECT count(*) FROM warehouse_cg WHERE djlx = '质量验收')"));
+            seenAtNet << sd.Rs()->value(0).toText() << sd.Rs()->value(1).toText();
+        }
+    };
+    const QString id = form()->djid();
+    const QString handle = hwnd();
+    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
+    ASSERT_TRUE(formGone());
+    EXPECT_EQ(seenAtNet, QStringList({QStringLiteral("1"), QStringLiteral("1")}));
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said.at(0), QStringLiteral("Net|1|warehouse|") + id);
+    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Call|%1|plumeworkdjzlys.clsWORKDJZLYS|~").arg(handle)));
+    run(QStringLiteral("expect-query \"SELECT djbm, dwbm, xkzh, ckbm, zybm, hpsl, hpdj, hpje, ph, hpyxq FROM warehouse "
+                       "WHERE djlx = '进货'\" \"WLJH202306011|DW1|XK-1|CK1|ZY1|2|12.5|25|A1|2025-06-01\"\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx <> '质量验收'\" 0\n"));
+}
+
+TEST_F(PurchaseVoucherTest, AnExitDuringNetStopsBeforeCall)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId) + filledVoucher());
+    onSaid = [&](const QString &label) {
+        if (HubLabel::is(label, HubLabel::Net))
+            hub->Say(QString::fromLatin1(HubLabel::Exit), QString(), QString(), QString());
+    };
+    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
+    ASSERT_TRUE(formGone());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.at(0).startsWith(QStringLiteral("Net|")));
+    run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse WHERE djlx = '进货'\" 1\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx = '进货'\" 0\n"));
+}
+
+TEST_F(PurchaseVoucherTest, WarehouseOfAnotherNetworkAndReadOnlyVoucher)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId));
+    run(QStringLiteral("type txtdat_3 CK2{Enter}\n"
+                       "expect-message 分店库不是本公司的仓库 请注意 0\nexpect-text txtdat_3 \"\"\n"
+                       "say Select %1 ck CK2~分店库~N2\nexpect-message 分店库不是本公司的仓库\n"
+                       "say Select 999 ck CK1~一号库~N1\nexpect-text txtdat_3 \"\"\n"
+                       "say Select %1 ck CK1~一号库~N1\nexpect-text txtdat_3 一号库\nclose\n")
+            .arg(hwnd()));
+}
+
+TEST_F(PurchaseVoucherTest, FollowUpColumnsByCategory)
+{
+    exec("INSERT INTO warehouse_cg (djid, myid, hpmc, hpsl, hpdj, ph, hpyszl, hpyxq, hpgg) VALUES "
+         "('P', 'a', '阿莫西林', 2, 1, 'A', '药品类', '2025-01-31', 'g'), "
+         "('P', 'b', '当归', 1, 1, 'B', '中药材、饮片类', '2025-02-28', ''), "
+         "('P', 'c', '人参', 1, 1, 'C', '贵细中药材类', '2025-03-31', ''), "
+         "('P', 'd', '口罩', 1, 1, '', '非药品类', NULL, '')");
+    const VoucherFrame::VoucherTypeSpec spec = PurchaseVoucher::spec();
+    clsSuperData draft;
+    draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = 'P'").arg(spec.line.columns.join(',')));
+    VoucherFrame::PostingContext ctx;
+    ctx.spec = &spec;
+    ctx.djid = QStringLiteral("P");
+    ctx.number = QStringLiteral("WLJH2023060112");
+    ctx.dateText = QStringLiteral("2023-06-01");
+    ctx.keptDateTime = QStringLiteral("2023-06-01 08:00:00");
+    ctx.companyId = QStringLiteral("U1");
+    ctx.lines = draft.Rs().get();
+    VoucherFrame::VoucherPosting::post(ctx, {});
+    run(QStringLiteral(
+        "expect-query \"SELECT hpmc, djbm, ysrq, ph, coalesce(hpyxq, '-'), coalesce(zcsb, '-'), coalesce(hgz, '-'), hpxx, info, bzinfo "
+        "FROM warehouse_cg ORDER BY hpmc\" "
+        "\"人参|ZLYS2023060112|2023-06-01||-|-|-|合格|合格|合格\" "
+        "\"当归|ZLYS2023060112|2023-06-01|B|-|-|有|合格|合格|合格\" "
+        "\"阿莫西林|ZLYS2023060112|2023-06-01|A|2025-01-31|有|有|合格|合格|合格\"\n"));
+}

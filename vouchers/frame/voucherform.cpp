@@ -1,0 +1,1282 @@
+#include "voucherform.h"
+
+#include "cmoney.h"
+
+#include "controls/KVTbutton/kvtbutton.h"
+
+#include "common/moften.h"
+#include "common/recordlookup.h"
+#include "common/stockbatch.h"
+#include "common/vouchernumber.h"
+
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/recordset.h"
+#include "shell/PlumeSuperData/recordsetmodel.h"
+
+#include "platform/messagebox.h"
+#include "platform/rowidentity.h"
+#include "platform/units.h"
+#include "platform/vbhelpers.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace VoucherFrame {
+
+using KVTbutton::Button;
+
+namespace {
+
+const QString Attention = QStringLiteral("请注意");
+const QString ReadOnlyTag = QStringLiteral("不可修改");
+const QString NonDrug = QStringLiteral("非药品类");
+const QColor Yellow = Units::vbColor(0xE0FFFF);
+
+QString trimmed(const QLineEdit *box) { return box ? vb::Trim(box->text()) : QString(); }
+
+QString format3(const Variant &v)
+{
+    return v.isEmptyOrNull() ? QString() : vb::formatNumber(v.toNumber(), QStringLiteral("0.000"));
+}
+
+QString dayOf(const Variant &v)
+{
+    const QDateTime d = v.toDate();
+    return d.isValid() ? vb::dayText(d.date()) : QString();
+}
+
+// Column titles of the grid from the spec.
+class TitledModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QHash<int, QString> titles;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return titles.value(section);
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+};
+
+} // namespace
+
+VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work), m_spec(spec)
+{
+    buildControls();
+}
+
+VoucherForm::~VoucherForm() = default;
+
+Recordset *VoucherForm::lines() const
+{
+    auto rs = const_cast<clsSuperData &>(m_data).Rs();
+    return rs && rs->isOpen() ? rs.get() : nullptr;
+}
+
+QString VoucherForm::shared(int number) const
+{
+    return memo() ? memo()->Sys(number).toText() : QString();
+}
+
+const HeaderField *VoucherForm::field(int box) const
+{
+    for (const HeaderField &f : m_spec.header) {
+        if (f.box == box)
+            return &f;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void VoucherForm::buildControls()
+{
+    setObjectName(m_spec.formName.isEmpty() ? QStringLiteral("frmVoucher") : m_spec.formName);
+    setWindowTitle(m_spec.caption);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Yellow);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto *root = new QVBoxLayout(this);
+    Label1 = new QLabel(m_spec.title, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    bold.setPointSize(16);
+    Label1->setFont(bold);
+    Label1->setAlignment(Qt::AlignCenter);
+    root->addWidget(Label1);
+    Ima = new QLabel(QStringLiteral("已过帐"), this);
+    Ima->setObjectName(QStringLiteral("Ima"));
+    Ima->setStyleSheet(QStringLiteral("color: red; border: 2px solid red; padding: 2px;"));
+    Ima->hide();
+    root->addWidget(Ima, 0, Qt::AlignRight);
+
+    auto makeButton = [this](const QString &name, const QString &caption) {
+        auto *b = new Button(this);
+        b->setObjectName(name);
+        b->setCaption(caption);
+        b->setMinimumSize(Units::twipsToPixels(1100), Units::twipsToPixels(330));
+        return b;
+    };
+    auto makeBox = [this](int index) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtdat_%1").arg(index));
+        box->setFrame(false);
+        QFont f = box->font();
+        f.setPointSize(11);
+        box->setFont(f);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, Yellow);
+        p.setColor(QPalette::Text, Units::vbColor(0xC00000));
+        box->setPalette(p);
+        box->installEventFilter(this);
+        box->setMouseTracking(true);
+        const int i = index;
+        connect(box, &QLineEdit::textEdited, this, [this, i](const QString &t) { boxEdited(i, t); });
+        return box;
+    };
+    m_boxes.resize(m_spec.boxCount);
+    for (int i = 0; i < m_spec.boxCount; ++i)
+        m_boxes[i] = makeBox(i);
+    m_boxes[0]->setMaxLength(m_spec.numberMaxLength);
+
+    // Header: number, date, then the spec's fields, three to a row.
+    auto *header = new QGridLayout;
+    int cell = 0;
+    auto place = [&](QWidget *caption, QWidget *box) {
+        header->addWidget(caption, cell / 3, (cell % 3) * 2);
+        header->addWidget(box, cell / 3, (cell % 3) * 2 + 1);
+        ++cell;
+    };
+    auto *numberLabel = new QLabel(QStringLiteral("单号:"), this);
+    m_companion[0] = numberLabel;
+    place(numberLabel, m_boxes[0]);
+    auto *cmdDate = makeButton(QStringLiteral("cmdDate"), QStringLiteral("日期(&T)"));
+    m_companion[1] = cmdDate;
+    m_editButtons << cmdDate;
+    connect(cmdDate, &ButtonCore::Click, this, [this] { toggleCalendar(MonthViewRq, 1, m_spec.calendarAt); });
+    place(cmdDate, m_boxes[1]);
+    for (const HeaderField &f : m_spec.header) {
+        QWidget *caption;
+        if (f.button) {
+            auto *b = makeButton(f.buttonName, f.caption);
+            m_editButtons << b;
+            const int box = f.box;
+            connect(b, &ButtonCore::Click, this, [this, box] {
+                if (const HeaderField *hf = field(box))
+                    callPicker(*hf);
+            });
+            caption = b;
+        } else {
+            caption = new QLabel(f.caption, this);
+        }
+        m_companion[f.box] = caption;
+        if (f.maxLength > 0)
+            m_boxes[f.box]->setMaxLength(f.maxLength);
+        place(caption, m_boxes[f.box]);
+    }
+    root->addLayout(header);
+
+    // Line editor.
+    const LineEditorSpec &ls = m_spec.line;
+    auto *editor = new QGridLayout;
+    auto *barcodeLabel = new QLabel(QStringLiteral("药品条形码:"), this);
+    m_companion[ls.barcodeBox] = barcodeLabel;
+    editor->addWidget(barcodeLabel, 0, 0);
+    editor->addWidget(m_boxes[ls.barcodeBox], 0, 1);
+    auto *cmdHp = makeButton(QStringLiteral("cmdHp"), QStringLiteral("药品(&H)"));
+    m_companion[ls.goodsBox] = cmdHp;
+    m_editButtons << cmdHp;
+    connect(cmdHp, &ButtonCore::Click, this, [this] { pickGoods(); });
+    editor->addWidget(cmdHp, 0, 2);
+    editor->addWidget(m_boxes[ls.goodsBox], 0, 3);
+    editor->addWidget(new QLabel(QStringLiteral("单 位:"), this), 0, 4);
+    ComboDW = new QComboBox(this);
+    ComboDW->setObjectName(QStringLiteral("ComboDW"));
+    ComboDW->installEventFilter(this);
+    connect(ComboDW, qOverload<int>(&QComboBox::activated), this, [this](int i) { unitChosen(i); });
+    editor->addWidget(ComboDW, 0, 5);
+    auto *quantityLabel = new QLabel(QStringLiteral("数 量:"), this);
+    m_companion[ls.quantityBox] = quantityLabel;
+    editor->addWidget(quantityLabel, 1, 0);
+    editor->addWidget(m_boxes[ls.quantityBox], 1, 1);
+    auto *priceLabel = new QLabel(QStringLiteral("单 价:"), this);
+    editor->addWidget(priceLabel, 1, 2);
+    if (ls.price == PriceKind::RecentPrices) {
+        ComboDj = new QComboBox(this);
+        ComboDj->setObjectName(QStringLiteral("ComboDj"));
+        ComboDj->setEditable(true);
+        ComboDj->installEventFilter(this);
+        ComboDj->lineEdit()->installEventFilter(this);
+        editor->addWidget(ComboDj, 1, 3);
+    } else {
+        m_companion[ls.priceBox] = priceLabel;
+        editor->addWidget(m_boxes[ls.priceBox], 1, 3);
+    }
+    auto *batchLabel = new QLabel(QStringLiteral("生产批号/中药自定义号"), this);
+    editor->addWidget(batchLabel, 1, 4);
+    if (ls.batch == BatchKind::StockList) {
+        ComboPh = new QComboBox(this);
+        ComboPh->setObjectName(QStringLiteral("ComboPh"));
+        ComboPh->setEditable(true);
+        ComboPh->installEventFilter(this);
+        editor->addWidget(ComboPh, 1, 5);
+    } else {
+        m_companion[ls.batchBox] = batchLabel;
+        editor->addWidget(m_boxes[ls.batchBox], 1, 5);
+    }
+    if (ls.expiry) {
+        auto *cmdTime = makeButton(QStringLiteral("cmdTime"), QStringLiteral("有效期(&Q)"));
+        m_companion[ls.expiryBox] = cmdTime;
+        m_editButtons << cmdTime;
+        connect(cmdTime, &ButtonCore::Click, this,
+                [this] { toggleCalendar(MonthView1, m_spec.line.expiryBox, m_spec.line.expiryCalendarAt); });
+        editor->addWidget(cmdTime, 2, 0);
+        editor->addWidget(m_boxes[ls.expiryBox], 2, 1);
+    }
+    auto *infoLabel = new QLabel(QStringLiteral("药品信息:"), this);
+    m_companion[ls.infoBox] = infoLabel;
+    editor->addWidget(infoLabel, 2, 2);
+    editor->addWidget(m_boxes[ls.infoBox], 2, 3, 1, 3);
+    auto *CmdAdd = makeButton(QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
+    auto *CmdDel = makeButton(QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"));
+    auto *CmdChange = makeButton(QStringLiteral("CmdChange"), QStringLiteral("修改(&E)"));
+    connect(CmdAdd, &ButtonCore::Click, this, [this] { addLine(); });
+    connect(CmdDel, &ButtonCore::Click, this, [this] { deleteLine(); });
+    connect(CmdChange, &ButtonCore::Click, this, [this] { changeLine(); });
+    m_editButtons << CmdAdd << CmdDel << CmdChange;
+    auto *lineButtons = new QHBoxLayout;
+    lineButtons->addWidget(CmdAdd);
+    lineButtons->addWidget(CmdDel);
+    lineButtons->addWidget(CmdChange);
+    lineButtons->addStretch();
+    editor->addLayout(lineButtons, 3, 0, 1, 6);
+    root->addLayout(editor);
+
+    HFlexDat = new QTableView(this);
+    HFlexDat->setObjectName(QStringLiteral("HFlexDat"));
+    HFlexDat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    HFlexDat->setSelectionMode(QAbstractItemView::SingleSelection);
+    HFlexDat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    HFlexDat->setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; } QHeaderView::section { background: #FFFFE0; }"));
+    HFlexDat->verticalHeader()->setDefaultSectionSize(Units::twipsToPixels(300));
+    HFlexDat->verticalHeader()->setFixedWidth(Units::twipsToPixels(200));
+    m_model = new RecordsetModel(this);
+    auto *titled = new TitledModel(this);
+    titled->setSourceModel(m_model);
+    HFlexDat->setModel(titled);
+    connect(HFlexDat->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
+        if (!m_filling && now.isValid()) {
+            m_gridRow = now.row() + 1;
+            selectLine();
+        }
+    });
+    root->addWidget(HFlexDat, 1);
+
+    auto *bottom = new QHBoxLayout;
+    LabJe = new QLabel(this);
+    LabJe->setObjectName(QStringLiteral("LabJe"));
+    QFont je = LabJe->font();
+    je.setPointSize(12);
+    LabJe->setFont(je);
+    LabJe->setStyleSheet(QStringLiteral("color: #0000C0;"));
+    bottom->addWidget(LabJe);
+    bottom->addStretch();
+    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
+    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("打印(&P)"));
+    CmdClose = makeButton(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
+    m_editButtons << cmdSave;
+    connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
+    connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
+    connect(CmdClose, &ButtonCore::Click, this, [this] { closeForm(); });
+    bottom->addWidget(cmdSave);
+    bottom->addWidget(cmdPrint);
+    bottom->addWidget(CmdClose);
+    root->addLayout(bottom);
+
+    auto makeCalendar = [this](const QString &name, int box) {
+        auto *c = new QCalendarWidget(this);
+        c->setObjectName(name);
+        c->setWindowFlags(Qt::Popup);
+        c->hide();
+        connect(c, &QCalendarWidget::clicked, this, [this, c](const QDate &d) { calendarChosen(c, d); });
+        connect(c, &QCalendarWidget::activated, this, [this, c](const QDate &d) { calendarChosen(c, d); });
+        Q_UNUSED(box);
+        return c;
+    };
+    MonthViewRq = makeCalendar(QStringLiteral("MonthViewRq"), 1);
+    MonthView1 = makeCalendar(QStringLiteral("MonthView1"), m_spec.line.expiryBox);
+
+    resize(Units::twipsToPixels(m_spec.size.width()), Units::twipsToPixels(m_spec.size.height()));
+}
+
+// ---------------------------------------------------------------- opening
+
+void VoucherForm::start()
+{
+    loadLink();
+    if (isClosing())
+        return;
+    openVoucher();
+    show();
+}
+
+void VoucherForm::openVoucher()
+{
+    // The tag: "~" and an identity opens that draft; "不可修改", "~" and an
+    // identity the posted voucher; any other tag a new voucher.
+    const QString tag = link()->CallTag();
+    const QStringList parts = tag.split(QLatin1Char('~'));
+    QString mode = tag;
+    m_djid.clear();
+    if (parts.size() == 2) {
+        mode = vb::Trim(parts.at(0));
+        m_djid = vb::Trim(parts.at(1));
+    }
+    m_readOnly = mode == ReadOnlyTag;
+
+    m_filling = true;
+    const QDateTime now = vb::now();
+    m_keptDateTime = vb::dateTimeText(now);
+    m_boxes[1]->setText(m_keptDateTime.left(10));
+    m_kept.clear();
+
+    Ima->setVisible(m_readOnly);
+    for (Button *b : m_editButtons)
+        b->setEnabled(!m_readOnly);
+    for (QComboBox *c : {ComboDW, ComboDj, ComboPh}) {
+        if (c)
+            c->setEnabled(!m_readOnly);
+    }
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_boxes[i]->setReadOnly(m_readOnly || m_spec.lockedBoxes.contains(i));
+
+    m_boxes[0]->setText(mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, QString()));
+    m_isNew = m_djid.isEmpty();
+    if (m_isNew)
+        m_djid = RowIdentity::next();
+
+    const QString table = m_readOnly ? QStringLiteral("warehouse") : QStringLiteral("warehouse_cg");
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE djid = ?").arg(m_spec.line.columns.join(QStringLiteral(", ")), table);
+    m_data.SetDataBatch(sql, {m_djid});
+    if (!m_isNew && m_data.Rs()->RecordCount() == 0 && !m_readOnly) {
+        // The draft is gone (posted or dropped meanwhile): a new voucher under
+        // a new identity, so nothing is written under the old one.
+        m_isNew = true;
+        m_djid = RowIdentity::next();
+        m_data.SetDataBatch(sql, {m_djid});
+    }
+    m_filling = false;
+    if (!m_isNew && m_data.Rs()->RecordCount() > 0)
+        loadHeader();
+    m_gridRow = 1;
+    refresh();
+}
+
+void VoucherForm::loadHeader()
+{
+    Recordset &rs = *lines();
+    rs.MoveFirst();
+    m_filling = true;
+    m_boxes[0]->setText(rs.value(QStringLiteral("djbm")).toText());
+    const Variant djrq = rs.value(QStringLiteral("djrq"));
+    const QString day = dayOf(djrq);
+    const bool otherDay = day != m_boxes[1]->text();
+    m_boxes[1]->setText(day);
+    m_keptDateTime = djrq.toDate().isValid() ? vb::dateTimeText(djrq.toDate()) : QString();
+    for (const HeaderField &f : m_spec.header) {
+        const Variant v = rs.value(f.column);
+        m_boxes[f.box]->setText(f.showAsAmount ? format3(v) : v.toText());
+        if (!f.keptCode.isEmpty())
+            m_kept[f.keptCode] = rs.value(f.keptCode).toText();
+        if (!f.keptExtra.isEmpty())
+            m_kept[f.keptExtra] = rs.value(f.keptExtra).toText();
+    }
+    m_filling = false;
+    // A draft of another day takes the next number of its own day.
+    if (otherDay && !m_readOnly && !day.isEmpty())
+        renumber();
+}
+
+void VoucherForm::renumber()
+{
+    m_boxes[0]->setText(mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, trimmed(m_boxes[1])));
+}
+
+// ---------------------------------------------------------------- refresh and line selection
+
+void VoucherForm::refresh()
+{
+    Recordset *rs = lines();
+    if (!rs)
+        return;
+    if (rs->RecordCount() == 0) {
+        rs->AddNew();
+        rs->setValue(QStringLiteral("djid"), m_djid);
+        rs->setValue(m_spec.line.keyColumn, QString());
+        rs->setValue(QStringLiteral("myid"), QString());
+        if (rs->FieldIndex(QStringLiteral("hpje")) >= 0)
+            rs->setValue(QStringLiteral("hpje"), 0.0);
+        rs->Update();
+    }
+    double sum = 0;
+    const int je = rs->FieldIndex(QStringLiteral("hpje"));
+    for (int r = 0; je >= 0 && r < rs->RecordCount(); ++r)
+        sum += rs->valueAt(r, je).toNumber();
+    LabJe->setText(vb::formatNumber(sum, QStringLiteral("#,##0.00")));
+
+    m_filling = true;
+    m_model->setRecordset(m_data.Rs());
+    auto *titled = static_cast<TitledModel *>(HFlexDat->model());
+    titled->titles.clear();
+    QHash<QString, int> widths;
+    for (const GridColumn &c : m_spec.line.grid) {
+        widths[c.field] = c.width;
+        titled->titles[rs->FieldIndex(c.field)] = c.title;
+    }
+    for (int c = 0; c < rs->FieldCount(); ++c) {
+        const int w = widths.value(rs->FieldName(c), 0);
+        HFlexDat->setColumnHidden(c, w == 0);
+        if (w > 0)
+            HFlexDat->setColumnWidth(c, Units::twipsToPixels(w));
+    }
+    if (m_gridRow < 1)
+        m_gridRow = 1;
+    if (m_gridRow > rs->RecordCount())
+        m_gridRow = rs->RecordCount();
+    HFlexDat->selectRow(m_gridRow - 1);
+    m_filling = false;
+    selectLine();
+}
+
+void VoucherForm::clearTags(const QString &value)
+{
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_tags[i] = value;
+}
+
+void VoucherForm::selectLine()
+{
+    Recordset *rs = lines();
+    if (!rs || rs->RecordCount() == 0)
+        return;
+    clearTags(QString());
+    rs->setAbsolutePosition(qBound(1, m_gridRow, rs->RecordCount()));
+    const LineEditorSpec &ls = m_spec.line;
+    auto v = [rs](const char *c) { return rs->FieldIndex(QString::fromLatin1(c)) >= 0 ? rs->value(QString::fromLatin1(c)) : Variant(); };
+    m_filling = true;
+    m_goods = {};
+    m_goods.conversion = v("hpsubdw").toText();
+    m_goods.mainUnit = v("hpmaindw").toText();
+    m_goods.code = v("hpbm").toText();
+    m_goods.producer = v("hpcd").toText();
+    m_goods.specification = v("hpgg").toText();
+    m_goods.category = v("hpyszl").toText();
+    m_goods.approvalNumber = v("hppzwh").toText();
+    m_goods.urgingDays = vb::Val(v("hpcxq").toText());
+    m_goods.recentPrices = v("hpcodebar").toText();
+    m_lineId = v("myid").toText();
+    fillUnitList(m_goods.conversion, v("hpdw").toText());
+    m_boxes[ls.goodsBox]->setText(v("hpmc").toText());
+    m_boxes[ls.quantityBox]->setText(format3(v("hpsl")));
+    if (ComboDj) {
+        if (!m_readOnly)
+            fillPrices(m_goods.recentPrices, format3(v("hpdj")));
+        ComboDj->setEditText(format3(v("hpdj")));
+    } else {
+        m_boxes[ls.priceBox]->setText(format3(v("hpdj")));
+    }
+    if (ls.expiry)
+        m_boxes[ls.expiryBox]->setText(dayOf(v("hpyxq")));
+    if (ComboPh) {
+        ComboPh->clear();
+        if (!vb::Trim(v("hpmc").toText()).isEmpty())
+            fillBatches(v("ph").toText());
+    } else {
+        m_boxes[ls.batchBox]->setText(v("ph").toText());
+    }
+    m_boxes[ls.infoBox]->setText(v("hpxx").toText());
+    m_filling = false;
+    clearTags(QStringLiteral("0"));
+}
+
+void VoucherForm::fillUnitList(const QString &conversion, const QString &unit)
+{
+    ComboDW->clear();
+    ComboDW->addItems(VoucherLines::unitNames(conversion));
+    const int i = ComboDW->findText(unit);
+    ComboDW->setCurrentIndex(i >= 0 ? i : (ComboDW->count() > 0 ? 0 : -1));
+}
+
+void VoucherForm::fillPrices(const QString &prices, const QString &shown)
+{
+    if (!ComboDj)
+        return;
+    ComboDj->clear();
+    if (!vb::Trim(prices).isEmpty())
+        ComboDj->addItems(prices.split(QLatin1Char('!')));
+    ComboDj->setEditText(!shown.isEmpty() ? shown : (ComboDj->count() > 0 ? ComboDj->itemText(0) : QString()));
+}
+
+void VoucherForm::fillBatches(const QString &batch)
+{
+    if (ComboPh)
+        mOften::FillStockBatchList(ComboPh, m_goods.code, vb::Trim(m_boxes[m_spec.line.goodsBox]->text()), batch);
+}
+
+// ---------------------------------------------------------------- line editor
+
+VoucherLines::GoodsLine VoucherForm::editorLine() const
+{
+    const LineEditorSpec &ls = m_spec.line;
+    VoucherLines::GoodsLine l = m_goods;
+    l.name = m_boxes[ls.goodsBox]->text();
+    l.quantity = m_boxes[ls.quantityBox]->text();
+    l.price = ComboDj ? ComboDj->currentText() : m_boxes[ls.priceBox]->text();
+    l.unit = ComboDW->currentText();
+    l.batch = ComboPh ? ComboPh->currentText() : m_boxes[ls.batchBox]->text();
+    l.expiry = ls.expiry ? m_boxes[ls.expiryBox]->text() : QString();
+    l.info = m_boxes[ls.infoBox]->text();
+    return l;
+}
+
+void VoucherForm::takeGoods(const QString &name, const QString &code, const QString &conversion,
+                            const QString &mainUnit, const QString &specification, const QString &producer,
+                            const QString &approval, const QString &category, double urgingDays)
+{
+    m_goods.code = code;
+    m_goods.conversion = conversion;
+    m_goods.mainUnit = mainUnit;
+    m_goods.specification = specification;
+    m_goods.producer = producer;
+    m_goods.approvalNumber = approval;
+    m_goods.category = category;
+    m_goods.urgingDays = urgingDays;
+    m_boxes[m_spec.line.goodsBox]->setText(name);
+    fillUnitList(conversion, mainUnit);
+    if (ComboDj) {
+        m_goods.recentPrices =
+            VoucherLines::recentPurchasePrices(code, vb::Trim(name), conversion, shared(HubSys::CompanyId));
+        fillPrices(m_goods.recentPrices, QString());
+    }
+}
+
+bool VoucherForm::lineChecksPass(bool adding)
+{
+    const LineEditorSpec &ls = m_spec.line;
+    const VoucherLines::GoodsLine l = editorLine();
+    auto refuse = [this](const LineMessage &m, QWidget *focus) {
+        if (!m.text.isEmpty())
+            mOften::ShowMessageBox(m.text, 10, m.style, m.title);
+        if (!isClosing() && focus)
+            focus->setFocus();
+        return false;
+    };
+    QWidget *priceWidget = ComboDj ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox);
+    QWidget *batchWidget = ComboPh ? static_cast<QWidget *>(ComboPh) : m_boxes.value(ls.batchBox);
+    for (LineCheck c : ls.checks) {
+        switch (c) {
+        case LineCheck::Goods:
+            if (vb::Trim(l.name).isEmpty())
+                return refuse({}, m_boxes[ls.goodsBox]);
+            break;
+        case LineCheck::Quantity:
+            if (vb::Val(vb::Trim(l.quantity)) == 0)
+                return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
+            break;
+        case LineCheck::Price:
+            if (vb::Val(vb::Trim(l.price)) == 0)
+                return refuse(ls.priceMessage, priceWidget);
+            break;
+        case LineCheck::Batch:
+            if (vb::Trim(m_goods.category) != NonDrug && vb::Trim(l.batch).isEmpty())
+                return refuse(ls.batchMessage, batchWidget);
+            break;
+        case LineCheck::Duplicate: {
+            Recordset *rs = lines();
+            const QString code = vb::Trim(l.code), name = vb::Trim(l.name), batch = vb::Trim(l.batch);
+            const bool same = !adding && rs->value(QStringLiteral("hpbm")).toText() == code
+                              && rs->value(QStringLiteral("hpmc")).toText() == name
+                              && rs->value(QStringLiteral("ph")).toText() == batch;
+            if (!same && VoucherLines::isLineDuplicate(*rs, code, name, batch))
+                return refuse(ls.duplicateMessage, m_boxes[ls.goodsBox]);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void VoucherForm::addLine()
+{
+    HandlerGuard guard(this);
+    if (!guard || m_readOnly || !lines())
+        return;
+    Recordset *rs = lines();
+    if (vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty()) {
+        if (!lineChecksPass(false))
+            return;
+        VoucherLines::writeGoodsLine(*rs, editorLine(), m_spec.line, true);
+        rs->Update();
+    } else {
+        if (!lineChecksPass(true))
+            return;
+        rs->AddNew();
+        rs->setValue(QStringLiteral("djid"), m_djid);
+        VoucherLines::writeGoodsLine(*rs, editorLine(), m_spec.line, true);
+        rs->Update();
+        m_gridRow = rs->RecordCount();
+    }
+    refresh();
+    m_boxes[m_spec.line.goodsBox]->setFocus();
+}
+
+void VoucherForm::changeLine()
+{
+    HandlerGuard guard(this);
+    if (!guard || m_readOnly || !lines())
+        return;
+    if (!lineChecksPass(false))
+        return;
+    VoucherLines::writeGoodsLine(*lines(), editorLine(), m_spec.line, false);
+    lines()->Update();
+    refresh();
+    m_boxes[m_spec.line.goodsBox]->setFocus();
+}
+
+void VoucherForm::deleteLine()
+{
+    HandlerGuard guard(this);
+    if (!guard || m_readOnly || !lines())
+        return;
+    Recordset *rs = lines();
+    const bool onlyBlank = rs->RecordCount() == 1 && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty();
+    if (!onlyBlank) {
+        const int answer = mOften::ShowMessageBox(QStringLiteral("真的删除吗？"), 10, MsgStyle::YesNo | MsgStyle::Question,
+                                                  QStringLiteral("请确认"));
+        if (isClosing() || !lines())
+            return;
+        if (answer != MsgAnswer::No) {
+            rs->Delete();
+            rs->MoveNext();
+            if (rs->Eof())
+                rs->MovePrevious();
+            m_gridRow = qMax(1, m_gridRow - 1);
+            refresh();
+        }
+    }
+    m_boxes[m_spec.line.goodsBox]->setFocus();
+}
+
+void VoucherForm::unitChosen(int position)
+{
+    if (m_readOnly)
+        return;
+    const LineEditorSpec &ls = m_spec.line;
+    QLineEdit *priceBox = ComboDj ? ComboDj->lineEdit() : m_boxes[ls.priceBox];
+    double quantity = vb::Val(m_boxes[ls.quantityBox]->text());
+    double price = vb::Val(priceBox->text());
+    if (!VoucherLines::switchUnit(m_unitSwitch, m_lineId, m_goods.conversion, position, quantity, price))
+        return;
+    m_boxes[ls.quantityBox]->setText(vb::formatNumber(quantity, ls.unitSwitchFormat));
+    priceBox->setText(vb::formatNumber(price, ls.unitSwitchFormat));
+}
+
+void VoucherForm::barcodeEntered()
+{
+    const LineEditorSpec &ls = m_spec.line;
+    QLineEdit *barcode = m_boxes[ls.barcodeBox];
+    const QString code = barcode->text();
+    if (vb::Trim(code).isEmpty()) {
+        m_tags[ls.barcodeBox] = QStringLiteral("0");
+        return;
+    }
+    mOften::BaseRecord r;
+    const QString name = mOften::FindGoodsByBarcode(code, r);
+    m_filling = true;
+    takeGoods(name, r.code, r.extra, r.mainUnit, r.specification, r.manufacturer, r.approvalNumber, r.acceptanceKind,
+              r.urgingDays);
+    m_boxes[ls.quantityBox]->setText(ls.quantityAfterBarcode);
+    if (ComboPh)
+        fillBatches(QString());
+    barcode->clear();
+    m_filling = false;
+    m_tags[ls.goodsBox] = QStringLiteral("0");
+    barcode->setFocus();
+}
+
+void VoucherForm::resolveGoods()
+{
+    const LineEditorSpec &ls = m_spec.line;
+    QLineEdit *goods = m_boxes[ls.goodsBox];
+    if (m_readOnly || m_tags.value(ls.goodsBox) != QStringLiteral("1") || vb::Trim(goods->text()).isEmpty())
+        return;
+    m_tags[ls.goodsBox] = QStringLiteral("0");
+    mOften::BaseRecord r;
+    const QString name = mOften::ResolveBaseRecord(vb::Trim(goods->text()), QStringLiteral("hpbm"),
+                                                   QStringLiteral("hpmc"), QStringLiteral("BaseHP"), r);
+    m_filling = true;
+    if (!name.isEmpty()) {
+        takeGoods(name, r.code, r.extra, r.mainUnit, r.specification, r.manufacturer, r.approvalNumber,
+                  r.acceptanceKind, r.urgingDays);
+        if (ComboPh)
+            fillBatches(QString());
+        m_filling = false;
+        return;
+    }
+    m_filling = false;
+    pickGoods();
+    if (!isClosing())
+        goods->clear();
+}
+
+void VoucherForm::pickGoods()
+{
+    const LineEditorSpec &ls = m_spec.line;
+    QLineEdit *goods = m_boxes[ls.goodsBox];
+    goods->setFocus();
+    say(QString::fromLatin1(HubLabel::Call), link()->hwnd(), ls.goodsPickerProgId,
+        QStringLiteral("hp~%1~%2").arg(ls.goodsPickerMode, vb::Trim(goods->text())));
+}
+
+void VoucherForm::addPickedGoods(const QString &ids)
+{
+    const LineEditorSpec &ls = m_spec.line;
+    for (int i = ls.barcodeBox; i <= ls.infoBox && i < m_boxes.size(); ++i)
+        m_boxes[i]->clear();
+    Recordset *rs = lines();
+    if (vb::Trim(ids).isEmpty() || !rs)
+        return;
+    rs->MoveFirst();
+    m_gridRow = vb::Trim(rs->value(ls.keyColumn).toText()).isEmpty() ? 1 : rs->RecordCount() + 1;
+    for (const QString &id : ids.split(QLatin1Char('~'))) {
+        clsSuperData goods;
+        goods.SetData(QStringLiteral("SELECT * FROM BaseHp WHERE MyID = ?"), {id});
+        auto g = goods.Rs();
+        if (g->RecordCount() == 0)
+            continue;
+        m_filling = true;
+        takeGoods(g->value(QStringLiteral("HpMc")).toText(), g->value(QStringLiteral("hpBm")).toText(),
+                  g->value(QStringLiteral("HpSubDw")).toText(), g->value(QStringLiteral("HpDw")).toText(),
+                  g->value(QStringLiteral("HpGG")).toText(), g->value(QStringLiteral("Hpcd")).toText(),
+                  g->value(QStringLiteral("Hppzwh")).toText(), g->value(QStringLiteral("HpYsZl")).toText(),
+                  vb::Val(g->value(QStringLiteral("Hpcxq")).toText()));
+        m_boxes[ls.quantityBox]->setText(QStringLiteral("1"));
+        if (ComboPh)
+            fillBatches(QString());
+        m_filling = false;
+        rs->MoveLast();
+        const bool adding = !vb::Trim(rs->value(ls.keyColumn).toText()).isEmpty();
+        if (adding) {
+            rs->AddNew();
+            rs->setValue(QStringLiteral("djid"), m_djid);
+        }
+        VoucherLines::writeGoodsLine(*rs, editorLine(), ls, true);
+        rs->Update();
+    }
+    refresh();
+}
+
+// ---------------------------------------------------------------- header boxes
+
+void VoucherForm::boxEdited(int index, const QString &text)
+{
+    if (m_filling)
+        return;
+    const LineEditorSpec &ls = m_spec.line;
+    Filter filter = Filter::None;
+    if (index == 0 || index == ls.goodsBox)
+        filter = Filter::Strict;
+    else if (const HeaderField *f = field(index))
+        filter = f->filter;
+    else if (index == ls.quantityBox || index == ls.priceBox)
+        filter = Filter::Decimal;
+    else if (index == ls.batchBox || index == ls.infoBox)
+        filter = Filter::Light;
+    const QString t = vb::Trim(text);
+    bool clear = false;
+    if (filter == Filter::Strict)
+        clear = mOften::ContainsAnyChar(t, CharSets::Full);
+    else if (filter == Filter::Light)
+        clear = mOften::ContainsAnyChar(t, CharSets::Basic);
+    else if (filter == Filter::Decimal)
+        clear = !t.isEmpty() && (t.contains(QLatin1Char('-')) || !vb::IsNumeric(t));
+    if (clear) {
+        m_boxes[index]->clear();
+        return;
+    }
+    if (!m_tags.value(index).isEmpty() && !text.isEmpty())
+        m_tags[index] = QStringLiteral("1");
+}
+
+void VoucherForm::resolveHeader(const HeaderField &f)
+{
+    QLineEdit *box = m_boxes[f.box];
+    if (m_readOnly || m_tags.value(f.box) != QStringLiteral("1") || vb::Trim(box->text()).isEmpty()
+        || f.resolve == Resolve::None)
+        return;
+    m_tags[f.box] = QStringLiteral("0");
+    const QString typed = vb::Trim(box->text());
+    QString name;
+    mOften::BaseRecord r;
+    QString code, top, level2;
+    if (f.resolve == Resolve::Account)
+        name = mOften::ResolveAccount(typed, f.accountCategory, code, top, level2);
+    else
+        name = mOften::ResolveBaseRecord(typed, f.codeColumn, f.nameColumn, f.table, r);
+    m_filling = true;
+    if (!name.isEmpty() && f.resolve == Resolve::Warehouse && r.extra != shared(HubSys::NetworkId)) {
+        box->clear();
+        m_kept.remove(f.keptCode);
+        m_filling = false;
+        mOften::ShowMessageBox(name + QStringLiteral("不是本公司的仓库"), 10, MsgStyle::OkOnly, Attention);
+        if (!isClosing())
+            callPicker(f);
+        return;
+    }
+    if (name.isEmpty()) {
+        box->clear();
+        m_filling = false;
+        callPicker(f);
+        return;
+    }
+    box->setText(name);
+    if (f.resolve == Resolve::Account) {
+        m_kept[f.keptCode] = top;
+        m_kept[f.keptExtra] = level2;
+    } else if (f.resolve != Resolve::NameOnly) {
+        if (!f.keptCode.isEmpty())
+            m_kept[f.keptCode] = r.code;
+        if (!f.keptExtra.isEmpty())
+            m_kept[f.keptExtra] = r.extra;
+    }
+    m_filling = false;
+}
+
+void VoucherForm::callPicker(const HeaderField &f)
+{
+    if (f.pickerProgId.isEmpty())
+        return;
+    m_boxes[f.box]->setFocus();
+    say(QString::fromLatin1(HubLabel::Call), link()->hwnd(), f.pickerProgId, f.pickerTag);
+}
+
+void VoucherForm::applySelect(const QString &tag, const QString &three)
+{
+    if (m_readOnly)
+        return;
+    if (tag.compare(QStringLiteral("hp"), Qt::CaseInsensitive) == 0) {
+        addPickedGoods(three);
+        m_boxes[m_spec.line.goodsBox]->setFocus();
+        m_tags[m_spec.line.goodsBox] = QStringLiteral("0");
+        return;
+    }
+    const HeaderField *f = nullptr;
+    for (const HeaderField &h : m_spec.header) {
+        if (!h.pickerTag.isEmpty() && h.pickerTag.compare(tag, Qt::CaseInsensitive) == 0)
+            f = &h;
+    }
+    if (!f)
+        return;
+    const QStringList p = three.split(QLatin1Char('~'));
+    auto part = [&p](int i) { return i < p.size() ? p.at(i) : QString(); };
+    QLineEdit *box = m_boxes[f->box];
+    m_filling = true;
+    switch (f->resolve) {
+    case Resolve::Warehouse:
+        if (part(2) != shared(HubSys::NetworkId)) {
+            m_filling = false;
+            mOften::ShowMessageBox(part(1) + QStringLiteral("不是本公司的仓库"), 10, MsgStyle::OkOnly, Attention);
+            if (!isClosing())
+                box->setFocus();
+            return;
+        }
+        m_kept[f->keptCode] = part(0);
+        box->setText(part(1));
+        break;
+    case Resolve::Account: {
+        QString account;
+        mOften::GetAccountNameByPath(part(2), part(1), account);
+        m_kept[f->keptCode] = QStringLiteral("资产合计");
+        m_kept[f->keptExtra] = account;
+        box->setText(part(1));
+        break;
+    }
+    case Resolve::NameOnly:
+        box->setText(part(1));
+        break;
+    default:
+        if (!f->keptCode.isEmpty())
+            m_kept[f->keptCode] = part(0);
+        box->setText(part(1));
+        if (!f->keptExtra.isEmpty())
+            m_kept[f->keptExtra] = part(2);
+        break;
+    }
+    m_filling = false;
+    if (f->resolve != Resolve::Account)
+        box->setFocus();
+    m_tags[f->box] = QStringLiteral("0");
+}
+
+void VoucherForm::boxEnter(int index)
+{
+    const LineEditorSpec &ls = m_spec.line;
+    if (index == ls.barcodeBox) {
+        if (!m_readOnly)
+            barcodeEntered();
+        return;
+    }
+    if (index == ls.goodsBox)
+        resolveGoods();
+    else if (const HeaderField *f = field(index))
+        resolveHeader(*f);
+    if (isClosing())
+        return;
+    // The Enter order: header boxes in turn, the remark to the bar code, then
+    // the line editor's boxes round to the bar code again.
+    QWidget *next = nullptr;
+    const int lastHeader = ls.barcodeBox - 1;
+    if (index < lastHeader)
+        next = m_boxes[index + 1];
+    else if (index == lastHeader)
+        next = m_boxes[ls.barcodeBox];
+    else if (index == ls.goodsBox)
+        next = m_readOnly ? static_cast<QWidget *>(m_boxes[ls.quantityBox]) : ComboDW;
+    else if (index == ls.quantityBox)
+        next = ComboDj && !m_readOnly ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox, nullptr);
+    else if (index == ls.priceBox)
+        next = ComboPh && !m_readOnly ? static_cast<QWidget *>(ComboPh) : m_boxes.value(ls.batchBox);
+    else if (index == ls.batchBox)
+        next = m_boxes.value(ls.expiry ? ls.expiryBox : ls.infoBox);
+    else if (index == ls.expiryBox && ls.expiry)
+        next = m_boxes[ls.infoBox];
+    else if (index == ls.infoBox)
+        next = m_boxes[ls.barcodeBox];
+    if (next)
+        next->setFocus();
+}
+
+void VoucherForm::boxLeft(int index)
+{
+    const LineEditorSpec &ls = m_spec.line;
+    if (index < 0 || isClosing())
+        return;
+    if (m_companion.value(index))
+        m_companion[index]->setStyleSheet(QString());
+    if (index == ls.goodsBox) {
+        resolveGoods();
+        return;
+    }
+    const HeaderField *f = field(index);
+    if (f && f->resolve != Resolve::None) {
+        resolveHeader(*f);
+        return;
+    }
+    QLineEdit *box = m_boxes[index];
+    const QString t = vb::Trim(box->text());
+    if ((index == ls.quantityBox || index == ls.priceBox || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
+        m_filling = true;
+        box->setText(vb::formatNumber(vb::Val(t), QStringLiteral("0.000")));
+        m_filling = false;
+    } else if (ls.expiry && index == ls.expiryBox && !t.isEmpty() && !MonthView1->isVisible()) {
+        m_filling = true;
+        box->setText(VoucherLines::normaliseExpiry(t));
+        m_filling = false;
+    }
+}
+
+bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    const int index = box ? int(m_boxes.indexOf(box)) : -1;
+    if (ComboDW && watched == ComboDW && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_boxes[m_spec.line.quantityBox]->setFocus();
+        return key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab; // no typing in the unit list
+    }
+    if (ComboDj && (watched == ComboDj || watched == ComboDj->lineEdit()) && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            m_boxes[m_spec.line.batchBox]->setFocus();
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+            int code = k->text().at(0).unicode();
+            mOften::FilterDecimalKey(ComboDj->currentText(), code);
+            return code == 0;
+        }
+        return false;
+    }
+    if (ComboPh && watched == ComboPh && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_boxes[m_spec.line.infoBox]->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (index < 0)
+        return ComponentForm::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            boxEnter(index);
+            return true;
+        }
+        if (k->text().isEmpty() || box->isReadOnly())
+            return false;
+        const HeaderField *f = field(index);
+        const LineEditorSpec &ls = m_spec.line;
+        const bool decimal = index == ls.quantityBox || index == ls.priceBox || (f && f->filter == Filter::Decimal);
+        if (decimal) {
+            int code = k->text().at(0).unicode();
+            mOften::FilterDecimalKey(box->text(), code);
+            return code == 0;
+        }
+        Filter filter = Filter::None;
+        if (index == 0 || index == ls.goodsBox)
+            filter = Filter::Strict;
+        else if (f)
+            filter = f->filter;
+        else if (index == ls.batchBox || index == ls.infoBox)
+            filter = Filter::Light;
+        if (filter == Filter::Strict)
+            return mOften::ContainsAnyChar(k->text(), CharSets::Full);
+        if (filter == Filter::Light)
+            return mOften::ContainsAnyChar(k->text(), CharSets::Basic);
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (QWidget *c = m_companion.value(index))
+            c->setStyleSheet(QStringLiteral("color: #000080;"));
+        if (index == m_spec.line.barcodeBox && !m_readOnly)
+            box->clear();
+        else if (index != m_spec.line.infoBox)
+            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            boxLeft(index);
+        return false;
+    case QEvent::MouseMove: {
+        // Hovering moves the focus while the voucher is the foreground
+        // window, once the pointer moved 20 twips up or down.
+        const int y = Units::pixelsToTwips(box->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()).y());
+        if (memo() && memo()->ActiveWindow_Hwnd() == link()->hwnd() && qAbs(y - m_lastHoverY) >= 20) {
+            m_lastHoverY = y;
+            box->setFocus();
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- date calendars
+
+void VoucherForm::toggleCalendar(QCalendarWidget *calendar, int box, const QPoint &atTwips)
+{
+    if (calendar->isVisible()) {
+        calendar->hide();
+        m_boxes[box]->setFocus();
+        return;
+    }
+    const QString text = trimmed(m_boxes[box]);
+    calendar->setSelectedDate(vb::IsDate(text) ? vb::parseDate(text).date() : vb::now().date());
+    calendar->move(mapToGlobal(QPoint(Units::twipsToPixels(atTwips.x()), Units::twipsToPixels(atTwips.y()))));
+    calendar->show();
+    calendar->setFocus();
+}
+
+void VoucherForm::calendarChosen(QCalendarWidget *calendar, const QDate &day)
+{
+    calendar->hide();
+    if (calendar == MonthViewRq) {
+        setDate(day, true);
+        m_boxes[1]->setFocus();
+    } else {
+        m_boxes[m_spec.line.expiryBox]->setText(vb::dayText(day));
+        m_boxes[m_spec.line.expiryBox]->setFocus();
+    }
+}
+
+void VoucherForm::setDate(const QDate &day, bool withTime)
+{
+    if (withTime)
+        m_keptDateTime = vb::dayText(day) + QLatin1Char(' ') + vb::now().toString(QStringLiteral("hh:mm:ss"));
+    m_boxes[1]->setText(vb::dayText(day));
+    if (!m_readOnly)
+        renumber();
+}
+
+// ---------------------------------------------------------------- posting and closing
+
+PostingContext VoucherForm::context() const
+{
+    PostingContext c;
+    c.spec = &m_spec;
+    c.djid = m_djid;
+    c.number = m_boxes[0]->text();
+    c.dateText = m_boxes[1]->text();
+    c.keptDateTime = m_keptDateTime;
+    for (const HeaderField &f : m_spec.header)
+        c.boxes[f.box] = m_boxes[f.box]->text();
+    c.kept = m_kept;
+    c.networkId = shared(HubSys::NetworkId);
+    c.networkName = shared(HubSys::NetworkName);
+    c.companyId = shared(HubSys::CompanyId);
+    c.companyName = shared(HubSys::CompanyName);
+    c.lines = lines();
+    return c;
+}
+
+void VoucherForm::showRefusal(const Refusal &r)
+{
+    mOften::ShowMessageBox(r.message, 10, r.style, r.title.isEmpty() ? Attention : r.title);
+    if (isClosing())
+        return;
+    if (r.renumber)
+        renumber();
+    if (r.openCalendar)
+        toggleCalendar(MonthViewRq, 1, m_spec.calendarAt);
+    else if (!r.focusControl.isEmpty()) {
+        if (auto *w = findChild<QWidget *>(r.focusControl))
+            w->setFocus();
+    } else if (m_boxes.value(r.focusBox))
+        m_boxes[r.focusBox]->setFocus();
+}
+
+void VoucherForm::post()
+{
+    HandlerGuard guard(this);
+    if (!guard || m_readOnly || !lines())
+        return;
+    const PostingContext ctx = context();
+    if (auto r = VoucherPosting::check(ctx)) {
+        showRefusal(*r);
+        return;
+    }
+    const int answer = mOften::ShowMessageBox(m_spec.confirmText, 10, MsgStyle::YesNo | MsgStyle::Question, m_spec.confirmTitle);
+    if (isClosing() || !lines())
+        return;
+    if (answer == MsgAnswer::No) {
+        if (m_boxes.value(m_spec.confirmNoFocus))
+            m_boxes[m_spec.confirmNoFocus]->setFocus();
+        return;
+    }
+    const qint32 hwnd = link()->hwnd();
+    try {
+        VoucherPosting::post(context(), [this, hwnd](const Posted &posted) {
+            // The drafts are gone: the form holds no set, so closing writes nothing.
+            m_data.setRs(nullptr);
+            VoucherPosting::announce(
+                posted, m_spec,
+                [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
+                    say(label, one, two, three);
+                },
+                [this] { return !isClosing(); }, Variant(hwnd));
+        });
+    } catch (const PostingRefused &e) {
+        showRefusal(e.refusal);
+        return;
+    } catch (const DataError &e) {
+        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
+        if (lines())
+            return; // rolled back: the voucher stays as it was
+        // Posted; only what was said afterwards failed.
+    }
+    closeForm();
+}
+
+bool VoucherForm::headerBlank() const
+{
+    for (const HeaderField &f : m_spec.header) {
+        if (!f.inBlankTest)
+            continue;
+        const QString t = trimmed(m_boxes[f.box]);
+        if (f.showAsAmount ? !(t.isEmpty() || vb::Val(t) == 0) : !t.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void VoucherForm::onClosing()
+{
+    MonthViewRq->hide();
+    MonthView1->hide();
+    Recordset *rs = lines();
+    if (!rs || m_readOnly) {
+        m_data.setRs(nullptr);
+        return;
+    }
+    try {
+        if (rs->RecordCount() > 0 && !rs->Eof() && !rs->Bof()
+            && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty() && headerBlank()) {
+            // Untouched (or emptied): nothing stays behind.
+            rs->Delete();
+            rs->UpdateBatch();
+        } else {
+            VoucherPosting::writeHeader(context());
+            rs->UpdateBatch();
+        }
+    } catch (const DataError &e) {
+        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
+    }
+    m_data.setRs(nullptr);
+}
+
+// ---------------------------------------------------------------- hub
+
+void VoucherForm::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    const bool mine = one.toText() == QString::number(link()->hwnd());
+    if (HubLabel::is(label, HubLabel::Active)) {
+        if (mine) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    } else if (HubLabel::is(label, HubLabel::Select)) {
+        if (mine)
+            applySelect(two.toText(), three.toText());
+    } else if (HubLabel::is(label, HubLabel::PrintOff)) {
+        if (mine) {
+            setEnabled(true);
+            showNormal();
+            refresh();
+        }
+    } else {
+        ComponentForm::onHubMessage(label, one, two, three);
+    }
+}
+
+void VoucherForm::print()
+{
+    // The print control hosts the preview; until it is in the suite the
+    // voucher prints nothing.
+    if (memo() && memo()->Sys(HubSys::PrintBusy).toBool())
+        return;
+}
+
+} // namespace VoucherFrame

@@ -1,0 +1,131 @@
+#pragma once
+// The voucher form: one window for every voucher component, driven by its
+// VoucherTypeSpec. It opens a new voucher, a draft ("~" and its djid) or a
+// posted voucher read-only ("不可修改", "~" and its djid); holds the lines in
+// a batch set of `warehouse_cg` rows while the user edits; posts through
+// VoucherPosting; keeps an unfinished voucher as a draft when it closes.
+//
+// Controls by name: txtdat_0 … (header and line boxes), ComboDW (unit),
+// ComboDj (recent prices) or the price box, ComboPh (batch list of outbound
+// vouchers), HFlexDat (the lines), LabJe (the total), cmdSave, cmdPrint,
+// CmdClose, CmdAdd, CmdDel, CmdChange, cmdDate, cmdTime, cmdHp, the header's
+// picker buttons (each HeaderField's buttonName), MonthViewRq, MonthView1.
+#include "voucherlines.h"
+#include "voucherposting.h"
+#include "voucherspec.h"
+
+#include "shell/PlumeMemory/componentform.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace KVTbutton {
+class Button;
+}
+class QCalendarWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class RecordsetModel;
+
+namespace VoucherFrame {
+
+class VoucherForm : public ComponentForm
+{
+    Q_OBJECT
+public:
+    explicit VoucherForm(const VoucherTypeSpec &spec);
+    ~VoucherForm() override;
+
+    void start() override;
+    // The refresh: a blank line when the set is empty, the total, the grid
+    // rebound on the remembered row, the editor reloaded from it.
+    void refresh();
+
+    const VoucherTypeSpec &spec() const { return m_spec; }
+    QString djid() const { return m_djid; }
+    bool isReadOnly() const { return m_readOnly; }
+    QLineEdit *box(int index) const { return m_boxes.value(index); }
+    // The draft set (nullptr once posted).
+    Recordset *lines() const;
+
+protected:
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
+    void onClosing() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void openVoucher();
+    void loadHeader();
+    void setDate(const QDate &day, bool withTime);
+    void renumber();
+    QString shared(int number) const;
+    PostingContext context() const;
+    bool headerBlank() const;
+
+    // Line editor.
+    void selectLine();
+    void clearTags(const QString &value);
+    VoucherLines::GoodsLine editorLine() const;
+    void takeGoods(const QString &name, const QString &code, const QString &conversion, const QString &mainUnit,
+                   const QString &specification, const QString &producer, const QString &approval,
+                   const QString &category, double urgingDays);
+    void fillUnitList(const QString &conversion, const QString &unit);
+    void fillPrices(const QString &prices, const QString &shown);
+    void fillBatches(const QString &batch);
+    bool lineChecksPass(bool adding);
+    void addLine();
+    void changeLine();
+    void deleteLine();
+    void unitChosen(int position);
+    void barcodeEntered();
+    void resolveGoods();
+    void pickGoods();
+    void addPickedGoods(const QString &ids);
+
+    // Header.
+    void resolveHeader(const HeaderField &field);
+    void callPicker(const HeaderField &field);
+    void applySelect(const QString &tag, const QString &three);
+    const HeaderField *field(int box) const;
+    void boxEdited(int index, const QString &text);
+    void boxEnter(int index);
+    void boxLeft(int index);
+
+    // Posting, calendars, printing.
+    void post();
+    void showRefusal(const Refusal &r);
+    void toggleCalendar(QCalendarWidget *calendar, int box, const QPoint &atTwips);
+    void calendarChosen(QCalendarWidget *calendar, const QDate &day);
+    void print();
+
+    VoucherTypeSpec m_spec;
+    QVector<QLineEdit *> m_boxes;
+    QHash<int, QWidget *> m_companion; // the label or button that names a box
+    QHash<int, QString> m_tags;        // change flags: "", "0", "1"
+    QHash<QString, QString> m_kept;    // kept header codes by column
+    QLabel *Label1 = nullptr, *LabJe = nullptr, *Ima = nullptr;
+    QComboBox *ComboDW = nullptr, *ComboDj = nullptr, *ComboPh = nullptr;
+    QTableView *HFlexDat = nullptr;
+    RecordsetModel *m_model = nullptr;
+    QCalendarWidget *MonthViewRq = nullptr, *MonthView1 = nullptr;
+    QList<KVTbutton::Button *> m_editButtons;     // disabled in read-only mode
+    KVTbutton::Button *cmdSave = nullptr, *cmdPrint = nullptr, *CmdClose = nullptr;
+
+    clsSuperData m_data;
+    QString m_djid;
+    bool m_isNew = true;
+    bool m_readOnly = false;
+    bool m_filling = false;            // the form itself fills boxes
+    QString m_keptDateTime;
+    VoucherLines::GoodsLine m_goods;   // kept goods fields of the line in the editor
+    QString m_lineId;
+    int m_gridRow = 1;
+    VoucherLines::UnitSwitchState m_unitSwitch;
+    int m_lastHoverY = -1000;
+};
+
+} // namespace VoucherFrame
