@@ -202,6 +202,13 @@ TEST_F(PurchaseVoucherTest, PostingChecksThenPostsAndAnnouncesInOrder)
     run(QStringLiteral("expect-query \"SELECT djbm, dwbm, xkzh, ckbm, zybm, hpsl, hpdj, hpje, ph, hpyxq FROM warehouse "
                        "WHERE djlx = '进货'\" \"WLJH202306011|DW1|XK-1|CK1|ZY1|2|12.5|25|A1|2025-06-01\"\n"
                        "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx <> '质量验收'\" 0\n"));
+    // Shown read-only: locked, the stamp shown, nothing written on closing.
+    run(QStringLiteral("create %1 不可修改~%2\nwindow frmWorkDjWlJH\nexpect-visible Ima 1\nexpect-enabled cmdSave 0\n"
+                       "expect-enabled CmdAdd 0\nexpect-enabled cmdPrint 1\nexpect-text txtdat_2 甲公司\n"
+                       "expect-text txtdat_0 WLJH202306011\ntype txtdat_8 x\nexpect-text txtdat_8 \"\"\nclose\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx = '进货'\" 0\n"
+                       "expect-query \"SELECT count(*) FROM warehouse WHERE djlx = '进货'\" 1\n")
+            .arg(ProgId, id));
 }
 
 TEST_F(PurchaseVoucherTest, AnExitDuringNetStopsBeforeCall)
@@ -219,7 +226,7 @@ TEST_F(PurchaseVoucherTest, AnExitDuringNetStopsBeforeCall)
                        "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx = '进货'\" 0\n"));
 }
 
-TEST_F(PurchaseVoucherTest, WarehouseOfAnotherNetworkAndReadOnlyVoucher)
+TEST_F(PurchaseVoucherTest, WarehouseOfAnotherNetworkIsRefused)
 {
     run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId));
     run(QStringLiteral("type txtdat_3 CK2{Enter}\n"

@@ -795,20 +795,25 @@ void VoucherForm::addPickedGoods(const QString &ids)
 
 // ---------------------------------------------------------------- header boxes
 
+Filter VoucherForm::filterOf(int index) const
+{
+    const LineEditorSpec &ls = m_spec.line;
+    if (index == 0 || index == ls.goodsBox)
+        return Filter::Strict;
+    if (const HeaderField *f = field(index))
+        return f->filter;
+    if (index == ls.quantityBox || index == ls.priceBox)
+        return Filter::Decimal;
+    if (index == ls.batchBox || index == ls.infoBox)
+        return Filter::Light;
+    return Filter::None;
+}
+
 void VoucherForm::boxEdited(int index, const QString &text)
 {
     if (m_filling)
         return;
-    const LineEditorSpec &ls = m_spec.line;
-    Filter filter = Filter::None;
-    if (index == 0 || index == ls.goodsBox)
-        filter = Filter::Strict;
-    else if (const HeaderField *f = field(index))
-        filter = f->filter;
-    else if (index == ls.quantityBox || index == ls.priceBox)
-        filter = Filter::Decimal;
-    else if (index == ls.batchBox || index == ls.infoBox)
-        filter = Filter::Light;
+    const Filter filter = filterOf(index);
     const QString t = vb::Trim(text);
     bool clear = false;
     if (filter == Filter::Strict)
@@ -1045,21 +1050,12 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (k->text().isEmpty() || box->isReadOnly())
             return false;
-        const HeaderField *f = field(index);
-        const LineEditorSpec &ls = m_spec.line;
-        const bool decimal = index == ls.quantityBox || index == ls.priceBox || (f && f->filter == Filter::Decimal);
-        if (decimal) {
+        const Filter filter = filterOf(index);
+        if (filter == Filter::Decimal) {
             int code = k->text().at(0).unicode();
             mOften::FilterDecimalKey(box->text(), code);
             return code == 0;
         }
-        Filter filter = Filter::None;
-        if (index == 0 || index == ls.goodsBox)
-            filter = Filter::Strict;
-        else if (f)
-            filter = f->filter;
-        else if (index == ls.batchBox || index == ls.infoBox)
-            filter = Filter::Light;
         if (filter == Filter::Strict)
             return mOften::ContainsAnyChar(k->text(), CharSets::Full);
         if (filter == Filter::Light)

@@ -91,6 +91,7 @@ private:
     void callPicker(const HeaderField &field);
     void applySelect(const QString &tag, const QString &three);
     const HeaderField *field(int box) const;
+    Filter filterOf(int box) const;
     void boxEdited(int index, const QString &text);
     void boxEnter(int index);
     void boxLeft(int index);

@@ -1,0 +1,259 @@
+// The voucher frame on the shared ledger of a million warehouse rows:
+//   Post       VoucherPosting::post of a 50-line purchase draft: the number
+//              check, the lines into warehouse, the draft deleted, the
+//              follow-up draft (floor: one prepared insert of the 50 lines
+//              and the delete of the draft, in one transaction)
+//   BatchStock FillStockBatchList for 50 goods (floor: one grouped indexed
+//              query of the batches of the 50 goods)
+//   OpenDraft  the purchase voucher opening a 50-line draft (form, lines,
+//              grid, editor), closed untimed
+// Goals, one line each after the table:
+//   ratio vouchers/post <suite / floor> goal 3
+//   ratio vouchers/batch-stock <suite / floor> goal 2
+//   time vouchers/batch-stock <ms> goal 50
+//   time vouchers/open-draft <ms> goal 100
+// Run: scripts/bench vouchers_bench.
+
+#include "vouchers/PlumeWorkDjWlJH/purchasespec.h"
+#include "vouchers/frame/voucherform.h"
+#include "vouchers/frame/voucherposting.h"
+
+#include "common/stockbatch.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int Lines = 50;
+const QString DraftId = QStringLiteral("BENCHDRAFT");
+
+struct Fixture
+{
+    std::unique_ptr<clsMemory> hub;
+    VoucherFrame::VoucherTypeSpec spec;
+    std::vector<VariantList> lines; // the draft's rows in the ledger's column order
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    if (f.hub)
+        return f;
+    Bench::Ledger &l = Bench::ledger();
+    f.hub = std::make_unique<clsMemory>();
+    f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
+    f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+    f.spec = PurchaseVoucher::spec();
+    const int djid = Bench::ledgerColumns().indexOf(QStringLiteral("djid"));
+    const int djbm = Bench::ledgerColumns().indexOf(QStringLiteral("djbm"));
+    const int myid = Bench::ledgerColumns().indexOf(QStringLiteral("myid"));
+    for (int i = 0; i < Lines; ++i) {
+        VariantList row = Bench::ledgerRow(l.rows + i);
+        row[djid] = DraftId;
+        row[djbm] = QStringLiteral("WLJH20991231%1").arg(1);
+        row[myid] = QStringLiteral("BENCHLINE%1").arg(i);
+        f.lines.push_back(row);
+    }
+    // Leftovers of an interrupted run.
+    l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?; "
+                                        "DELETE FROM warehouse_cg WHERE djlx = '质量验收'"),
+                         {DraftId, DraftId});
+    return f;
+}
+
+// Writes the draft into warehouse_cg (untimed).
+void writeDraft()
+{
+    Connection &cn = *Bench::ledger().encrypted;
+    const QString marks = QString("?, ").repeated(Bench::ledgerColumns().size() - 1) + "?";
+    Transaction tx(cn);
+    for (const VariantList &row : fixture().lines)
+        cn.Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(Bench::ledgerColumnList(), marks), row);
+    tx.commit();
+}
+
+// Removes what a posting wrote (untimed).
+void undoPosting()
+{
+    Bench::ledger().encrypted->Execute(
+        QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ? OR djlx = '质量验收'"),
+        {DraftId, DraftId});
+}
+
+void PostSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        clsSuperData draft;
+        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(Bench::ledgerColumnList()),
+                           {DraftId});
+        VoucherFrame::PostingContext ctx;
+        ctx.spec = &f.spec;
+        ctx.djid = DraftId;
+        ctx.number = f.lines.front().at(Bench::ledgerColumns().indexOf(QStringLiteral("djbm"))).toText();
+        ctx.dateText = QStringLiteral("2099-12-31");
+        ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+        ctx.companyId = QStringLiteral("U1");
+        ctx.networkId = QStringLiteral("N1");
+        ctx.lines = draft.Rs().get();
+        state.ResumeTiming();
+        VoucherFrame::VoucherPosting::post(ctx, {});
+        state.PauseTiming();
+        draft.setRs(nullptr);
+        undoPosting();
+        state.ResumeTiming();
+    }
+}
+
+void PostFloor(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    sqlite3 *db = Bench::ledger().encrypted->handle();
+    const QString marks = QString("?, ").repeated(Bench::ledgerColumns().size() - 1) + "?";
+    const QByteArray insert = QString("INSERT INTO warehouse (%1) VALUES (%2)").arg(Bench::ledgerColumnList(), marks).toUtf8();
+    const QByteArray draftId = DraftId.toUtf8();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr);
+        for (const VariantList &row : f.lines) {
+            for (int c = 0; c < row.size(); ++c) {
+                const Variant &v = row.at(c);
+                if (v.type() == Variant::Type::Double || v.type() == Variant::Type::Integer) {
+                    sqlite3_bind_double(st, c + 1, v.toNumber());
+                } else {
+                    const QByteArray t = v.toText().toUtf8();
+                    sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_stmt *del = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM warehouse_cg WHERE djid = ?", -1, &del, nullptr);
+        sqlite3_bind_text(del, 1, draftId.constData(), int(draftId.size()), SQLITE_TRANSIENT);
+        sqlite3_step(del);
+        sqlite3_finalize(del);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        undoPosting();
+        state.ResumeTiming();
+    }
+}
+
+// The goods of the draft's 50 lines.
+QList<QPair<QString, QString>> goods()
+{
+    QList<QPair<QString, QString>> g;
+    const int code = Bench::ledgerColumns().indexOf(QStringLiteral("hpbm"));
+    const int name = Bench::ledgerColumns().indexOf(QStringLiteral("hpmc"));
+    for (const VariantList &row : fixture().lines)
+        g.append({row.at(code).toText(), row.at(name).toText()});
+    return g;
+}
+
+void BatchStockSuite(benchmark::State &state)
+{
+    const auto items = goods();
+    QComboBox combo;
+    int listed = 0;
+    for (auto _ : state) {
+        listed = 0;
+        for (const auto &item : items) {
+            mOften::FillStockBatchList(&combo, item.first, item.second, QString());
+            listed += combo.count();
+        }
+    }
+    state.counters["batches"] = listed;
+}
+
+void BatchStockFloor(benchmark::State &state)
+{
+    const auto items = goods();
+    sqlite3 *db = Bench::ledger().encrypted->handle();
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < items.size(); ++i)
+        marks += QStringLiteral(", ?");
+    const QByteArray sql =
+        QStringLiteral("SELECT hpbm, ph, sum(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl ELSE 0 END) - "
+                       "sum(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl ELSE 0 END) AS s "
+                       "FROM warehouse WHERE hpbm IN (%1) AND unitid = 'U1' GROUP BY hpbm, ph HAVING s > 0")
+            .arg(marks)
+            .toUtf8();
+    int listed = 0;
+    for (auto _ : state) {
+        listed = 0;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        for (int i = 0; i < items.size(); ++i) {
+            const QByteArray t = items.at(i).first.toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++listed;
+        sqlite3_finalize(st);
+    }
+    state.counters["batches"] = listed;
+}
+
+void OpenDraftSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    writeDraft();
+    for (auto _ : state) {
+        f.hub->SetStore(7, 0, QStringLiteral("~") + DraftId);
+        auto *form = new VoucherFrame::VoucherForm(f.spec);
+        form->start();
+        benchmark::DoNotOptimize(form->lines());
+        state.PauseTiming();
+        form->closeForm();
+        delete form;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    undoPosting();
+}
+
+} // namespace
+
+BENCHMARK(PostSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BatchStockSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BatchStockFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenDraftSuite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
+        qputenv("PLUME_HUB", QByteArray("plume-vouchers-bench-") + QByteArray::number(::getpid()));
+    QApplication app(argc, argv);
+    fixture(); // the ledger, the hub and the draft rows before any timed loop
+    Bench::ratioGoal("vouchers/post", "PostSuite", "PostFloor", 3);
+    Bench::ratioGoal("vouchers/batch-stock", "BatchStockSuite", "BatchStockFloor", 2);
+    Bench::timeGoal("vouchers/batch-stock", "BatchStockSuite", 50);
+    Bench::timeGoal("vouchers/open-draft", "OpenDraftSuite", 100);
+    const int status = Bench::run(argc, argv);
+    fixture().hub.reset();
+    return status;
+}
