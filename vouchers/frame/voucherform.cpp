@@ -1078,7 +1078,7 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
         // Hovering moves the focus while the voucher is the foreground
         // window, once the pointer moved 20 twips up or down.
         const int y = Units::pixelsToTwips(box->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()).y());
-        if (memo() && memo()->ActiveWindow_Hwnd() == link()->hwnd() && qAbs(y - m_lastHoverY) >= 20) {
+        if (qAbs(y - m_lastHoverY) >= 20 && memo() && memo()->ActiveWindow_Hwnd() == link()->hwnd()) {
             m_lastHoverY = y;
             box->setFocus();
         }
