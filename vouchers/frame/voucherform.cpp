@@ -57,7 +57,7 @@ QString dayOf(const Variant &v)
     return d.isValid() ? vb::dayText(d.date()) : QString();
 }
 
-// Column titles of the grid from the spec.
+// Column titles of the grid from the voucher type's data.
 class TitledModel : public QIdentityProxyModel
 {
 public:
@@ -156,7 +156,7 @@ void VoucherForm::buildControls()
         m_boxes[i] = makeBox(i);
     m_boxes[0]->setMaxLength(m_spec.numberMaxLength);
 
-    // Header: number, date, then the spec's fields, three to a row.
+    // Header: number, date, then the type's header fields, three to a row.
     auto *header = new QGridLayout;
     int cell = 0;
     auto place = [&](QWidget *caption, QWidget *box) {

@@ -1,5 +1,5 @@
 #pragma once
-// Posting a voucher, without widgets: the checks in the spec's order, the
+// Posting a voucher, without widgets: the checks in the type's order, the
 // header write, and the move of the draft lines into the ledger.
 //
 // post() is all or nothing, in one transaction: the number is checked again
@@ -60,7 +60,7 @@ QString djrqToWrite(const PostingContext &ctx);
 // Locked when a closing exists and the voucher's djrq is not later than it.
 bool isLocked(const QString &djrq, const QString &newestClosing);
 
-// The checks of the spec, in its order; the first failure, or none.
+// The checks of the voucher type, in its order; the first failure, or none.
 std::optional<Refusal> check(const PostingContext &ctx);
 
 // Every line has a batch (unless its category is "非药品类"), a quantity and,

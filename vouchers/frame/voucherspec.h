@@ -8,7 +8,7 @@
 //
 // A component fills a spec and registers the frame under its ProgID:
 //   registerForm<VoucherForm>("PlumeWorkDjWlJH.clsWorkDjWlJH", purchaseSpec());
-// It never copies or subclasses the form to change it: a need the spec
+// It never copies or subclasses the form to change it: a need the data
 // cannot express is a new field or hook here, used by every member alike.
 #include "platform/variant.h"
 #include <QList>
@@ -69,7 +69,7 @@ struct HeaderField
     bool showAsAmount = false; // shown "0.000", written as a number (0 when not one)
 };
 
-// Checks of posting, in the order of the spec's `postChecks`.
+// Checks of posting, in the order of `postChecks`.
 enum class PostCheck {
     Number,     // blank number: "请录入单号！" (and a new number when `renumberOnEmpty`)
     NumberUsed, // "单据编号重复,请重新输入"
@@ -169,7 +169,7 @@ struct PostingContext;
 // Named hooks: what a member needs beyond data.
 struct VoucherHooks
 {
-    // Further checks after the spec's own, before the confirmation.
+    // Further checks after the type's own, before the confirmation.
     std::function<std::optional<Refusal>(const PostingContext &)> extraChecks;
     // Further rows inside the posting transaction (companion vouchers);
     // answers the further voucher identities to announce with Net.
