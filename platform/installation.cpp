@@ -211,6 +211,7 @@ QProcessEnvironment childEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PLUME_DB_KEY"));
+    env.remove(QStringLiteral("PLUME_NET_SECRET")); // the units' secret: no other program needs it
     return env;
 }
 

@@ -63,6 +63,9 @@ public:
     // byte blocks are taken only on logged-in links. False when no such link.
     bool SetLoggedIn(const QString &sAddress, qint32 lPort, bool loggedIn = true);
     bool IsLoggedIn(const QString &sAddress, qint32 lPort) const;
+    // Called from an InfoArrival handler: the item that arrived is not
+    // acknowledged (the owner could not take it), so the sender keeps it.
+    void RefuseArrival() { m_shared.refuseArrival = true; }
     bool IsConnected(const QString &sAddress, qint32 lPort) const;
     // The port the listening side listens on (0 when none listens): Start
     // with Listen and port 0 takes a free port.

@@ -660,13 +660,21 @@ void frmShip::onData(const Frame &frame)
     ack->lPartNow = a.partNow;
     ack->sTag = a.tag;
     ack->sData = a.data;
-    enqueue(std::move(ack));
 
     if (last) {
         const QString label = info.sLabel;
         const QString tag = info.sTag;
         const QString other = info.sData;
         m_receiving.erase(it);
+        // The owner may refuse the item from its handler (it could not take
+        // it): then no acknowledgement goes, and the sender keeps the item.
+        const bool outer = m_shared->refuseArrival;
+        m_shared->refuseArrival = false;
         say(QStringLiteral("Message"), label, tag, other, result);
+        const bool refused = m_shared->refuseArrival;
+        m_shared->refuseArrival = outer;
+        if (refused || m_shutDown)
+            return;
     }
+    enqueue(std::move(ack));
 }

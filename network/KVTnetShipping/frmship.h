@@ -29,6 +29,7 @@ struct ShipShared
     ShipClock *clock = nullptr;
     QString receiveFolder;                       // ends in "/"
     QHostAddress localAddress = QHostAddress::Any; // listen address, source of outgoing links
+    bool refuseArrival = false;                    // set by the owner's InfoArrival handler
 };
 
 class frmShip : public QObject

@@ -15,7 +15,13 @@
 //   --set N=TEXT       writes Sys(N) at the start
 //   --get N            prints "GET <text>" at the start
 //   --say L            says L at the start
+//   --print L          prints "HEARD <one>\t<two>\t<three>" for every message L
+//                      (an object as "<object>")
 //   --echo PATH        no hub: a raw local-socket echo server at PATH
+//
+// Lines on the standard input are commands, each answered with one line:
+//   SAY\t<label>[\t<one>[\t<two>[\t<three>]]]   says it, prints "SAID"
+//   GET\t<n>                                     prints "GET <text>"
 
 #include "clsmemory.h"
 
@@ -80,6 +86,7 @@ int main(int argc, char **argv)
     QString tag = QStringLiteral("P");
     QHash<QString, QString> replies, slow, types, modal;
     QString hangOn;
+    QStringList printed;
     QList<QPair<QString, QString>> actions;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &opt = args.at(i), &val = args.at(i + 1);
@@ -101,6 +108,8 @@ int main(int argc, char **argv)
             modal.insert(split(val).first.toUpper(), split(val).second);
         else if (opt == QLatin1String("--type-on"))
             types.insert(split(val).first.toUpper(), split(val).second);
+        else if (opt == QLatin1String("--print"))
+            printed << val.toUpper();
         else
             actions.append({opt, val});
     }
@@ -110,8 +119,12 @@ int main(int argc, char **argv)
         auto m = std::make_unique<clsMemory>();
         clsMemory *memo = m.get();
         QObject::connect(memo, &clsMemory::Message, memo,
-                         [=](const QString &label, const Variant &one, const Variant &, const Variant &) {
+                         [=](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
             const QString key = label.toUpper();
+            if (i == 0 && printed.contains(key)) {
+                auto text = [](const Variant &v) { return v.isObject() ? QStringLiteral("<object>") : v.toText(); };
+                say(QStringLiteral("HEARD %1\t%2\t%3").arg(text(one), text(two), text(three)));
+            }
             if (logSlot >= 0)
                 memo->setSys(logSlot, memo->Sys(logSlot).toText() + QStringLiteral("%1%2:%3;").arg(tag).arg(i).arg(label));
             if (i != 0)
@@ -152,13 +165,28 @@ int main(int argc, char **argv)
         say(QStringLiteral("LOST"));
     });
 
-    // Ends when the standard input closes.
+    // Takes commands from the standard input; ends when it closes.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input]() {
-        char buf[256];
-        if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) {
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input, &pending, memo]() {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
             input.setEnabled(false);
             QCoreApplication::quit();
+            return;
+        }
+        pending.append(buf, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QStringList f = QString::fromUtf8(pending.left(end)).split(QLatin1Char('\t'));
+            pending.remove(0, end + 1);
+            if (f.first() == QLatin1String("SAY") && f.size() >= 2) {
+                memo->Say(f.at(1), f.value(2), f.value(3), f.value(4));
+                say(QStringLiteral("SAID"));
+            } else if (f.first() == QLatin1String("GET") && f.size() >= 2) {
+                say(QStringLiteral("GET ") + memo->Sys(f.at(1).toInt()).toText());
+            }
         }
     });
     say(QStringLiteral("READY"));

@@ -1,0 +1,201 @@
+#include "unitprocess.h"
+
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/schema.h"
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+namespace {
+
+const QByteArray Key = "x'706c756d652d746573742d6b65792d706c756d652d746573742d6b65792d3031'";
+
+VariantList variants(const QVariantList &params)
+{
+    VariantList out;
+    for (const QVariant &p : params)
+        out << Variant::fromQVariant(p);
+    return out;
+}
+
+} // namespace
+
+UnitProcess::UnitProcess(const QString &address, quint16 port, const Identity &identity, const QString &secret)
+    : m_address(address), m_port(port), m_identity(identity), m_secret(secret)
+{
+    m_hub = QStringLiteral("plume-unit-%1-%2-%3")
+                .arg(QCoreApplication::applicationPid())
+                .arg(identity.id)
+                .arg(QRandomGenerator::global()->generate(), 0, 16);
+    Schema::registerAllTables();
+    m_db = Connection::open(home() + QStringLiteral("/vesk.kvt"), QString::fromLatin1(Key));
+    Schema::ensure(*m_db);
+    exec(QStringLiteral("INSERT INTO Login_Self (temp, unitid, Unit, netid, NetMc, apply, ServerID, ApplyNumber, ApplyID) "
+                        "VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {identity.id, identity.name, identity.net, identity.netName, identity.role, identity.server,
+          identity.applyNumber, identity.applyId});
+    // The documents' table, until the office tools define it.
+    if (!Schema::findTable(QStringLiteral("pub_file")))
+        exec(QStringLiteral("CREATE TABLE pub_file (MyID TEXT, FileName TEXT, filedir TEXT, filezl TEXT, FileTitle TEXT, "
+                            "fileinf TEXT, filesender TEXT, tousername TEXT, userid TEXT, ToUserID TEXT, DTime TEXT, "
+                            "Tag SMALLINT)"));
+}
+
+UnitProcess::~UnitProcess()
+{
+    kill();
+    if (m_probe) {
+        m_probe->closeWriteChannel();
+        if (!m_probe->waitForFinished(5000))
+            m_probe->kill();
+    }
+}
+
+quint16 UnitProcess::freePort(const QStringList &addresses)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTcpServer first;
+        if (!first.listen(QHostAddress(addresses.first()), 0))
+            continue;
+        const quint16 port = first.serverPort();
+        bool free = true;
+        for (const QString &a : addresses.mid(1)) {
+            QTcpServer other;
+            free = free && other.listen(QHostAddress(a), port);
+        }
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
+Connection &UnitProcess::db()
+{
+    return *m_db;
+}
+
+void UnitProcess::exec(const QString &sql, const QVariantList &params)
+{
+    m_db->Execute(sql, variants(params));
+}
+
+QString UnitProcess::one(const QString &sql, const QVariantList &params)
+{
+    QString value = QStringLiteral("<none>");
+    m_db->forEachRow(sql, variants(params), [&](const VariantList &row) {
+        value = row.at(0).isNull() ? QStringLiteral("<null>") : row.at(0).toText();
+        return false;
+    });
+    return value;
+}
+
+int UnitProcess::count(const QString &table, const QString &where)
+{
+    return one(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + where).toInt();
+}
+
+void UnitProcess::setServer(const QString &address, quint16 port)
+{
+    exec(QStringLiteral("DELETE FROM TSDZ_ServerAddress"));
+    exec(QStringLiteral("INSERT INTO TSDZ_ServerAddress (Address, Port, Tag) VALUES (?, ?, '当前使用')"), {address, port});
+}
+
+bool UnitProcess::listening() const
+{
+    QTcpServer probe;
+    return !probe.listen(QHostAddress(m_address), m_port) && probe.serverError() == QAbstractSocket::AddressInUseError;
+}
+
+bool UnitProcess::startProbe()
+{
+    if (m_probe && m_probe->state() == QProcess::Running)
+        return true;
+    m_probe = std::make_unique<QProcess>();
+    m_probeReady = false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLUME_HOME"), home());
+    env.insert(QStringLiteral("PLUME_HUB"), m_hub);
+    m_probe->setProcessEnvironment(env);
+    QObject::connect(m_probe.get(), &QProcess::readyReadStandardOutput, [this] { readProbe(); });
+    m_probe->start(TestEnv::binaryFolder() + QStringLiteral("/PlumeMemoryProbe"), {QStringLiteral("--print"), QStringLiteral("Net")});
+    return m_probe->waitForStarted(10000)
+           && TestEnv::waitUntil([&] { return m_probeReady; }, 20000);
+}
+
+void UnitProcess::readProbe()
+{
+    m_probeOut += m_probe->readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_probeOut.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_probeOut.left(end));
+        m_probeOut.remove(0, end + 1);
+        if (line == QLatin1String("SAID"))
+            ++m_said;
+        else if (line.startsWith(QLatin1String("HEARD ")))
+            m_heard << line.mid(6).split(QLatin1Char('\t'));
+        else if (line == QLatin1String("READY"))
+            m_probeReady = true;
+    }
+}
+
+bool UnitProcess::start(int timeoutMs)
+{
+    if (!startProbe())
+        return false;
+    m_unit = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLUME_HOME"), home());
+    env.insert(QStringLiteral("PLUME_DB_KEY"), QString::fromLatin1(Key));
+    env.insert(QStringLiteral("PLUME_HUB"), m_hub);
+    env.insert(QStringLiteral("PLUME_NET_SECRET"), m_secret);
+    env.insert(QStringLiteral("PLUME_NET_ADDRESS"), m_address);
+    env.insert(QStringLiteral("PLUME_NET_PORT"), QString::number(m_port));
+    env.insert(QStringLiteral("PLUME_TEST_NET_TICK_DIVISOR"), QStringLiteral("10"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_unit->setProcessEnvironment(env);
+    m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_unit->setStandardOutputFile(QProcess::nullDevice());
+    m_unit->start(TestEnv::binaryFolder() + QStringLiteral("/PlumeVesk"), {});
+    return m_unit->waitForStarted(10000) && TestEnv::waitUntil([&] { return listening(); }, timeoutMs);
+}
+
+void UnitProcess::kill()
+{
+    if (!m_unit)
+        return;
+    if (m_unit->state() != QProcess::NotRunning) {
+        m_unit->kill();
+        m_unit->waitForFinished(5000);
+    }
+    m_unit.reset();
+}
+
+bool UnitProcess::running() const
+{
+    return m_unit && m_unit->state() == QProcess::Running;
+}
+
+bool UnitProcess::say(const QString &label, const QString &one, const QString &two, const QString &three)
+{
+    if (!startProbe())
+        return false;
+    const int before = m_said;
+    m_probe->write((QStringList{QStringLiteral("SAY"), label, one, two, three}.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    return TestEnv::waitUntil([&] { return m_said > before; }, 20000);
+}
+
+QList<QStringList> UnitProcess::heard() const
+{
+    return m_heard;
+}
+
+bool UnitProcess::heardNet(const QString &sub, const QString &two) const
+{
+    for (const QStringList &h : m_heard)
+        if (h.value(0) == sub && (two.isNull() || h.value(1) == two))
+            return true;
+    return false;
+}

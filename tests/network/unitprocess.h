@@ -1,0 +1,79 @@
+#pragma once
+// A unit of the branch network as the suite runs it: PlumeVesk without a
+// command line (the background road only) in a program folder, database and
+// hub of its own, listening on its own loopback address. The test prepares
+// the unit's database before the start, reads it while the unit runs, says
+// hub messages there through a hub probe and hears its `Net` reports.
+
+#include <QHostAddress>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class Connection;
+
+class UnitProcess
+{
+public:
+    struct Identity
+    {
+        QString id, name, net, netName, role, server;
+        QString applyNumber, applyId;
+    };
+
+    UnitProcess(const QString &address, quint16 port, const Identity &identity, const QString &secret);
+    ~UnitProcess();
+    UnitProcess(const UnitProcess &) = delete;
+    UnitProcess &operator=(const UnitProcess &) = delete;
+
+    // A port free on every one of these addresses.
+    static quint16 freePort(const QStringList &addresses);
+
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
+    const Identity &identity() const { return m_identity; }
+    QString home() const { return m_home.path(); }
+
+    // The unit's database (open in this process too).
+    Connection &db();
+    void exec(const QString &sql, const QVariantList &params = {});
+    QString one(const QString &sql, const QVariantList &params = {});
+    int count(const QString &table, const QString &where = QStringLiteral("1"));
+    // The server this unit connects to.
+    void setServer(const QString &address, quint16 port);
+
+    // Starts the unit and waits until it listens.
+    bool start(int timeoutMs = 30000);
+    // Ends it at once (kill -9).
+    void kill();
+    bool running() const;
+
+    // Says a message on the unit's hub.
+    bool say(const QString &label, const QString &one = QString(), const QString &two = QString(),
+             const QString &three = QString());
+    // `Net` messages heard on the unit's hub: One, Two, Three.
+    QList<QStringList> heard() const;
+    bool heardNet(const QString &sub, const QString &two = QString()) const;
+
+private:
+    bool listening() const;
+    bool startProbe();
+    void readProbe();
+
+    QString m_address;
+    quint16 m_port;
+    Identity m_identity;
+    QString m_secret;
+    QTemporaryDir m_home;
+    QString m_hub;
+    std::shared_ptr<Connection> m_db;
+    std::unique_ptr<QProcess> m_unit;
+    std::unique_ptr<QProcess> m_probe;
+    QByteArray m_probeOut;
+    bool m_probeReady = false;
+    int m_said = 0;
+    QList<QStringList> m_heard;
+};
