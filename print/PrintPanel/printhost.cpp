@@ -83,6 +83,8 @@ void PrintHost::onMessage(const QString &label, const Variant &one, const Varian
     if (!m_form || one.toInt32() != m_control->ContainerHandle())
         return;
     if (HubLabel::is(label, HubLabel::PrintSave)) {
+        if (!m_options.saveLayout)
+            return;
         auto *settings = qobject_cast<PrintSettingsCollection *>(three.toObject());
         if (!settings)
             return;

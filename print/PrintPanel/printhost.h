@@ -74,6 +74,9 @@ public:
         // minimised and disabled while its preview is open. The company
         // overview prints without either.
         bool exclusive = true;
+        // Store the layout when the preview says PrintSave (the stocktake
+        // only loads its layout).
+        bool saveLayout = true;
     };
 
     explicit PrintHost(QWidget *form, Options options);

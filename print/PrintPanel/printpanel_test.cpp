@@ -223,6 +223,19 @@ TEST_F(PrintPanelTest, SaveStoresTheLayoutThatLoadsBack)
     EXPECT_EQ(preview->Combo2()->currentText(), QStringLiteral("75%"));
 }
 
+// A host that only loads its layout stores nothing when the preview saves.
+TEST_F(PrintPanelTest, HostWithoutSavingIgnoresPrintSave)
+{
+    HostForm host(PrintHost::Options{true, false});
+    ASSERT_TRUE(host.print->print(listRequest(5)));
+    FrmPrint *preview = openPreview();
+    ASSERT_NE(preview, nullptr);
+    preview->Save();
+    QString key = QStringLiteral("药品");
+    PrintLayout stored;
+    EXPECT_FALSE(mOften::LoadPrintLayout(ProcessConnection::get(), key, stored));
+}
+
 // Another host's control going away leaves the open preview's zoom alone.
 TEST_F(PrintPanelTest, ClosingAnotherHostKeepsTheZoom)
 {

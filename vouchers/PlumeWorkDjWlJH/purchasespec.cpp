@@ -138,14 +138,23 @@ VoucherTypeSpec spec()
 
     PrintSpec &p = s.print;
     p.layoutKey = s.typeWord;
-    p.title1Suffix = QStringLiteral("营业报表");
-    p.title2Suffix = QStringLiteral("  进货单");
-    p.partnerCaption = QStringLiteral("供应商名称:");
-    p.licenceCaption = QStringLiteral("药品经营许可证:");
-    p.telephoneCaption = QStringLiteral("供应商电话:");
+    p.title1 = QStringLiteral("营业报表");
+    p.title2 = QStringLiteral("  进货单");
+    p.header = {printed(QStringLiteral("单号:")), printedBox(0),
+                printed(QStringLiteral("开单日期:")), printed(QString(), PrintValue::DateBox, 1),
+                printed(QStringLiteral("供应商名称:")), printedBox(2),
+                printed(QStringLiteral("药品经营许可证:")), printed(QString(), PrintValue::PartnerLicence),
+                printed(QStringLiteral("付款方式:")), printedBox(5),
+                printed(QStringLiteral("供应商电话:")), printed(QString(), PrintValue::PartnerTelephone),
+                printed(QStringLiteral("<大写：> "), PrintValue::TotalInCapitals),
+                printed(QStringLiteral("<小写：> "), PrintValue::TotalInFigures)};
     p.columnTitles = QStringLiteral("药品名称 规格 产地 单位 数量 单价 金额 批号 有效期 批准文号").split(QLatin1Char(' '));
     p.fields = QStringLiteral("~hpmc~hpgg~hpcd~hpdw~hpsl~hpdj~hpje~ph~hpyxq~hppzwh~");
-    p.foot2 = {QStringLiteral("收货人:"), QStringLiteral("业务员:"), QStringLiteral("开单人:"), QStringLiteral("送货人:")};
+    p.name = printedBox(4);
+    p.foot1 = {printed(QString())};
+    p.foot2 = {printed(QStringLiteral("收货人:")), printed(QStringLiteral("业务员:"), PrintValue::Box, 4),
+               printed(QStringLiteral("开单人:"), PrintValue::Box, 7), printed(QStringLiteral("送货人:"))};
+    p.tag = 3;
 
     s.followUp = acceptance();
     return s;

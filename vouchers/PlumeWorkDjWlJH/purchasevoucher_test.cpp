@@ -5,6 +5,10 @@
 #include "vouchers/frame/voucherform.h"
 #include "vouchers/frame/voucherposting.h"
 
+#include "controls/KVTbutton/buttoncore.h"
+#include "print/PrintPanel/frmprint.h"
+#include "print/PrintPanel/printhost.h"
+
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
@@ -16,9 +20,14 @@
 #include "shell/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 void registerPlumeWorkDjWlJH();
@@ -53,7 +62,7 @@ protected:
             hub->SetStore(7, 0, tag);
             object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
         });
-        exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, XkZh) VALUES ('d1', 'DW1', '甲公司', 'XK-1')");
+        exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, DwTel, XkZh) VALUES ('d1', 'DW1', '甲公司', '010-1', 'XK-1')");
         exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2')");
         exec("INSERT INTO BaseZy (MyID, ZyBm, ZyMc) VALUES ('z1', 'ZY1', '张三')");
         exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, HpYsZl, HpGG, Hpcd) VALUES "
@@ -64,6 +73,11 @@ protected:
 
     void TearDown() override
     {
+        FrmPrint::setPrintDialog({});
+        if (QPointer<FrmPrint> p = preview()) {
+            p->close();
+            TestEnv::waitUntil([&] { return p.isNull(); });
+        }
         if (form())
             delete form();
         vb::setClock({});
@@ -80,6 +94,14 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !form();
         });
+    }
+
+    static FrmPrint *preview()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
+                return f;
+        return nullptr;
     }
 
     void run(const QString &script)
@@ -262,4 +284,90 @@ TEST_F(PurchaseVoucherTest, FollowUpColumnsByCategory)
         "\"人参|ZLYS2023060112|2023-06-01||-|-|-|合格|合格|合格\" "
         "\"当归|ZLYS2023060112|2023-06-01|B|-|-|有|合格|合格|合格\" "
         "\"阿莫西林|ZLYS2023060112|2023-06-01|A|2025-01-31|有|有|合格|合格|合格\"\n"));
+}
+
+// Printing hands the voucher to the print control and waits minimised until
+// the preview closes; the layout saved in the preview serves the next print
+// of any purchase; the voucher prints to PDF; while one preview is open a
+// second voucher prints nothing; a posted voucher prints read-only alike.
+TEST_F(PurchaseVoucherTest, PrintsThroughThePrintControl)
+{
+    hub->setSys(HubSys::OperatorName, QStringLiteral("操作员"));
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId) + filledVoucher()
+        + QStringLiteral("click cmdPrint\n"));
+    FrmPrint *p = preview();
+    ASSERT_NE(p, nullptr);
+    const PrintDocument &doc = p->document();
+    EXPECT_EQ(doc.tag, 3);
+    EXPECT_EQ(doc.records.get(), form()->lines());
+    EXPECT_EQ(doc.header, QStringList({QStringLiteral("单号:"), QStringLiteral("WLJH202306011"), QStringLiteral("开单日期:"),
+                                       QStringLiteral("2023年06月01日"), QStringLiteral("供应商名称:"), QStringLiteral("甲公司"),
+                                       QStringLiteral("药品经营许可证:"), QStringLiteral("XK-1"), QStringLiteral("付款方式:"),
+                                       QString(), QStringLiteral("供应商电话:"), QStringLiteral("010-1"),
+                                       QStringLiteral("<大写：> 贰拾伍元"), QStringLiteral("<小写：> 25.00")}));
+    EXPECT_EQ(doc.title1, QStringLiteral("本公司营业报表"));
+    EXPECT_EQ(doc.title2, QStringLiteral("本公司  进货单"));
+    EXPECT_EQ(doc.name, QStringLiteral("张三"));
+    EXPECT_EQ(doc.foot1, QStringList({QString()}));
+    EXPECT_EQ(doc.foot2, QStringList({QStringLiteral("收货人:"), QStringLiteral("业务员:张三"), QStringLiteral("开单人:"),
+                                      QStringLiteral("送货人:")}));
+    EXPECT_EQ(p->state().documentType, QStringLiteral("进货"));
+    EXPECT_EQ(p->state().selectedFields.join('~'),
+              QStringLiteral("hpmc~hpgg~hpcd~hpdw~hpsl~hpdj~hpje~ph~hpyxq~hppzwh"));
+    EXPECT_FALSE(form()->isEnabled());
+    EXPECT_TRUE(form()->isMinimized());
+    EXPECT_TRUE(PrintHost::busy());
+
+    // Another purchase voucher prints nothing meanwhile.
+    hub->SetStore(7, 0, QString());
+    QPointer<ComponentObject> second = qobject_cast<ComponentObject *>(ProgIdRegistry::create(ProgId));
+    ASSERT_TRUE(second);
+    auto *other = second->formAs<VoucherForm>();
+    emit other->findChild<ButtonCore *>(QStringLiteral("cmdPrint"))->Click();
+    EXPECT_TRUE(other->isEnabled());
+    EXPECT_EQ(preview(), p);
+
+    // To PDF, then the layout saved in 20 point.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+    FrmPrint::setPrintDialog([&](QPrinter &printer, int, int, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    p->Print();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    p->Combo1()->setCurrentIndex(p->Combo1()->findText(QStringLiteral("20")));
+    emit p->Combo1()->activated(p->Combo1()->currentIndex());
+    p->Save();
+    run(QStringLiteral("expect-query \"SELECT DjLx, FontSize FROM printformat\" 进货|20\n"));
+
+    // Closing the preview gives the voucher back, enabled and refreshed.
+    QPointer<FrmPrint> closing(p);
+    p->close();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return closing.isNull(); }));
+    EXPECT_TRUE(form()->isEnabled());
+    EXPECT_FALSE(form()->isMinimized());
+    EXPECT_FALSE(PrintHost::busy());
+    EXPECT_EQ(form()->findChild<QLabel *>(QStringLiteral("LabJe"))->text(), QStringLiteral("25.00"));
+
+    // The other voucher now prints, with the saved layout.
+    emit other->findChild<ButtonCore *>(QStringLiteral("cmdPrint"))->Click();
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->state().settings.fontSize, 20);
+    EXPECT_EQ(preview()->document().header.at(13), QStringLiteral("<小写：> 0.00"));
+    closing = preview();
+    closing->close();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return closing.isNull(); }));
+    delete other;
+
+    // Posted and shown read-only: printed the same way.
+    const QString id = form()->djid();
+    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
+    ASSERT_TRUE(formGone());
+    run(QStringLiteral("create %1 不可修改~%2\nwindow frmWorkDjWlJH\nclick cmdPrint\n").arg(ProgId, id));
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->document().header.at(1), QStringLiteral("WLJH202306011"));
+    EXPECT_EQ(preview()->document().header.at(12), QStringLiteral("<大写：> 贰拾伍元"));
+    EXPECT_EQ(preview()->document().records->RecordCount(), 1);
 }

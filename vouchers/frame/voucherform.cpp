@@ -1,8 +1,9 @@
 #include "voucherform.h"
 
-#include "cmoney.h"
+#include "voucherprint.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
+#include "print/PrintPanel/printhost.h"
 
 #include "common/moften.h"
 #include "common/recordlookup.h"
@@ -76,6 +77,8 @@ public:
 VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work), m_spec(spec)
 {
     buildControls();
+    m_print = new PrintHost(this, PrintHost::Options{true, m_spec.print.saveLayout});
+    m_print->setRefresh([this] { refresh(); });
 }
 
 VoucherForm::~VoucherForm() = default;
@@ -1256,12 +1259,6 @@ void VoucherForm::onHubMessage(const QString &label, const Variant &one, const V
     } else if (HubLabel::is(label, HubLabel::Select)) {
         if (mine)
             applySelect(two.toText(), three.toText());
-    } else if (HubLabel::is(label, HubLabel::PrintOff)) {
-        if (mine) {
-            setEnabled(true);
-            showNormal();
-            refresh();
-        }
     } else {
         ComponentForm::onHubMessage(label, one, two, three);
     }
@@ -1269,10 +1266,17 @@ void VoucherForm::onHubMessage(const QString &label, const Variant &one, const V
 
 void VoucherForm::print()
 {
-    // The print control hosts the preview; until it is in the suite the
-    // voucher prints nothing.
-    if (memo() && memo()->Sys(HubSys::PrintBusy).toBool())
+    // Printing works in every mode, read-only included. PrintHost refuses
+    // while a preview is open anywhere; asking first spares the look-ups.
+    HandlerGuard guard(this);
+    if (!guard || !lines() || PrintHost::busy())
         return;
+    VoucherPrint::Source source;
+    source.box = [this](int index) { return index >= 0 && index < m_boxes.size() ? m_boxes[index]->text() : QString(); };
+    source.lines = &m_data;
+    source.companyName = shared(HubSys::CompanyName);
+    source.operatorName = shared(HubSys::OperatorName);
+    m_print->print(VoucherPrint::request(m_spec.print, source));
 }
 
 } // namespace VoucherFrame

@@ -9,7 +9,8 @@
 // ComboDj (recent prices) or the price box, ComboPh (batch list of outbound
 // vouchers), HFlexDat (the lines), LabJe (the total), cmdSave, cmdPrint,
 // CmdClose, CmdAdd, CmdDel, CmdChange, cmdDate, cmdTime, cmdHp, the header's
-// picker buttons (each HeaderField's buttonName), MonthViewRq, MonthView1.
+// picker buttons (each HeaderField's buttonName), MonthViewRq, MonthView1, and the
+// hidden print control datRSprint1 (PrintHost).
 #include "voucherlines.h"
 #include "voucherposting.h"
 #include "voucherspec.h"
@@ -23,6 +24,7 @@
 namespace KVTbutton {
 class Button;
 }
+class PrintHost;
 class QCalendarWidget;
 class QComboBox;
 class QLabel;
@@ -116,6 +118,7 @@ private:
     QList<KVTbutton::Button *> m_editButtons;     // disabled in read-only mode
     KVTbutton::Button *cmdSave = nullptr, *cmdPrint = nullptr, *CmdClose = nullptr;
 
+    PrintHost *m_print = nullptr;
     clsSuperData m_data;
     QString m_djid;
     bool m_isNew = true;

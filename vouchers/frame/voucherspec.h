@@ -140,16 +140,47 @@ struct LineEditorSpec
     QString goodsPickerMode = QStringLiteral("checkbox");
 };
 
+// A printed text: a fixed text followed by a value read when the user
+// prints. The header is a list of them (label, value, label, value, …), so
+// is each foot row; the operator's name is one.
+enum class PrintValue {
+    None,
+    Box,              // the text of txtdat(box)
+    DateBox,          // txtdat(box) as "yyyy年mm月dd日"
+    PartnerLicence,   // GetPartnerDetails of the partner box
+    PartnerTelephone,
+    OwnLicence,       // GetOwnCompanyDetails (the own company as supplier)
+    OwnTelephone,
+    TotalInCapitals,  // the lines' total in capital money text
+    TotalInFigures,   // the lines' total, ".00" after a whole number
+    OperatorName      // the shared value OperatorName
+};
+
+struct PrintItem
+{
+    QString text;
+    PrintValue value = PrintValue::None;
+    int box = -1;              // Box, DateBox
+};
+
+// Short forms for the spec tables.
+inline PrintItem printed(const QString &text) { return PrintItem{text}; }
+inline PrintItem printed(const QString &text, PrintValue value, int box = -1) { return PrintItem{text, value, box}; }
+inline PrintItem printedBox(int box) { return PrintItem{QString(), PrintValue::Box, box}; }
+
 struct PrintSpec
 {
     QString layoutKey;         // printformat's DjLx
-    QString title1Suffix;      // after CompanyName in the first title
-    QString title2Suffix;      // after CompanyName in the second title
-    QString partnerCaption, licenceCaption, telephoneCaption;
-    QStringList columnTitles;  // index 1 on
+    QString title1;            // after CompanyName in the first title
+    QString title2;            // after CompanyName in the second title
+    QList<PrintItem> header;   // label, value, label, value, …
+    QStringList columnTitles;  // one per field
     QString fields;            // "~hpmc~…~"
-    QStringList foot2;         // the second foot row, index 1 on (the handler and issuer appended)
-    int mode = 3;              // the print control's Tag
+    QList<PrintItem> foot1, foot2;
+    PrintItem name{QString(), PrintValue::OperatorName};
+    int partnerBox = 2;        // the box GetPartnerDetails reads
+    int tag = 1;               // the print control's Tag: 1 portrait list, 3 landscape with foot rows
+    bool saveLayout = true;    // store the layout when the preview says PrintSave
 };
 
 // What the follow-up draft of a posted voucher is made of: one row per
