@@ -258,6 +258,23 @@ function(plume_test name)
     PROPERTIES ${props})
 endfunction()
 
+# Scenario scripts run by plume-scenario against the real suite, one ctest
+# test each (named plume_scenario.<prefix>.<script name>):
+#   plume_scenarios(basedata SCRIPTS scenarios/partner.scenario …)
+function(plume_scenarios prefix)
+  cmake_parse_arguments(A "" "TIMEOUT" "SCRIPTS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  foreach(script ${A_SCRIPTS})
+    get_filename_component(stem ${script} NAME_WE)
+    add_test(NAME plume_scenario.${prefix}.${stem}
+      COMMAND plume-scenario ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+    set_tests_properties(plume_scenario.${prefix}.${stem} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT})
+  endforeach()
+endfunction()
+
 # Writes a source that declares each function of the list and defines
 # `function` calling each of them once.
 function(plume_write_caller out function header namespace funcs)

@@ -2,6 +2,7 @@
 
 #include "closingperiod.h"
 #include "closingtime.h"
+#include "goodsrecord.h"
 #include "internal.h"
 #include "stockbook.h"
 
@@ -53,18 +54,10 @@ void FillStockBatchList(QComboBox *combo, const QString &goodsCode, const QStrin
 
 double ToBaseQuantity(const QString &conversion, const QString &unit, double quantity)
 {
-    if (conversion.isEmpty())
-        return 0;
-    const QStringList parts = conversion.split(QLatin1Char('='));
-    for (const QString &part : parts) {
-        // The leading run of decimal digits and points is the number.
-        int n = 0;
-        while (n < part.size() && ((part.at(n) >= QLatin1Char('0') && part.at(n) <= QLatin1Char('9')) ||
-                                   part.at(n) == QLatin1Char('.')))
-            ++n;
-        if (part.mid(n) != unit)
+    for (const GoodsRecord::UnitPart &part : GoodsRecord::conversionParts(conversion)) {
+        if (part.unit != unit)
             continue;
-        const double factor = n == 0 ? 1.0 : vb::Val(part.left(n));
+        const double factor = part.factor.isEmpty() ? 1.0 : vb::Val(part.factor);
         return factor == 0 ? 0.0 : std::fabs(quantity) / factor;
     }
     return 0;

@@ -1,5 +1,6 @@
-// The base-data tables: vehicles, stores, partners, staff, goods and the
-// money accounts.
+// The base-data tables: vehicles, stores, partners, staff, goods, the
+// money accounts and the flat lists (purchase types, goods models, goods
+// specifications, exchange rates).
 
 #include "shell/PlumeSuperData/schema.h"
 
@@ -46,4 +47,16 @@ void registerBaseTables()
                         {indexOn("BaseHjkm", {"MyID"}), indexOn("BaseHjkm", {"KmBm"}), indexOn("BaseHjkm", {"Kmmc"}),
                          indexOn("BaseHjkm", {"Kmzl"})},
                         {}});
+    // The flat lists: a code and a name each (texts default to ''),
+    // indexed on both.
+    auto flat = [](const QString &table, const QStringList &columns, const QString &code, const QString &name) {
+        QList<Column> cols;
+        for (const QString &c : columns)
+            cols.append(Column{c, T::Text, QStringLiteral("''")});
+        registerTable(Table{table, cols, {indexOn(table, {code}), indexOn(table, {name})}, {}});
+    };
+    flat("BaseJhLx", {"MyID", "JhLxBm", "JhLx"}, "JhLxBm", "JhLx");
+    flat("BaseHpXh", {"XhBm", "HpXh"}, "XhBm", "HpXh");
+    flat("BaseHpGg", {"GgBm", "HpGG"}, "GgBm", "HpGG");
+    flat("BaseHL", {"BzBm", "BzMc", "hl_HL", "hl_DKJ"}, "BzBm", "BzMc");
 }

@@ -273,6 +273,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"answer-file", 1, "answer-file <path>", &ScenarioRunner::cmdAnswerFile},
         {"expect-message", 1, "expect-message <text> [title] [style]", &ScenarioRunner::cmdExpectMessage},
         {"expect-no-message", 0, "expect-no-message", &ScenarioRunner::cmdExpectNoMessage},
+        {"skip-messages", 0, "skip-messages", &ScenarioRunner::cmdSkipMessages},
         {"expect-text", 2, "expect-text <control> <text>", &ScenarioRunner::cmdExpectText},
         {"expect-enabled", 2, "expect-enabled <control> <0|1>", &ScenarioRunner::cmdExpectState},
         {"expect-visible", 2, "expect-visible <control> <0|1>", &ScenarioRunner::cmdExpectState},
@@ -618,6 +619,13 @@ QString ScenarioRunner::cmdExpectNoMessage(const QStringList &)
     QCoreApplication::processEvents();
     if (m_answerer->count() > m_checkedMessages)
         return QStringLiteral("a message was shown: \"%1\"").arg(m_answerer->shown().at(m_checkedMessages).prompt);
+    return QString();
+}
+
+QString ScenarioRunner::cmdSkipMessages(const QStringList &)
+{
+    QCoreApplication::processEvents();
+    m_checkedMessages = m_answerer->count();
     return QString();
 }
 

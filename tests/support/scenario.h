@@ -36,6 +36,8 @@
 //                                  the next message shown (in order) had this
 //                                  prompt (and title and style)
 //   expect-no-message              no message is waiting to be checked
+//   skip-messages                  leave the messages shown so far unchecked
+//                                  (those of the start-up road)
 //   expect-text <control> <text>   the control shows this text
 //   expect-enabled <control> <0|1>
 //   expect-visible <control> <0|1>
@@ -135,6 +137,7 @@ private:
     QString cmdAnswerFile(const QStringList &args);
     QString cmdExpectMessage(const QStringList &args);
     QString cmdExpectNoMessage(const QStringList &args);
+    QString cmdSkipMessages(const QStringList &args);
     QString cmdExpectText(const QStringList &args);
     QString cmdExpectState(const QStringList &args);
     QString cmdExpectWindow(const QStringList &args);
