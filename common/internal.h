@@ -7,8 +7,8 @@ class QComboBox;
 
 namespace mOften::detail {
 
-// A shared value of the hub as text, read through a hub object made for
-// this one call (Empty reads as the empty text).
+// A shared value of the hub as text, read at the call (Empty reads as the
+// empty text).
 QString sharedText(int number);
 
 // Shows `text` in the combo box: as its edit text when it is editable,

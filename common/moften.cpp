@@ -120,8 +120,7 @@ namespace detail {
 
 QString sharedText(int number)
 {
-    clsMemory memo;
-    return memo.Sys(number).toText();
+    return clsMemory::readSys(number).toText();
 }
 
 void showComboText(QComboBox *combo, const QString &text)

@@ -1,241 +1,192 @@
-// The common helpers on a ledger of a million warehouse rows, each beside
-// its floor, the raw SQLite doing the same work, in the same run:
-//   DayNumber    GetNextVoucherNumber for a day with about 70 sales of the
-//                unit (floor: the day's count and the check of the number)
+// The common helpers on the shared bench ledger of a million voucher lines
+// (bench/support/ledger.h), each beside its floor, the raw SQLite doing the
+// same work, in the same run, on the encrypted file:
+//   DayNumber    GetNextVoucherNumber for a day with 25 purchases of the unit
+//                (floor: the day's count, then the check of the number)
 //   NumberCheck  IsVoucherNumberUsed on a taken number (floor: the look-up)
-//   BatchList    FillStockBatchList for a goods item of 2,000 rows, half of
-//                them after the newest closing (floor: the closing time and
-//                the grouped sums per batch)
-// The helpers also read the unit's identity from the hub (a PlumeMemory of
-// this run); the floors have it at hand.
+//   BatchList    FillStockBatchList for a goods item of 2,000 rows, about
+//                half of them after the newest closing (floor: the closing
+//                time, then the grouped sums per batch)
+// The helpers also read the unit from the hub (a PlumeMemory of this run),
+// as they do in a form; the floors have it at hand. HubRead, one such read,
+// is shown beside them without a goal: it is the fixed part of each ratio.
 //
-// Each case runs as 9 repetitions; after the table the medians are set
-// against each other, one line per goal:
-//   ratio helpers/<case> <suite median / floor median> goal 2
-//   time helpers/<case> <suite median in ms> goal 5
-//
-// The ledger lives in <Bench::dataDir()>/helpers and is reused by later runs.
-// Run: scripts/bench helpers_bench.
+// The goods item, its closing rows and a money closing are added to the
+// ledger before any case runs and removed at the end. Goals: within 2x the
+// floor and under 5 ms each.
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
 
 #include "common/stockbatch.h"
 #include "common/vouchernumber.h"
-
-#include "bench/support/benchsupport.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 
-#include "platform/installation.h"
 #include "platform/vbhelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
-#include <QDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
 
-const int Days = Bench::sized(990, 20);
-constexpr int VouchersPerDay = 200;
-constexpr int LinesPerVoucher = 5;
-constexpr int Goods = 500;
-constexpr int Batches = 20;
-const int ClosingDay = Days / 2;          // closing rows at the end of this day
-const qint64 LedgerRows = qint64(Days) * VouchersPerDay * LinesPerVoucher + Goods * Batches;
+const QString unitId = QStringLiteral("U1");
+const QString goodsCode = QStringLiteral("HPBENCH");
+const QString goodsName = QStringLiteral("基准药品");
 
-const char *const types[] = {"进货", "销售", "销售", "进货", "销售", "销售退货", "进货退货", "调拨调出", "调拨调入", "销售"};
-const char *const prefixes[] = {"WLJH", "WLXS", "WLXS", "WLJH", "WLXS", "XSTH", "JHTH", "DB", "DB", "WLXS"};
-
-QDate dayOf(int day)
+struct Fixtures
 {
-    return QDate(2021, 1, 1).addDays(day);
+    Bench::Ledger *ledger = nullptr;
+    std::unique_ptr<clsMemory> hub; // the form's own hub object, kept as a form keeps it
+    QString dayText;                // a day in the middle of the ledger
+    QString takenNumber;            // a number of that day and unit
+};
+Fixtures fixtures;
+
+// A goods item whose lines run through the whole ledger, in 20 batches,
+// with the closing rows of every batch and a money closing in the middle.
+void addGoodsItem(Connection &cn, qint64 ledgerRows)
+{
+    const char *const kinds[] = {"进货", "销售", "销售", "进货", "销售退货", "进货退货", "调拨调出", "调拨调入",
+                                 "盘点报损", "销售"};
+    const int lines = Bench::sized(1980, 180);
+    const int batches = 20;
+    const int days = int(ledgerRows / Bench::LedgerLinesPerVoucher / Bench::LedgerVouchersPerDay);
+    const QDate first(2022, 1, 1);
+    const QString closing = first.addDays(days / 2).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    const QString insert = QStringLiteral(
+        "INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, netid, unitid, hpbm, hpmc, ph, hpsl, shpsl, hpdw, "
+        "hpsubdw) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, '盒', '1盒=10支')");
+    Transaction transaction(cn);
+    for (int i = 0; i < lines; ++i) {
+        const QDate day = first.addDays(qint64(i) * days / lines);
+        const double qty = 1 + i % 7;
+        const QString kind = QString::fromUtf8(kinds[i % 10]);
+        cn.Execute(insert, {QStringLiteral("BD%1").arg(i), QStringLiteral("BM%1").arg(i), kind,
+                            QStringLiteral("BN%1").arg(i), day.toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00",
+                            unitId, goodsCode, goodsName, QStringLiteral("B%1").arg(i % batches, 2, 10, QLatin1Char('0')),
+                            kind == QStringLiteral("进货") ? qty * 3 : qty, (kind == QStringLiteral("进货") ? qty * 3 : qty) * 10});
+    }
+    for (int b = 0; b < batches; ++b)
+        cn.Execute(insert, {QStringLiteral("BYJ"), QStringLiteral("BYJ%1").arg(b), QStringLiteral("物流月结"), QString(),
+                            closing, unitId, goodsCode, goodsName, QStringLiteral("B%1").arg(b, 2, 10, QLatin1Char('0')),
+                            double(b % 5 == 0 ? 0 : 20 + b), 400.0});
+    cn.Execute(insert, {QStringLiteral("BQYJ"), QStringLiteral("BQYJ"), QStringLiteral("钱流月结"), QString(), closing,
+                        unitId, QString(), QString(), QString(), 0.0, 0.0});
+    transaction.commit();
 }
 
-QString goodsCode(int g) { return QStringLiteral("HP%1").arg(g, 3, 10, QLatin1Char('0')); }
-QString goodsName(int g) { return QStringLiteral("药品%1").arg(g, 3, 10, QLatin1Char('0')); }
-QString batch(int b) { return QStringLiteral("PH%1").arg(b, 2, 10, QLatin1Char('0')); }
+void removeAddedRows()
+{
+    if (fixtures.ledger)
+        fixtures.ledger->encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE _rowid_ > ?"),
+                                            {fixtures.ledger->rows});
+}
 
-// The measured day and goods item.
-const int MeasuredDay = Bench::sized(700, 14);
-constexpr int MeasuredGoods = 7;
+void makeFixtures()
+{
+    Bench::Ledger &ledger = Bench::ledger();
+    fixtures.ledger = &ledger;
+    removeAddedRows(); // left by a run that did not end
+    addGoodsItem(*ledger.encrypted, ledger.rows);
+
+    fixtures.hub = std::make_unique<clsMemory>();
+    fixtures.hub->setSys(HubSys::CompanyId, unitId);
+    fixtures.hub->setSys(HubSys::NetworkId, QString());
+
+    // A purchase of U1 in the middle of the ledger (vouchers run through
+    // eight types in turn; even ones belong to U1, and every eighth is a
+    // purchase).
+    const int perDay = Bench::LedgerVouchersPerDay;
+    const int voucher = int(ledger.rows / 2 / Bench::LedgerLinesPerVoucher) / perDay * perDay + 64;
+    fixtures.dayText = Bench::ledgerDay(voucher).toString(QStringLiteral("yyyy-MM-dd"));
+    fixtures.takenNumber = Bench::ledgerVoucherNumber(voucher);
+    if (Bench::ledgerUnit(voucher) != unitId)
+        throw std::runtime_error("the measured voucher is not the unit's");
+}
 
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
-    }
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr); }
     ~Statement() { sqlite3_finalize(m_st); }
     void bind(int i, const QString &s)
     {
         const QByteArray t = s.toUtf8();
         sqlite3_bind_text(m_st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     }
-    void bind(int i, double x) { sqlite3_bind_double(m_st, i, x); }
     bool step() { return sqlite3_step(m_st) == SQLITE_ROW; }
-    void reset() { sqlite3_reset(m_st); }
     QString text(int c) const
     {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, c)), sqlite3_column_bytes(m_st, c));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, c)),
+                                 sqlite3_column_bytes(m_st, c));
     }
     double number(int c) const { return sqlite3_column_double(m_st, c); }
-    qint64 integer(int c) const { return sqlite3_column_int64(m_st, c); }
 
 private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-void generate(Connection &cn)
+sqlite3 *db()
 {
-    sqlite3 *db = cn.handle();
-    {
-        Statement count(db, QStringLiteral("SELECT count(*) FROM warehouse"));
-        if (count.step() && count.integer(0) == LedgerRows)
-            return;
-    }
-    std::fprintf(stderr, "generating the ledger of %lld rows ...\n", static_cast<long long>(LedgerRows));
-    sqlite3_exec(db, "DELETE FROM warehouse", nullptr, nullptr, nullptr);
-    Statement insert(db, QStringLiteral("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, netid, unitid, hpbm, hpmc, "
-                                        "ph, hpsl, shpsl, hpdw, hpsubdw, hpje) "
-                                        "VALUES (?, ?, ?, ?, ?, 'N1', ?, ?, ?, ?, ?, ?, '盒', '1盒=10支', ?)"));
-    qint64 row = 0;
-    auto insertRow = [&](const QString &djid, const QString &type, const QString &number, const QString &when,
-                         const QString &unit, int goods, int b, double qty) {
-        insert.bind(1, djid);
-        insert.bind(2, QStringLiteral("M%1").arg(row++));
-        insert.bind(3, type);
-        insert.bind(4, number);
-        insert.bind(5, when);
-        insert.bind(6, unit);
-        insert.bind(7, goodsCode(goods));
-        insert.bind(8, goodsName(goods));
-        insert.bind(9, batch(b));
-        insert.bind(10, qty);
-        insert.bind(11, qty * 10);
-        insert.bind(12, qty * 3.5);
-        insert.step();
-        insert.reset();
-    };
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    qint64 line = 0;
-    for (int day = 0; day < Days; ++day) {
-        std::map<QString, int> serials; // per prefix and unit
-        const QString digits = dayOf(day).toString(QStringLiteral("yyyyMMdd"));
-        for (int v = 0; v < VouchersPerDay; ++v) {
-            const int voucher = day * VouchersPerDay + v;
-            const int kind = voucher % 10;
-            const QString unit = voucher % 7 == 0 ? QStringLiteral("U2") : QStringLiteral("U1");
-            const QString prefix = QString::fromUtf8(prefixes[kind]);
-            const int serial = ++serials[prefix + unit];
-            const QString number = prefix + digits + QString::number(serial);
-            const QString when = dayOf(day).toString(QStringLiteral("yyyy-MM-dd")) +
-                                 QStringLiteral(" %1:%2:%3").arg(8 + v / 20, 2, 10, QLatin1Char('0'))
-                                     .arg(v % 60, 2, 10, QLatin1Char('0')).arg(v % 7, 2, 10, QLatin1Char('0'));
-            for (int l = 0; l < LinesPerVoucher; ++l, ++line)
-                insertRow(QStringLiteral("D%1").arg(voucher), QString::fromUtf8(types[kind]), number, when, unit,
-                          int(line % Goods), int(line / Goods % Batches), double(1 + line % 17));
-        }
-        if (day == ClosingDay) {
-            const QString when = dayOf(day).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-            for (int g = 0; g < Goods; ++g)
-                for (int b = 0; b < Batches; ++b)
-                    insertRow(QStringLiteral("YJ%1").arg(day), QStringLiteral("物流月结"), QString(), when,
-                              QStringLiteral("U1"), g, b, double(50 + (g + b) % 30));
-        }
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-struct Fixture {
-    std::shared_ptr<Connection> cn;
-    std::unique_ptr<clsMemory> hub; // the form's hub object that keeps the hub connection
-    QString dayText;
-    QString takenNumber;
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    if (f.cn)
-        return f;
-    const QString folder = Bench::dataDir() + QStringLiteral("/helpers");
-    QDir().mkpath(folder);
-    qputenv("PLUME_HOME", folder.toUtf8());
-    if (qEnvironmentVariableIsEmpty("PLUME_DB_KEY"))
-        qputenv("PLUME_DB_KEY", "plume-bench-key");
-    Installation::reset();
-    f.cn = ProcessConnection::get();
-    generate(*f.cn);
-    f.hub = std::make_unique<clsMemory>();
-    f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
-    f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
-    f.dayText = dayOf(MeasuredDay).toString(QStringLiteral("yyyy-MM-dd"));
-    f.takenNumber = QStringLiteral("WLXS") + dayOf(MeasuredDay).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("35");
-    return f;
+    return fixtures.ledger->encrypted->handle();
 }
 
 // ---- the day's number
 
-void DayNumberSuite(benchmark::State &state)
+void DayNumber(benchmark::State &state)
 {
-    Fixture &f = fixture();
     QString number;
     for (auto _ : state)
-        number = mOften::GetNextVoucherNumber(QStringLiteral("WLXS"), QStringLiteral("销售"), f.dayText);
+        number = mOften::GetNextVoucherNumber(QStringLiteral("WLJH"), QStringLiteral("进货"), fixtures.dayText);
     state.SetLabel(number.toStdString());
 }
 
-void DayNumberFloor(benchmark::State &state)
+void DayNumberRaw(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    const QDate day = dayOf(MeasuredDay);
+    const QString day = fixtures.dayText;
     QString number;
     for (auto _ : state) {
-        Statement count(f.cn->handle(), QStringLiteral("SELECT count(DISTINCT djid) FROM warehouse WHERE djlx = ? "
-                                                       "AND unitid = ? AND djrq >= ? AND djrq <= ?"));
-        count.bind(1, QStringLiteral("销售"));
-        count.bind(2, QStringLiteral("U1"));
-        count.bind(3, vb::dayText(day) + QStringLiteral(" 00:00:00"));
-        count.bind(4, vb::dayText(day) + QStringLiteral(" 23:59:59"));
+        Statement count(db(), "SELECT count(DISTINCT djid) FROM warehouse WHERE djlx = ? AND unitid = ? "
+                              "AND djrq >= ? AND djrq <= ?");
+        count.bind(1, QStringLiteral("进货"));
+        count.bind(2, unitId);
+        count.bind(3, day + QStringLiteral(" 00:00:00"));
+        count.bind(4, day + QStringLiteral(" 23:59:59"));
         count.step();
-        number = QStringLiteral("WLXS") + day.toString(QStringLiteral("yyyyMMdd")) + QString::number(count.integer(0) + 1);
-        Statement used(f.cn->handle(), QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"));
+        number = QStringLiteral("WLJH") + QString(day).remove(QLatin1Char('-')) +
+                 QString::number(qint64(count.number(0)) + 1);
+        Statement used(db(), "SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1");
         used.bind(1, number);
-        used.bind(2, QStringLiteral("U1"));
+        used.bind(2, unitId);
         if (used.step())
-            state.SkipWithError("the floor's number is taken");
+            state.SkipWithError("the number is taken");
     }
     state.SetLabel(number.toStdString());
 }
 
 // ---- the number check
 
-void NumberCheckSuite(benchmark::State &state)
+void NumberCheck(benchmark::State &state)
 {
-    Fixture &f = fixture();
     for (auto _ : state)
-        if (!mOften::IsVoucherNumberUsed(f.takenNumber))
+        if (!mOften::IsVoucherNumberUsed(fixtures.takenNumber))
             state.SkipWithError("the number should be taken");
 }
 
-void NumberCheckFloor(benchmark::State &state)
+void NumberCheckRaw(benchmark::State &state)
 {
-    Fixture &f = fixture();
     for (auto _ : state) {
-        Statement used(f.cn->handle(), QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"));
-        used.bind(1, f.takenNumber);
-        used.bind(2, QStringLiteral("U1"));
+        Statement used(db(), "SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1");
+        used.bind(1, fixtures.takenNumber);
+        used.bind(2, unitId);
         if (!used.step())
             state.SkipWithError("the number should be taken");
     }
@@ -243,33 +194,30 @@ void NumberCheckFloor(benchmark::State &state)
 
 // ---- the batch list
 
-void BatchListSuite(benchmark::State &state)
+void BatchList(benchmark::State &state)
 {
-    fixture();
     QComboBox combo;
     combo.setEditable(true);
     for (auto _ : state)
-        mOften::FillStockBatchList(&combo, goodsCode(MeasuredGoods), goodsName(MeasuredGoods), QString());
+        mOften::FillStockBatchList(&combo, goodsCode, goodsName, QString());
     state.counters["batches"] = combo.count();
 }
 
-void BatchListFloor(benchmark::State &state)
+void BatchListRaw(benchmark::State &state)
 {
-    Fixture &f = fixture();
     QStringList batches;
     for (auto _ : state) {
-        Statement closing(f.cn->handle(), QStringLiteral(
-            "SELECT max(d) FROM ("
-            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? "
-            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1) UNION ALL "
-            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? "
-            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1))"));
-        closing.bind(1, QStringLiteral("N1"));
-        closing.bind(2, QStringLiteral("N1"));
+        Statement closing(db(), "SELECT max(d) FROM ("
+                                "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? "
+                                "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1) UNION ALL "
+                                "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? "
+                                "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1))");
+        closing.bind(1, QString());
+        closing.bind(2, QString());
         closing.step();
         const QString since = closing.text(0);
 
-        Statement sums(f.cn->handle(), QStringLiteral(
+        Statement sums(db(),
             "SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
             "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
             "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
@@ -279,10 +227,10 @@ void BatchListFloor(benchmark::State &state)
             "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
             "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND djlx IN ('进货', '销售退货', "
             "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
-            "GROUP BY b ORDER BY b"));
-        sums.bind(1, goodsCode(MeasuredGoods));
-        sums.bind(2, goodsName(MeasuredGoods));
-        sums.bind(3, QStringLiteral("U1"));
+            "GROUP BY b ORDER BY b");
+        sums.bind(1, goodsCode);
+        sums.bind(2, goodsName);
+        sums.bind(3, unitId);
         sums.bind(4, since);
         batches.clear();
         while (sums.step())
@@ -292,14 +240,24 @@ void BatchListFloor(benchmark::State &state)
     state.counters["batches"] = batches.size();
 }
 
+// ---- beside them, without a goal: the share of the hub
+
+// One read of the unit's identity as every helper makes it.
+void HubRead(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clsMemory::readSys(HubSys::CompanyId));
+}
+
 } // namespace
 
-BENCHMARK(DayNumberSuite)->Repetitions(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DayNumberFloor)->Repetitions(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NumberCheckSuite)->Repetitions(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NumberCheckFloor)->Repetitions(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BatchListSuite)->Repetitions(9)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BatchListFloor)->Repetitions(9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HubRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DayNumber)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DayNumberRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NumberCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NumberCheckRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BatchList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BatchListRaw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -308,13 +266,22 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-helpers-bench-") + QByteArray::number(::getpid()));
     QApplication app(argc, argv);
-    fixture(); // the ledger and the hub before any timed loop
-    for (const char *name : {"DayNumber", "NumberCheck", "BatchList"}) {
-        const std::string area = "helpers/" + QString::fromLatin1(name).toLower().toStdString();
-        Bench::ratioGoal(area, std::string(name) + "Suite", std::string(name) + "Floor", 2);
-        Bench::timeGoal(area, std::string(name) + "Suite", 5);
+    try {
+        makeFixtures();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the bench fixtures could not be made: %s\n", e.what());
+        removeAddedRows();
+        return 1;
     }
-    const int status = Bench::run(argc, argv);
-    fixture().hub.reset();
-    return status;
+    for (const char *c : {"day-number:DayNumber", "number-check:NumberCheck", "batch-list:BatchList"}) {
+        const QString pair = QString::fromLatin1(c);
+        const std::string figure = "helpers/" + pair.section(':', 0, 0).toStdString();
+        const std::string name = pair.section(':', 1).toStdString();
+        Bench::ratioGoal(figure, name, name + "Raw", 2);
+        Bench::timeGoal(figure, name, 5);
+    }
+    const int rc = Bench::run(argc, argv);
+    removeAddedRows();
+    fixtures.hub.reset();
+    return rc;
 }

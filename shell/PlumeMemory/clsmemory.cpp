@@ -51,6 +51,15 @@ Variant clsMemory::Sys(int number)
     return c ? c->sysGet(number) : Variant();
 }
 
+Variant clsMemory::readSys(int number)
+{
+    checkNumber(number);
+    if (HubClient *c = HubClient::current())
+        return c->sysGet(number);
+    clsMemory connection; // no connection yet: one for this read
+    return connection.Sys(number);
+}
+
 void clsMemory::setSys(int number, const Variant &value)
 {
     checkNumber(number);

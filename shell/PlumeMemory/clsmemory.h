@@ -44,6 +44,10 @@ public:
     // beyond the end grows the store. A negative number throws HubError.
     Variant Sys(int number);
     void setSys(int number, const Variant &value);
+    // Reads a shared value for code that only asks and never listens (the
+    // common helpers): one round trip on the process's connection, made
+    // first when the process has none. Empty once the hub is lost.
+    static Variant readSys(int number);
 
     // The handle of the foreground window among the suite's windows (0 when
     // none is known). Every client process reports its own active window to

@@ -87,6 +87,21 @@ TEST(SharedValues, WrittenInOneProcessReadInAnother)
     EXPECT_EQ(probe.hubPid(), clsMemory::hubProcessId());
 }
 
+TEST(SharedValues, ReadWithoutListening)
+{
+    // No hub object in this process: the read makes its own connection.
+    Probe probe({"--set", "6=U001"});
+    ASSERT_TRUE(probe.ready());
+    EXPECT_EQ(clsMemory::readSys(HubSys::CompanyId), Variant("U001"));
+    EXPECT_FALSE(clsMemory::hubAvailable());
+    EXPECT_THROW(clsMemory::readSys(-1), HubError);
+
+    // Beside a listener it uses the listener's connection.
+    clsMemory m;
+    m.setSys(HubSys::CompanyId, QStringLiteral("U002"));
+    EXPECT_EQ(clsMemory::readSys(HubSys::CompanyId), Variant("U002"));
+}
+
 TEST(HandOver, GetStoreAlwaysTrueWithTheLastRecord)
 {
     clsMemory m;
