@@ -13,7 +13,7 @@
 //   QString key = QStringLiteral("进货");
 //   bool stored = mOften::LoadPrintLayout(ProcessConnection::get(), key, layout);
 //   ...
-//   mOften::SavePrintLayout(ProcessConnection::get(), two, three.toList()); // on PrintSave
+//   mOften::SavePrintLayout(ProcessConnection::get(), docType, settings); // on PrintSave
 
 #include "platform/variant.h"
 

@@ -43,6 +43,8 @@ QStringList StockBatches(const QString &goodsCode, const QString &goodsName, con
 void FillStockBatchList(QComboBox *combo, const QString &goodsCode, const QString &goodsName,
                         const QString &wantedBatch)
 {
+    if (!combo)
+        return;
     combo->clear();
     const QStringList batches =
         StockBatches(goodsCode, goodsName, detail::sharedText(HubSys::CompanyId), NewestClosingTime());
