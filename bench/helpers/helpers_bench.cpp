@@ -11,8 +11,9 @@
 // as they do in a form; the floors have it at hand. HubRead, one such read,
 // is shown beside them without a goal: it is the fixed part of each ratio.
 //
-// The goods item, its closing rows and a money closing are added to the
-// ledger before any case runs and removed at the end. Goals: within 2x the
+// The goods item (its lines scattered through 32,000 new lines, as in a
+// ledger that grew over years), its closing rows and a money closing are
+// added to the ledger before any case runs and removed at the end. Goals: within 2x the
 // floor and under 5 ms each.
 
 #include "bench/support/benchsupport.h"
@@ -52,35 +53,47 @@ Fixtures fixtures;
 
 // A goods item whose lines run through the whole ledger, in 20 batches,
 // with the closing rows of every batch and a money closing in the middle.
+// As in a ledger that grew over years, each of its lines lies among other
+// goods' lines (new lines of the ledger's kind), on a page of its own.
 void addGoodsItem(Connection &cn, qint64 ledgerRows)
 {
     const char *const kinds[] = {"进货", "销售", "销售", "进货", "销售退货", "进货退货", "调拨调出", "调拨调入",
                                  "盘点报损", "销售"};
     const int lines = Bench::sized(1980, 180);
     const int batches = 20;
+    const int spread = 15; // other lines after each of the item's
     const int days = int(ledgerRows / Bench::LedgerLinesPerVoucher / Bench::LedgerVouchersPerDay);
     const QDate first(2022, 1, 1);
     const QString closing = first.addDays(days / 2).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-    const QString insert = QStringLiteral(
-        "INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, netid, unitid, hpbm, hpmc, ph, hpsl, shpsl, hpdw, "
-        "hpsubdw) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, '盒', '1盒=10支')");
-    Transaction transaction(cn);
+
+    const QStringList &columns = Bench::ledgerColumns();
+    qint64 next = ledgerRows;
+    std::vector<VariantList> rows;
+    auto line = [&](const QString &djid, const QString &kind, const QString &when, const QString &batch, double qty,
+                    double baseQty) {
+        VariantList row = Bench::ledgerRow(next++);
+        const std::pair<const char *, Variant> values[] = {
+            {"djid", djid}, {"myid", djid + QStringLiteral("-") + QString::number(next)}, {"djlx", kind},
+            {"djbm", QStringLiteral("BN") + djid}, {"djrq", when}, {"netid", QString()}, {"unitid", unitId},
+            {"hpbm", goodsCode}, {"hpmc", goodsName}, {"ph", batch}, {"hpsl", qty}, {"shpsl", baseQty}};
+        for (const auto &[column, value] : values)
+            row[columns.indexOf(QLatin1String(column))] = value;
+        rows.push_back(row);
+    };
     for (int i = 0; i < lines; ++i) {
-        const QDate day = first.addDays(qint64(i) * days / lines);
-        const double qty = 1 + i % 7;
         const QString kind = QString::fromUtf8(kinds[i % 10]);
-        cn.Execute(insert, {QStringLiteral("BD%1").arg(i), QStringLiteral("BM%1").arg(i), kind,
-                            QStringLiteral("BN%1").arg(i), day.toString(QStringLiteral("yyyy-MM-dd")) + " 10:00:00",
-                            unitId, goodsCode, goodsName, QStringLiteral("B%1").arg(i % batches, 2, 10, QLatin1Char('0')),
-                            kind == QStringLiteral("进货") ? qty * 3 : qty, (kind == QStringLiteral("进货") ? qty * 3 : qty) * 10});
+        const double qty = (1 + i % 7) * (kind == QStringLiteral("进货") ? 3 : 1);
+        line(QStringLiteral("BD%1").arg(i), kind,
+             first.addDays(qint64(i) * days / lines).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00"),
+             QStringLiteral("B%1").arg(i % batches, 2, 10, QLatin1Char('0')), qty, qty * 10);
+        for (int f = 0; f < spread; ++f)
+            rows.push_back(Bench::ledgerRow(next++));
     }
     for (int b = 0; b < batches; ++b)
-        cn.Execute(insert, {QStringLiteral("BYJ"), QStringLiteral("BYJ%1").arg(b), QStringLiteral("物流月结"), QString(),
-                            closing, unitId, goodsCode, goodsName, QStringLiteral("B%1").arg(b, 2, 10, QLatin1Char('0')),
-                            double(b % 5 == 0 ? 0 : 20 + b), 400.0});
-    cn.Execute(insert, {QStringLiteral("BQYJ"), QStringLiteral("BQYJ"), QStringLiteral("钱流月结"), QString(), closing,
-                        unitId, QString(), QString(), QString(), 0.0, 0.0});
-    transaction.commit();
+        line(QStringLiteral("BYJ"), QStringLiteral("物流月结"), closing,
+             QStringLiteral("B%1").arg(b, 2, 10, QLatin1Char('0')), b % 5 == 0 ? 0 : 20 + b, 400);
+    line(QStringLiteral("BQYJ"), QStringLiteral("钱流月结"), closing, QString(), 0, 0);
+    Bench::insertRaw(cn, rows);
 }
 
 void removeAddedRows()
@@ -225,7 +238,7 @@ void BatchListRaw(benchmark::State &state)
             "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
             "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
             "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
-            "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND djlx IN ('进货', '销售退货', "
+            "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND +djlx IN ('进货', '销售退货', "
             "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
             "GROUP BY b ORDER BY b");
         sums.bind(1, goodsCode);

@@ -44,13 +44,15 @@ void registerVoucherTables()
 {
     // Posted lines: numbering (type, unit, day), the number check, closing
     // dates, the ledger's period rules (type, unit, day: each unit's newest
-    // closing and the rows after it), the voucher and line identities and
-    // the batch list.
+    // closing and the rows after it), the voucher and line identities, and a
+    // goods item's stock: the batch list reads a goods item's lines of the
+    // unit since the closing from its index alone, so its cost does not
+    // depend on how the lines lie scattered through the table.
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
                          indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djlx", "netid", "djrq"}),
-                         indexOn("warehouse", {"djid"}),
-                         indexOn("warehouse", {"myid"}), indexOn("warehouse", {"hpbm", "hpmc", "ph"})},
+                         indexOn("warehouse", {"djid"}), indexOn("warehouse", {"myid"}),
+                         indexOn("warehouse", {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"})},
                         {}});
     // Drafts: the draft lists and opening a draft by its identity.
     registerTable(Table{"warehouse_cg", voucherLineColumns(),
