@@ -48,11 +48,14 @@ struct Fixtures
     std::unique_ptr<clsMemory> hub; // the form's own hub object, kept as a form keeps it
     QString dayText;                // a day in the middle of the ledger
     QString takenNumber;            // a number of that day and unit
+    QString dayNumber;              // the day's next number, as the floor works it out
+    QStringList batches;            // the goods item's batches, as the floor lists them
 };
 Fixtures fixtures;
 
-// A goods item whose lines run through the whole ledger, in 20 batches,
-// with the closing rows of every batch and a money closing in the middle.
+// A goods item whose lines run through the whole ledger, in 20 batches
+// (ten lines in turn, every kind in each), with the closing rows of every
+// batch and a money closing in the middle.
 // As in a ledger that grew over years, each of its lines lies among other
 // goods' lines (new lines of the ledger's kind), on a page of its own.
 void addGoodsItem(Connection &cn, qint64 ledgerRows)
@@ -85,7 +88,7 @@ void addGoodsItem(Connection &cn, qint64 ledgerRows)
         const double qty = (1 + i % 7) * (kind == QStringLiteral("进货") ? 3 : 1);
         line(QStringLiteral("BD%1").arg(i), kind,
              first.addDays(qint64(i) * days / lines).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00"),
-             QStringLiteral("B%1").arg(i % batches, 2, 10, QLatin1Char('0')), qty, qty * 10);
+             QStringLiteral("B%1").arg(i / 10 % batches, 2, 10, QLatin1Char('0')), qty, qty * 10);
         for (int f = 0; f < spread; ++f)
             rows.push_back(Bench::ledgerRow(next++));
     }
@@ -102,6 +105,9 @@ void removeAddedRows()
         fixtures.ledger->encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE _rowid_ > ?"),
                                             {fixtures.ledger->rows});
 }
+
+QString rawDayNumber(const QString &day);
+QStringList rawBatches();
 
 void makeFixtures()
 {
@@ -123,6 +129,15 @@ void makeFixtures()
     fixtures.takenNumber = Bench::ledgerVoucherNumber(voucher);
     if (Bench::ledgerUnit(voucher) != unitId)
         throw std::runtime_error("the measured voucher is not the unit's");
+
+    // What both sides must come to; an empty batch list would measure
+    // nothing (the item's rows missing, or no stock left after the closing).
+    fixtures.dayNumber = rawDayNumber(fixtures.dayText);
+    if (fixtures.dayNumber.isEmpty())
+        throw std::runtime_error("the day's next number is taken");
+    fixtures.batches = rawBatches();
+    if (fixtures.batches.isEmpty())
+        throw std::runtime_error("the goods item holds no batch after the closing");
 }
 
 class Statement
@@ -159,29 +174,37 @@ void DayNumber(benchmark::State &state)
     QString number;
     for (auto _ : state)
         number = mOften::GetNextVoucherNumber(QStringLiteral("WLJH"), QStringLiteral("进货"), fixtures.dayText);
+    if (number != fixtures.dayNumber)
+        state.SkipWithError("the helper worked out another number than the floor");
     state.SetLabel(number.toStdString());
+}
+
+// The day's count, then the check of the number, straight on SQLite.
+QString rawDayNumber(const QString &day)
+{
+    Statement count(db(), "SELECT count(DISTINCT djid) FROM warehouse WHERE djlx = ? AND unitid = ? "
+                          "AND djrq >= ? AND djrq <= ?");
+    count.bind(1, QStringLiteral("进货"));
+    count.bind(2, unitId);
+    count.bind(3, day + QStringLiteral(" 00:00:00"));
+    count.bind(4, day + QStringLiteral(" 23:59:59"));
+    count.step();
+    const QString number = QStringLiteral("WLJH") + QString(day).remove(QLatin1Char('-')) +
+                           QString::number(qint64(count.number(0)) + 1);
+    Statement used(db(), "SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1");
+    used.bind(1, number);
+    used.bind(2, unitId);
+    return used.step() ? QString() : number;
 }
 
 void DayNumberRaw(benchmark::State &state)
 {
     const QString day = fixtures.dayText;
     QString number;
-    for (auto _ : state) {
-        Statement count(db(), "SELECT count(DISTINCT djid) FROM warehouse WHERE djlx = ? AND unitid = ? "
-                              "AND djrq >= ? AND djrq <= ?");
-        count.bind(1, QStringLiteral("进货"));
-        count.bind(2, unitId);
-        count.bind(3, day + QStringLiteral(" 00:00:00"));
-        count.bind(4, day + QStringLiteral(" 23:59:59"));
-        count.step();
-        number = QStringLiteral("WLJH") + QString(day).remove(QLatin1Char('-')) +
-                 QString::number(qint64(count.number(0)) + 1);
-        Statement used(db(), "SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1");
-        used.bind(1, number);
-        used.bind(2, unitId);
-        if (used.step())
-            state.SkipWithError("the number is taken");
-    }
+    for (auto _ : state)
+        number = rawDayNumber(day);
+    if (number != fixtures.dayNumber)
+        state.SkipWithError("the floor worked out another number");
     state.SetLabel(number.toStdString());
 }
 
@@ -213,43 +236,56 @@ void BatchList(benchmark::State &state)
     combo.setEditable(true);
     for (auto _ : state)
         mOften::FillStockBatchList(&combo, goodsCode, goodsName, QString());
-    state.counters["batches"] = combo.count();
+    QStringList listed;
+    for (int i = 0; i < combo.count(); ++i)
+        listed << combo.itemText(i);
+    if (listed != fixtures.batches)
+        state.SkipWithError("the helper listed other batches than the floor");
+    state.counters["batches"] = listed.size();
+}
+
+// The closing time, then the grouped sums per batch, straight on SQLite.
+QStringList rawBatches()
+{
+    Statement closing(db(), "SELECT max(d) FROM ("
+                            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? "
+                            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1) UNION ALL "
+                            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? "
+                            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1))");
+    closing.bind(1, QString());
+    closing.bind(2, QString());
+    closing.step();
+    const QString since = closing.text(0);
+
+    Statement sums(db(),
+        "SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
+        "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
+        "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
+        "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '成品' THEN shpsl END), "
+        "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
+        "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
+        "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
+        "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND +djlx IN ('进货', '销售退货', "
+        "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
+        "GROUP BY b ORDER BY b");
+    sums.bind(1, goodsCode);
+    sums.bind(2, goodsName);
+    sums.bind(3, unitId);
+    sums.bind(4, since);
+    QStringList batches;
+    while (sums.step())
+        if (sums.number(1) > 0 && std::round((sums.number(1) - sums.number(2)) * 1e6) > 0)
+            batches << sums.text(0);
+    return batches;
 }
 
 void BatchListRaw(benchmark::State &state)
 {
     QStringList batches;
-    for (auto _ : state) {
-        Statement closing(db(), "SELECT max(d) FROM ("
-                                "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? "
-                                "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1) UNION ALL "
-                                "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? "
-                                "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1))");
-        closing.bind(1, QString());
-        closing.bind(2, QString());
-        closing.step();
-        const QString since = closing.text(0);
-
-        Statement sums(db(),
-            "SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
-            "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
-            "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
-            "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '成品' THEN shpsl END), "
-            "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
-            "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
-            "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
-            "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND +djlx IN ('进货', '销售退货', "
-            "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
-            "GROUP BY b ORDER BY b");
-        sums.bind(1, goodsCode);
-        sums.bind(2, goodsName);
-        sums.bind(3, unitId);
-        sums.bind(4, since);
-        batches.clear();
-        while (sums.step())
-            if (sums.number(1) > 0 && std::round((sums.number(1) - sums.number(2)) * 1e6) > 0)
-                batches << sums.text(0);
-    }
+    for (auto _ : state)
+        batches = rawBatches();
+    if (batches != fixtures.batches)
+        state.SkipWithError("the floor listed other batches");
     state.counters["batches"] = batches.size();
 }
 

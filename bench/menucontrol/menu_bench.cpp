@@ -5,7 +5,7 @@
 //   OpenFloor   the same with a plain QMenu of 1,000 actions
 //   Add         adding 1,000 items under one menu-bar item
 //   Shortcut    a key press matched against 1,000 items (every 40th with a
-//               shortcut, one of them the pressed one)
+//               shortcut, Ctrl+A to Ctrl+Y, one of them the pressed one)
 //
 // Fixtures are made before the timed part; closing a pop-up and making a
 // fresh control for Add are outside the timing.
@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TMenuEx;
@@ -112,7 +113,9 @@ void Add(benchmark::State &state)
 void Shortcut(benchmark::State &state)
 {
     Host host;
-    host.fill(40);
+    // Ctrl+A to Ctrl+Y spread over the items (every 40th of 1,000), so that
+    // Ctrl+P is among them at the quick size too.
+    host.fill(std::max(1, items / 25));
     int clicks = 0;
     QObject::connect(host.control, &MenuEx::MenuClick, [&](Menu *) { ++clicks; });
     for (auto _ : state)
