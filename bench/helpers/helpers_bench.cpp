@@ -248,10 +248,10 @@ void BatchList(benchmark::State &state)
 QStringList rawBatches()
 {
     Statement closing(db(), "SELECT max(d) FROM ("
-                            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? "
-                            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1) UNION ALL "
-                            "SELECT * FROM (SELECT djrq AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? "
-                            "AND djrq IS NOT NULL ORDER BY djrq DESC LIMIT 1))");
+                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? UNION ALL "
+                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '物流月结' AND netid IS NULL UNION ALL "
+                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? UNION ALL "
+                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '钱流月结' AND netid IS NULL)");
     closing.bind(1, QString());
     closing.bind(2, QString());
     closing.step();
@@ -265,13 +265,15 @@ QStringList rawBatches()
         "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
         "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
         "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
-        "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? AND +djlx IN ('进货', '销售退货', "
+        "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? "
+        "AND (djrq > ? OR djlx IN ('物流月结', '钱流月结', '资产负债')) AND +djlx IN ('进货', '销售退货', "
         "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
         "GROUP BY b ORDER BY b");
     sums.bind(1, goodsCode);
     sums.bind(2, goodsName);
     sums.bind(3, unitId);
     sums.bind(4, since);
+    sums.bind(5, since);
     QStringList batches;
     while (sums.step())
         if (sums.number(1) > 0 && std::round((sums.number(1) - sums.number(2)) * 1e6) > 0)
