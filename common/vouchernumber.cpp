@@ -5,6 +5,7 @@
 
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 
@@ -12,12 +13,13 @@ namespace mOften {
 
 namespace {
 
+// The look-ups read through the process connection's streaming reader: a
+// number or a count needs no recordset.
 bool numberUsed(const QString &number, const QString &unitId)
 {
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"),
-               {vb::Trim(number), unitId});
-    return !sd.Rs()->Eof();
+    const QString sql = QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1");
+    return ProcessConnection::get()->forEachRow(sql, {vb::Trim(number), unitId},
+                                                [](const VariantList &) { return false; }) > 0;
 }
 
 // The day's count of posted vouchers of the types, plus one, stepping past
@@ -35,13 +37,14 @@ QString nextNumber(const QString &prefix, const QStringList &types, const QStrin
     }
     params << unitId << vb::dayText(day) + QStringLiteral(" 00:00:00") << vb::dayText(day) + QStringLiteral(" 23:59:59");
 
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT count(DISTINCT djid) FROM warehouse WHERE djlx IN (%1) AND unitid = ? "
-                              "AND djrq >= ? AND djrq <= ?")
-                   .arg(typeMarks),
-               params);
-    qint64 count = sd.Rs()->value(0).toInt64();
-    sd.setRs(nullptr);
+    const QString sql = QStringLiteral("SELECT count(DISTINCT djid) FROM warehouse WHERE djlx IN (%1) AND unitid = ? "
+                                       "AND djrq >= ? AND djrq <= ?")
+                            .arg(typeMarks);
+    qint64 count = 0;
+    ProcessConnection::get()->forEachRow(sql, params, [&](const VariantList &row) {
+        count = row.at(0).toInt64();
+        return false;
+    });
 
     const QString stem = prefix + day.toString(QStringLiteral("yyyyMMdd"));
     QString number;
