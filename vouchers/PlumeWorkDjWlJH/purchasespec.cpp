@@ -2,6 +2,7 @@
 
 #include "vouchers/frame/voucherlines.h"
 
+#include "common/pickerrequest.h"
 #include "common/vouchertypes.h"
 
 #include "platform/vbhelpers.h"
@@ -94,21 +95,21 @@ VoucherTypeSpec spec()
     s.progId = QStringLiteral("PlumeWorkDjWlJH.clsWorkDjWlJH");
     s.size = {8565, 6765};
 
-    HeaderField partner = picked(2, "dwmc", "往来单位(&W)", "cmdDw", Resolve::Base, "plumebasedw.clsBASEDW", "dw");
+    HeaderField partner = picked(2, "dwmc", "往来单位(&W)", "cmdDw", Resolve::Base, Pickers::Partner, "dw");
     baseTable(partner, "BaseDW", "dwbm", "dwmc");
     partner.keptCode = QStringLiteral("dwbm");
     partner.keptExtra = QStringLiteral("xkzh");
     partner.requiredMessage = QStringLiteral("请选择往来单位！");
-    HeaderField store = picked(3, "ckmc", "仓库(&K)", "cmdCk", Resolve::Warehouse, "plumebaseck.clsBASECK", "ck");
+    HeaderField store = picked(3, "ckmc", "仓库(&K)", "cmdCk", Resolve::Warehouse, Pickers::Warehouse, "ck");
     baseTable(store, "BaseCK", "ckbm", "ckmc");
     store.keptCode = QStringLiteral("ckbm");
     store.requiredMessage = QStringLiteral("请选择仓库！");
-    HeaderField handler = picked(4, "zymc", "经手人(&J)", "cmdZy", Resolve::Base, "plumebasezy.clsBASEZY", "zy");
+    HeaderField handler = picked(4, "zymc", "经手人(&J)", "cmdZy", Resolve::Base, Pickers::Staff, "zy");
     baseTable(handler, "BaseZY", "zybm", "zymc");
     handler.keptCode = QStringLiteral("zybm");
     handler.requiredMessage = QStringLiteral("请选择经手人！");
     HeaderField payment =
-        picked(5, "fkfs", "付款方式(&F)", "cmdFkfs", Resolve::Account, "plumebasefkfs.clsBASEFKFS", "fkfs");
+        picked(5, "fkfs", "付款方式(&F)", "cmdFkfs", Resolve::Account, Pickers::PaymentMethods, "fkfs");
     payment.accountCategory = QStringLiteral("付款方式");
     payment.keptCode = QStringLiteral("kmzc");
     payment.keptExtra = QStringLiteral("kmmc");
@@ -116,7 +117,7 @@ VoucherTypeSpec spec()
     payment.requiredWhenNonZero = 6;
     HeaderField paid = typed(6, "fkje", "付款金额", Filter::Decimal);
     paid.showAsAmount = true;
-    HeaderField charge = picked(7, "fjr", "负责人(&U)", "cmdFjr", Resolve::NameOnly, "plumebasezy.clsBASEZY", "fjr");
+    HeaderField charge = picked(7, "fjr", "负责人(&U)", "cmdFjr", Resolve::NameOnly, Pickers::Staff, "fjr");
     baseTable(charge, "BaseZY", "zybm", "zymc");
     HeaderField remark = typed(8, "bz", "摘 要:", Filter::Light);
     remark.maxLength = 100;

@@ -250,7 +250,9 @@ TEST_F(PurchaseVoucherTest, AnExitDuringNetStopsBeforeCall)
 
 TEST_F(PurchaseVoucherTest, WarehouseOfAnotherNetworkIsRefused)
 {
-    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId));
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\nclick cmdCk\nset txtdat_10 阿莫\nclick cmdHp\n").arg(ProgId));
+    EXPECT_EQ(said, QStringList({QStringLiteral("Call|%1|PlumeBaseCk.clsBaseCk|ck").arg(hwnd()),
+                                 QStringLiteral("Call|%1|PlumeBaseHp.clsBaseHp|hp~checkbox~阿莫").arg(hwnd())}));
     run(QStringLiteral("type txtdat_3 CK2{Enter}\n"
                        "expect-message 分店库不是本公司的仓库 请注意 0\nexpect-text txtdat_3 \"\"\n"
                        "say Select %1 ck CK2~分店库~N2\nexpect-message 分店库不是本公司的仓库\n"

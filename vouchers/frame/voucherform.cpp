@@ -6,6 +6,7 @@
 #include "print/PrintPanel/printhost.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 #include "common/stockbatch.h"
 #include "common/vouchernumber.h"
@@ -79,6 +80,14 @@ VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work
     buildControls();
     m_print = new PrintHost(this, PrintHost::Options{true, m_spec.print.saveLayout});
     m_print->setRefresh([this] { refresh(); });
+    // The pickers' answers, by the tag each was asked with.
+    m_pick = new PickerRequest(link());
+    for (const HeaderField &f : m_spec.header) {
+        if (!f.pickerTag.isEmpty())
+            m_pick->on(PickerRequest::answerTagOf(f.pickerTag),
+                       [this, box = f.box](const PickerAnswer &a) { applySelect(*field(box), a); });
+    }
+    m_pick->on(QStringLiteral("hp"), [this](const PickerAnswer &a) { goodsPicked(a.text); });
 }
 
 VoucherForm::~VoucherForm() = default;
@@ -754,8 +763,16 @@ void VoucherForm::pickGoods()
     const LineEditorSpec &ls = m_spec.line;
     QLineEdit *goods = m_boxes[ls.goodsBox];
     goods->setFocus();
-    say(QString::fromLatin1(HubLabel::Call), link()->hwnd(), ls.goodsPickerProgId,
-        QStringLiteral("hp~%1~%2").arg(ls.goodsPickerMode, vb::Trim(goods->text())));
+    m_pick->ask(ls.goodsPickerProgId, QStringLiteral("hp~%1~%2").arg(ls.goodsPickerMode, vb::Trim(goods->text())));
+}
+
+void VoucherForm::goodsPicked(const QString &ids)
+{
+    if (m_readOnly)
+        return;
+    addPickedGoods(ids);
+    m_boxes[m_spec.line.goodsBox]->setFocus();
+    m_tags[m_spec.line.goodsBox] = QStringLiteral("0");
 }
 
 void VoucherForm::addPickedGoods(const QString &ids)
@@ -882,31 +899,17 @@ void VoucherForm::callPicker(const HeaderField &f)
     if (f.pickerProgId.isEmpty())
         return;
     m_boxes[f.box]->setFocus();
-    say(QString::fromLatin1(HubLabel::Call), link()->hwnd(), f.pickerProgId, f.pickerTag);
+    m_pick->ask(f.pickerProgId, f.pickerTag);
 }
 
-void VoucherForm::applySelect(const QString &tag, const QString &three)
+void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
 {
     if (m_readOnly)
         return;
-    if (tag.compare(QStringLiteral("hp"), Qt::CaseInsensitive) == 0) {
-        addPickedGoods(three);
-        m_boxes[m_spec.line.goodsBox]->setFocus();
-        m_tags[m_spec.line.goodsBox] = QStringLiteral("0");
-        return;
-    }
-    const HeaderField *f = nullptr;
-    for (const HeaderField &h : m_spec.header) {
-        if (!h.pickerTag.isEmpty() && h.pickerTag.compare(tag, Qt::CaseInsensitive) == 0)
-            f = &h;
-    }
-    if (!f)
-        return;
-    const QStringList p = three.split(QLatin1Char('~'));
-    auto part = [&p](int i) { return i < p.size() ? p.at(i) : QString(); };
-    QLineEdit *box = m_boxes[f->box];
+    auto part = [&answer](int i) { return answer.field(i); };
+    QLineEdit *box = m_boxes[f.box];
     m_filling = true;
-    switch (f->resolve) {
+    switch (f.resolve) {
     case Resolve::Warehouse:
         if (part(2) != shared(HubSys::NetworkId)) {
             m_filling = false;
@@ -915,14 +918,14 @@ void VoucherForm::applySelect(const QString &tag, const QString &three)
                 box->setFocus();
             return;
         }
-        m_kept[f->keptCode] = part(0);
+        m_kept[f.keptCode] = part(0);
         box->setText(part(1));
         break;
     case Resolve::Account: {
         QString account;
         mOften::GetAccountNameByPath(part(2), part(1), account);
-        m_kept[f->keptCode] = QStringLiteral("资产合计");
-        m_kept[f->keptExtra] = account;
+        m_kept[f.keptCode] = QStringLiteral("资产合计");
+        m_kept[f.keptExtra] = account;
         box->setText(part(1));
         break;
     }
@@ -930,17 +933,17 @@ void VoucherForm::applySelect(const QString &tag, const QString &three)
         box->setText(part(1));
         break;
     default:
-        if (!f->keptCode.isEmpty())
-            m_kept[f->keptCode] = part(0);
+        if (!f.keptCode.isEmpty())
+            m_kept[f.keptCode] = part(0);
         box->setText(part(1));
-        if (!f->keptExtra.isEmpty())
-            m_kept[f->keptExtra] = part(2);
+        if (!f.keptExtra.isEmpty())
+            m_kept[f.keptExtra] = part(2);
         break;
     }
     m_filling = false;
-    if (f->resolve != Resolve::Account)
+    if (f.resolve != Resolve::Account)
         box->setFocus();
-    m_tags[f->box] = QStringLiteral("0");
+    m_tags[f.box] = QStringLiteral("0");
 }
 
 void VoucherForm::boxEnter(int index)
@@ -1256,9 +1259,6 @@ void VoucherForm::onHubMessage(const QString &label, const Variant &one, const V
             raise();
             activateWindow();
         }
-    } else if (HubLabel::is(label, HubLabel::Select)) {
-        if (mine)
-            applySelect(two.toText(), three.toText());
     } else {
         ComponentForm::onHubMessage(label, one, two, three);
     }

@@ -24,7 +24,9 @@
 namespace KVTbutton {
 class Button;
 }
+class PickerRequest;
 class PrintHost;
+struct PickerAnswer;
 class QCalendarWidget;
 class QComboBox;
 class QLabel;
@@ -87,11 +89,12 @@ private:
     void resolveGoods();
     void pickGoods();
     void addPickedGoods(const QString &ids);
+    void goodsPicked(const QString &ids);
 
     // Header.
     void resolveHeader(const HeaderField &field);
     void callPicker(const HeaderField &field);
-    void applySelect(const QString &tag, const QString &three);
+    void applySelect(const HeaderField &f, const PickerAnswer &answer);
     const HeaderField *field(int box) const;
     Filter filterOf(int box) const;
     void boxEdited(int index, const QString &text);
@@ -119,6 +122,7 @@ private:
     KVTbutton::Button *cmdSave = nullptr, *cmdPrint = nullptr, *CmdClose = nullptr;
 
     PrintHost *m_print = nullptr;
+    PickerRequest *m_pick = nullptr; // a child of the hub link
     clsSuperData m_data;
     QString m_djid;
     bool m_isNew = true;

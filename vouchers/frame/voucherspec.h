@@ -10,7 +10,9 @@
 //   registerForm<VoucherForm>("PlumeWorkDjWlJH.clsWorkDjWlJH", purchaseSpec());
 // It never copies or subclasses the form to change it: a need the data
 // cannot express is a new field or hook here, used by every member alike.
+#include "common/pickerrequest.h"
 #include "platform/variant.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -136,7 +138,7 @@ struct LineEditorSpec
     // Boxes of the line editor by role.
     int barcodeBox = 9, goodsBox = 10, quantityBox = 11, batchBox = 12, expiryBox = 13, infoBox = 14;
     int priceBox = -1;         // a text box for the price; -1: the ComboDj drop-down
-    QString goodsPickerProgId = QStringLiteral("PlumeBaseHp.clsBaseHp");
+    QString goodsPickerProgId = QString::fromLatin1(Pickers::Goods);
     QString goodsPickerMode = QStringLiteral("checkbox");
 };
 
