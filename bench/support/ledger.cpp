@@ -96,6 +96,19 @@ VariantList ledgerRow(qint64 i)
             "国药准字H0000", "李四", "", qty, price, "", ledgerUnit(voucher), "XK001", "资产合计", "现金", "本单位"};
 }
 
+void bindRow(sqlite3_stmt *st, const VariantList &row)
+{
+    for (int c = 0; c < row.size(); ++c) {
+        const Variant &v = row.at(c);
+        if (v.type() == Variant::Type::Double || v.type() == Variant::Type::Integer) {
+            sqlite3_bind_double(st, c + 1, v.toNumber());
+        } else {
+            const QByteArray t = v.toText().toUtf8();
+            sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
 void insertRaw(Connection &cn, const std::vector<VariantList> &rows)
 {
     const QString marks = QString("?, ").repeated(ledgerColumns().size() - 1) + "?";
@@ -105,15 +118,7 @@ void insertRaw(Connection &cn, const std::vector<VariantList> &rows)
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), db, "prepare");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const VariantList &row : rows) {
-        for (int c = 0; c < row.size(); ++c) {
-            const Variant &v = row.at(c);
-            if (v.type() == Variant::Type::Double || v.type() == Variant::Type::Integer) {
-                sqlite3_bind_double(st, c + 1, v.toNumber());
-            } else {
-                const QByteArray t = v.toText().toUtf8();
-                sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
+        bindRow(st, row);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(st);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace Bench {
 
 struct Ledger
@@ -51,5 +53,8 @@ QString ledgerUnit(int voucher);
 // The floor of writing lines: one prepared insert of every row in one
 // transaction, straight on SQLite.
 void insertRaw(Connection &cn, const std::vector<VariantList> &rows);
+// Binds a row's values to the parameters 1, 2, … of a prepared statement
+// (numbers as doubles, everything else as text), as insertRaw does.
+void bindRow(sqlite3_stmt *st, const VariantList &row);
 
 } // namespace Bench

@@ -135,15 +135,7 @@ void PostFloor(benchmark::State &state)
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr);
         for (const VariantList &row : f.lines) {
-            for (int c = 0; c < row.size(); ++c) {
-                const Variant &v = row.at(c);
-                if (v.type() == Variant::Type::Double || v.type() == Variant::Type::Integer) {
-                    sqlite3_bind_double(st, c + 1, v.toNumber());
-                } else {
-                    const QByteArray t = v.toText().toUtf8();
-                    sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
+            Bench::bindRow(st, row);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
