@@ -47,7 +47,7 @@ private:
     VariantList m_items;
 };
 
-// One peer connection (the spec's cShipCall): entry 0 is the server
+// One peer connection: entry 0 is the server
 // connection, the others are units connected either way.
 struct ShipCall
 {
