@@ -63,4 +63,13 @@ QWidget *formOf(QWidget *control)
     return w;
 }
 
+QWidget *frameOf(QWidget *form)
+{
+    if (!form)
+        return nullptr;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        return sub;
+    return form;
+}
+
 } // namespace WindowHandles

@@ -18,4 +18,9 @@ QWidget *widgetOf(qint32 handle);
 // MDI child window of the main window.
 QWidget *formOf(QWidget *control);
 
+// The window that stands for a form on the screen: its frame when the main
+// window has adopted it as a child window, else the form itself. Minimising,
+// restoring and sizing a form act on it.
+QWidget *frameOf(QWidget *form);
+
 } // namespace WindowHandles

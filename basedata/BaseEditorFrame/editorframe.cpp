@@ -5,6 +5,7 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
+#include "platform/windowhandles.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "platform/rowidentity.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -193,10 +194,9 @@ void EditorFrame::start()
     m_callHwnd = link()->Call_Hwnd();
     takeTag(link()->CallTag());
     applyMode();
-    const int w = px(m_spec.widthTwips);
-    resize(w, px(m_spec.collapsedHeightTwips));
+    resize(sizeHint());
     if (QScreen *s = QApplication::primaryScreen())
-        move(s->availableGeometry().x() + (s->availableGeometry().width() - w) / 2, px(m_spec.topTwips));
+        move(s->availableGeometry().x() + (s->availableGeometry().width() - width()) / 2, px(m_spec.topTwips));
     firstLoad();
     if (!isClosing())
         show();
@@ -219,7 +219,7 @@ void EditorFrame::pick()
     const std::optional<QString> text = answerText();
     if (!text)
         return;
-    say(QString::fromLatin1(HubLabel::Select), Variant(int(m_callHwnd)), Variant(m_callTag), Variant(*text));
+    say(QString::fromLatin1(HubLabel::Select), Variant(int(m_callHwnd)), Variant(answerTag()), Variant(*text));
     afterPick();
 }
 
@@ -236,10 +236,7 @@ void EditorFrame::onHubMessage(const QString &label, const Variant &one, const V
         takeTag(link()->CallTag());
         applyMode();
         onActivated();
-        if (isMinimized())
-            showNormal();
-        show();
-        raise();
+        showAgain();
     } else {
         ComponentForm::onHubMessage(label, one, two, three);
     }
@@ -325,8 +322,31 @@ void EditorFrame::setExpanded(bool on)
     m_expanded = on;
     m_frameEdit->setVisible(on);
     CmdEdit->setCaption(on ? QStringLiteral("收敛(&O)") : QStringLiteral("展开(&O)"));
-    if (!isMinimized())
-        resize(width(), px(on ? m_spec.expandedHeightTwips : m_spec.collapsedHeightTwips));
+    // The member's height, on the form's frame when the main window holds it.
+    updateGeometry();
+    QWidget *frame = WindowHandles::frameOf(this);
+    if (!frame->isMinimized())
+        frame->resize(frame->width(), frame->height() + sizeHint().height() - height());
+}
+
+QSize EditorFrame::sizeHint() const
+{
+    return {px(m_spec.widthTwips), px(m_expanded ? m_spec.expandedHeightTwips : m_spec.collapsedHeightTwips)};
+}
+
+void EditorFrame::minimise()
+{
+    WindowHandles::frameOf(this)->showMinimized();
+}
+
+void EditorFrame::showAgain()
+{
+    QWidget *frame = WindowHandles::frameOf(this);
+    if (frame->isMinimized())
+        frame->showNormal();
+    show();
+    frame->show();
+    frame->raise();
 }
 
 int EditorFrame::nextBox(int index) const
@@ -353,6 +373,7 @@ void EditorFrame::boxEdited(int index)
     case BoxKind::Text:
         break;
     case BoxKind::Decimal:
+    case BoxKind::DecimalText:
         clear = clear || (!t.isEmpty() && (t.contains(QLatin1Char('-')) || !vb::IsNumeric(t)));
         break;
     case BoxKind::SignedDecimal:
@@ -414,6 +435,7 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
         case BoxKind::Text:
             break;
         case BoxKind::Decimal:
+        case BoxKind::DecimalText:
             mOften::FilterDecimalKey(e->text(), code);
             break;
         case BoxKind::SignedDecimal:
@@ -547,10 +569,13 @@ QString EditorFrame::newId() const
 
 bool EditorFrame::runSteps(const QList<EditorStep> &steps, bool adding)
 {
-    auto duplicateAt = [this, adding](const UniqueRule &u) {
-        EditorMessage m = u.duplicate;
-        if (!adding)
+    auto duplicateAt = [this, adding](int rule) {
+        EditorMessage m = m_spec.unique.at(rule).duplicate;
+        if (!adding) {
             m.style = 64;
+            if (const QString t = m_spec.uniqueChangeTexts.value(rule); !t.isEmpty())
+                m.text = t;
+        }
         return m;
     };
     for (EditorStep step : steps) {
@@ -588,7 +613,7 @@ bool EditorFrame::runSteps(const QList<EditorStep> &steps, bool adding)
                 const UniqueRule &rule = m_spec.unique.at(u);
                 const QString col = m_spec.boxes.at(rule.box - 1).column;
                 if (DuplicateCount(col, boxText(rule.box), rule.nonEmptyOnly) > 1) {
-                    message(duplicateAt(rule));
+                    message(duplicateAt(u));
                     return false;
                 }
             }
@@ -607,7 +632,7 @@ bool EditorFrame::runSteps(const QList<EditorStep> &steps, bool adding)
                 if (!adding && typed.toUpper() == stored(col).toText().trimmed().toUpper())
                     continue;
                 if (DuplicateCount(col, typed, rule.nonEmptyOnly) > 0) {
-                    message(duplicateAt(rule));
+                    message(duplicateAt(u));
                     return false;
                 }
             }

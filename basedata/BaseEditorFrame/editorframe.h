@@ -56,6 +56,9 @@ public:
     // number), numbers compare by value, texts exactly.
     static bool sameValue(const Variant &a, const Variant &b);
 
+    // The member's width and its folded or expanded height.
+    QSize sizeHint() const override;
+
     // The focus underline (Lin(0) under the locate box, Lin(1) under a record box).
     QFrame *underline(int index) const { return m_lin[index]; }
 
@@ -84,6 +87,8 @@ protected:
     virtual void reload(int command, const QString &id) = 0;
     // The answer of a pick; nullopt when there is nothing to answer.
     virtual std::optional<QString> answerText() = 0;
+    // Two of the Select answer (the exchange rates answer a fixed tag).
+    virtual QString answerTag() const { return m_callTag; }
     virtual void afterPick() { closeForm(); }
     virtual void closeClicked() { closeForm(); }
     virtual void onActivated() {}
@@ -139,6 +144,10 @@ protected:
     // Reports a failed save (conflict, locked file): no notice is said.
     void saveFailed(const QString &why);
     void setExpanded(bool on);
+    // Minimises the form (its frame in the main window when it has one),
+    // and shows it again in front.
+    void minimise();
+    void showAgain();
     // Shared values of the hub.
     QString sysText(int number) const;
 

@@ -31,6 +31,7 @@ enum class BoxChars {
 enum class BoxKind {
     Text,
     Decimal,       // digits and one point; emptied when it holds "-" or is no number
+    DecimalText,   // as Decimal, stored as the text typed
     SignedDecimal, // as Decimal, a minus sign first; emptied unless a number or a lone "-"
     UnitName       // no digit, point, minus, "=" or blank; emptied when it starts with one
 };
@@ -77,6 +78,16 @@ enum class StaleRule { Never, Always, NamedRows, NetworkNamedRows };
 // What Delete checks before asking.
 enum class DeleteCheck { None, SameRowAlways, SameRowNetwork, RereadNetwork };
 
+// The account subtrees (accounteditor.h): the part of the chart of
+// accounts below a top account.
+struct AccountSpec
+{
+    QString top;               // the top account's name
+    QStringList categories;    // its children shown as the tree's top items
+    bool cash = false;         // also every "现金" account, with nothing added below it
+    QString answerWhen;        // the column that must not be empty for Select
+};
+
 struct EditorSpec
 {
     // Component and form
@@ -120,6 +131,7 @@ struct EditorSpec
     BoxChars illegalChars = BoxChars::None;
     EditorMessage illegal;
     QList<UniqueRule> unique;
+    QStringList uniqueChangeTexts;  // per unique rule, the change's text where it differs
     QList<int> heldTwice;           // indexes into unique, in the member's order
     QList<int> changeUnique;        // the order of Duplicates at change (empty: unique's)
     QString heldTwiceWhen;          // the stored column that must not be empty
@@ -132,6 +144,9 @@ struct EditorSpec
     bool locateByName = false;      // the locate text also prefixes names
     bool placeholderChanges = false; // Add on the blank row is a Change
     bool clearLocateOnActive = false;
+
+    // Account subtrees
+    AccountSpec account;
 
     // Print
     QString printKey;

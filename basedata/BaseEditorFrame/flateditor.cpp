@@ -117,7 +117,7 @@ std::optional<QString> FlatEditor::answerText()
 
 void FlatEditor::add()
 {
-    if (!runSteps({EditorStep::Illegal, EditorStep::Required}, true))
+    if (!runSteps({EditorStep::Illegal, EditorStep::Required, EditorStep::Member}, true))
         return;
     if (m_spec.placeholderChanges && onPlaceholder()) {
         change();

@@ -59,6 +59,8 @@ public:
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_model = new RecordsetModel(this);
         m_grid->setModel(m_model);
+        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &i) { select(i.row() + 1); });
         setListControl(m_grid);
         onCommand(CmdAdd, [this] { add(); });
         onCommand(CmdChange, [this] { change(); });
@@ -123,8 +125,6 @@ protected:
         m_model->setHeaderData(1, Qt::Horizontal, QStringLiteral("换算关系"));
         m_grid->setColumnWidth(0, Units::twipsToPixels(2600));
         m_grid->setColumnWidth(1, Units::twipsToPixels(2700));
-        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &i) { select(i.row() + 1); }, Qt::UniqueConnection);
         m_selected = qBound(1, m_selected, m_rs->RecordCount());
         m_grid->selectRow(m_selected - 1);
         select(m_selected);

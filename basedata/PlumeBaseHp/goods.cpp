@@ -213,8 +213,8 @@ protected:
         m_timer->setInterval(3);
         m_timer->setEnabled(true);
     }
-    void closeClicked() override { showMinimized(); }
-    void afterPick() override { showMinimized(); }
+    void closeClicked() override { minimise(); }
+    void afterPick() override { minimise(); }
     void onClosing() override
     {
         if (m_timer)

@@ -10,8 +10,8 @@
 #include "shell/PlumeSuperData/connection.h"
 
 #include "platform/messagebox.h"
+#include "platform/windowhandles.h"
 
-#include <QMdiSubWindow>
 #include <QWidget>
 
 PrintHost::PrintHost(QWidget *form, Options options)
@@ -36,10 +36,7 @@ bool PrintHost::busy()
 // form itself.
 QWidget *PrintHost::frame() const
 {
-    QWidget *parent = m_form ? m_form->parentWidget() : nullptr;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parent))
-        return sub;
-    return m_form;
+    return WindowHandles::frameOf(m_form);
 }
 
 bool PrintHost::print(const PrintRequest &request)

@@ -389,11 +389,18 @@ QString ScenarioRunner::cmdSet(const QStringList &args)
 
 QString ScenarioRunner::cmdType(const QStringList &args)
 {
-    QWidget *w = nullptr;
-    if (QString e = control(args, &w); !e.isEmpty())
-        return e;
-    QWidget *target = w->focusProxy() ? w->focusProxy() : w;
-    target->setFocus();
+    QWidget *target = nullptr;
+    if (args.at(1) == QLatin1String(".")) {
+        // The widget that has the focus (an editor a control opened itself).
+        if (!TestEnv::waitUntil([&] { return (target = QApplication::focusWidget()) != nullptr; }, m_timeoutMs))
+            return QStringLiteral("no widget has the focus");
+    } else {
+        QWidget *w = nullptr;
+        if (QString e = control(args, &w); !e.isEmpty())
+            return e;
+        target = w->focusProxy() ? w->focusProxy() : w;
+        target->setFocus();
+    }
     const QString &keys = args.at(2);
     for (int i = 0; i < keys.size(); ++i) {
         QPointer<QWidget> guard(target);

@@ -16,7 +16,8 @@
 //   set <control> <text>           set the text of a box, combo or label; pick a
 //                                  calendar's day (yyyy-mm-dd) as a click on it
 //   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
-//                                  {Delete} {Up} {Down} {Left} {Right} {Home} {End} {F1}…{F12}
+//                                  {Delete} {Up} {Down} {Left} {Right} {Home} {End} {F1}…{F12};
+//                                  control "." is the widget that has the focus
 //   click <control>                click a button (or any control, at its centre)
 //   dblclick <control>             double-click a control at its centre
 //   choose <control> <entry>       choose a list or combo entry by its text

@@ -1,0 +1,39 @@
+#include "accountrules.h"
+
+namespace AccountRules {
+
+bool hasRight(const QString &power, QChar letter)
+{
+    const QString key = QString(letter) + QLatin1Char('=');
+    const int at = int(power.indexOf(key, 0, Qt::CaseInsensitive));
+    return at >= 0 && at + 2 < power.size() && power.at(at + 2) == QLatin1Char('1');
+}
+
+QString nextFreeCode(const QSet<QString> &codes)
+{
+    for (int n = 1; n <= 9999; ++n) {
+        const QString code = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        if (!codes.contains(code))
+            return code;
+    }
+    return QString();
+}
+
+QString relativePath(const QString &stored, const QString &rootId)
+{
+    if (rootId.isEmpty())
+        return stored;
+    if (stored == rootId)
+        return QString();
+    const QString lead = rootId + QLatin1Char('\\');
+    return stored.startsWith(lead) ? stored.mid(lead.size()) : stored;
+}
+
+QString storedPath(const QString &relative, const QString &rootId)
+{
+    if (relative.isEmpty())
+        return rootId;
+    return rootId.isEmpty() ? relative : rootId + QLatin1Char('\\') + relative;
+}
+
+} // namespace AccountRules
