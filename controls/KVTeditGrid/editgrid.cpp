@@ -19,12 +19,24 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+#include <vector>
+
 // The cell texts: one list of rows x columns. Model row r is grid row r + 1
 // (grid row 0 is the header), model column c is grid column c.
+//
+// A loaded row may still be pending: only its key is in the list, the rest of
+// its texts come from its record the first time anything reads or writes the
+// row (painting shows a screenful, so a long voucher loads in the time of its
+// keys). From then on the row's texts live here, as for every other row.
 class EditGridModel : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+    // Fills the texts of a pending row; given the record the row was loaded
+    // from and the row's texts (with its key already in them).
+    using Fill = std::function<void(int record, QString *cells)>;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -55,11 +67,16 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    QString text(int row, int col) const { return m_cells.at(qsizetype(row) * m_cols + col); }
+    QString text(int row, int col) const
+    {
+        fillRow(row);
+        return m_cells.at(qsizetype(row) * m_cols + col);
+    }
     QString header(int col) const { return m_headers.value(col); }
     QStringList headers() const { return m_headers; }
     void setText(int row, int col, const QString &t)
     {
+        fillRow(row);
         QString &c = m_cells[qsizetype(row) * m_cols + col];
         if (c == t)
             return;
@@ -70,6 +87,7 @@ public:
     // New headers; the rows keep their texts in the columns that stay.
     void setHeaders(const QStringList &headers)
     {
+        fillAll();
         beginResetModel();
         const int cols = int(qMax<qsizetype>(1, headers.size()));
         if (cols != m_cols) {
@@ -84,23 +102,45 @@ public:
         m_headers = headers;
         endResetModel();
     }
+    // Rows whose texts are all given.
     void setCells(QList<QString> &&cells)
+    {
+        setCells(std::move(cells), {}, Fill());
+    }
+    // Rows of which only the keys are given; pending[r] is row r's record.
+    void setCells(QList<QString> &&cells, std::vector<int> &&pending, Fill fill)
     {
         beginResetModel();
         m_cells = std::move(cells);
+        m_pending = std::move(pending);
+        m_pendingLeft = m_pending.size();
+        m_fill = std::move(fill);
         endResetModel();
     }
     void insertEmptyRow(int row)
     {
         beginInsertRows(QModelIndex(), row, row);
         m_cells.insert(qsizetype(row) * m_cols, m_cols, QString());
+        if (!m_pending.empty())
+            m_pending.insert(m_pending.begin() + row, -1);
         endInsertRows();
     }
     void removeRowAt(int row)
     {
         beginRemoveRows(QModelIndex(), row, row);
         m_cells.remove(qsizetype(row) * m_cols, m_cols);
+        if (!m_pending.empty()) {
+            if (m_pending[size_t(row)] >= 0)
+                --m_pendingLeft;
+            m_pending.erase(m_pending.begin() + row);
+        }
         endRemoveRows();
+    }
+    // Takes every pending row's texts now (before its record may go away).
+    void fillAll() const
+    {
+        for (int r = 0; m_pendingLeft > 0 && r < int(m_pending.size()); ++r)
+            fillRow(r);
     }
     void repaintAll()
     {
@@ -111,7 +151,22 @@ public:
     QColor background;
 
 private:
-    QList<QString> m_cells;
+    void fillRow(int row) const
+    {
+        if (m_pendingLeft == 0 || size_t(row) >= m_pending.size() || m_pending[size_t(row)] < 0)
+            return;
+        const int record = m_pending[size_t(row)];
+        m_pending[size_t(row)] = -1;
+        if (--m_pendingLeft == 0)
+            m_pending.clear();
+        if (m_fill)
+            m_fill(record, m_cells.data() + qsizetype(row) * m_cols);
+    }
+
+    mutable QList<QString> m_cells;
+    mutable std::vector<int> m_pending; // record of a pending row, -1 once filled
+    mutable size_t m_pendingLeft = 0;
+    Fill m_fill;
     QStringList m_headers;
     int m_cols = 1;
 };
@@ -507,13 +562,40 @@ void EditGrid::loadRows()
     const int records = m_rs->RecordCount();
     const int cols = columnCount();
     const int fields = qMin(m_rs->FieldCount(), cols - 1);
+    const int kf = m_rs->FieldIndex(KeyFieldName);
     QList<QString> cells(qsizetype(records) * cols);
     QString *out = cells.data();
-    for (int r = 0; r < records; ++r, out += cols)
-        for (int f = 0; f < fields; ++f)
-            out[f + 1] = m_rs->textAt(r, f);
     QScopedValueRollback guard(m_settingCell, true);
-    m_model->setCells(std::move(cells));
+    if (kf < 0 || kf >= fields) {
+        // Without keys a row cannot find its record later: every text now.
+        for (int r = 0; r < records; ++r, out += cols)
+            for (int f = 0; f < fields; ++f)
+                out[f + 1] = m_rs->textAt(r, f);
+        m_model->setCells(std::move(cells));
+        return;
+    }
+    std::vector<int> pending(static_cast<size_t>(records));
+    for (int r = 0; r < records; ++r, out += cols) {
+        out[kf + 1] = m_rs->textAt(r, kf);
+        pending[size_t(r)] = r;
+    }
+    m_model->setCells(std::move(cells), std::move(pending), [this, kf](int record, QString *row) {
+        // The record may have moved since the load (a sort, a filter, rows
+        // deleted by the host): the key finds it again.
+        if (!recordsetReady())
+            return;
+        const int fields = qMin(m_rs->FieldCount(), columnCount() - 1);
+        if (kf >= fields)
+            return;
+        const QString &key = row[kf + 1];
+        if (record >= m_rs->RecordCount() || m_rs->textAt(record, kf) != key)
+            record = findRecord(key);
+        if (record < 0)
+            return;
+        for (int f = 0; f < fields; ++f)
+            if (f != kf)
+                row[f + 1] = m_rs->textAt(record, f);
+    });
 }
 
 // ---- the editor

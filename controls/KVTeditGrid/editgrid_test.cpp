@@ -433,6 +433,23 @@ TEST(EditGrid, TextMatrixTakesAColumnNumberOrAFieldNameInAnyCase)
         EXPECT_EQ(f.grid->TextMatrix(c.row, c.col), c.expected) << c.col.toText().toStdString();
 }
 
+// Rows are loaded with their keys only and take their other texts on first
+// read: the host reordering the recordset meanwhile must not give a row
+// another record's texts.
+TEST(EditGrid, RowsReadLaterStillShowTheirOwnRecord)
+{
+    threeLines();
+    Form f("V");
+    Recordset &rs = *f.lines.Rs();
+    rs.setSort(QStringLiteral("myid DESC"));
+    ASSERT_EQ(rs.valueAt(0, rs.FieldIndex("myid")).toText(), "L3");
+    const QStringList general = {QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("权益")};
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(f.grid->TextMatrix(row, "myid"), QStringLiteral("L%1").arg(row));
+        EXPECT_EQ(f.grid->TextMatrix(row, General), general[row - 1]) << row;
+    }
+}
+
 TEST(EditGrid, DelDataOnTheOnlyRowLeavesAFreshRowAndOnAnotherRemovesIt)
 {
     insertLine("ONE", "L1", "收款", "资产", "人民币", 100.0, Variant::null());
