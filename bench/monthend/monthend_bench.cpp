@@ -24,6 +24,10 @@
 #include "monthend/MonthEnd/closingrun.h"
 #include "monthend/MonthEnd/dealdata.h"
 #include "monthend/MonthEnd/reviews.h"
+#include "monthend/MonthEnd/words.h"
+
+#include "common/stockbook.h"
+#include "common/vouchertypes.h"
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
@@ -103,7 +107,15 @@ void ClosingRun(benchmark::State &state)
 void ClosingFloor(benchmark::State &state)
 {
     const qint64 mark = lastRow();
-    const Condition rows = ClosingPeriod::review(cn(), QString(), g_end).from(UnitScope::unit(QString()), Condition());
+    // The same voucher types as the engines' passes, so that both use the
+    // index on type, unit and day.
+    using namespace VoucherType;
+    const ClosingPeriod period = ClosingPeriod::review(cn(), QString(), g_end);
+    const Condition goods = period.from(UnitScope::unit(QString()), StockBook::kinds(StockBook::goodsReview()));
+    const Condition money = period.from(
+        UnitScope::unit(QString()),
+        Condition::in(QStringLiteral("djlx"), MonthEnd::Words::words({Purchase, PurchaseReturn, Sale, SaleReturn,
+                                                                      MoneyClosing, Payment, Receipt, OpeningBalance})));
     const int written = 5000 * 5 + 4; // about one row per goods key and partner account
     std::vector<VariantList> insert;
     for (int i = 0; i < written; ++i)
@@ -112,15 +124,15 @@ void ClosingFloor(benchmark::State &state)
         double sum = 0;
         cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, total(shpsl), total(hpje), "
                                        "total(shpdj) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6")
-                            .arg(rows.sqlText()),
-                        rows.params(), [&](const VariantList &r) {
+                            .arg(goods.sqlText()),
+                        goods.params(), [&](const VariantList &r) {
                             sum += r.at(6).toNumber();
                             return true;
                         });
         cn().forEachRow(QStringLiteral("SELECT dwmc, kmzc, kmmc, total(hpje), total(fkje) FROM warehouse WHERE %1 "
                                        "GROUP BY 1, 2, 3")
-                            .arg(rows.sqlText()),
-                        rows.params(), [&](const VariantList &r) {
+                            .arg(money.sqlText()),
+                        money.params(), [&](const VariantList &r) {
                             sum += r.at(3).toNumber();
                             return true;
                         });
@@ -181,7 +193,8 @@ double groupedPass(const Condition &rows)
 
 void PeriodFloor(benchmark::State &state)
 {
-    const Condition rows = ClosingPeriod::review(cn(), QString(), g_end).from(UnitScope::unit(QString()), Condition());
+    const Condition rows = ClosingPeriod::review(cn(), QString(), g_end)
+                               .from(UnitScope::unit(QString()), StockBook::kinds(StockBook::stockValue()));
     for (auto _ : state)
         benchmark::DoNotOptimize(groupedPass(rows));
 }
