@@ -40,13 +40,18 @@ void HubFormLink::readStore()
     m_myIndex = index.toInt32();
     m_callHwnd = caller.toInt32();
     m_callTag = tag.toText();
+    m_storeRead = true;
 }
 
 void HubFormLink::load()
 {
     if (!m_memo || m_loaded)
         return;
-    readStore();
+    // A form that read the record before its load (and may have waited in a
+    // message box since) says Start with that record, not with one stored
+    // meanwhile for another component.
+    if (!m_storeRead)
+        readStore();
     m_loaded = true;
     const QString caption = m_form ? m_form->windowTitle() : QString();
     m_memo->Say(m_background ? HubLabel::StartBack : HubLabel::Start, m_myIndex, hwnd(), caption);

@@ -37,7 +37,8 @@ public:
     // The form's hub object; nullptr after unload().
     clsMemory *memo() const { return m_memo; }
 
-    // Reads the hand-over record and says Start or StartBack.
+    // Reads the hand-over record (unless readStore() already did) and says
+    // Start or StartBack with it.
     void load();
     // Reads the hand-over record again (editors and pickers on `Active`).
     void readStore();
@@ -75,6 +76,7 @@ private:
     QPointer<QWidget> m_form;
     clsMemory *m_memo = nullptr;
     bool m_background = false;
+    bool m_storeRead = false;
     bool m_loaded = false;
     bool m_unloaded = false;
     qint32 m_myIndex = 0;

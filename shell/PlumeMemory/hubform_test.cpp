@@ -81,6 +81,23 @@ TEST(HubFormLink, LoadAndUnloadFollowTheConventions)
     }
 }
 
+TEST(HubFormLink, StartUsesTheRecordReadBeforeTheLoad)
+{
+    // A form that reads its record, waits (a message box), and loads later
+    // says Start with its own record, not with one stored meanwhile.
+    clsMemory launcher;
+    Recorder heard(&launcher);
+    launcher.SetStore(5, 0x1004, QStringLiteral("B1"));
+    TestForm form(false);
+    form.link.readStore();
+    launcher.SetStore(6, 0x1005, QStringLiteral("窗体调用"));
+    form.link.load();
+    EXPECT_EQ(form.link.MyIndex(), 5);
+    EXPECT_EQ(form.link.CallTag(), QStringLiteral("B1"));
+    ASSERT_EQ(heard.messages.size(), 1);
+    EXPECT_EQ(heard.messages[0].one, Variant(5));
+}
+
 TEST(HubFormLink, CloseInsideItsOwnHandlerDestroysAfterItReturns)
 {
     clsMemory launcher;

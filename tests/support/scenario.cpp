@@ -10,6 +10,7 @@
 #include "shell/PlumeSuperData/clssuperdata.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -184,6 +185,21 @@ QWidget *ScenarioRunner::findControl(const QString &name) const
         if (top->isVisible())
             if (QWidget *w = search(top))
                 return w;
+    return nullptr;
+}
+
+QAction *ScenarioRunner::findAction(const QString &name) const
+{
+    QList<QWidget *> roots;
+    if (QWidget *w = currentWindow())
+        roots << w;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            roots << top;
+    for (QWidget *root : roots)
+        for (QAction *a : root->findChildren<QAction *>())
+            if (a->objectName() == name)
+                return a;
     return nullptr;
 }
 
@@ -434,6 +450,14 @@ QString ScenarioRunner::cmdType(const QStringList &args)
 
 QString ScenarioRunner::cmdClick(const QStringList &args)
 {
+    // A menu entry is chosen by its name as a click on it.
+    if (args.at(0).toLower() == QLatin1String("click"))
+        if (QAction *a = findAction(args.at(1))) {
+            if (!a->isEnabled())
+                return QStringLiteral("%1 is disabled").arg(args.at(1));
+            a->trigger();
+            return QString();
+        }
     QWidget *w = nullptr;
     if (QString e = control(args, &w); !e.isEmpty())
         return e;
@@ -469,7 +493,8 @@ QString ScenarioRunner::cmdChoose(const QStringList &args)
         emit l->itemClicked(items.first());
         return QString();
     }
-    if (auto *v = qobject_cast<QAbstractItemView *>(w)) {
+    // Also a control built around an item view.
+    if (auto *v = itemView(w)) {
         auto *model = v->model();
         auto hits = model ? model->match(model->index(0, 0), Qt::DisplayRole, args.at(2), 1, Qt::MatchExactly | Qt::MatchRecursive) : QModelIndexList();
         if (hits.isEmpty())

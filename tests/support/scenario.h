@@ -18,7 +18,8 @@
 //   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
 //                                  {Delete} {Up} {Down} {Left} {Right} {Home} {End} {F1}…{F12};
 //                                  control "." is the widget that has the focus
-//   click <control>                click a button (or any control, at its centre)
+//   click <control>                click a button (or any control, at its centre);
+//                                  a menu entry (QAction) of that name is chosen
 //   dblclick <control>             double-click a control at its centre
 //   choose <control> <entry>       choose a list or combo entry by its text
 //   check <control> <0|1>          set a check box
@@ -67,6 +68,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QAction;
 class QWidget;
 class ScriptedAnswerer;
 class clsMemory;
@@ -119,6 +121,7 @@ private:
     static const QList<Command> &commands();
     QString runLine(const QStringList &args); // empty when the line passed
     QWidget *findControl(const QString &name) const;
+    QAction *findAction(const QString &name) const;
     QWidget *waitForControl(const QString &name);
     QString controlText(QWidget *w) const;
     QString control(const QStringList &args, QWidget **out);
