@@ -6,10 +6,10 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "scenario.h"
+#include "openforms.h"
 #include "testenv.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void registerPlumeWORKYJ();
 
@@ -36,18 +36,7 @@ protected:
     {
         // Forms still open close the one way forms close, and are gone
         // before the next test's data.
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<ComponentForm *>(w); f && w->objectName() == "frmWorkYJ") {
-                open << w;
-                f->closeForm();
-            }
-        TestEnv::waitUntil([&] {
-            for (const QPointer<QWidget> &w : open)
-                if (w)
-                    return false;
-            return true;
-        });
+        TestEnv::closeForms(QStringLiteral("frmWorkYJ"));
         LedgerTest::TearDown();
     }
 

@@ -1,12 +1,12 @@
 #include "common/ledgertesting.h"
 
 #include "scenario.h"
+#include "openforms.h"
 #include "testenv.h"
 
 #include "shell/PlumeMemory/componentform.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void registerPlumeWORKYJF();
 
@@ -24,18 +24,7 @@ protected:
     {
         // Forms still open close the one way forms close, and are gone
         // before the next test's data.
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<ComponentForm *>(w); f && w->objectName() == "frmWorkYjF") {
-                open << w;
-                f->closeForm();
-            }
-        TestEnv::waitUntil([&] {
-            for (const QPointer<QWidget> &w : open)
-                if (w)
-                    return false;
-            return true;
-        });
+        TestEnv::closeForms(QStringLiteral("frmWorkYjF"));
         LedgerTest::TearDown();
     }
     ScenarioRunner runner;

@@ -9,6 +9,7 @@
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "shell/PlumeSuperData/connection.h"
 
+#include "openforms.h"
 #include "scenario.h"
 #include "testenv.h"
 
@@ -18,7 +19,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,21 +45,7 @@ protected:
         room("999", "Dir", "", 0, "", vacant());
     }
 
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<FrmRoomArrange *>(w)) {
-                open << w;
-                f->closeForm();
-            }
-        TestEnv::waitUntil([&] {
-            for (const QPointer<QWidget> &w : open)
-                if (w)
-                    return false;
-            return true;
-        });
-    }
+    void TearDown() override { TestEnv::closeForms(QStringLiteral("FrmRoomArrange")); }
 
     void room(const char *id, const char *kind, const char *number, int floor, const char *type, const QString &states)
     {

@@ -1,15 +1,19 @@
 #include "testenv.h"
+#include "openforms.h"
 
 #include "platform/installation.h"
 #include "platform/nestedloop.h"
+#include "shell/PlumeMemory/componentform.h"
 #include "shell/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <unistd.h>
@@ -113,4 +117,20 @@ ScopedProgramFolder::~ScopedProgramFolder()
 {
     qputenv("PLUME_HOME", m_previous);
     Installation::reset();
+}
+
+void TestEnv::closeForms(const QString &objectName)
+{
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<ComponentForm *>(w); f && w->objectName() == objectName) {
+            open << w;
+            f->closeForm();
+        }
+    waitUntil([&] {
+        for (const QPointer<QWidget> &w : open)
+            if (w)
+                return false;
+        return true;
+    });
 }
