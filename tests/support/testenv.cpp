@@ -121,12 +121,15 @@ ScopedProgramFolder::~ScopedProgramFolder()
 
 void TestEnv::closeForms(const QString &objectName)
 {
+    // Gathered first: closing one form runs the event loop (its Bye), in
+    // which another form closed earlier may be destroyed.
     QList<QPointer<QWidget>> open;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<ComponentForm *>(w); f && w->objectName() == objectName) {
+        if (qobject_cast<ComponentForm *>(w) && w->objectName() == objectName)
             open << w;
+    for (const QPointer<QWidget> &w : open)
+        if (auto *f = qobject_cast<ComponentForm *>(w.data()))
             f->closeForm();
-        }
     waitUntil([&] {
         for (const QPointer<QWidget> &w : open)
             if (w)
