@@ -59,6 +59,27 @@ bool allows(const QString &rights, const QString &code)
     return !denied.match(rights).hasMatch();
 }
 
+namespace {
+// The same whole-entry rule as allows(): the code starts the string or
+// follows ";" or a blank, and "=" follows it.
+QRegularExpression entryOf(const QString &code, const QString &value)
+{
+    return QRegularExpression(QStringLiteral("(^|[;\\s])(%1\\s*=\\s*)%2").arg(QRegularExpression::escape(code), value));
+}
+} // namespace
+
+QString set(const QString &rights, const QString &code, bool allowed)
+{
+    if (code.isEmpty())
+        return rights;
+    QString out = rights;
+    if (!entryOf(code, QString()).match(out).hasMatch())
+        out += (out.isEmpty() ? QString() : QStringLiteral(";")) + code + QStringLiteral("=1");
+    out.replace(entryOf(code, allowed ? QStringLiteral("0") : QStringLiteral("1")),
+                QStringLiteral("\\1\\2") + (allowed ? QStringLiteral("1") : QStringLiteral("0")));
+    return out;
+}
+
 bool isCode(const QString &code)
 {
     static const QSet<QString> known(codes().cbegin(), codes().cend());

@@ -25,6 +25,12 @@ const QStringList &codes();
 // string is empty.
 bool allows(const QString &rights, const QString &code);
 
+// The string with `code` allowed or denied: an absent code is first
+// appended as "code=1" (after ";" when the string is not empty), then every
+// entry of the code (matched as a whole code, as allows() does) takes "=1"
+// or "=0". An empty code leaves the string as it is.
+QString set(const QString &rights, const QString &code, bool allowed);
+
 // Whether the code is one of codes().
 bool isCode(const QString &code);
 

@@ -74,3 +74,28 @@ TEST(RightsString, AllowsUnlessTheWholeEntryIsZero)
         EXPECT_FALSE(RightsString::allows(none, code)) << qPrintable(code);
     EXPECT_TRUE(RightsString::allows(none, "A1"));     // a heading has no entry
 }
+
+TEST(RightsString, SetChangesOnlyTheWholeCode)
+{
+    struct Case
+    {
+        const char *before;
+        const char *code;
+        bool allowed;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"", "C1", false, "C1=0"},                       // empty: appended, then denied
+        {"", "C1", true, "C1=1"},
+        {"B6=1", "C1", false, "B6=1;C1=0"},              // absent code appended after ";"
+        {"C11=1;C31=1;C1=1", "C1", false, "C11=1;C31=1;C1=0"},
+        {"C1=0;C11=0", "C1", true, "C1=1;C11=0"},
+        {"AC1=1", "C1", false, "AC1=1;C1=0"},            // not inside another code
+        {"C1=1", "", false, "C1=1"},                     // no code: unchanged
+    };
+    for (const Case &c : cases) {
+        const QString after = RightsString::set(QString::fromUtf8(c.before), QString::fromUtf8(c.code), c.allowed);
+        EXPECT_EQ(after, QString::fromUtf8(c.after)) << c.before << " " << c.code;
+        EXPECT_EQ(RightsString::allows(after, QString::fromUtf8(c.code)), c.allowed || !*c.code);
+    }
+}

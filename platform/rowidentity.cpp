@@ -52,6 +52,11 @@ QString next(DateForm form)
     return next(QSet<QString>(), form);
 }
 
+quint32 random(quint32 low, quint32 high)
+{
+    return state().gen.bounded(low, high);
+}
+
 void seed(quint32 value)
 {
     state().gen.seed(value);

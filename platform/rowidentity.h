@@ -22,6 +22,10 @@ QString next(const QSet<QString> &taken, DateForm form = DateForm::Padded);
 // their own identities).
 QString prefix(const QDateTime &at, DateForm form = DateForm::Padded);
 
+// A whole number in [low, high) from the same generator (the random parts
+// of other identities, such as a user's).
+quint32 random(quint32 low, quint32 high);
+
 // Replaces the random generator's seed (tests).
 void seed(quint32 value);
 

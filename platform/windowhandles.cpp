@@ -1,5 +1,7 @@
 #include "windowhandles.h"
 
+#include <QApplication>
+
 #include <QHash>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -70,6 +72,15 @@ QWidget *frameOf(QWidget *form)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
         return sub;
     return form;
+}
+
+QWidget *findWindowByTitle(const QString &title)
+{
+    // Hidden windows count too (a background window is never seen).
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == title)
+            return w;
+    return nullptr;
 }
 
 } // namespace WindowHandles

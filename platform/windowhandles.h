@@ -2,6 +2,7 @@
 // Window handles: unique 32-bit numbers, one per form, looked up both ways.
 // They stand in for native handles in hub messages; 0 is never a handle.
 
+#include <QString>
 #include <QtGlobal>
 
 class QWidget;
@@ -22,5 +23,9 @@ QWidget *formOf(QWidget *control);
 // window has adopted it as a child window, else the form itself. Minimising,
 // restoring and sizing a form act on it.
 QWidget *frameOf(QWidget *form);
+
+// The top-level window of this process with exactly this title (the
+// platform's find-window-by-title), or nullptr.
+QWidget *findWindowByTitle(const QString &title);
 
 } // namespace WindowHandles

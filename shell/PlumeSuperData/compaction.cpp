@@ -43,6 +43,8 @@ QMap<QString, qint64> tableCounts(Connection &cn)
     return counts;
 }
 
+} // namespace
+
 bool quickCheck(Connection &cn)
 {
     Statement st(prepare(cn.handle(), "PRAGMA quick_check"));
@@ -59,7 +61,14 @@ void syncPath(const QString &path, bool directory)
     }
 }
 
-} // namespace
+bool createOwnerOnly(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 void compactDatabase(const QString &file, const QString &target, const QString &key)
 {
@@ -76,10 +85,8 @@ void compactDatabase(const QString &file, const QString &target, const QString &
         std::shared_ptr<Connection> src = Connection::open(file, key);
         before = tableCounts(*src);
         // The copy is owner-only from the start; its journal takes its mode.
-        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (!createOwnerOnly(target))
             throw DataError(DataError::Kind::CannotOpen, QStringLiteral("目标文件 %1 不能建立").arg(target));
-        ::close(fd);
         // Attached without a key clause, the new file takes the key of the
         // open one: the key never appears in SQL.
         src->Execute(QStringLiteral("ATTACH DATABASE ? AS compacted"), {target});

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class Connection;
+
 namespace Compaction {
 
 // Copies the database `file` (keyed with `key`) into a new, compact file
@@ -18,5 +20,14 @@ void compactDatabase(const QString &file, const QString &target, const QString &
 // The same for the program folder: vesk.kvt into new.mdb, with the
 // installation's database key.
 void compactProgramDatabase();
+
+// File helpers shared with the other whole-file copies (backups):
+// SQLite's quick check of an open file gives "ok";
+bool quickCheck(Connection &cn);
+// flushes a file or a folder (after a rename) to the disk;
+void syncPath(const QString &path, bool directory);
+// creates an empty file readable by its owner only; false when it exists or
+// cannot be made.
+bool createOwnerOnly(const QString &path);
 
 } // namespace Compaction

@@ -1,5 +1,6 @@
 #include "frmlogin.h"
 
+#include "common/loginuser.h"
 #include "common/moften.h"
 #include "common/rightsstring.h"
 #include "common/userpassword.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QScreen>
 
 namespace {
@@ -245,20 +245,12 @@ bool frmLogin::EnsureFirstUser(bool create, QString *createdId)
         return false;
     }
 
-    const QString superiorId = text(memo->Sys(HubSys::SuperiorUnitId));
-    const QString networkId = text(memo->Sys(HubSys::NetworkId));
-    const QString networkName = text(memo->Sys(HubSys::NetworkName));
-    const QString companyName = text(memo->Sys(HubSys::CompanyName));
-    QString path;
-    if (!superiorId.isEmpty())
-        path += text(memo->Sys(HubSys::SuperiorUnitName)) + QLatin1Char('\\');
-    if (!networkId.isEmpty())
-        path += networkName + QLatin1Char('\\');
-    if (!companyId.isEmpty())
-        path += companyName;
-    const QString userId = (companyId.isEmpty() ? QString() : companyId + QLatin1Char('-'))
-        + vb::now().toString(QStringLiteral("yyMMddHHmmss"))
-        + QString::number(QRandomGenerator::global()->bounded(90000) + 10);
+    const LoginUser::Unit unit = LoginUser::Unit::fromHub(memo);
+    const QString networkName = unit.networkName;
+    const QString networkId = unit.networkId;
+    const QString companyName = unit.companyName;
+    const QString path = unit.path();
+    const QString userId = LoginUser::NewUserId(companyId);
 
     auto rs = sd.Rs();
     Transaction transaction(*sd.Cn());

@@ -1,0 +1,84 @@
+#pragma once
+// The copy engine of the backup and restore wizard. It works on a second
+// connection to the live database (vesk.kvt) beside the process's own, and
+// reaches a backup file by ATTACH without a key clause, so the file takes
+// the installation's key and no key ever appears in SQL.
+//
+//   - A backup (whole database or month-end archive) is written under a
+//     temporary name beside the target, opened again with the key and its
+//     row counts checked, then renamed over the target: a failure leaves any
+//     earlier file as it was.
+//   - A restore reads only files that open with the installation key and
+//     hold the tables of their kind; every table and the change list are
+//     written in one transaction.
+//   - An archive deletes live rows only once the archive file is in place and
+//     checked, and only the rows (netid, myid) it holds, in one transaction.
+// Every failure throws BackupError with the reason.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace Backup {
+
+class BackupError : public std::runtime_error
+{
+public:
+    enum class Kind { Failed, FileNotFound, WrongKind };
+    BackupError(Kind kind, const QString &message);
+    Kind kind() const { return m_kind; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind m_kind;
+};
+
+enum class FileKind { Neither, DatabaseBackup, MonthEndArchive };
+
+// Rows copied so far of the table being copied and its row count.
+using Progress = std::function<void(const QString &table, qint64 done, qint64 total)>;
+
+struct Settings
+{
+    QString liveFile;   // vesk.kvt
+    QString key;        // the installation's database key
+    QString networkId;  // NetworkId (Sys 4)
+    QString netRole;    // NetRole (Sys 12): "3" writes the change list
+};
+
+// The tables of a database backup, in copy order.
+const QStringList &backupTables();
+
+// What a file is; a file that does not open with the key is neither.
+FileKind kindOf(const QString &file, const QString &key);
+
+// The month-end closings of the own network, newest first: (djrq, djid).
+QList<QPair<QString, QString>> closings(const QString &networkId);
+
+class Engine
+{
+public:
+    explicit Engine(Settings settings, Progress progress = {});
+
+    void backupDatabase(const QString &target);
+    void restoreDatabase(const QString &source);
+    // closingDate: "yyyy-mm-dd hh:mm:ss" of the chosen closing.
+    void archiveMonth(const QString &target, const QString &closingDate);
+    void restoreMonth(const QString &source, const QString &closingDate);
+
+    // Rows per copy step (progress is reported between steps).
+    static constexpr qint64 StepRows = 20000;
+
+private:
+    struct Copy;
+    void writeBackup(const QString &target, const QList<Copy> &copies);
+    void restore(const QString &source, FileKind kind, const QList<Copy> &copies, const QString &changeId);
+    void checkTarget(const QString &target) const;
+    void checkSource(const QString &source, FileKind wanted) const;
+
+    Settings m_settings;
+    Progress m_progress;
+};
+
+} // namespace Backup

@@ -1,0 +1,199 @@
+#include "backupengine.h"
+
+#include "platform/installation.h"
+#include "shell/PlumeSuperData/connection.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace Backup;
+
+namespace {
+
+struct EngineTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        cn = ProcessConnection::get();
+        settings = {ProcessConnection::databasePath(), Installation::databaseKey(), QStringLiteral("N1"), QString()};
+        dir = TestEnv::programFolder() + QLatin1Char('/');
+        // Two vouchers of the own network, one of another, a closing and
+        // an expense voucher before it.
+        line(QStringLiteral("w1"), QStringLiteral("N1"), QStringLiteral("进货"), QStringLiteral("2026-10-05 00:00:00"));
+        line(QStringLiteral("w2"), QStringLiteral("N1"), QStringLiteral("销售"), QStringLiteral("2026-11-20 00:00:00"));
+        line(QStringLiteral("w3"), QStringLiteral("N2"), QStringLiteral("销售"), QStringLiteral("2026-10-06 00:00:00"));
+        line(QStringLiteral("w4"), QStringLiteral("N1"), QStringLiteral("物流月结"), QStringLiteral("2026-10-31 23:59:59"));
+        line(QStringLiteral("w5"), QStringLiteral("N1"), QStringLiteral("费用开支"), QStringLiteral("2026-10-07 00:00:00"));
+        cn->Execute(QStringLiteral("INSERT INTO BaseHp (MyID, HpMc) VALUES ('h1', '药一')"));
+        cn->Execute(QStringLiteral("INSERT INTO Login_User (UserID, UserName, NetId) VALUES ('u1', 'admin', 'N1')"));
+    }
+    void line(const QString &id, const QString &net, const QString &kind, const QString &date)
+    {
+        cn->Execute(QStringLiteral("INSERT INTO warehouse (myid, netid, djlx, djrq, djid) VALUES (?, ?, ?, ?, ?)"),
+                    {id, net, kind, date, id + QStringLiteral("d")});
+    }
+    QStringList ids(const QString &sql)
+    {
+        QStringList out;
+        cn->forEachRow(sql, {}, [&](const VariantList &row) {
+            out << row.value(0).toText();
+            return true;
+        });
+        return out;
+    }
+    std::shared_ptr<Connection> cn;
+    Settings settings;
+    QString dir;
+};
+
+TEST_F(EngineTest, TellsFileKinds)
+{
+    auto make = [&](const QString &name, const QStringList &tables, const QString &key) {
+        auto c = Connection::open(dir + name, key);
+        for (const QString &t : tables)
+            c->Execute(QStringLiteral("CREATE TABLE %1 (myid TEXT)").arg(t));
+        return dir + name;
+    };
+    const QString key = settings.key;
+    EXPECT_EQ(kindOf(make(QStringLiteral("all.mdb"), backupTables(), key), key), FileKind::DatabaseBackup);
+    EXPECT_EQ(kindOf(make(QStringLiteral("w.mdb"), {QStringLiteral("warehouse")}, key), key), FileKind::MonthEndArchive);
+    EXPECT_EQ(kindOf(make(QStringLiteral("wh.mdb"), {QStringLiteral("warehouse"), QStringLiteral("BaseHP")}, key), key),
+              FileKind::Neither);
+    // A file that does not open with the installation key is neither, even
+    // with every table (a foreign file bringing its own users).
+    EXPECT_EQ(kindOf(make(QStringLiteral("plain.mdb"), backupTables(), QString()), key), FileKind::Neither);
+    EXPECT_EQ(kindOf(make(QStringLiteral("other.mdb"), backupTables(), QStringLiteral("another key")), key),
+              FileKind::Neither);
+}
+
+TEST_F(EngineTest, BackupThenRestoreReplacesRowsByKey)
+{
+    Engine engine(settings);
+    const QString file = dir + QStringLiteral("b.mdb");
+    QFile::remove(file);
+    engine.backupDatabase(file);
+    EXPECT_EQ(kindOf(file, settings.key), FileKind::DatabaseBackup);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral(".b.mdb.part")));
+    {
+        auto b = Connection::open(file, settings.key);
+        QStringList copied;
+        b->forEachRow(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid"), {}, [&](const VariantList &r) {
+            copied << r.value(0).toText();
+            return true;
+        });
+        EXPECT_EQ(copied, (QStringList{"w1", "w2", "w4", "w5"})); // not the other network's line
+        // The structure came along: the indexes of the live table.
+        qint64 indexes = 0;
+        b->forEachRow(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'warehouse'"),
+                      {}, [&](const VariantList &r) {
+                          indexes = r.value(0).toInt64();
+                          return false;
+                      });
+        EXPECT_GT(indexes, 0);
+    }
+    // A second live row with w1's key: only the first of the two is replaced.
+    line(QStringLiteral("w1"), QStringLiteral("N1"), QStringLiteral("进货"), QStringLiteral("2026-12-01 00:00:00"));
+    cn->Execute(QStringLiteral("UPDATE warehouse SET djlx = 'changed' WHERE myid = 'w2'"));
+    engine.restoreDatabase(file);
+    engine.restoreDatabase(file);  // twice: still one copy of each row
+    EXPECT_EQ(ids(QStringLiteral("SELECT djrq FROM warehouse WHERE myid = 'w1' ORDER BY djrq")),
+              (QStringList{"2026-10-05 00:00:00", "2026-12-01 00:00:00"}));
+    EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"销售"});
+    EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM BaseHp")), QStringList{"1"});
+    EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM Login_User")), QStringList{"1"});
+    EXPECT_TRUE(ids(QStringLiteral("SELECT Tag FROM TS_ChangeData")).isEmpty()); // not a client unit
+}
+
+TEST_F(EngineTest, RefusesTheLiveFileAndForeignFilesAndKeepsTheEarlierBackup)
+{
+    Engine engine(settings);
+    QFile::link(settings.liveFile, dir + QStringLiteral("link.mdb"));
+    for (const QString &target : {settings.liveFile, dir + QStringLiteral("link.mdb")}) {
+        try {
+            engine.backupDatabase(target);
+            ADD_FAILURE() << "the live file was accepted";
+        } catch (const BackupError &e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::WrongKind);
+        }
+    }
+    // A plain file with every table and an administrator of its own.
+    {
+        auto plain = Connection::open(dir + QStringLiteral("plain.mdb"), QString());
+        for (const QString &t : backupTables())
+            plain->Execute(QStringLiteral("CREATE TABLE %1 (myid TEXT, netid TEXT, userid TEXT, UserName TEXT)").arg(t));
+        plain->Execute(QStringLiteral("INSERT INTO Login_User (userid, UserName, netid) VALUES ('x', 'intruder', 'N1')"));
+    }
+    EXPECT_THROW(engine.restoreDatabase(dir + QStringLiteral("plain.mdb")), BackupError);
+    EXPECT_THROW(engine.restoreDatabase(dir + QStringLiteral("missing.mdb")), BackupError);
+    EXPECT_EQ(ids(QStringLiteral("SELECT UserName FROM Login_User")), QStringList{"admin"});
+
+    // A backup that fails leaves the earlier file as it was.
+    const QString file = dir + QStringLiteral("b.mdb");
+    engine.backupDatabase(file);
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    cn->Execute(QStringLiteral("DROP TABLE BaseZY"));
+    EXPECT_THROW(engine.backupDatabase(file), BackupError);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral(".b.mdb.part")));
+}
+
+TEST_F(EngineTest, AFailureInTheFifthTableRestoresNothing)
+{
+    Engine engine(settings);
+    const QString file = dir + QStringLiteral("b.mdb");
+    engine.backupDatabase(file);
+    cn->Execute(QStringLiteral("DELETE FROM warehouse; DELETE FROM BaseHp"));
+    cn->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BaseZY BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    {
+        // BaseZY of the backup gets a row, so the fifth table's copy fails.
+        auto b = Connection::open(file, settings.key);
+        b->Execute(QStringLiteral("INSERT INTO BaseZY (MyID) VALUES ('z1')"));
+    }
+    settings.netRole = QStringLiteral("3");
+    Engine client(settings);
+    EXPECT_THROW(client.restoreDatabase(file), BackupError);
+    EXPECT_TRUE(ids(QStringLiteral("SELECT myid FROM warehouse")).isEmpty());
+    EXPECT_TRUE(ids(QStringLiteral("SELECT MyID FROM BaseHp")).isEmpty());
+    EXPECT_TRUE(ids(QStringLiteral("SELECT Tag FROM TS_ChangeData")).isEmpty());
+
+    cn->Execute(QStringLiteral("DROP TRIGGER refuse"));
+    client.restoreDatabase(file);
+    EXPECT_EQ(ids(QStringLiteral("SELECT DataName FROM TS_ChangeData ORDER BY rowid")),
+              (QStringList{"Login_User", "warehouse", "BaseCK", "BaseHP", "BaseDW", "BaseZY", "BaseHjkm"}));
+}
+
+TEST_F(EngineTest, ArchiveMovesTheMonthEndSelectionOnlyOnceItIsSafe)
+{
+    settings.netRole = QStringLiteral("3");
+    Engine engine(settings);
+    const auto list = closings(QStringLiteral("N1"));
+    ASSERT_EQ(list.size(), 1);
+    const QString date = list.first().first;
+
+    // A failed archive (the folder cannot take the file) deletes nothing.
+    EXPECT_THROW(engine.archiveMonth(dir + QStringLiteral("no/such/folder/a.mdb"), date), BackupError);
+    EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM warehouse")), QStringList{"5"});
+
+    const QString file = dir + QStringLiteral("a.mdb");
+    engine.archiveMonth(file, date);
+    EXPECT_EQ(kindOf(file, settings.key), FileKind::MonthEndArchive);
+    // Gone: w1 only; the closing, the expense voucher, the later line and the
+    // other network's line stay.
+    EXPECT_EQ(ids(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid")), (QStringList{"w2", "w3", "w4", "w5"}));
+    const QStringList change = ids(QStringLiteral("SELECT dataID || '|' || DataName || '|' || Tag FROM TS_ChangeData"));
+    ASSERT_EQ(change.size(), 1);
+    EXPECT_EQ(change.first(), date + QChar(1) + QChar(0xA7) + QChar(3) + QChar(5) + QStringLiteral("N1|warehouse|4"));
+
+    // The archive is refused by the database restore and read back by the
+    // month-end restore.
+    EXPECT_THROW(engine.restoreDatabase(file), BackupError);
+    engine.restoreMonth(file, date);
+    EXPECT_EQ(ids(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid")),
+              (QStringList{"w1", "w2", "w3", "w4", "w5"}));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The backup and restore wizard ("数据整理与备份"): database backup and
+// restore, month-end archive and its restore, over the copy engine.
+
+#include "backupengine.h"
+
+#include "common/formlook.h"
+#include "common/moften.h"
+#include "controls/KVTbutton/kvtbutton.h"
+#include "platform/filedialog.h"
+#include "platform/installation.h"
+#include "platform/messagebox.h"
+#include "shell/PlumeMemory/componentform.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr qint64 kBack = 0xFFC0CA;
+const QString kCaption = QStringLiteral("数据整理与备份");
+const QString kNext = QStringLiteral("下一步(&N)");
+const QString kCancel = QStringLiteral("取消(&C)");
+
+const QList<FormLook::GridColumn> &closingColumns()
+{
+    static const QList<FormLook::GridColumn> list = {{QStringLiteral("djrq"), QStringLiteral("单据日期"), 2400},
+                                                     {QStringLiteral("djid"), QString(), 0}};
+    return list;
+}
+
+class FrmSysDataBackUp : public ComponentForm
+{
+public:
+    FrmSysDataBackUp() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    {
+        setObjectName(QStringLiteral("FrmSysDataBackUp"));
+        setWindowTitle(kCaption);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        FormLook::place(this, 6780, 4605);
+        setFixedSize(size());
+        FormLook::paint(this, kBack);
+        for (int i = 0; i < 3; ++i) {
+            Frame1[i] = new QWidget(this);
+            Frame1[i]->setObjectName(QStringLiteral("Frame1_%1").arg(i));
+            FormLook::setTwips(Frame1[i], 120, 120, 6540, 3300);
+            Text1[i] = new QTextEdit(Frame1[i]);
+            Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+            Text1[i]->setReadOnly(true);
+            FormLook::setTwips(Text1[i], 0, 0, 6540, i == 2 ? 1100 : 2000);
+        }
+        QFont big = Text1[0]->font();
+        big.setPointSize(15);
+        Text1[0]->setFont(big);
+        Text1[0]->setPlainText(QStringLiteral("    您要操作的是'数据备份'还是'数据恢复'，请选择，然后单击下一步"));
+        Option1[0] = option(Frame1[0], "Option1_0", "  备  份", 2200);
+        Option1[1] = option(Frame1[0], "Option1_1", "  恢  复", 2700);
+        Option2[0] = option(Frame1[1], "Option2_0", "  月  结", 2200);
+        Option2[1] = option(Frame1[1], "Option2_1", "  数 据 库", 2700);
+        MSHFlexGrid1 = new QTableWidget(Frame1[2]);
+        MSHFlexGrid1->setObjectName(QStringLiteral("MSHFlexGrid1"));
+        FormLook::setupGrid(MSHFlexGrid1, closingColumns());
+        FormLook::setTwips(MSHFlexGrid1, 0, 1200, 6540, 2100);
+
+        ProgressBar1 = new QProgressBar(this);
+        ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+        FormLook::setTwips(ProgressBar1, 120, 3500, 6540, 250);
+        ProgressBar1->hide();
+        cmdBack = button("cmdBack", "上一步(&L)", 2100);
+        cmdNext = button("cmdNext", "下一步(&N)", 3600);
+        cmdCancel = button("cmdCancel", "取消(&C)", 5100);
+
+        for (int i = 0; i < 2; ++i) {
+            connect(Option1[i], &QRadioButton::clicked, this, [this] { Option1_Click(); });
+            connect(Option2[i], &QRadioButton::clicked, this, [this] { Option2_Click(); });
+        }
+        connect(cmdBack, &KVTbutton::Button::Click, this, [this] { cmdBack_Click(); });
+        connect(cmdNext, &KVTbutton::Button::Click, this, [this] { cmdNext_Click(); });
+        connect(cmdCancel, &KVTbutton::Button::Click, this, [this] { closeForm(); });
+        connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { runMonthEnd(); });
+    }
+
+    void start() override
+    {
+        show();
+        loadLink();
+        say(QString::fromLatin1(HubLabel::CLOSEBJ));
+        showPage(0);
+        cmdBack->setEnabled(false);
+        cmdNext->setEnabled(false);
+    }
+
+private:
+    QRadioButton *option(QWidget *page, const char *name, const char *caption, int top)
+    {
+        auto *o = new QRadioButton(QString::fromUtf8(caption), page);
+        o->setObjectName(QString::fromLatin1(name));
+        FormLook::setTwips(o, 2400, top, 2000, 360);
+        return o;
+    }
+
+    KVTbutton::Button *button(const char *name, const char *caption, int left)
+    {
+        auto *b = new KVTbutton::Button(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCaption(QString::fromUtf8(caption));
+        FormLook::setTwips(b, left, 3900, 1300, 420);
+        return b;
+    }
+
+    void showPage(int page)
+    {
+        m_page = page;
+        for (int i = 0; i < 3; ++i)
+            Frame1[i]->setVisible(i == page);
+    }
+
+    bool backingUp() const { return Option1[0]->isChecked(); }
+    bool monthEnd() const { return Option2[0]->isChecked(); }
+    bool chosen2() const { return Option2[0]->isChecked() || Option2[1]->isChecked(); }
+
+    void Option1_Click()
+    {
+        if (backingUp()) {
+            Text1[1]->setPlainText(QStringLiteral(
+                "    数据备份向导可以让您轻松对贵公司的单据备份到另一个数据库，也可以对每次的月结之前的单据备份到另一个数据库，"
+                "请单击选择您备份项目，再单击'下一步'"));
+            Text1[2]->setPlainText(
+                QStringLiteral("    请您选择要备份月结的日期，我们将把这个日期之前且是贵公司的单据转存到其他地方"));
+        } else {
+            Text1[1]->setPlainText(QStringLiteral(
+                "    数据恢复向导可以让您轻松对贵公司的曾经备份的单据还原到数据库，也可以对每次的月结备份的单据还原，"
+                "请单击选择您备份项目，再单击'下一步'"));
+            Text1[2]->setPlainText(
+                QStringLiteral("    请您选择要恢复的月结的日期，我们将把这个日期之前且是贵公司的单据恢复到数据库"));
+        }
+        cmdNext->setEnabled(true);
+    }
+
+    QString runCaption() const { return backingUp() ? QStringLiteral("备份(&B)") : QStringLiteral("恢复(&R)"); }
+
+    void Option2_Click()
+    {
+        cmdNext->setEnabled(true);
+        cmdNext->setCaption(monthEnd() ? kNext : runCaption());
+    }
+
+    void cmdBack_Click()
+    {
+        ProgressBar1->hide();
+        cmdCancel->setCaption(kCancel);
+        cmdNext->setCaption(kNext);
+        cmdNext->setEnabled(true);
+        if (m_page == 1) {
+            showPage(0);
+            cmdBack->setEnabled(false);
+        } else if (m_page == 2) {
+            showPage(1);
+        }
+    }
+
+    void cmdNext_Click()
+    {
+        HandlerGuard guard(this);
+        if (!guard)
+            return;
+        if (m_page == 0) {
+            showPage(1);
+            cmdNext->setEnabled(chosen2());
+            cmdNext->setCaption(chosen2() && !monthEnd() ? runCaption() : kNext);
+            cmdBack->setEnabled(true);
+        } else if (m_page == 1) {
+            if (monthEnd())
+                showClosings();
+            else
+                runDatabase();
+        } else {
+            if (readClosings())
+                runMonthEndNow();
+        }
+    }
+
+    bool readClosings()
+    {
+        try {
+            m_closings = Backup::closings(memo()->Sys(HubSys::NetworkId).toText());
+        } catch (const DataError &e) {
+            report(e.message());
+            return false;
+        }
+        MSHFlexGrid1->setRowCount(0);
+        MSHFlexGrid1->setRowCount(std::max<int>(1, int(m_closings.size())));
+        for (int i = 0; i < m_closings.size(); ++i) {
+            MSHFlexGrid1->setItem(i, 0, new QTableWidgetItem(m_closings.at(i).first));
+            MSHFlexGrid1->setItem(i, 1, new QTableWidgetItem(m_closings.at(i).second));
+        }
+        if (!m_closings.isEmpty() && MSHFlexGrid1->currentRow() < 0)
+            MSHFlexGrid1->selectRow(0);
+        return !m_closings.isEmpty();
+    }
+
+    void showClosings()
+    {
+        const bool any = readClosings();
+        showPage(2);
+        if (!any) {
+            mOften::ShowMessageBox(QStringLiteral("很抱歉，贵公司至今还未做过月结，我们不能继续下去"), 10, MsgStyle::OkOnly,
+                                   QStringLiteral("请注意:"));
+            cmdBack->setEnabled(true);
+            cmdNext->setEnabled(false);
+            cmdCancel->setCaption(QStringLiteral("取消"));
+            return;
+        }
+        cmdNext->setCaption(runCaption());
+    }
+
+    void runMonthEnd()
+    {
+        HandlerGuard guard(this);
+        if (!guard || m_page != 2)
+            return;
+        runMonthEndNow();
+    }
+
+    void runMonthEndNow()
+    {
+        const int row = MSHFlexGrid1->currentRow();
+        if (row < 0 || row >= m_closings.size())
+            return;
+        const QString date = m_closings.at(row).first;
+        const QString file = chooseFile();
+        if (file.isEmpty())
+            return;
+        run([&](Backup::Engine &engine) {
+            if (backingUp())
+                engine.archiveMonth(file, date);
+            else
+                engine.restoreMonth(file, date);
+        });
+    }
+
+    void runDatabase()
+    {
+        const QString file = chooseFile();
+        if (file.isEmpty()) {
+            cmdNext->setEnabled(true);
+            return;
+        }
+        ProgressBar1->show();
+        const bool done = run([&](Backup::Engine &engine) {
+            if (backingUp())
+                engine.backupDatabase(file);
+            else
+                engine.restoreDatabase(file);
+        });
+        ProgressBar1->hide();
+        if (!done)
+            cmdNext->setEnabled(true);
+    }
+
+    QString chooseFile()
+    {
+        const QString filter = QStringLiteral("*.mdb (*.mdb)");
+        return backingUp() ? FileDialogs::getSaveFileName(this, kCaption, mOften::GetAppPath(), filter)
+                           : FileDialogs::getOpenFileName(this, kCaption, mOften::GetAppPath(), filter);
+    }
+
+    // Runs one operation: the window repaints its bar but takes no input and
+    // handles no hub message until it ends. True when it finished.
+    bool run(const std::function<void(Backup::Engine &)> &operation)
+    {
+        Backup::Settings settings;
+        QString why;
+        Backup::BackupError::Kind kind = Backup::BackupError::Kind::Failed;
+        setEnabled(false);
+        try {
+            settings.liveFile = ProcessConnection::databasePath();
+            settings.key = Installation::databaseKey();
+            settings.networkId = memo()->Sys(HubSys::NetworkId).toText();
+            settings.netRole = memo()->Sys(HubSys::NetRole).toText();
+            Backup::Engine engine(settings, [this](const QString &, qint64 done, qint64 total) {
+                if (total > 0) {
+                    ProgressBar1->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+                    ProgressBar1->setValue(int(std::min<qint64>(done, INT_MAX)));
+                }
+                ProgressBar1->repaint();
+            });
+            operation(engine);
+        } catch (const Backup::BackupError &e) {
+            why = e.message();
+            kind = e.kind();
+        } catch (const InstallationError &e) {
+            why = e.message();
+        } catch (const DataError &e) {
+            why = e.message();
+        }
+        setEnabled(true);
+        if (kind == Backup::BackupError::Kind::FileNotFound) {
+            mOften::ShowMessageBox(why, 10, MsgStyle::OkOnly, QStringLiteral("请注意:"));
+            return false;
+        }
+        if (kind == Backup::BackupError::Kind::WrongKind) {
+            mOften::ShowMessageBox(why, 10, MsgStyle::OkOnly, QStringLiteral("请注意"));
+            return false;
+        }
+        if (!why.isEmpty()) {
+            report(why);
+            return false;
+        }
+        cmdBack->setEnabled(false);
+        cmdNext->setEnabled(false);
+        cmdCancel->setCaption(QStringLiteral("完成(&O)"));
+        return true;
+    }
+
+    void report(const QString &why)
+    {
+        mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + why, 10, MsgStyle::OkOnly,
+                               QStringLiteral("请注意"));
+    }
+
+    QWidget *Frame1[3] = {};
+    QTextEdit *Text1[3] = {};
+    QRadioButton *Option1[2] = {};
+    QRadioButton *Option2[2] = {};
+    QTableWidget *MSHFlexGrid1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    KVTbutton::Button *cmdBack = nullptr;
+    KVTbutton::Button *cmdNext = nullptr;
+    KVTbutton::Button *cmdCancel = nullptr;
+    QList<QPair<QString, QString>> m_closings;
+    int m_page = 0;
+};
+
+} // namespace
+
+void registerPlumeSysDataBackUp()
+{
+    registerForm<FrmSysDataBackUp>(QStringLiteral("PlumeSysDataBackUp.clsSysDataBackUp"));
+}

@@ -1,0 +1,102 @@
+#include "initialisation.h"
+
+#include "platform/messagebox.h"
+#include "scenario.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+void registerPlumeSysInIt();
+
+namespace {
+
+struct SysInItTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        registerPlumeSysInIt();
+        auto cn = ProcessConnection::get();
+        cn->Execute(QStringLiteral("INSERT INTO Login_User (UserID, UserName, Tag) VALUES ('u1', 'last', '1'), "
+                                   "('u2', 'operator', NULL), ('u3', 'other', '')"));
+        cn->Execute(QStringLiteral("INSERT INTO BaseHp (MyID) VALUES ('h1')"));
+        cn->Execute(QStringLiteral("INSERT INTO BaseCar (MyID) VALUES ('c1')"));
+        cn->Execute(QStringLiteral("INSERT INTO warehouse (myid) VALUES ('w1')"));
+        cn->Execute(QStringLiteral("INSERT INTO warehouse_cg (myid) VALUES ('g1')"));
+        cn->Execute(QStringLiteral("CREATE TABLE Zj_reportKC (x TEXT); INSERT INTO Zj_reportKC VALUES ('k')"));
+        runner.hub()->setSys(HubSys::OperatorId, QStringLiteral("u2"));
+    }
+    static qint64 rows(const QString &table)
+    {
+        qint64 n = 0;
+        ProcessConnection::get()->forEachRow(QStringLiteral("SELECT count(*) FROM ") + table, {},
+                                             [&](const VariantList &r) {
+                                                 n = r.value(0).toInt64();
+                                                 return false;
+                                             });
+        return n;
+    }
+    void run(const QString &script)
+    {
+        const auto r = runner.run(script);
+        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
+    }
+    ScenarioRunner runner;
+};
+
+TEST_F(SysInItTest, AsksFirstThenDeletesTheChosenGroupsKeepingTheOperator)
+{
+    run(QStringLiteral(R"(
+create PlumeSysInIt.clsSysInIt
+expect-message 此功能用于系统的初始化操作，用于删除用户输入的的数据，请谨慎操作！ 请注意 0
+window frmSysInIt
+check Check1_0 1
+check Check1_7 1
+check Check1_12 1
+check Check1_23 1
+answer No
+answer Yes
+answer Yes
+click cmdDelete
+expect-message 是否真的删除药品资料 请注意 4
+expect-message 是否真的删除登录用户 请注意 4
+expect-message 危险！！是否真的删除单据资料，若删除，贵用户的单据资料将无法恢复 请注意 52
+expect-window frmSysInIt 0
+)"));
+    EXPECT_EQ(rows(QStringLiteral("BaseCar")), 0);
+    EXPECT_EQ(rows(QStringLiteral("BaseHp")), 1);       // answered No
+    EXPECT_EQ(rows(QStringLiteral("warehouse")), 0);
+    EXPECT_EQ(rows(QStringLiteral("warehouse_cg")), 1); // drafts not ticked
+    EXPECT_EQ(rows(QStringLiteral("Zj_reportKC")), 0);  // work tables always
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT UserID FROM Login_User ORDER BY UserID"));
+    QStringList kept;
+    for (auto rs = sd.Rs(); !rs->Eof(); rs->MoveNext())
+        kept << rs->value(0).toText();
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("u1"), QStringLiteral("u2")}));
+}
+
+TEST_F(SysInItTest, AFailureDeletesNothingAndTheWindowStays)
+{
+    // A trigger makes the last table's deletion fail.
+    ProcessConnection::get()->Execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE DELETE ON Zj_reportKC BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    run(QStringLiteral(R"(
+create PlumeSysInIt.clsSysInIt
+expect-message 此功能用于系统的初始化操作，用于删除用户输入的的数据，请谨慎操作！
+window frmSysInIt
+check Check1_0 1
+check Check1_23 1
+answer Yes
+click cmdDelete
+expect-message 危险！！是否真的删除单据资料，若删除，贵用户的单据资料将无法恢复
+expect-window frmSysInIt 1
+)"));
+    EXPECT_TRUE(runner.answerer().last().prompt.startsWith(QStringLiteral("操作没有完成，数据库保持原样。")));
+    EXPECT_EQ(rows(QStringLiteral("BaseCar")), 1);
+    EXPECT_EQ(rows(QStringLiteral("warehouse")), 1);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// Administration benchmark on a private copy of the shared bench ledger
+// (bench/support/ledger.h): the copy engine's database backup and restore
+// against sqlcipher_export of the same file (the floor), the longest gap
+// between two progress reports of a backup, and one operations-log write
+// with the table at its cap. Goals: backup and restore within 2x the floor,
+// reports at most 100 ms apart, a log write under 5 ms.
+
+#include "admin/PlumeHandleLog/operationslog.h"
+#include "admin/PlumeSysDataBackUp/backupengine.h"
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+
+#include "platform/installation.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+struct Fixtures
+{
+    QString live;     // a copy of the ledger file: restores write into it
+    QString folder;
+    Backup::Settings settings;
+    QString backup;   // a backup of the copy, for the restores
+    double longestGapMs = 0;
+};
+Fixtures fixtures;
+
+void makeFixtures()
+{
+    Bench::Ledger &ledger = Bench::ledger();
+    fixtures.folder = Bench::dataDir() + QStringLiteral("/admin");
+    QDir().mkpath(fixtures.folder);
+    fixtures.live = fixtures.folder + QStringLiteral("/vesk.kvt");
+    QFile::remove(fixtures.live);
+    if (!QFile::copy(ledger.encrypted->fileName(), fixtures.live))
+        throw std::runtime_error("the ledger could not be copied");
+    QString net;
+    ledger.encrypted->forEachRow(QStringLiteral("SELECT ifnull(netid, '') FROM warehouse LIMIT 1"), {},
+                                 [&](const VariantList &r) {
+                                     net = r.value(0).toText();
+                                     return false;
+                                 });
+    fixtures.settings = {fixtures.live, Installation::databaseKey(), net, QString()};
+    fixtures.backup = fixtures.folder + QStringLiteral("/restore.mdb");
+    QElapsedTimer clock;
+    qint64 last = 0;
+    clock.start();
+    Backup::Engine engine(fixtures.settings, [&](const QString &, qint64, qint64) {
+        const qint64 now = clock.elapsed();
+        fixtures.longestGapMs = std::max<double>(fixtures.longestGapMs, double(now - last));
+        last = now;
+    });
+    engine.backupDatabase(fixtures.backup);
+
+    // The log at its cap.
+    auto cn = ProcessConnection::get();
+    cn->Execute(QStringLiteral("DELETE FROM Use"));
+    for (int i = 0; i < OperationsLog::MaxRows; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO Use (nowdate, UserName, UseTitl) VALUES (datetime('now'), 'a', 'x')"));
+}
+
+void DatabaseBackup(benchmark::State &state)
+{
+    Backup::Engine engine(fixtures.settings);
+    const QString target = fixtures.folder + QStringLiteral("/backup.mdb");
+    for (auto _ : state)
+        engine.backupDatabase(target);
+}
+
+void DatabaseRestore(benchmark::State &state)
+{
+    Backup::Engine engine(fixtures.settings);
+    for (auto _ : state)
+        engine.restoreDatabase(fixtures.backup);
+}
+
+void Export(benchmark::State &state)
+{
+    const QString target = fixtures.folder + QStringLiteral("/export.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        auto cn = Connection::open(fixtures.live, fixtures.settings.key);
+        cn->Execute(QStringLiteral("ATTACH DATABASE ? AS x"), {target});
+        cn->Execute(QStringLiteral("SELECT sqlcipher_export('x')"));
+        cn->Execute(QStringLiteral("DETACH DATABASE x"));
+    }
+}
+
+void LogWrite(benchmark::State &state)
+{
+    const QDateTime at = QDateTime::currentDateTime();
+    for (auto _ : state)
+        OperationsLog::Write(QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("打开销售窗口"), at);
+}
+
+} // namespace
+
+BENCHMARK(DatabaseBackup)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DatabaseRestore)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogWrite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        makeFixtures();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the admin fixtures could not be made: %s\n", e.what());
+        return 1;
+    }
+    Bench::ratioGoal("admin/backup", "DatabaseBackup", "Export", 2);
+    Bench::ratioGoal("admin/restore", "DatabaseRestore", "Export", 2);
+    Bench::timeGoal("admin/log-write", "LogWrite", 5);
+    const int rc = Bench::run(argc, argv);
+    Bench::printTime("admin/progress-gap", fixtures.longestGapMs, 100);
+    return rc;
+}

@@ -1,0 +1,115 @@
+#include "common/formlook.h"
+
+#include "common/moften.h"
+#include "platform/units.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
+#include <QWidget>
+
+namespace FormLook {
+
+void place(QWidget *window, int widthTwips, int heightTwips, int topTwips)
+{
+    window->resize(Units::twipsToPixels(widthTwips), Units::twipsToPixels(heightTwips));
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect g = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    window->move(g.x() + (g.width() - window->width()) / 2, g.y() + Units::twipsToPixels(topTwips));
+}
+
+void paint(QWidget *widget, qint64 vbColour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, Units::vbColor(vbColour));
+    pal.setColor(QPalette::Button, Units::vbColor(vbColour));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void setTwips(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(Units::twipsToPixels(left), Units::twipsToPixels(top), Units::twipsToPixels(width),
+                        Units::twipsToPixels(height));
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top, int width, int height)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    setTwips(l, left, top, width, height);
+    return l;
+}
+
+namespace {
+class CharFilter : public QObject
+{
+public:
+    CharFilter(QLineEdit *box, const QString &set) : QObject(box), m_set(set) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (!typed.isEmpty() && mOften::ContainsAnyChar(typed, m_set))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_set;
+};
+} // namespace
+
+void refuseChars(QLineEdit *box, const QString &set)
+{
+    box->installEventFilter(new CharFilter(box, set));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, set](const QString &text) {
+        if (mOften::ContainsAnyChar(text.trimmed(), set))
+            box->clear();
+    });
+}
+
+void setupGrid(QTableWidget *grid, const QList<GridColumn> &columns)
+{
+    grid->setColumnCount(int(columns.size()));
+    QStringList titles;
+    for (const GridColumn &c : columns)
+        titles << c.title;
+    grid->setHorizontalHeaderLabels(titles);
+    grid->verticalHeader()->hide();
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < columns.size(); ++i) {
+        grid->setColumnWidth(i, Units::twipsToPixels(columns.at(i).widthTwips));
+        grid->setColumnHidden(i, columns.at(i).widthTwips == 0);
+    }
+}
+
+void fillGrid(QTableWidget *grid, const QList<GridColumn> &columns, Recordset &rs)
+{
+    grid->setRowCount(0);
+    if (rs.State() == 0)
+        return;
+    const int keep = rs.AbsolutePosition();
+    int row = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext(), ++row) {
+        grid->insertRow(row);
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString text = columns.at(c).field.isEmpty() ? QString() : rs.value(columns.at(c).field).toText();
+            grid->setItem(row, c, new QTableWidgetItem(text));
+        }
+    }
+    if (keep > 0)
+        rs.setAbsolutePosition(keep);
+}
+
+} // namespace FormLook
