@@ -11,7 +11,11 @@ namespace {
 
 struct SwitchTest : ::testing::Test
 {
-    void SetUp() override { registerPlumeSYSINFOBJSET(); }
+    void SetUp() override
+    {
+        registerPlumeSYSINFOBJSET();
+        runner.hub(); // listening from the start
+    }
     void run(const QString &script)
     {
         const auto r = runner.run(script);

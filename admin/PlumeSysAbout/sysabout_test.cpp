@@ -14,6 +14,7 @@ TEST(SysAbout, ShowsUnknownUserAndOpensTheSupportAddress)
     qunsetenv("USER");
     qunsetenv("LOGNAME");
     ScenarioRunner runner;
+    runner.hub(); // listening from the start
     const QString host = QSysInfo::machineHostName().trimmed().isEmpty() ? QStringLiteral("未知")
                                                                          : QSysInfo::machineHostName().trimmed();
     const auto r = runner.run(QStringLiteral(R"(

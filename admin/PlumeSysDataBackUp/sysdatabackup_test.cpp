@@ -15,6 +15,7 @@ struct WizardTest : ::testing::Test
     void SetUp() override
     {
         registerPlumeSysDataBackUp();
+        runner.hub(); // listening from the start
         ProcessConnection::get()->Execute(
             QStringLiteral("INSERT INTO warehouse (myid, netid, djlx, djrq) VALUES ('w1', NULL, '进货', '2026-10-05 00:00:00')"));
     }
