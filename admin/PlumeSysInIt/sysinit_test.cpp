@@ -22,7 +22,7 @@ struct SysInItTest : ::testing::Test
         cn->Execute(QStringLiteral("INSERT INTO Login_User (UserID, UserName, Tag) VALUES ('u1', 'last', '1'), "
                                    "('u2', 'operator', NULL), ('u3', 'other', '')"));
         cn->Execute(QStringLiteral("INSERT INTO BaseHp (MyID) VALUES ('h1')"));
-        cn->Execute(QStringLiteral("INSERT INTO BaseCar (MyID) VALUES ('c1')"));
+        cn->Execute(QStringLiteral("INSERT INTO BaseCar (Carbm) VALUES ('c1')"));
         cn->Execute(QStringLiteral("INSERT INTO warehouse (myid) VALUES ('w1')"));
         cn->Execute(QStringLiteral("INSERT INTO warehouse_cg (myid) VALUES ('g1')"));
         cn->Execute(QStringLiteral("CREATE TABLE Zj_reportKC (x TEXT); INSERT INTO Zj_reportKC VALUES ('k')"));
