@@ -70,8 +70,10 @@ public:
     // Rows per copy step (progress is reported between steps).
     static constexpr qint64 StepRows = 20000;
 
-private:
+    // One table to copy and the rows chosen.
     struct Copy;
+
+private:
     void writeBackup(const QString &target, const QList<Copy> &copies);
     void restore(const QString &source, FileKind kind, const QList<Copy> &copies, const QString &changeId);
     void checkTarget(const QString &target) const;
