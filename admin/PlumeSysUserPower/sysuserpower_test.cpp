@@ -128,6 +128,8 @@ expect-message 验证密码不一致，请检查！ 请注意 64
     select(QStringLiteral("张三"));
     run(QStringLiteral(R"(
 set txtdat_0 " 张三丰 "
+set txtdat_1 ""
+set txtdat_2 ""
 click cmdEdit
 expect-said Net 2 Login_User u1
 click cmdDelete
