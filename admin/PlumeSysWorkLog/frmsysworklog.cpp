@@ -1,5 +1,5 @@
 // The operations log viewer ("操作日志"): the rows of Use newest first,
-// filtered by operator, deleted by the shown operator; it follows the writer
+// filtered by operator, printed, deleted by the shown operator; it follows the writer
 // through WorkEnd.
 
 #include "common/formlook.h"
@@ -7,6 +7,8 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "controls/PickText/picktext.h"
 #include "platform/messagebox.h"
+#include "print/PrintPanel/printhost.h"
+#include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/componentform.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
@@ -70,7 +72,11 @@ public:
         FormLook::setupGrid(Grid1, columns());
         FormLook::setTwips(Grid1, 60, 660, 8700, 5500);
 
+        m_print = new PrintHost(this);
+        m_print->setRefresh([this] { loadList(); });
+
         connect(Text1, &PickText::Change, this, [this] { Text1_Change(); });
+        connect(cmdPrint, &KVTbutton::Button::Click, this, [this] { cmdPrint_Click(); });
         connect(cmdDelete, &KVTbutton::Button::Click, this, [this] { cmdDelete_Click(); });
         connect(cmdClose, &KVTbutton::Button::Click, this, [this] { closeForm(); });
     }
@@ -157,6 +163,23 @@ private:
         loadList();
     }
 
+    void cmdPrint_Click()
+    {
+        HandlerGuard guard(this);
+        if (!guard || m_empty)
+            return;
+        PrintRequest r;
+        r.documentType = QStringLiteral("操作日志");
+        r.records = m_data.Rs();
+        r.columnTitles = {QStringLiteral("操作时间"), QStringLiteral("单位名称"), QStringLiteral("操作人员"),
+                          QStringLiteral("操作内容")};
+        r.fields = QStringLiteral("~nowdate~usernetmc~username~usetitl~");
+        r.title1 = memo()->Sys(HubSys::CompanyName).toText();
+        r.title2 = QStringLiteral("操作日志记录");
+        r.name = memo()->Sys(HubSys::OperatorName).toText();
+        m_print->print(r);
+    }
+
     void cmdDelete_Click()
     {
         HandlerGuard guard(this);
@@ -191,6 +214,7 @@ private:
     KVTbutton::Button *cmdDelete = nullptr;
     KVTbutton::Button *cmdClose = nullptr;
     QTableWidget *Grid1 = nullptr;
+    PrintHost *m_print = nullptr;
     clsSuperData m_data;
     QString m_operator;
     bool m_empty = true;
