@@ -23,6 +23,19 @@ void place(QWidget *window, int widthTwips, int heightTwips, int topTwips)
     window->move(g.x() + (g.width() - window->width()) / 2, g.y() + Units::twipsToPixels(topTwips));
 }
 
+void fixedWindow(QWidget *window, const QString &name, const QString &title, int widthTwips, int heightTwips,
+                 qint64 vbColour, MinimiseButton minimise)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(title);
+    if (minimise == MinimiseButton::Hidden)
+        window->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    place(window, widthTwips, heightTwips);
+    window->setFixedSize(window->size());
+    paint(window, vbColour);
+}
+
 void paint(QWidget *widget, qint64 vbColour)
 {
     QPalette pal = widget->palette();

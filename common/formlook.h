@@ -18,6 +18,13 @@ namespace FormLook {
 // of its screen, `topTwips` from the top.
 void place(QWidget *window, int widthTwips, int heightTwips, int topTwips = 450);
 
+// A window of fixed size without a maximise button (and, unless asked for,
+// without a minimise button): named, titled, placed as above 450 twips from
+// the top and painted.
+enum class MinimiseButton { Shown, Hidden };
+void fixedWindow(QWidget *window, const QString &name, const QString &title, int widthTwips, int heightTwips,
+                 qint64 vbColour, MinimiseButton minimise = MinimiseButton::Shown);
+
 // Paints the widget's background (and that of child labels, frames and
 // options that do not fill their own) with a colour number &H00BBGGRR&.
 void paint(QWidget *widget, qint64 vbColour);

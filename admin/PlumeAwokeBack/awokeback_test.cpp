@@ -1,6 +1,6 @@
 #include "common/reminders.h"
 #include "platform/vbhelpers.h"
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/KVTtimer/kvttimer.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -32,7 +32,7 @@ TEST(Reminders, TodaysListAndTheMinuteThatIsDue)
     EXPECT_FALSE(Reminders::Due(QString(), QDateTime(QDate(2026, 12, 17), QTime(0, 0))));
 }
 
-struct AwokeBackTest : ::testing::Test
+struct AwokeBackTest : ScenarioFixture
 {
     void SetUp() override
     {
@@ -48,11 +48,6 @@ struct AwokeBackTest : ::testing::Test
             "('2026-12-18', '00：00', '提醒')"));
     }
     void TearDown() override { vb::setClock({}); }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
     // Moves both clocks on by `ms` and lets the Calls arrive.
     void advance(qint64 ms)
     {
@@ -62,7 +57,6 @@ struct AwokeBackTest : ::testing::Test
     }
     KVTtimerSupport::ManualClock timers;
     QDateTime at{QDate(2026, 12, 17), QTime(13, 59, 50)};
-    ScenarioRunner runner;
     int calls = 0;
 };
 

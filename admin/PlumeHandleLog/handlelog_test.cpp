@@ -1,6 +1,6 @@
 #include "operationslog.h"
 
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
@@ -51,15 +51,9 @@ TEST(OperationsLog, KeepsTheNewestRowsNeverWipes)
     EXPECT_EQ(t.last(), QStringLiteral("1501"));
 }
 
-struct WriterTest : ::testing::Test
+struct WriterTest : ScenarioFixture
 {
     void SetUp() override { registerPlumeHandleLog(); }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
-    ScenarioRunner runner;
 };
 
 TEST_F(WriterTest, RecordsLoginWindowsAndLeavingOnce)

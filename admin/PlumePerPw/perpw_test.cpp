@@ -1,6 +1,6 @@
 #include "common/userpassword.h"
 #include "platform/messagebox.h"
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
@@ -12,7 +12,7 @@ void registerPlumePerPw();
 
 namespace {
 
-struct PerPwTest : ::testing::Test
+struct PerPwTest : ScenarioFixture
 {
     void SetUp() override
     {
@@ -29,12 +29,6 @@ struct PerPwTest : ::testing::Test
         sd.SetData(QStringLiteral("SELECT PassWord FROM Login_User WHERE UserID = 'u1'"));
         return sd.Rs()->Eof() ? QString() : sd.Rs()->value(0).toText();
     }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
-    ScenarioRunner runner;
 };
 
 TEST_F(PerPwTest, ChangesThePasswordInAnyCaseAndTellsTheNetwork)

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "testenv.h"
 
@@ -9,19 +9,13 @@ void registerPlumeSYSINFOBJSET();
 
 namespace {
 
-struct SwitchTest : ::testing::Test
+struct SwitchTest : ScenarioFixture
 {
     void SetUp() override
     {
         registerPlumeSYSINFOBJSET();
         runner.hub(); // listening from the start
     }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
-    ScenarioRunner runner;
 };
 
 TEST_F(SwitchTest, RunningAlarmShowsTickedAndStartsNothing)

@@ -21,12 +21,7 @@ class FrmBaseInfoBJ : public ComponentForm
 public:
     FrmBaseInfoBJ() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmBaseInfoBJ"));
-        setWindowTitle(QStringLiteral("报警设置"));
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 4050, 1830);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmBaseInfoBJ"), QStringLiteral("报警设置"), 4050, 1830, kBack);
         auto *frame = new QGroupBox(this);
         frame->setObjectName(QStringLiteral("Frame1"));
         FormLook::setTwips(frame, 120, 60, 3780, 900);

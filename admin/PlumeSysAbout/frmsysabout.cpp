@@ -36,13 +36,7 @@ class FrmSysAbout : public ComponentForm
 public:
     FrmSysAbout() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmSysAbout"));
-        setWindowTitle(QStringLiteral("版权声明"));
-        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 6495, 4935);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmSysAbout"), QStringLiteral("版权声明"), 6495, 4935, kBack, FormLook::MinimiseButton::Hidden);
 
         auto *title = FormLook::label(this, QStringLiteral("lblTitle"), QStringLiteral("《岚溪叶》医药GSP达标管理系统"),
                                       300, 150, 5900, 420);

@@ -254,8 +254,7 @@ void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
         auto cn = Connection::open(m_settings.liveFile, m_settings.key);
         const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
         // Attached without a key clause: the file takes the live file's key.
-        cn->Execute(QStringLiteral("ATTACH DATABASE ? AS bk"), {temp});
-        try {
+        Compaction::withAttached(*cn, temp, QStringLiteral("bk"), [&] {
             Transaction tx(*cn);
             for (const Copy &c : copies) {
                 const QString name = live.value(c.table.toLower());
@@ -289,14 +288,7 @@ void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
                                                         columnsOf(*cn, QStringLiteral("main"), name), m_progress));
             }
             tx.commit();
-        } catch (...) {
-            try {
-                cn->Execute(QStringLiteral("DETACH DATABASE bk"));
-            } catch (...) {
-            }
-            throw;
-        }
-        cn->Execute(QStringLiteral("DETACH DATABASE bk"));
+        });
 
         // The new file must open with the key and hold every row copied.
         auto check = Connection::open(temp, m_settings.key);
@@ -340,8 +332,7 @@ void Engine::restore(const QString &source, FileKind kind, const QList<Copy> &co
     checkSource(source, kind);
     try {
         auto cn = Connection::open(m_settings.liveFile, m_settings.key);
-        cn->Execute(QStringLiteral("ATTACH DATABASE ? AS src"), {source});
-        try {
+        Compaction::withAttached(*cn, source, QStringLiteral("src"), [&] {
             const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
             const QHash<QString, QString> saved = tablesOf(*cn, QStringLiteral("src"));
             Transaction tx(*cn);
@@ -379,14 +370,7 @@ void Engine::restore(const QString &source, FileKind kind, const QList<Copy> &co
                 }
             }
             tx.commit();
-        } catch (...) {
-            try {
-                cn->Execute(QStringLiteral("DETACH DATABASE src"));
-            } catch (...) {
-            }
-            throw;
-        }
-        cn->Execute(QStringLiteral("DETACH DATABASE src"));
+        });
     } catch (const DataError &e) {
         failed(e.message());
     }
@@ -420,8 +404,7 @@ void Engine::archiveMonth(const QString &target, const QString &closingDate)
     // leave the live ledger, with the change list, in one transaction.
     try {
         auto cn = Connection::open(m_settings.liveFile, m_settings.key);
-        cn->Execute(QStringLiteral("ATTACH DATABASE ? AS arc"), {target});
-        try {
+        Compaction::withAttached(*cn, target, QStringLiteral("arc"), [&] {
             Transaction tx(*cn);
             cn->Execute(QStringLiteral("DELETE FROM main.warehouse WHERE (%1) AND EXISTS (SELECT 1 FROM arc.warehouse a "
                                        "WHERE a.myid IS main.warehouse.myid AND ifnull(a.netid, '') = "
@@ -433,14 +416,7 @@ void Engine::archiveMonth(const QString &target, const QString &closingDate)
                             closingDate + QChar(0x0001) + QChar(0x00A7) + QChar(0x0003) + QChar(0x0005)
                                 + m_settings.networkId);
             tx.commit();
-        } catch (...) {
-            try {
-                cn->Execute(QStringLiteral("DETACH DATABASE arc"));
-            } catch (...) {
-            }
-            throw;
-        }
-        cn->Execute(QStringLiteral("DETACH DATABASE arc"));
+        });
     } catch (const DataError &e) {
         failed(e.message());
     }

@@ -40,12 +40,7 @@ class FrmSysDataBackUp : public ComponentForm
 public:
     FrmSysDataBackUp() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmSysDataBackUp"));
-        setWindowTitle(kCaption);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 6780, 4605);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmSysDataBackUp"), kCaption, 6780, 4605, kBack);
         for (int i = 0; i < 3; ++i) {
             Frame1[i] = new QWidget(this);
             Frame1[i]->setObjectName(QStringLiteral("Frame1_%1").arg(i));

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
@@ -10,7 +10,7 @@ void registerPlumeSysDataBackUp();
 
 namespace {
 
-struct WizardTest : ::testing::Test
+struct WizardTest : ScenarioFixture
 {
     void SetUp() override
     {
@@ -19,12 +19,6 @@ struct WizardTest : ::testing::Test
         ProcessConnection::get()->Execute(
             QStringLiteral("INSERT INTO warehouse (myid, netid, djlx, djrq) VALUES ('w1', NULL, '进货', '2026-10-05 00:00:00')"));
     }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
-    ScenarioRunner runner;
 };
 
 TEST_F(WizardTest, BacksUpAndRestoresThroughThePages)

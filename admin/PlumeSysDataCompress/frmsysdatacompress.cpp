@@ -20,13 +20,7 @@ class FrmSysDataCompress : public ComponentForm
 public:
     FrmSysDataCompress() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmSysDataCompress"));
-        setWindowTitle(QStringLiteral("数据库压缩"));
-        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 4740, 3120);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmSysDataCompress"), QStringLiteral("数据库压缩"), 4740, 3120, kBack, FormLook::MinimiseButton::Hidden);
         Text1 = new QTextEdit(this);
         Text1->setObjectName(QStringLiteral("Text1"));
         Text1->setReadOnly(true);

@@ -1,7 +1,7 @@
 #include "initialisation.h"
 
 #include "platform/messagebox.h"
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
@@ -13,7 +13,7 @@ void registerPlumeSysInIt();
 
 namespace {
 
-struct SysInItTest : ::testing::Test
+struct SysInItTest : ScenarioFixture
 {
     void SetUp() override
     {
@@ -38,12 +38,6 @@ struct SysInItTest : ::testing::Test
                                              });
         return n;
     }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
-    ScenarioRunner runner;
 };
 
 TEST_F(SysInItTest, AsksFirstThenDeletesTheChosenGroupsKeepingTheOperator)

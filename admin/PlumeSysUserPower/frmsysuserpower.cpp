@@ -61,12 +61,7 @@ class FrmSYSUserPower : public ComponentForm
 public:
     FrmSYSUserPower() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmSYSUserPower"));
-        setWindowTitle(QStringLiteral("用户权限"));
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 8430, 5640);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmSYSUserPower"), QStringLiteral("用户权限"), 8430, 5640, kBack);
 
         mnuRights = new QMenuBar(this);
         mnuRights->setObjectName(QStringLiteral("mnuRights"));
@@ -398,6 +393,23 @@ private:
 
     static bool spaced(const QString &s) { return vb::Trim(s) != s; }
 
+    // Writes only these columns of the user's row; the operator's own shared
+    // value follows. A row gone meanwhile reloads the list and gives false;
+    // else the change is announced after the reload.
+    bool writeRow(const User &u, const PairList &columns, int operatorValue, const QString &value)
+    {
+        if (!LoginUser::Update(u.userId, columns)) {
+            reload();
+            return false;
+        }
+        if (isOperator(u))
+            memo()->setSys(operatorValue, value);
+        m_pendingId = u.userId;
+        m_pendingKind = QStringLiteral("2");
+        reload();
+        return true;
+    }
+
     void cmdAdd_Click()
     {
         HandlerGuard guard(this);
@@ -469,15 +481,7 @@ private:
             PairList columns{{QStringLiteral("UserName"), name}};
             if (!pw.isEmpty() || !again.isEmpty())
                 columns.append({QStringLiteral("PassWord"), UserPassword::StoredForm(pw)});
-            if (!LoginUser::Update(u.userId, columns)) {
-                reload();
-                return;
-            }
-            if (isOperator(u))
-                memo()->setSys(HubSys::OperatorName, name);
-            m_pendingId = u.userId;
-            m_pendingKind = QStringLiteral("2");
-            reload();
+            writeRow(u, columns, HubSys::OperatorName, name);
         } catch (const DataError &e) {
             failed(e);
         }
@@ -552,17 +556,11 @@ private:
             return;
         try {
             const QString rights = m_rights;
-            if (!LoginUser::Update(u.userId, {{QStringLiteral("power"), rights}})) {
-                reload();
+            if (!writeRow(u, {{QStringLiteral("power"), rights}}, HubSys::OperatorRights, rights)) {
                 showPage(1);
                 cmdForward[1]->setEnabled(true);
                 return;
             }
-            if (isOperator(u))
-                memo()->setSys(HubSys::OperatorRights, rights);
-            m_pendingId = u.userId;
-            m_pendingKind = QStringLiteral("2");
-            reload();
             showMarks();
         } catch (const DataError &e) {
             failed(e);

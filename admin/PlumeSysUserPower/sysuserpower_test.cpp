@@ -1,7 +1,7 @@
 #include "common/rightsstring.h"
 #include "common/userpassword.h"
 #include "platform/messagebox.h"
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
@@ -16,7 +16,7 @@ void registerPlumeSysUserPower();
 
 namespace {
 
-struct UserPowerTest : ::testing::Test
+struct UserPowerTest : ScenarioFixture
 {
     void SetUp() override
     {
@@ -47,11 +47,6 @@ struct UserPowerTest : ::testing::Test
         });
         return out;
     }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
-    }
     // Selects the grid row of this user.
     void select(const QString &name)
     {
@@ -72,7 +67,6 @@ struct UserPowerTest : ::testing::Test
     {
         return runner.currentWindow()->findChild<QAction *>(QStringLiteral("mnu_") + code);
     }
-    ScenarioRunner runner;
 };
 
 TEST_F(UserPowerTest, AnEmptyTableShowsOneLineThatTheFirstUserFills)

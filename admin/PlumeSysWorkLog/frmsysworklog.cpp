@@ -40,12 +40,7 @@ class FrmSysWorkLog : public ComponentForm
 public:
     FrmSysWorkLog() : ComponentForm(Kind::Work, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     {
-        setObjectName(QStringLiteral("FrmSysWorkLog"));
-        setWindowTitle(QStringLiteral("操作日志"));
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        FormLook::place(this, 8835, 6270);
-        setFixedSize(size());
-        FormLook::paint(this, kBack);
+        FormLook::fixedWindow(this, QStringLiteral("FrmSysWorkLog"), QStringLiteral("操作日志"), 8835, 6270, kBack);
 
         auto *frame = new QGroupBox(this);
         frame->setObjectName(QStringLiteral("Frame1"));

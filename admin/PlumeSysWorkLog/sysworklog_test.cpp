@@ -1,6 +1,6 @@
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
-#include "scenario.h"
+#include "scenariofixture.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
@@ -16,18 +16,13 @@ void registerPlumeSysWorkLog();
 
 namespace {
 
-struct ViewerTest : ::testing::Test
+struct ViewerTest : ScenarioFixture
 {
     void SetUp() override
     {
         registerPlumeSysWorkLog();
         runner.hub()->setSys(HubSys::CompanyName, QStringLiteral("总店"));
         runner.hub()->setSys(HubSys::OperatorName, QStringLiteral("张三"));
-    }
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
     }
     static void seed()
     {
@@ -49,7 +44,6 @@ struct ViewerTest : ::testing::Test
                 return f;
         return nullptr;
     }
-    ScenarioRunner runner;
 };
 
 // The list newest first; a chosen operator restricts it and a delete takes

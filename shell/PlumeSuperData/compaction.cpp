@@ -70,6 +70,21 @@ bool createOwnerOnly(const QString &path)
     return true;
 }
 
+void withAttached(Connection &cn, const QString &file, const QString &schema, const std::function<void()> &work)
+{
+    cn.Execute(QStringLiteral("ATTACH DATABASE ? AS ") + schema, {file});
+    try {
+        work();
+    } catch (...) {
+        try {
+            cn.Execute(QStringLiteral("DETACH DATABASE ") + schema);
+        } catch (...) {
+        }
+        throw;
+    }
+    cn.Execute(QStringLiteral("DETACH DATABASE ") + schema);
+}
+
 void compactDatabase(const QString &file, const QString &target, const QString &key)
 {
     if (!QFileInfo::exists(file))
@@ -87,19 +102,8 @@ void compactDatabase(const QString &file, const QString &target, const QString &
         // The copy is owner-only from the start; its journal takes its mode.
         if (!createOwnerOnly(target))
             throw DataError(DataError::Kind::CannotOpen, QStringLiteral("目标文件 %1 不能建立").arg(target));
-        // Attached without a key clause, the new file takes the key of the
-        // open one: the key never appears in SQL.
-        src->Execute(QStringLiteral("ATTACH DATABASE ? AS compacted"), {target});
-        try {
-            src->Execute(QStringLiteral("SELECT sqlcipher_export('compacted')"));
-        } catch (...) {
-            try {
-                src->Execute(QStringLiteral("DETACH DATABASE compacted"));
-            } catch (...) {
-            }
-            throw;
-        }
-        src->Execute(QStringLiteral("DETACH DATABASE compacted"));
+        withAttached(*src, target, QStringLiteral("compacted"),
+                     [&] { src->Execute(QStringLiteral("SELECT sqlcipher_export('compacted')")); });
     } catch (const DataError &e) {
         QFile::remove(target);
         failed(e.message());

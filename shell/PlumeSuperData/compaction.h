@@ -4,6 +4,7 @@
 // clsSuperData).
 
 #include <QString>
+#include <functional>
 
 class Connection;
 
@@ -27,7 +28,11 @@ bool quickCheck(Connection &cn);
 // flushes a file or a folder (after a rename) to the disk;
 void syncPath(const QString &path, bool directory);
 // creates an empty file readable by its owner only; false when it exists or
-// cannot be made.
+// cannot be made;
 bool createOwnerOnly(const QString &path);
+// attaches `file` to `cn` as `schema` without a key clause (the file takes
+// the connection's key, which so never appears in SQL), runs `work` and
+// detaches the file again, also when `work` throws.
+void withAttached(Connection &cn, const QString &file, const QString &schema, const std::function<void()> &work);
 
 } // namespace Compaction
