@@ -22,9 +22,18 @@ State &state()
 QString prefix(const QDateTime &at, DateForm form)
 {
     QDate d = at.date();
-    QString date = form == DateForm::Padded
-        ? d.toString(QStringLiteral("yyyyMMdd"))
-        : QStringLiteral("%1%2%3").arg(d.year()).arg(d.month()).arg(d.day());
+    QString date;
+    switch (form) {
+    case DateForm::Padded:
+        date = d.toString(QStringLiteral("yyyyMMdd"));
+        break;
+    case DateForm::Unpadded:
+        date = QStringLiteral("%1%2%3").arg(d.year()).arg(d.month()).arg(d.day());
+        break;
+    case DateForm::MonthSeconds:
+        date = d.toString(QStringLiteral("yyyyMMddMM")) + at.time().toString(QStringLiteral("ss"));
+        break;
+    }
     double seconds = at.time().msecsSinceStartOfDay() / 1000.0;
     return date + vb::singleText(float(seconds * 100.0));
 }

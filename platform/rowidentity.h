@@ -11,7 +11,9 @@
 
 namespace RowIdentity {
 
-enum class DateForm { Padded, Unpadded }; // "20260105" or "202615"
+// "20260105", "202615", or "yyyymmddmmss" (year, month, day, the month
+// again and the seconds: the form of mail, meeting and vehicle-log rows).
+enum class DateForm { Padded, Unpadded, MonthSeconds };
 
 // A new identity, unique in this process.
 QString next(DateForm form = DateForm::Padded);

@@ -2,6 +2,8 @@
 
 #include "platform/installation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace MenuTable {
@@ -137,7 +139,30 @@ QString RightCodeForProgId(const QString &progId, const QString &tag)
 
 QString pagePath(const MenuItem &item)
 {
-    return Installation::programFolderWithSeparator() + item.page;
+    return findPage(Installation::programFolderWithSeparator(), item.page);
+}
+
+QString findPage(const QString &folder, const QString &page)
+{
+    // Each level is taken as named when it exists, else as the one entry of
+    // the folder whose name differs only in case.
+    QString path = folder;
+    const QStringList parts = page.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        QString part = parts[i];
+        if (!QFileInfo::exists(path + part)) {
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    part = e;
+                    break;
+                }
+        }
+        path += part;
+        if (i + 1 < parts.size())
+            path += QLatin1Char('/');
+    }
+    return path;
 }
 
 QString browserProgId()

@@ -49,8 +49,12 @@ QString ToolbarMenuKey(const QString &caption);
 // taken, else the first. Empty when no entry opens it.
 QString RightCodeForProgId(const QString &progId, const QString &tag = QString());
 
-// The page of a Page row as a full path under the program folder.
+// The page of a Page row as a full path under the program folder, its file
+// and folder names found without regard to case.
 QString pagePath(const MenuItem &item);
+// `page` ("/"-separated) under `folder` (ending in a separator), each level
+// matched without regard to case when it does not exist as named.
+QString findPage(const QString &folder, const QString &page);
 
 // The browser component that shows pages.
 QString browserProgId();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QSet>
 
 using namespace MenuTable;
@@ -168,4 +171,19 @@ TEST(MenuTable, DefaultStartActions)
         EXPECT_EQ(defaultStartItem(QString::fromUtf8(caption)), nullptr) << caption;
         EXPECT_EQ(GetMenuTag(QString::fromUtf8(caption)), "") << caption;
     }
+}
+
+TEST(MenuTable, PagesFoundWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QDir().mkpath(folder + QStringLiteral("MyWeb/Zc"));
+    QFile page(folder + QStringLiteral("MyWeb/Zc/Zc_1.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    EXPECT_EQ(MenuTable::findPage(folder, QStringLiteral("MyWeb/Zc/zc_1.htm")), folder + QStringLiteral("MyWeb/Zc/Zc_1.htm"));
+    EXPECT_EQ(MenuTable::findPage(folder, QStringLiteral("myweb/ZC/ZC_1.HTM")), folder + QStringLiteral("MyWeb/Zc/Zc_1.htm"));
+    // A missing page keeps its own name.
+    EXPECT_EQ(MenuTable::findPage(folder, QStringLiteral("MyWeb/Memo/Memo_1.htm")),
+              folder + QStringLiteral("MyWeb/Memo/Memo_1.htm"));
 }

@@ -84,7 +84,7 @@ void FrmStartUp::SetInitProgram()
                 MenuTable::defaultStartTag(*item));
             break;
         case MenuTable::Action::Page:
-            say(call, 0, MenuTable::browserProgId() + QStringLiteral("~0"), MyPath() + item->page);
+            say(call, 0, MenuTable::browserProgId() + QStringLiteral("~0"), MenuTable::findPage(MyPath(), item->page));
             break;
         case MenuTable::Action::Help:
             MenuHelp::open(item->help, nullptr);

@@ -1,0 +1,6 @@
+#include "office/PubFrame/frmpublisher.h"
+
+void registerPlumePubLaw()
+{
+    registerPublisher(Publishers::law());
+}
