@@ -17,6 +17,9 @@ QString cellText(const Variant &v)
         const QDateTime d = v.toDate();
         return d.time() == QTime(0, 0) ? vb::dayText(d.date()) : vb::dateTimeText(d);
     }
+    // Text shows as stored: a code "001" is not the number 1.
+    if (v.isText())
+        return v.toText();
     return vb::Format(v);
 }
 

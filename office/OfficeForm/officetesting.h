@@ -26,6 +26,11 @@ protected:
         hub->setSys(HubSys::CompanyName, QStringLiteral("总部"));
         hub->setSys(HubSys::OperatorId, QStringLiteral("1"));
         hub->setSys(HubSys::OperatorName, QStringLiteral("张三"));
+        QObject::connect(hub, &clsMemory::Message, hub,
+                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
+                             if (label == QLatin1String(HubLabel::Net))
+                                 nets << QStringList{one.toText(), two.toText(), three.toText()};
+                         });
     }
     void TearDown() override
     {
@@ -48,9 +53,20 @@ protected:
         const auto r = runner.run(script);
         ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
     }
+    // The open window of this object name, as F.
+    template <typename F = QWidget>
+    static F *window(const QString &name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && !w->isHidden())
+                return qobject_cast<F *>(w);
+        return nullptr;
+    }
     static void exec(const QString &sql, const VariantList &params = {})
     {
         ProcessConnection::get()->Execute(sql, params);
     }
     ScenarioRunner runner;
+    // Every Net said on the hub: sub-command, second and third value.
+    QList<QStringList> nets;
 };

@@ -121,6 +121,16 @@ PairList FrmPerCard::values() const
     return out;
 }
 
+QString FrmPerCard::givenName()
+{
+    const QString name = vb::Trim(m_box[1]->text());
+    if (name.isEmpty()) {
+        mOften::ShowMessageBox(QStringLiteral("请输入姓名！"), 10, MsgStyle::Information, QStringLiteral("提示"));
+        m_box[1]->setFocus();
+    }
+    return name;
+}
+
 bool FrmPerCard::nameAllowed(const QString &name, const QString &ownId)
 {
     if (OfficeData::countMatching(m_spec.table, {OfficeData::Match{QStringLiteral("Name"), name}}, m_spec.idColumn, ownId)
@@ -140,12 +150,9 @@ void FrmPerCard::Add()
         mOften::ShowMessageBox(QStringLiteral("请先加入名片种类"), 10, MsgStyle::OkOnly, kNotice);
         return;
     }
-    const QString name = vb::Trim(m_box[1]->text());
-    if (name.isEmpty()) {
-        mOften::ShowMessageBox(QStringLiteral("请输入姓名！"), 10, MsgStyle::Information, QStringLiteral("提示"));
-        m_box[1]->setFocus();
+    const QString name = givenName();
+    if (name.isEmpty())
         return;
-    }
     if (!nameAllowed(name, QString()))
         return;
     const QString id = RowIdentity::next();
@@ -160,12 +167,9 @@ void FrmPerCard::Change()
     HandlerGuard guard(this);
     if (!guard || !locateCurrent())
         return;
-    const QString name = vb::Trim(m_box[1]->text());
-    if (name.isEmpty()) {
-        mOften::ShowMessageBox(QStringLiteral("请输入姓名！"), 10, MsgStyle::Information, QStringLiteral("提示"));
-        m_box[1]->setFocus();
+    const QString name = givenName();
+    if (name.isEmpty())
         return;
-    }
     const QString id = currentId();
     if (name != OfficeData::trimmedValue(*rows(), QStringLiteral("Name")) && !nameAllowed(name, id))
         return;

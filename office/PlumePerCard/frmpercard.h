@@ -21,6 +21,8 @@ protected:
     QStringList printHeader() override;
 
 private:
+    // The trimmed name; empty after its message.
+    QString givenName();
     // Asks about a name that another card bears; false on No.
     bool nameAllowed(const QString &name, const QString &ownId);
     PairList values() const;

@@ -109,7 +109,7 @@ FrmPerMailBox::FrmPerMailBox()
             m_cmdSele->setCaption(QStringLiteral("收件人"));
             m_cmdSend->setEnabled(false);
             setReadOnly(true);
-            m_panel->setTitle(QStringLiteral("已发送邮件"));
+            setPanelTitle(QStringLiteral("已发送邮件"));
             m_drop->setCmdEnabled(false);
         }
     });
@@ -131,6 +131,12 @@ QString FrmPerMailBox::me() const
 VariantList FrmPerMailBox::listParams() const
 {
     return {Variant(me()), Variant(me())};
+}
+
+void FrmPerMailBox::setPanelTitle(const QString &title)
+{
+    m_panel->setTitle(title);
+    m_panel->setProperty("Caption", title); // what tests and scripts read
 }
 
 bool FrmPerMailBox::isNewMail() const
@@ -182,10 +188,10 @@ void FrmPerMailBox::showRecord()
     const QString lx = rows.isEmpty() ? QString() : value(rows.first(), "lx");
     if (root == Mail::Sent) {
         m_cmdSele->setCaption(QStringLiteral("收件人"));
-        m_panel->setTitle(QStringLiteral("已发送邮件"));
+        setPanelTitle(QStringLiteral("已发送邮件"));
     } else if (root == Mail::Inbox) {
         m_cmdSele->setCaption(QStringLiteral("发件人"));
-        m_panel->setTitle(QStringLiteral("接收邮件"));
+        setPanelTitle(QStringLiteral("接收邮件"));
         if (!rows.isEmpty())
             m_box[1]->setText(value(rows.first(), "NetMc") + QStringLiteral("  ") + value(rows.first(), "unit"));
     } else if (root == Mail::Drafts) {
@@ -193,11 +199,11 @@ void FrmPerMailBox::showRecord()
         m_cmdSend->setEnabled(true);
         m_cmdSave->setEnabled(true);
         setReadOnly(false);
-        m_panel->setTitle(Mail::Drafts);
+        setPanelTitle(Mail::Drafts);
     } else if (root == Mail::Wastebasket) {
         m_cmdSele->setCaption(writtenByMe(tag, lx) ? QStringLiteral("收件人") : QStringLiteral("发件人"));
         m_cmdMove->setCaption(QStringLiteral("还原(&M)"));
-        m_panel->setTitle(Mail::Wastebasket);
+        setPanelTitle(Mail::Wastebasket);
     }
     if (rows.isEmpty())
         return;
@@ -218,7 +224,7 @@ void FrmPerMailBox::NewMail()
     for (QLineEdit *b : m_box)
         b->clear();
     m_text->clear();
-    m_panel->setTitle(kNewMail);
+    setPanelTitle(kNewMail);
     m_cmdSele->setCaption(QStringLiteral("收件人"));
     m_cmdSele->setEnabled(true);
     m_cmdSend->setEnabled(true);
@@ -328,41 +334,38 @@ void FrmPerMailBox::Send()
     reload(3, emailId);
 }
 
+// The operator's rows of the chosen mail (none without a chosen mail).
+QList<QList<std::pair<QString, QString>>> FrmPerMailBox::chosenRows()
+{
+    return currentId().isEmpty() ? QList<QList<std::pair<QString, QString>>>() : Mail::rowsOf(currentId(), me());
+}
+
 void FrmPerMailBox::Delete()
 {
     HandlerGuard guard(this);
-    if (!guard || currentId().isEmpty())
-        return;
-    const QString emailId = currentId();
-    const auto rows = Mail::rowsOf(emailId, me());
+    const auto rows = guard ? chosenRows() : QList<QList<std::pair<QString, QString>>>();
     if (rows.isEmpty())
         return;
-    if (Mail::rootOf(value(rows.first(), "emailzl")) == Mail::Wastebasket) {
-        if (mOften::ShowMessageBox(QStringLiteral("确实要砌底删除这些邮件吗?"), 10, MsgStyle::YesNo | MsgStyle::Question,
-                                   QStringLiteral("请确认"))
-            != MsgAnswer::Yes)
-            return;
-        Mail::deleteForGood(emailId, me());
-        reload(2, emailId);
-        return;
-    }
-    if (mOften::ShowMessageBox(QStringLiteral("真的删除吗？"), 10, MsgStyle::YesNo | MsgStyle::Question,
-                               QStringLiteral("请确认"))
+    const QString emailId = currentId();
+    const bool forGood = Mail::rootOf(value(rows.first(), "emailzl")) == Mail::Wastebasket;
+    const QString prompt = forGood ? QStringLiteral("确实要砌底删除这些邮件吗?") : QStringLiteral("真的删除吗？");
+    if (mOften::ShowMessageBox(prompt, 10, MsgStyle::YesNo | MsgStyle::Question, QStringLiteral("请确认"))
         != MsgAnswer::Yes)
         return;
-    Mail::throwAway(emailId, me());
-    reload(3, emailId);
+    if (forGood)
+        Mail::deleteForGood(emailId, me());
+    else
+        Mail::throwAway(emailId, me());
+    reload(forGood ? 2 : 3, emailId);
 }
 
 void FrmPerMailBox::MoveOrRestore()
 {
     HandlerGuard guard(this);
-    if (!guard || currentId().isEmpty())
-        return;
-    const QString emailId = currentId();
-    const auto rows = Mail::rowsOf(emailId, me());
+    const auto rows = guard ? chosenRows() : QList<QList<std::pair<QString, QString>>>();
     if (rows.isEmpty())
         return;
+    const QString emailId = currentId();
     const QString folder = value(rows.first(), "emailzl");
     if (m_panel->title() == Mail::Wastebasket && Mail::rootOf(folder) == Mail::Wastebasket) {
         Mail::restore(emailId, me());

@@ -40,6 +40,8 @@ private:
     bool isNewMail() const;
     QString me() const;
     void setReadOnly(bool locked);
+    void setPanelTitle(const QString &title);
+    QList<QList<std::pair<QString, QString>>> chosenRows();
 
     QGroupBox *m_panel;
     ButtonCore *m_cmdSele;

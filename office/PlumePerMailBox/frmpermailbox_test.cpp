@@ -18,23 +18,17 @@ protected:
                             "('u2', '王二', 'U2', 'A公司', '总部', '总部\\A公司'), "
                             "('u3', '孙三', 'U3', 'B公司', '总部', '总部\\B公司'), "
                             "('u4', '李四', 'U3', 'B公司', '总部', '总部\\B公司')"));
-        QObject::connect(runner.hub(), &clsMemory::Message, runner.hub(),
-                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (label == QLatin1String("Net"))
-                                 nets << QStringList{one.toText(), two.toText(), three.toText()};
-                         });
+    }
+    static DropTree *drop()
+    {
+        QWidget *form = window(QStringLiteral("FrmPerMailBox"));
+        return form ? form->findChild<DropTree *>(QStringLiteral("DropTree")) : nullptr;
     }
     void choose(const QStringList &paths)
     {
-        DropTree *drop = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("FrmPerMailBox"))
-                drop = w->findChild<DropTree *>(QStringLiteral("DropTree"));
-        ASSERT_NE(drop, nullptr);
-        for (const QString &p : paths)
-            drop->SelectPath(p);
+        ASSERT_NE(drop(), nullptr);
+        drop()->SelectPath(paths.join(QLatin1Char('~')));
     }
-    QList<QStringList> nets;
 };
 
 const char *const kWrite = R"(
@@ -112,7 +106,10 @@ node KVTtree 通知
 expect-text Frame2 接收邮件
 expect-text cmdSele 发件人
 expect-text txtDat_1 "总部  B公司"
-expect-text DropTree 孙三
+)"));
+    ASSERT_NE(drop(), nullptr);
+    EXPECT_EQ(drop()->Text(), QStringLiteral("孙三"));
+    run(QStringLiteral(R"(
 node KVTtree 发件箱
 click cmdMove
 expect-message 收件箱的邮件不能移到发件箱中 请注意 64
@@ -129,6 +126,7 @@ node KVTtree 收件箱
 node KVTtree 通知
 answer Yes
 click cmdDel
+expect-message 真的删除吗？ 请确认 36
 node KVTtree 垃圾箱
 node KVTtree 通知
 answer Yes

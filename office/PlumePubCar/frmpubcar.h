@@ -3,6 +3,7 @@
 // grid, edited in a ruled panel of boxes below it, completed through the
 // vehicle and staff pickers and printed as a usage report.
 
+#include "common/moften.h"
 #include "office/OfficeForm/officeform.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 

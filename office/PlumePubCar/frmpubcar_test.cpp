@@ -11,8 +11,8 @@ protected:
     {
         OfficeScenario::SetUp();
         registerPlumePubCar();
-        exec(QStringLiteral("INSERT INTO BaseCar (MyID, Carbm, CarMc, Carnumber) VALUES ('1', '001', '桑塔纳', '京A123'), "
-                            "('2', '0%2', '面包车', '京B456')"));
+        exec(QStringLiteral("INSERT INTO BaseCar (Carbm, CarMc, Carnumber) VALUES ('001', '桑塔纳', '京A123'), "
+                            "('0%2', '面包车', '京B456')"));
         exec(QStringLiteral("INSERT INTO BaseZY (MyID, ZyBm, ZyMc) VALUES ('1', '01', '李四')"));
     }
 };
@@ -90,10 +90,7 @@ expect-said Call
     clsMemory *hub = runner.hub();
     hub->Say(QStringLiteral("Select"), qint32(424242), QStringLiteral("car"), QStringLiteral("面包车~0%2~京B456"));
     run(QStringLiteral("expect-text txtDat_1 \"\""));
-    ComponentForm *form = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("FrmPubCar"))
-            form = qobject_cast<ComponentForm *>(w);
+    auto *form = window<ComponentForm>(QStringLiteral("FrmPubCar"));
     ASSERT_NE(form, nullptr);
     hub->Say(QStringLiteral("Select"), form->link()->hwnd(), QStringLiteral("car"), QStringLiteral(" 面包车 ~0%2~京B456"));
     run(QStringLiteral(R"(

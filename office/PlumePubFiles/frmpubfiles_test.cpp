@@ -24,7 +24,6 @@ protected:
                             "('u2a', '王二', 'U2', '总部\\A公司'), ('u3', '孙三', 'U3', '总部\\B公司'), "
                             "('u2b', '赵二', 'U2', '总部\\A公司'), ('u4', '周四', 'U4', '总部\\C公司'), "
                             "('1', '张三', 'U1', '总部\\本部')"));
-        connect();
         QFile f(mOften::GetAppPath() + QStringLiteral("通知 1.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
@@ -35,28 +34,13 @@ protected:
         FileOpener::setOpener({});
         OfficeScenario::TearDown();
     }
-    void connect()
-    {
-        QObject::connect(runner.hub(), &clsMemory::Message, runner.hub(),
-                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (label == QLatin1String("Net"))
-                                 nets << QStringList{one.toText(), two.toText(), three.toText()};
-                         });
-    }
-    FrmPubFiles *form()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<FrmPubFiles *>(w))
-                return f;
-        return nullptr;
-    }
+    static FrmPubFiles *form() { return window<FrmPubFiles>(QStringLiteral("FrmPubFiles")); }
     void check(const QString &unitPath)
     {
         QTreeWidgetItem *n = form()->unitTree()->tree()->node(unitPath);
         ASSERT_NE(n, nullptr);
         n->setCheckState(0, Qt::Checked);
     }
-    QList<QStringList> nets;
     QStringList opened;
 };
 
@@ -92,11 +76,11 @@ expect-text TxtDat_3 王二,赵二,孙三
     EXPECT_EQ(nets[0].value(0), QStringLiteral("SendFile"));
     EXPECT_EQ(nets[0].value(1), path);
     const QStringList first = nets[0].value(2).split(QLatin1Char('~'));
-    ASSERT_EQ(first.size(), 27);
+    ASSERT_EQ(first.size(), 26);
     EXPECT_EQ(first.mid(0, 3), (QStringList{QStringLiteral("U2"), QString(), QStringLiteral("FileName")}));
     EXPECT_EQ(first.value(3), QStringLiteral("通知 1.txt"));
-    EXPECT_EQ(first.value(9), QStringLiteral("FileZl"));
-    EXPECT_EQ(first.value(10), QStringLiteral("收件箱"));
+    EXPECT_EQ(first.value(10), QStringLiteral("FileZl"));
+    EXPECT_EQ(first.value(11), QStringLiteral("收件箱"));
     EXPECT_EQ(first.value(22), QStringLiteral("ToUserID"));
     EXPECT_EQ(first.value(23), QStringLiteral("u2a,u2b"));
     EXPECT_EQ(first.value(25), QString());

@@ -100,9 +100,9 @@ void FrmPublisher::Start()
     ShowSelectedEntry();
 }
 
-bool FrmPublisher::isPlaceholder() const
+bool FrmPublisher::isPlaceholder()
 {
-    auto rs = const_cast<clsSuperData &>(m_list).Rs();
+    auto rs = m_list.Rs();
     return !rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof() || rs->value(QStringLiteral("tag")).toText().isEmpty();
 }
 

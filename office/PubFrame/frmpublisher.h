@@ -34,7 +34,7 @@ protected:
 
 private:
     void ShowSelectedEntry();
-    bool isPlaceholder() const;
+    bool isPlaceholder();
     // An entry with this title (and, on the memo and the bulletin, this text
     // and date in the own network) other than `ownId`: asks or refuses;
     // true when the save goes on.
