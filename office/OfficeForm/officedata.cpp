@@ -45,6 +45,18 @@ QString trimmedValue(const Recordset &rs, const QString &column)
     return vb::Trim(rs.value(column).toText());
 }
 
+bool unitKnown(const QString &unitId)
+{
+    return countMatching(QStringLiteral("Login_Unit"), {Match{QStringLiteral("UnitID"), unitId, false}}) > 0;
+}
+
+bool IsUnitOnline(const QString &unitId)
+{
+    return countMatching(QStringLiteral("Login_Unit"), {Match{QStringLiteral("UnitID"), unitId, false},
+                                                        Match{QStringLiteral("inline"), QStringLiteral("1"), false}})
+        > 0;
+}
+
 void insertRow(const QString &table, const PairList &values)
 {
     QStringList names;

@@ -36,6 +36,11 @@ void addPlaceholderRow(Recordset &rs, const QStringList &emptyColumns);
 // The current row's column as trimmed text (Null as empty).
 QString trimmedValue(const Recordset &rs, const QString &column);
 
+// The unit directory: a Login_Unit row of the unit (a route to it), and one
+// that is on line (inline '1').
+bool unitKnown(const QString &unitId);
+bool IsUnitOnline(const QString &unitId);
+
 // Adds one row of the named columns; names come from the program.
 void insertRow(const QString &table, const PairList &values);
 // Writes the named columns of the rows whose `idColumn` is `id`.

@@ -1,8 +1,6 @@
 // The office tools' tables: meetings, documents, GSP record files, the
-// calendar, the vehicle log, attendance and business cards; the message
-// table that holds the publishers' entries and the mail; and the two columns
-// of the unit directory that the documents and the mailbox read (the
-// network client owns the rest of it).
+// calendar, the vehicle log, attendance and business cards; and the indexes
+// of the publishers' and the mailbox's lists on the message table.
 
 #include "shell/PlumeSuperData/schema.h"
 
@@ -43,17 +41,9 @@ void registerOfficeTables()
                                      "email", "icq", "yzbm", "zy", "DwMc", "dwdz", "jtdz", "fz"}),
                         {indexOn("per_card", {"Name"}), indexOn("per_card", {"MyID"})}});
 
-    // The columns in this order: a mail row travels as its columns in the
-    // table's order.
-    QList<Column> message = textColumns({"MyID", "emailId", "Tag", "emailzl", "lx", "Head"});
-    message.append(Column{"Heart", T::LongText, {}});
-    message += textColumns({"Rq", "FileName", "BackFileName", "Count", "NetId", "NetMc", "UnitID", "unit",
-                            "UserName", "userID", "ToUnitID", "tonetid", "tounit", "tonetmc", "toUsername",
-                            "touserid", "address"});
-    registerTable(Table{"Net_Message", message,
-                        {indexOn("Net_Message", {"MyID"}), indexOn("Net_Message", {"Tag"}),
-                         indexOn("Net_Message", {"emailId"}), indexOn("Net_Message", {"touserid"}),
-                         indexOn("Net_Message", {"userID"})}});
-
-    registerTable(Table{"Login_Unit", textColumns({"UnitID", "inline"}), {indexOn("Login_Unit", {"UnitID"})}});
+    // The message table and the unit directory belong to the network client;
+    // the publishers' and the mailbox's lists add their indexes.
+    registerTable(Table{"Net_Message", {},
+                        {indexOn("Net_Message", {"Tag"}), indexOn("Net_Message", {"emailId"}),
+                         indexOn("Net_Message", {"touserid"}), indexOn("Net_Message", {"userID"})}});
 }

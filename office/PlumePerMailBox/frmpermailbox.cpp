@@ -298,17 +298,10 @@ void FrmPerMailBox::Send()
     }
     // No way out: a client unit whose proxy server is off line, a unit in no
     // network, or an addressee unit without a route. Nothing is sent.
-    bool offline = role == QLatin1String("3")
-        && !OfficeData::countMatching(QStringLiteral("Login_Unit"),
-                                      {OfficeData::Match{QStringLiteral("UnitID"), server, false},
-                                       OfficeData::Match{QStringLiteral("inline"), QStringLiteral("1"), false}});
-    offline = offline || sys(HubSys::NetworkId).isEmpty();
+    bool offline = (role == QLatin1String("3") && !OfficeData::IsUnitOnline(server)) || sys(HubSys::NetworkId).isEmpty();
     if (!offline && newMail) {
         for (const DropEntry &e : m_drop->checkItem())
-            if (OfficeData::countMatching(QStringLiteral("Login_Unit"),
-                                          {OfficeData::Match{QStringLiteral("UnitID"), e->value(1).toText(), false}})
-                == 0)
-                offline = true;
+            offline = offline || !OfficeData::unitKnown(e->value(1).toText());
     } else if (!offline) {
         offline = !Mail::routed(currentId(), me());
     }

@@ -1,19 +1,9 @@
 #include "documentsend.h"
 
+#include "office/OfficeForm/officedata.h"
 #include "shell/PlumeSuperData/connection.h"
 
 namespace DocumentSend {
-
-bool IsUnitOnline(const QString &unitId)
-{
-    bool online = false;
-    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT 1 FROM Login_Unit WHERE UnitID = ? AND inline = '1'"),
-                                         {Variant(unitId)}, [&](const VariantList &) {
-                                             online = true;
-                                             return false;
-                                         });
-    return online;
-}
 
 Plan planSend(const QString &checkedIds)
 {
@@ -41,7 +31,7 @@ Plan planSend(const QString &checkedIds)
         if (taken[i])
             continue;
         taken[i] = true;
-        if (!IsUnitOnline(users[i].unitId))
+        if (!OfficeData::IsUnitOnline(users[i].unitId))
             continue;
         UnitGroup g;
         g.unitId = users[i].unitId;

@@ -22,9 +22,6 @@ struct Plan
     QStringList reachedNames; // users of those units, in the order checked
 };
 
-// A Login_Unit row with that UnitID and inline '1'.
-bool IsUnitOnline(const QString &unitId);
-
 // Groups the checked user ids ("~"-joined) by unit; users that do not exist
 // or whose unit is not on line are left out.
 Plan planSend(const QString &checkedIds);
