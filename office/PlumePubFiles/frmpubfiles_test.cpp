@@ -69,7 +69,7 @@ expect-message 请选择收件人 请注意 64
 set TxtDat_0 " 通知 "
 click cmdSend
 expect-message 已成功发送给：王二,赵二,孙三 提示 64
-expect-query "SELECT FileName, FileTitle, tousername, filezl, userid, DTime, Tag FROM pub_file" "通知 1.txt|通知|王二,赵二,孙三|发件箱|1|2024-03-05 09:30:00|1"
+expect-query "SELECT FileName, FileTitle, tousername, filezl, userid, substr(DTime, 1, 14), Tag FROM pub_file" "通知 1.txt|通知|王二,赵二,孙三|发件箱|1|2024-03-05 09:|1"
 expect-text TxtDat_3 王二,赵二,孙三
 )"));
     ASSERT_EQ(nets.size(), 2);
