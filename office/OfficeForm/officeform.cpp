@@ -1,6 +1,7 @@
 #include "officeform.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
 #include "controls/KVTBeautifulWindow/beautifulwindow.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/filedialog.h"
@@ -127,6 +128,7 @@ OfficeForm::OfficeForm(const QString &formName, const QString &caption, int widt
     m_skin->setCaption(caption);
     m_skin->setGeometry(rect());
     m_skin->lower();
+    m_picker = new PickerRequest(link());
     connect(m_skin, &BeautifulWindow::CloseButtonClick, this, [this] { closeForm(); });
 }
 
@@ -224,21 +226,6 @@ QWidget *OfficeForm::frame(QWidget *parent, const QString &name, const QString &
     f->setGeometry(px(left), px(top + titleOffset(parent)), px(width), px(height));
     paint(f);
     return f;
-}
-
-void OfficeForm::askPicker(const QString &progId, const QString &tag)
-{
-    say(QString::fromLatin1(HubLabel::Call), link()->hwnd(), progId, tag);
-}
-
-void OfficeForm::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
-{
-    if (HubLabel::is(label, HubLabel::Select)) {
-        if (one.toInt32() == link()->hwnd())
-            onPicked(two.toText(), three.toText().split(QLatin1Char('~')));
-        return;
-    }
-    ComponentForm::onHubMessage(label, one, two, three);
 }
 
 QString OfficeForm::chooseExistingFile(const QString &missing, const QString &title, int style, int askAgain)

@@ -21,6 +21,7 @@
 
 class BeautifulWindow;
 class ButtonCore;
+class PickerRequest;
 class QCalendarWidget;
 class QFrame;
 class QLabel;
@@ -129,10 +130,9 @@ public:
     static QString text(const QWidget *box);
     static void setText(QWidget *box, const QString &text);
 
-    // Asks a base-data editor for a record: says Call with the form's
-    // window handle, the picker's ProgID and the tag. Its Select answer to
-    // this window reaches onPicked with the tag and the fields.
-    void askPicker(const QString &progId, const QString &tag);
+    // The caller's side of the pickers (Call with this window's handle,
+    // Select answers to this window only).
+    PickerRequest *picker() const { return m_picker; }
 
     // The file box ("*.*"): the full path of an existing file, or "" when
     // cancelled. A chosen file that does not exist shows `missing` (title
@@ -147,12 +147,6 @@ public:
     static void paint(QWidget *w, const QColor &colour = OfficeColors::grey());
 
 protected:
-    virtual void onPicked(const QString &tag, const QStringList &fields)
-    {
-        Q_UNUSED(tag);
-        Q_UNUSED(fields);
-    }
-    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -167,6 +161,7 @@ private:
     void layUnderlines();
 
     BeautifulWindow *m_skin;
+    PickerRequest *m_picker;
     int m_widthTwips;
     int m_heightTwips;
     BoxLook m_look;

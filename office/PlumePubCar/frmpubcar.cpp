@@ -1,6 +1,7 @@
 #include "frmpubcar.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/buttoncore.h"
@@ -46,8 +47,8 @@ const CarBox kBoxes[13] = {
 
 const QString kNotice = QStringLiteral("请注意");
 const QString kBadDate = QStringLiteral("这个日期格式有误,请改正!");
-const QString kVehiclePicker = QStringLiteral("PlumeBaseCar.clsBaseCar");
-const QString kStaffPicker = QStringLiteral("PlumeBaseZy.clsBaseZy");
+const QString kVehiclePicker = QString::fromLatin1(Pickers::Vehicle);
+const QString kStaffPicker = QString::fromLatin1(Pickers::Staff);
 const QString kPrintKey = QStringLiteral("车俩管理");
 
 QString column(int i)
@@ -87,7 +88,7 @@ FrmPubCar::FrmPubCar() : OfficeForm(QStringLiteral("FrmPubCar"), QStringLiteral(
                 if (tag == QLatin1String("date"))
                     showCalendar(i);
                 else
-                    askPicker(i == 1 ? kVehiclePicker : kStaffPicker, tag);
+                    picker()->ask(i == 1 ? kVehiclePicker : kStaffPicker, tag);
             });
         } else {
             captions[i] = label(edit, QStringLiteral("Label%1").arg(i), caption, left + 60, top + 45, 1140);
@@ -120,6 +121,16 @@ FrmPubCar::FrmPubCar() : OfficeForm(QStringLiteral("FrmPubCar"), QStringLiteral(
     }
     setEnterOrder(order);
 
+    picker()->on(QStringLiteral("car"), [this](const PickerAnswer &a) {
+        for (int k = 0; k < 3; ++k)
+            m_box[1 + k]->setText(vb::Trim(a.field(k)));
+        m_mark[1] = QStringLiteral("0");
+    });
+    for (int i : {5, 6, 7})
+        picker()->on(QString::fromLatin1(kBoxes[i].picker), [this, i](const PickerAnswer &a) {
+            m_box[i]->setText(vb::Trim(a.field(1)));
+            m_mark[i] = QStringLiteral("0");
+        });
     m_print = new PrintHost(this);
     m_print->setRefresh([this] { List(); });
     connect(m_grid, &FlexGrid::RowColChange, this, [this] { RowFill(); });
@@ -259,7 +270,7 @@ void FrmPubCar::complete(int i)
         }
         if (found.isEmpty()) {
             m_box[1]->clear();
-            askPicker(kVehiclePicker, QStringLiteral("car"));
+            picker()->ask(kVehiclePicker, QStringLiteral("car"));
             return;
         }
         m_box[2]->setText(found[0]);
@@ -277,22 +288,7 @@ void FrmPubCar::complete(int i)
         return;
     }
     m_box[i]->clear();
-    askPicker(kStaffPicker, QString::fromLatin1(kBoxes[i].picker));
-}
-
-void FrmPubCar::onPicked(const QString &tag, const QStringList &fields)
-{
-    if (tag == QLatin1String("car")) {
-        for (int k = 0; k < 3; ++k)
-            m_box[1 + k]->setText(vb::Trim(fields.value(k)));
-        m_mark[1] = QStringLiteral("0");
-        return;
-    }
-    for (int i : {5, 6, 7})
-        if (tag == QLatin1String(kBoxes[i].picker)) {
-            m_box[i]->setText(vb::Trim(fields.value(1)));
-            m_mark[i] = QStringLiteral("0");
-        }
+    picker()->ask(kStaffPicker, QString::fromLatin1(kBoxes[i].picker));
 }
 
 void FrmPubCar::showCalendar(int i)

@@ -30,7 +30,6 @@ public:
     QLineEdit *box(int i) const { return m_box[i]; }
 
 protected:
-    void onPicked(const QString &tag, const QStringList &fields) override;
     void onClosing() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

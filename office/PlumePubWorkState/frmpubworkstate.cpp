@@ -1,6 +1,7 @@
 #include "frmpubworkstate.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 #include "controls/KVTbutton/buttoncore.h"
 #include "controls/PickText/picktext.h"
@@ -19,7 +20,6 @@
 namespace {
 
 const QString kNotice = QStringLiteral("请注意");
-const QString kStaffPicker = QStringLiteral("PlumeBasezy.clsBASEZY");
 const QString kNameTag = QStringLiteral("zymc");
 
 TreeFileSpec attendanceSpec()
@@ -88,7 +88,12 @@ FrmPubWorkState::FrmPubWorkState()
     setEnterOrder({m_box[1], m_box[2], m_box[3], m_box[4]});
     m_box[1]->installEventFilter(this);
 
-    connect(cmdZy, &ButtonCore::Click, this, [this] { askPicker(kStaffPicker, kNameTag); });
+    picker()->on(kNameTag, [this](const PickerAnswer &a) {
+        m_staffCode = a.field(0);
+        m_box[1]->setText(a.field(1));
+        m_nameMarked = false;
+    });
+    connect(cmdZy, &ButtonCore::Click, this, [this] { picker()->ask(QString::fromLatin1(Pickers::Staff), kNameTag); });
     connect(m_type, &PickText::Change, this, [this] {
         if (m_type->Text().isEmpty() && m_type->ListCount() > 0)
             m_type->setText(m_type->List(0));
@@ -145,16 +150,7 @@ void FrmPubWorkState::completeName()
         return;
     }
     m_box[1]->clear();
-    askPicker(kStaffPicker, kNameTag);
-}
-
-void FrmPubWorkState::onPicked(const QString &tag, const QStringList &fields)
-{
-    if (tag != kNameTag)
-        return;
-    m_staffCode = fields.value(0);
-    m_box[1]->setText(fields.value(1));
-    m_nameMarked = false;
+    picker()->ask(QString::fromLatin1(Pickers::Staff), kNameTag);
 }
 
 void FrmPubWorkState::showRecord()

@@ -20,7 +20,6 @@ public:
 protected:
     void showRecord() override;
     QStringList printHeader() override;
-    void onPicked(const QString &tag, const QStringList &fields) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
