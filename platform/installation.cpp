@@ -72,6 +72,15 @@ void loadFile()
 }
 } // namespace
 
+QString executableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Before the application object exists (the launcher starts the hub
+    // first thing): the running program's own file.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
 QString programFolder()
 {
     Cache &c = cache();
@@ -80,7 +89,7 @@ QString programFolder()
         if (!home.isEmpty())
             c.folder = QDir::cleanPath(QDir(home).absolutePath());
         else
-            c.folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
+            c.folder = QDir::cleanPath(executableFolder());
     }
     return c.folder;
 }

@@ -22,6 +22,9 @@ public:
 
 namespace Installation {
 
+// The folder of the running program (also before the application object
+// exists).
+QString executableFolder();
 // The program folder, without a trailing separator.
 QString programFolder();
 // The program folder with one separator at the end.

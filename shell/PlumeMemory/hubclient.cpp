@@ -48,7 +48,7 @@ QString hubProgram()
     if (!configured.isEmpty())
         return configured;
     QStringList folders;
-    folders << QCoreApplication::applicationDirPath();
+    folders << Installation::executableFolder();
     Dl_info info {};
     if (::dladdr(reinterpret_cast<void *>(&hubProgram), &info) && info.dli_fname)
         folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();

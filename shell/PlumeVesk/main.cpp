@@ -15,10 +15,12 @@ int main(int argc, char **argv)
 {
     if (QString problem = Startup::displayProblem(); !problem.isEmpty())
         return Startup::fail(problem);
-    QApplication app(argc, argv);
-    // The hub gets ready while the launcher builds itself up.
+    // The hub program starts first thing and gets ready while the launcher
+    // loads the GUI and builds itself up (only from a folder that passes the
+    // installation checks; their message is shown once the GUI is there).
     if (Startup::installationProblem().isEmpty())
         clsMemory::prestartHub();
+    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PlumeVesk"));
     // Component windows come and go; the launcher ends when its own hidden
     // window unloads.
