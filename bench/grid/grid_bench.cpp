@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -149,11 +148,7 @@ BENCHMARK(EnterCell)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("PLUME_HOME", home.path().toLocal8Bit());
-    qputenv("PLUME_DB_KEY", "grid-bench-key");
+    Bench::PrivateInstallation installation("grid");
     QApplication app(argc, argv);
     lines = Bench::sized(5000, 500);
     makeLines();

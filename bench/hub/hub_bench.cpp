@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -126,11 +125,7 @@ BENCHMARK(SaySplit10)->MinTime(minTime);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("PLUME_HOME"))
-        qputenv("PLUME_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-bench-") + QByteArray::number(::getpid()));
+    Bench::PrivateInstallation installation("hub");
     QCoreApplication app(argc, argv);
     Bench::ratioGoal("hub/sys-read", "SysRead", "RawRoundTrip", 2);
     Bench::ratioGoal("hub/say-two-processes", "SaySplit10", "RawRoundTrip", 3);

@@ -33,7 +33,6 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -295,15 +294,7 @@ BENCHMARK(PrintFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("PLUME_HOME"))
-        qputenv("PLUME_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-print-bench-") + QByteArray::number(::getpid()));
-    if (qEnvironmentVariableIsEmpty("PLUME_DB_KEY"))
-        qputenv("PLUME_DB_KEY", "plume-bench-key");
+    Bench::PrivateInstallation installation("print");
     QApplication app(argc, argv);
     rows();
     printJob();

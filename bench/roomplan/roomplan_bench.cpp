@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QListView>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -224,12 +223,7 @@ BENCHMARK(Assign)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("PLUME_HOME", home.path().toLocal8Bit());
-    qputenv("PLUME_DB_KEY", "roomplan-bench-key");
-    qputenv("PLUME_HUB", QByteArray("roomplan-bench-") + QByteArray::number(QCoreApplication::applicationPid()));
+    Bench::PrivateInstallation installation("roomplan");
     QApplication app(argc, argv);
     clsMemory::prestartHub();
     registerRoomPlan();

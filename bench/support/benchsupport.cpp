@@ -223,4 +223,13 @@ int run(int argc, char **argv)
     return figures && !reporter.anyFailed() ? 0 : 1;
 }
 
+PrivateInstallation::PrivateInstallation(const char *name)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PLUME_HOME", m_home.path().toUtf8());
+    qputenv("PLUME_HUB", QByteArray(name) + "-bench-" + QByteArray::number(::getpid()));
+    qputenv("PLUME_DB_KEY", QByteArray(name) + "-bench-key");
+}
+
 } // namespace Bench

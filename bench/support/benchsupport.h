@@ -25,6 +25,7 @@
 // lines from every benchmark into one summary.
 
 #include <QString>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,19 @@ void timeGoal(const std::string &figure, const std::string &caseName, double goa
 // The goal lines themselves, for a figure measured outside the cases.
 void printRatio(const std::string &figure, double value, double goal);
 void printTime(const std::string &figure, double ms, double goalMs);
+
+// A private installation for a benchmark that starts its own hub and opens
+// its own database: an empty home folder, a hub named after the benchmark and
+// this process, and a database key; the offscreen platform unless another is
+// named. Make it before the application object and keep it for the run.
+class PrivateInstallation
+{
+public:
+    explicit PrivateInstallation(const char *name);
+
+private:
+    QTemporaryDir m_home;
+};
 
 // Initialises Google Benchmark with the arguments (plus the defaults above
 // unless they are given), runs the selected cases and prints the goal lines.
