@@ -277,6 +277,18 @@ QString FindGoodsByBarcode(const QString &barcode, BaseRecord &record)
     return text(*rs, "HpMc");
 }
 
+QString FindGoodsById(const QString &myId, BaseRecord &record)
+{
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT * FROM BaseHp WHERE MyID = ?"), {myId});
+    auto rs = sd.Rs();
+    if (rs->RecordCount() == 0)
+        return QString();
+    record.code = text(*rs, "hpBm");
+    readGoods(*rs, record);
+    return text(*rs, "HpMc");
+}
+
 void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const QString &batch, QString &expiry,
                      QString &approvalNumber)
 {

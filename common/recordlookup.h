@@ -75,6 +75,9 @@ void GetOwnCompanyDetails(QString &companyName, QString &address, QString &telep
 // empty, numbers 0) and returns the empty text.
 QString FindGoodsByBarcode(const QString &barcode, BaseRecord &record);
 
+// The goods of a BaseHp MyID (the goods picker's answer): fills `record` and
+// returns its name; an identity no row has leaves `record` and returns "".
+QString FindGoodsById(const QString &myId, BaseRecord &record);
 // The expiry date ("yyyy-mm-dd") and approval number of the first inbound
 // row of the goods and batch, of any unit; empty texts when the batch was
 // never received.

@@ -7,14 +7,22 @@
 //              query of the batches of the 50 goods)
 //   OpenDraft  the purchase voucher opening a 50-line draft (form, lines,
 //              grid, editor), closed untimed
+//   Scan       a bar code entered into an open sales voucher: the goods
+//              look-up, the batch list, the line checks, the line added with
+//              its batch details and the grid refreshed; the line removed
+//              untimed (floor: the raw goods look-up by bar code and one
+//              grouped indexed query of the goods' batches)
 // Goals, one line each after the table:
 //   ratio vouchers/post <suite / floor> goal 3
 //   ratio vouchers/batch-stock <suite / floor> goal 2
 //   time vouchers/batch-stock <ms> goal 50
 //   time vouchers/open-draft <ms> goal 100
+//   ratio vouchers/scan <suite / floor> goal 2
+//   time vouchers/scan <ms> goal 100
 // Run: scripts/bench vouchers_bench.
 
 #include "vouchers/PlumeWorkDjWlJH/purchasespec.h"
+#include "vouchers/PlumeWorkDjwlXs/salesspec.h"
 #include "vouchers/frame/voucherform.h"
 #include "vouchers/frame/voucherposting.h"
 
@@ -30,6 +38,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -69,8 +79,18 @@ Fixture &fixture()
     }
     // Leftovers of an interrupted run.
     l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?; "
-                                        "DELETE FROM warehouse_cg WHERE djlx = '质量验收'"),
+                                        "DELETE FROM warehouse_cg WHERE djlx = '质量验收'; "
+                                        "DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'"),
                          {DraftId, DraftId});
+    // The ledger's 5,000 goods with bar codes and sales prices, for the scan
+    // (removed at the end).
+    Transaction tx(*l.encrypted);
+    for (int g = 0; g < 5000; ++g)
+        l.encrypted->Execute(QStringLiteral("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, xsdw, HpDj, HpZk, HpYsZl, "
+                                            "hpcodebar) VALUES (?, ?, ?, '盒', '1盒', '盒', 8.5, 10, '非药品类', ?)"),
+                             {QStringLiteral("BENCHSCAN%1").arg(g), QStringLiteral("HP%1").arg(g),
+                              QStringLiteral("药品%1").arg(g), QStringLiteral("69%1").arg(g, 6, 10, QLatin1Char('0'))});
+    tx.commit();
     return f;
 }
 
@@ -225,6 +245,74 @@ void OpenDraftSuite(benchmark::State &state)
     undoPosting();
 }
 
+// The bar codes of the draft's 50 goods.
+QStringList barcodes()
+{
+    QStringList codes;
+    for (const auto &g : goods())
+        codes << QStringLiteral("69%1").arg(g.first.mid(2).toInt(), 6, 10, QLatin1Char('0'));
+    return codes;
+}
+
+void ScanSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QStringList codes = barcodes();
+    f.hub->SetStore(7, 0, QString());
+    auto *form = new VoucherFrame::VoucherForm(SalesVoucher::spec());
+    form->start();
+    QLineEdit *barcode = form->box(form->spec().line.barcodeBox);
+    int i = 0, added = 0;
+    for (auto _ : state) {
+        barcode->setText(codes.at(i++ % codes.size()));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(barcode, &enter);
+        state.PauseTiming();
+        Recordset *rs = form->lines();
+        added += rs->RecordCount();
+        rs->MoveLast();
+        rs->Delete();
+        form->refresh();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(added) / double(qMax<qint64>(1, state.iterations()));
+    form->closeForm();
+    delete form;
+    QCoreApplication::processEvents();
+}
+
+void ScanFloor(benchmark::State &state)
+{
+    const auto items = goods();
+    const QStringList codes = barcodes();
+    sqlite3 *db = Bench::ledger().encrypted->handle();
+    const QByteArray look = "SELECT * FROM BaseHp WHERE hpcodebar = ? LIMIT 2";
+    const QByteArray batches =
+        QStringLiteral("SELECT ph, sum(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl ELSE 0 END) - "
+                       "sum(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl ELSE 0 END) AS s "
+                       "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = 'U1' GROUP BY ph HAVING s > 0")
+            .toUtf8();
+    int i = 0, listed = 0;
+    for (auto _ : state) {
+        const int k = i++ % int(codes.size());
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, look.constData(), -1, &st, nullptr);
+        const QByteArray code = codes.at(k).toUtf8();
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, batches.constData(), -1, &st, nullptr);
+        const QByteArray hpbm = items.at(k).first.toUtf8(), hpmc = items.at(k).second.toUtf8();
+        sqlite3_bind_text(st, 1, hpbm.constData(), int(hpbm.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, hpmc.constData(), int(hpmc.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++listed;
+        sqlite3_finalize(st);
+    }
+    state.counters["batches"] = double(listed) / double(qMax<qint64>(1, state.iterations()));
+}
+
 } // namespace
 
 BENCHMARK(PostSuite)->Unit(benchmark::kMillisecond);
@@ -232,6 +320,8 @@ BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BatchStockSuite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BatchStockFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenDraftSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -245,7 +335,10 @@ int main(int argc, char **argv)
     Bench::ratioGoal("vouchers/batch-stock", "BatchStockSuite", "BatchStockFloor", 2);
     Bench::timeGoal("vouchers/batch-stock", "BatchStockSuite", 50);
     Bench::timeGoal("vouchers/open-draft", "OpenDraftSuite", 100);
+    Bench::ratioGoal("vouchers/scan", "ScanSuite", "ScanFloor", 2);
+    Bench::timeGoal("vouchers/scan", "ScanSuite", 100);
     const int status = Bench::run(argc, argv);
+    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'"));
     fixture().hub.reset();
     return status;
 }

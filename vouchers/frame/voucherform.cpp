@@ -176,7 +176,7 @@ void VoucherForm::buildControls()
         header->addWidget(box, cell / 3, (cell % 3) * 2 + 1);
         ++cell;
     };
-    auto *numberLabel = new QLabel(QStringLiteral("单号:"), this);
+    auto *numberLabel = new QLabel(m_spec.numberCaption, this);
     m_companion[0] = numberLabel;
     place(numberLabel, m_boxes[0]);
     auto *cmdDate = makeButton(QStringLiteral("cmdDate"), QStringLiteral("日期(&T)"));
@@ -241,7 +241,13 @@ void VoucherForm::buildControls()
         m_companion[ls.priceBox] = priceLabel;
         editor->addWidget(m_boxes[ls.priceBox], 1, 3);
     }
-    auto *batchLabel = new QLabel(QStringLiteral("生产批号/中药自定义号"), this);
+    if (ls.discountBox >= 0) {
+        auto *discountLabel = new QLabel(QStringLiteral("折扣(%):"), this);
+        m_companion[ls.discountBox] = discountLabel;
+        editor->addWidget(discountLabel, 2, 0);
+        editor->addWidget(m_boxes[ls.discountBox], 2, 1);
+    }
+    auto *batchLabel = new QLabel(ls.batchCaption, this);
     editor->addWidget(batchLabel, 1, 4);
     if (ls.batch == BatchKind::StockList) {
         ComboPh = new QComboBox(this);
@@ -264,6 +270,8 @@ void VoucherForm::buildControls()
     }
     auto *infoLabel = new QLabel(QStringLiteral("药品信息:"), this);
     m_companion[ls.infoBox] = infoLabel;
+    if (ls.infoMaxLength > 0)
+        m_boxes[ls.infoBox]->setMaxLength(ls.infoMaxLength);
     editor->addWidget(infoLabel, 2, 2);
     editor->addWidget(m_boxes[ls.infoBox], 2, 3, 1, 3);
     auto *CmdAdd = makeButton(QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
@@ -514,11 +522,16 @@ void VoucherForm::selectLine()
     } else {
         m_boxes[ls.priceBox]->setText(format3(v("hpdj")));
     }
+    if (ls.discountBox >= 0)
+        m_boxes[ls.discountBox]->setText(v("hpzk").toText());
     if (ls.expiry)
         m_boxes[ls.expiryBox]->setText(dayOf(v("hpyxq")));
     if (ComboPh) {
+        // Read-only: the line's batch only, no list to choose from.
         ComboPh->clear();
-        if (!vb::Trim(v("hpmc").toText()).isEmpty())
+        if (m_readOnly)
+            ComboPh->setEditText(v("ph").toText());
+        else if (!vb::Trim(v("hpmc").toText()).isEmpty())
             fillBatches(v("ph").toText());
     } else {
         m_boxes[ls.batchBox]->setText(v("ph").toText());
@@ -563,29 +576,35 @@ VoucherLines::GoodsLine VoucherForm::editorLine() const
     l.price = ComboDj ? ComboDj->currentText() : m_boxes[ls.priceBox]->text();
     l.unit = ComboDW->currentText();
     l.batch = ComboPh ? ComboPh->currentText() : m_boxes[ls.batchBox]->text();
+    l.discount = ls.discountBox >= 0 ? m_boxes[ls.discountBox]->text() : QString();
     l.expiry = ls.expiry ? m_boxes[ls.expiryBox]->text() : QString();
     l.info = m_boxes[ls.infoBox]->text();
     return l;
 }
 
-void VoucherForm::takeGoods(const QString &name, const QString &code, const QString &conversion,
-                            const QString &mainUnit, const QString &specification, const QString &producer,
-                            const QString &approval, const QString &category, double urgingDays)
+void VoucherForm::takeGoods(const QString &name, const mOften::BaseRecord &goods)
 {
-    m_goods.code = code;
-    m_goods.conversion = conversion;
-    m_goods.mainUnit = mainUnit;
-    m_goods.specification = specification;
-    m_goods.producer = producer;
-    m_goods.approvalNumber = approval;
-    m_goods.category = category;
-    m_goods.urgingDays = urgingDays;
-    m_boxes[m_spec.line.goodsBox]->setText(name);
-    fillUnitList(conversion, mainUnit);
+    const LineEditorSpec &ls = m_spec.line;
+    m_goods.code = goods.code;
+    m_goods.conversion = goods.extra;
+    m_goods.mainUnit = goods.mainUnit;
+    m_goods.specification = goods.specification;
+    m_goods.producer = goods.manufacturer;
+    m_goods.approvalNumber = goods.approvalNumber;
+    m_goods.category = goods.acceptanceKind;
+    m_goods.urgingDays = goods.urgingDays;
+    m_boxes[ls.goodsBox]->setText(name);
+    fillUnitList(goods.extra, ls.showSalesUnit ? goods.salesUnit : goods.mainUnit);
     if (ComboDj) {
         m_goods.recentPrices =
-            VoucherLines::recentPurchasePrices(code, vb::Trim(name), conversion, shared(HubSys::CompanyId));
+            VoucherLines::recentPurchasePrices(goods.code, vb::Trim(name), goods.extra, shared(HubSys::CompanyId));
         fillPrices(m_goods.recentPrices, QString());
+    }
+    if (ls.priceFromGoods) {
+        if (m_boxes.value(ls.priceBox))
+            m_boxes[ls.priceBox]->setText(vb::generalNumberText(goods.price));
+        if (m_boxes.value(ls.discountBox))
+            m_boxes[ls.discountBox]->setText(vb::generalNumberText(goods.discount));
     }
 }
 
@@ -616,6 +635,12 @@ bool VoucherForm::lineChecksPass(bool adding)
             if (vb::Val(vb::Trim(l.price)) == 0)
                 return refuse(ls.priceMessage, priceWidget);
             break;
+        case LineCheck::Discount: {
+            const double discount = vb::Val(vb::Trim(l.discount));
+            if (discount < 0 || discount > 100)
+                return refuse(ls.discountMessage, m_boxes.value(ls.discountBox));
+            break;
+        }
         case LineCheck::Batch:
             if (vb::Trim(m_goods.category) != NonDrug && vb::Trim(l.batch).isEmpty())
                 return refuse(ls.batchMessage, batchWidget);
@@ -680,8 +705,10 @@ void VoucherForm::deleteLine()
     Recordset *rs = lines();
     const bool onlyBlank = rs->RecordCount() == 1 && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty();
     if (!onlyBlank) {
-        const int answer = mOften::ShowMessageBox(QStringLiteral("真的删除吗？"), 10, MsgStyle::YesNo | MsgStyle::Question,
-                                                  QStringLiteral("请确认"));
+        const QString question = QStringLiteral("真的删除吗？"), title = QStringLiteral("请确认");
+        const int style = MsgStyle::YesNo | MsgStyle::Question;
+        const int answer = m_spec.line.plainDeleteQuestion ? MsgBox(question, style, title)
+                                                           : mOften::ShowMessageBox(question, 10, style, title);
         if (isClosing() || !lines())
             return;
         if (answer != MsgAnswer::No) {
@@ -722,8 +749,7 @@ void VoucherForm::barcodeEntered()
     mOften::BaseRecord r;
     const QString name = mOften::FindGoodsByBarcode(code, r);
     m_filling = true;
-    takeGoods(name, r.code, r.extra, r.mainUnit, r.specification, r.manufacturer, r.approvalNumber, r.acceptanceKind,
-              r.urgingDays);
+    takeGoods(name, r);
     m_boxes[ls.quantityBox]->setText(ls.quantityAfterBarcode);
     if (ComboPh)
         fillBatches(QString());
@@ -731,6 +757,8 @@ void VoucherForm::barcodeEntered()
     m_filling = false;
     m_tags[ls.goodsBox] = QStringLiteral("0");
     barcode->setFocus();
+    if (ls.addOnScan && !name.isEmpty())
+        addLine(); // with every check; refused, the focus is on the box to complete
 }
 
 void VoucherForm::resolveGoods()
@@ -745,8 +773,9 @@ void VoucherForm::resolveGoods()
                                                    QStringLiteral("hpmc"), QStringLiteral("BaseHP"), r);
     m_filling = true;
     if (!name.isEmpty()) {
-        takeGoods(name, r.code, r.extra, r.mainUnit, r.specification, r.manufacturer, r.approvalNumber,
-                  r.acceptanceKind, r.urgingDays);
+        takeGoods(name, r);
+        if (ls.priceFromGoods)
+            m_boxes[ls.quantityBox]->setText(QStringLiteral("1"));
         if (ComboPh)
             fillBatches(QString());
         m_filling = false;
@@ -771,32 +800,30 @@ void VoucherForm::goodsPicked(const QString &ids)
     if (m_readOnly)
         return;
     addPickedGoods(ids);
-    m_boxes[m_spec.line.goodsBox]->setFocus();
-    m_tags[m_spec.line.goodsBox] = QStringLiteral("0");
+    const LineEditorSpec &ls = m_spec.line;
+    m_boxes[ls.focusQuantityAfterPick ? ls.quantityBox : ls.goodsBox]->setFocus();
+    m_tags[ls.goodsBox] = QStringLiteral("0");
 }
 
 void VoucherForm::addPickedGoods(const QString &ids)
 {
     const LineEditorSpec &ls = m_spec.line;
-    for (int i = ls.barcodeBox; i <= ls.infoBox && i < m_boxes.size(); ++i)
-        m_boxes[i]->clear();
+    for (int i = ls.barcodeBox; i <= ls.infoBox && i < m_boxes.size(); ++i) {
+        if (!ls.pickKeepsPrice || (i != ls.barcodeBox && i != ls.priceBox))
+            m_boxes[i]->clear();
+    }
     Recordset *rs = lines();
     if (vb::Trim(ids).isEmpty() || !rs)
         return;
     rs->MoveFirst();
     m_gridRow = vb::Trim(rs->value(ls.keyColumn).toText()).isEmpty() ? 1 : rs->RecordCount() + 1;
     for (const QString &id : ids.split(QLatin1Char('~'))) {
-        clsSuperData goods;
-        goods.SetData(QStringLiteral("SELECT * FROM BaseHp WHERE MyID = ?"), {id});
-        auto g = goods.Rs();
-        if (g->RecordCount() == 0)
+        mOften::BaseRecord goods;
+        const QString name = mOften::FindGoodsById(id, goods);
+        if (name.isEmpty())
             continue;
         m_filling = true;
-        takeGoods(g->value(QStringLiteral("HpMc")).toText(), g->value(QStringLiteral("hpBm")).toText(),
-                  g->value(QStringLiteral("HpSubDw")).toText(), g->value(QStringLiteral("HpDw")).toText(),
-                  g->value(QStringLiteral("HpGG")).toText(), g->value(QStringLiteral("Hpcd")).toText(),
-                  g->value(QStringLiteral("Hppzwh")).toText(), g->value(QStringLiteral("HpYsZl")).toText(),
-                  vb::Val(g->value(QStringLiteral("Hpcxq")).toText()));
+        takeGoods(name, goods);
         m_boxes[ls.quantityBox]->setText(QStringLiteral("1"));
         if (ComboPh)
             fillBatches(QString());
@@ -822,8 +849,10 @@ Filter VoucherForm::filterOf(int index) const
         return Filter::Strict;
     if (const HeaderField *f = field(index))
         return f->filter;
-    if (index == ls.quantityBox || index == ls.priceBox)
+    if (index == ls.quantityBox || index == ls.priceBox || index == ls.discountBox)
         return Filter::Decimal;
+    if (index == ls.barcodeBox)
+        return ls.barcodeFilter;
     if (index == ls.batchBox || index == ls.infoBox)
         return Filter::Light;
     return Filter::None;
@@ -898,7 +927,8 @@ void VoucherForm::callPicker(const HeaderField &f)
 {
     if (f.pickerProgId.isEmpty())
         return;
-    m_boxes[f.box]->setFocus();
+    if (m_spec.pickerFocusFirst)
+        m_boxes[f.box]->setFocus();
     m_pick->ask(f.pickerProgId, f.pickerTag);
 }
 
@@ -968,12 +998,17 @@ void VoucherForm::boxEnter(int index)
         next = m_boxes[index + 1];
     else if (index == lastHeader)
         next = m_boxes[ls.barcodeBox];
-    else if (index == ls.goodsBox)
-        next = m_readOnly ? static_cast<QWidget *>(m_boxes[ls.quantityBox]) : ComboDW;
-    else if (index == ls.quantityBox)
+    else if (index == ls.goodsBox) {
+        if (!m_readOnly)
+            next = ComboDW;
+        else if (ls.readOnlyGoodsEnterMoves)
+            next = m_boxes[ls.quantityBox];
+    } else if (index == ls.quantityBox)
         next = ComboDj && !m_readOnly ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox, nullptr);
     else if (index == ls.priceBox)
-        next = ComboPh && !m_readOnly ? static_cast<QWidget *>(ComboPh) : m_boxes.value(ls.batchBox);
+        next = ls.discountBox >= 0 ? m_boxes[ls.discountBox] : batchOrInfo();
+    else if (index == ls.discountBox)
+        next = batchOrInfo();
     else if (index == ls.batchBox)
         next = m_boxes.value(ls.expiry ? ls.expiryBox : ls.infoBox);
     else if (index == ls.expiryBox && ls.expiry)
@@ -982,6 +1017,14 @@ void VoucherForm::boxEnter(int index)
         next = m_boxes[ls.barcodeBox];
     if (next)
         next->setFocus();
+}
+
+QWidget *VoucherForm::batchOrInfo() const
+{
+    const LineEditorSpec &ls = m_spec.line;
+    if (ComboPh)
+        return m_readOnly ? static_cast<QWidget *>(m_boxes[ls.infoBox]) : ComboPh;
+    return m_boxes.value(ls.batchBox);
 }
 
 void VoucherForm::boxLeft(int index)
@@ -1002,6 +1045,16 @@ void VoucherForm::boxLeft(int index)
     }
     QLineEdit *box = m_boxes[index];
     const QString t = vb::Trim(box->text());
+    if (!m_readOnly && index == ls.barcodeBox && ls.clearBarcodeOnLeave) {
+        box->clear();
+        return;
+    }
+    if (!m_readOnly && index == ls.priceBox && ls.zeroWhenPriceLeftEmpty && t.isEmpty()) {
+        m_filling = true;
+        box->setText(QStringLiteral("0"));
+        m_filling = false;
+        return;
+    }
     if ((index == ls.quantityBox || index == ls.priceBox || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
         m_filling = true;
         box->setText(vb::formatNumber(vb::Val(t), QStringLiteral("0.000")));
@@ -1101,7 +1154,8 @@ void VoucherForm::toggleCalendar(QCalendarWidget *calendar, int box, const QPoin
 {
     if (calendar->isVisible()) {
         calendar->hide();
-        m_boxes[box]->setFocus();
+        if (!m_spec.calendarToggleKeepsFocus)
+            m_boxes[box]->setFocus();
         return;
     }
     const QString text = trimmed(m_boxes[box]);

@@ -21,6 +21,9 @@
 #include <QHash>
 #include <QVector>
 
+namespace mOften {
+struct BaseRecord;
+}
 namespace KVTbutton {
 class Button;
 }
@@ -74,9 +77,8 @@ private:
     void selectLine();
     void clearTags(const QString &value);
     VoucherLines::GoodsLine editorLine() const;
-    void takeGoods(const QString &name, const QString &code, const QString &conversion, const QString &mainUnit,
-                   const QString &specification, const QString &producer, const QString &approval,
-                   const QString &category, double urgingDays);
+    void takeGoods(const QString &name, const mOften::BaseRecord &goods);
+    QWidget *batchOrInfo() const;
     void fillUnitList(const QString &conversion, const QString &unit);
     void fillPrices(const QString &prices, const QString &shown);
     void fillBatches(const QString &batch);

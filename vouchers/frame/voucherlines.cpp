@@ -53,14 +53,14 @@ double numberOrZero(const QString &text)
 }
 
 Amounts derive(const QString &quantityText, const QString &priceText, const QString &conversion,
-               const QString &unit)
+               const QString &unit, double discount)
 {
     Amounts a;
     const double quantity = numberOrZero(quantityText);
     const double price = numberOrZero(priceText);
     a.hpsl = vb::roundHalfAway(quantity, 2);
     a.hpdj = vb::roundHalfAway(price, 2);
-    a.hpje = vb::roundHalfAway(quantity * price, 2);
+    a.hpje = vb::roundHalfAway(discount == 0 ? quantity * price : quantity * price * (100 - discount) / 100, 2);
     a.shpsl = mOften::ToBaseQuantity(vb::Trim(conversion), vb::Trim(unit), a.hpsl);
     a.shpdj = a.shpsl != 0 ? a.hpsl * a.hpdj / a.shpsl : 0;
     return a;
@@ -142,7 +142,10 @@ void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &
 {
     if (spec.idRule == LineIdRule::NewOnEveryWrite || adding || vb::Trim(rs.value(QStringLiteral("myid")).toText()).isEmpty())
         rs.setValue(QStringLiteral("myid"), newLineId(rs));
-    const Amounts a = derive(line.quantity, line.price, line.conversion, line.unit);
+    const double discount = spec.discountBox >= 0 ? vb::Val(vb::Trim(line.discount)) : 0;
+    const Amounts a = derive(line.quantity, line.price, line.conversion, line.unit, discount);
+    if (spec.discountBox >= 0)
+        setIfPresent(rs, "hpzk", discount);
     setIfPresent(rs, "hpmc", vb::Trim(line.name));
     setIfPresent(rs, "hpsl", a.hpsl);
     setIfPresent(rs, "hpdj", a.hpdj);

@@ -22,11 +22,12 @@ struct Amounts
     double hpsl = 0, hpdj = 0, hpje = 0, shpsl = 0, shpdj = 0;
 };
 
-// hpsl and hpdj rounded to cents; hpje from the unrounded texts, then
-// rounded; shpsl from the stored hpsl through the conversion text; shpdj
-// hpsl × hpdj ÷ shpsl, or 0 when shpsl is 0.
+// hpsl and hpdj rounded to cents; hpje from the unrounded texts less the
+// discount in percent, then rounded; shpsl from the stored hpsl through the
+// conversion text; shpdj hpsl × hpdj ÷ shpsl (the undiscounted price), or 0
+// when shpsl is 0.
 Amounts derive(const QString &quantityText, const QString &priceText, const QString &conversion,
-               const QString &unit);
+               const QString &unit, double discount = 0);
 
 // The unit names of a conversion text ("1箱=10盒=100支" → 箱, 盒, 支); the
 // empty text gives none.

@@ -13,7 +13,9 @@
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <QThread>
 
 namespace VoucherFrame::VoucherPosting {
 
@@ -180,6 +182,16 @@ void writeHeader(const PostingContext &ctx)
     lines.MoveFirst();
 }
 
+void pauseSeconds(int seconds)
+{
+    // Elapsed time, not the clock: a pause across midnight lasts as long.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 until = qint64(seconds) * 1000;
+    while (clock.elapsed() < until)
+        QThread::msleep(qMax<qint64>(1, until - clock.elapsed()));
+}
+
 QString followUpNumber(const QString &prefix, const QString &postedNumber)
 {
     return prefix + postedNumber.mid(4);
@@ -206,6 +218,8 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
         out->setValue(QStringLiteral("myid"), myid);
         out->setValue(QStringLiteral("djlx"), f.type);
         out->setValue(QStringLiteral("djbm"), followUpNumber(f.prefix, number));
+        for (const QString &c : f.copied)
+            out->setValue(c, value(c));
         if (f.fill) {
             for (const auto &c : f.fill(value))
                 out->setValue(c.first, c.second);
@@ -278,6 +292,8 @@ Posted post(const PostingContext &ctx, const std::function<void(const Posted &)>
 void announce(const Posted &posted, const VoucherTypeSpec &spec, const SayFn &say,
               const std::function<bool()> &stillOpen, const Variant &windowHandle)
 {
+    if (spec.announcePauseSeconds > 0)
+        pauseSeconds(spec.announcePauseSeconds);
     const QString net = QString::fromLatin1(HubNet::Added);
     for (const QString &id : QStringList{posted.djid} + posted.extraIds) {
         say(QString::fromLatin1(HubLabel::Net), net, QStringLiteral("warehouse"), id);

@@ -78,12 +78,15 @@ void writeHeader(const PostingContext &ctx);
 // character on.
 QString followUpNumber(const QString &prefix, const QString &postedNumber);
 
+// Waits the seconds without handling any event or hub message.
+void pauseSeconds(int seconds);
+
 // Posts. `announce` runs after the commit (never when it rolls back).
 // Throws PostingRefused (number taken) or DataError (a write failed); in
 // both cases nothing was written.
 Posted post(const PostingContext &ctx, const std::function<void(const Posted &)> &announce);
 
-// What posting says: Net ("1", "warehouse", id) for the voucher and each
+// What posting says: after the type's pause (announcePauseSeconds), Net ("1", "warehouse", id) for the voucher and each
 // further one, then, while `stillOpen()` and when there is a follow-up with
 // a component, Call (window handle, component, "~" + follow-up id).
 using SayFn = std::function<void(const QString &label, const Variant &one, const Variant &two, const Variant &three)>;

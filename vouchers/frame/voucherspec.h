@@ -83,7 +83,7 @@ enum class PostCheck {
 };
 
 // Line checks of Add and Change, in the order of `lineChecks`.
-enum class LineCheck { Goods, Quantity, Price, Batch, Duplicate };
+enum class LineCheck { Goods, Quantity, Price, Discount, Batch, Duplicate };
 
 // A refusal of a check: the message box's text, style and title, and where
 // the focus goes (a box of txtdat, -1 none). `openCalendar`: the date
@@ -133,11 +133,31 @@ struct LineEditorSpec
     QList<LineCheck> checks{LineCheck::Goods, LineCheck::Quantity, LineCheck::Price, LineCheck::Batch};
     LineMessage quantityMessage;
     LineMessage priceMessage;
+    LineMessage discountMessage; // a discount below 0 or above 100
     LineMessage batchMessage;
     LineMessage duplicateMessage;
-    // Boxes of the line editor by role.
+    // Boxes of the line editor by role (-1: the editor has no such box; the
+    // outbound vouchers choose the batch in ComboPh and have no expiry box).
     int barcodeBox = 9, goodsBox = 10, quantityBox = 11, batchBox = 12, expiryBox = 13, infoBox = 14;
     int priceBox = -1;         // a text box for the price; -1: the ComboDj drop-down
+    int discountBox = -1;      // the discount in percent, written to hpzk, taken off hpje; -1: none
+    int infoMaxLength = 0;     // 0: no limit
+    QString batchCaption = QStringLiteral("生产批号/中药自定义号");
+    Filter barcodeFilter = Filter::None;
+    // Every way of choosing goods (bar code, typed, picked) proposes the
+    // goods' price HpDj and discount HpZk, and the typed road the quantity
+    // too; otherwise the price box keeps its text.
+    bool priceFromGoods = false;
+    bool showSalesUnit = false;    // a new line shows the goods' sales unit xsdw, not HpDw
+    bool addOnScan = false;        // a bar code that finds goods adds the line at once, with every check
+    bool zeroWhenPriceLeftEmpty = false; // leaving the price box empty puts "0" into it
+    bool clearBarcodeOnLeave = false;
+    // Picked goods: the bar-code and price boxes are not emptied first, so
+    // every picked line takes the price box's value.
+    bool pickKeepsPrice = false;
+    bool focusQuantityAfterPick = false; // else the goods box
+    bool readOnlyGoodsEnterMoves = true; // Enter in a read-only goods box moves on
+    bool plainDeleteQuestion = false;    // "真的删除吗？" through the plain MsgBox
     QString goodsPickerProgId = QString::fromLatin1(Pickers::Goods);
     QString goodsPickerMode = QStringLiteral("checkbox");
 };
@@ -195,6 +215,7 @@ struct FollowUpSpec
     std::function<bool(const std::function<Variant(const QString &)> &posted)> takes;
     std::function<QList<QPair<QString, Variant>>(const std::function<Variant(const QString &)> &posted)> fill;
     QString component;         // empty: no Call
+    QStringList copied;        // columns copied as they are from the posted row (before `fill`)
 };
 
 struct PostingContext;
@@ -226,6 +247,10 @@ struct VoucherTypeSpec
     int confirmNoFocus = 10;
     bool renumberOnEmpty = true;
     QPoint calendarAt{225, 1170};
+    bool calendarToggleKeepsFocus = false; // a second click on cmdDate/cmdTime only hides the calendar
+    bool pickerFocusFirst = true;          // a header picker button focuses its box before Call
+    QString numberCaption = QStringLiteral("单号:");
+    int announcePauseSeconds = 0;          // after the commit, before Net: a pause handling no message
     int numberMaxLength = 30;
     QList<HeaderField> header; // boxes 2 on (0 and 1 are the frame's)
     QList<PostCheck> postChecks{PostCheck::Number, PostCheck::NumberUsed, PostCheck::Date, PostCheck::Lock,
