@@ -2,33 +2,22 @@
 // named controls by the scenario runner.
 #include "purchasespec.h"
 
-#include "vouchers/frame/voucherform.h"
 #include "vouchers/frame/voucherposting.h"
+#include "vouchers/frame/voucherscenario.h"
 
 #include "controls/KVTbutton/buttoncore.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
 
 #include "platform/messagebox.h"
-#include "platform/progid.h"
-#include "platform/vbhelpers.h"
-#include "scenario.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
-#include "testenv.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 void registerPlumeWorkDjWlJH();
 
@@ -38,37 +27,13 @@ namespace {
 
 const QString ProgId = QStringLiteral("PlumeWorkDjWlJH.clsWorkDjWlJH");
 
-class PurchaseVoucherTest : public ::testing::Test
+class PurchaseVoucherTest : public VoucherScenario
 {
 protected:
     void SetUp() override
     {
         registerPlumeWorkDjWlJH();
-        vb::setClock([] { return QDateTime(QDate(2023, 6, 1), QTime(9, 30)); });
-        hub = std::make_unique<clsMemory>();
-        hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
-        hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
-        hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
-        hub->setSys(HubSys::NetworkName, QStringLiteral("总部"));
-        QObject::connect(hub.get(), &clsMemory::Message,
-                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (HubLabel::is(label, HubLabel::Net) || HubLabel::is(label, HubLabel::Call)) {
-                                 said << QStringList{label, one.toText(), two.toText(), three.toText()}.join('|');
-                                 if (onSaid)
-                                     onSaid(label);
-                             }
-                         });
-        runner.setCreateFunction([this](const QString &progId, const QString &tag) {
-            hub->SetStore(7, 0, tag);
-            object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
-        });
-        exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, DwTel, XkZh) VALUES ('d1', 'DW1', '甲公司', '010-1', 'XK-1')");
-        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2')");
-        exec("INSERT INTO BaseZy (MyID, ZyBm, ZyMc) VALUES ('z1', 'ZY1', '张三')");
-        exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, HpYsZl, HpGG, Hpcd) VALUES "
-             "('g1', 'HP1', '阿莫西林', '盒', '1盒=10板', '药品类', '0.25g', '甲厂'), "
-             "('g2', 'HP2', '口罩', '只', '1只', '非药品类', '', '乙厂'), "
-             "('g3', 'HP3', '人参', '克', '1克', '贵细中药材类', '', '丙厂')");
+        VoucherScenario::SetUp();
     }
 
     void TearDown() override
@@ -78,22 +43,7 @@ protected:
             p->close();
             TestEnv::waitUntil([&] { return p.isNull(); });
         }
-        if (form())
-            delete form();
-        vb::setClock({});
-    }
-
-    static void exec(const char *sql) { ProcessConnection::get()->Execute(QString::fromUtf8(sql)); }
-
-    VoucherForm *form() const { return object ? object->formAs<VoucherForm>() : nullptr; }
-    QString hwnd() const { return QString::number(form()->link()->hwnd()); }
-
-    bool formGone()
-    {
-        return TestEnv::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !form();
-        });
+        VoucherScenario::TearDown();
     }
 
     static FrmPrint *preview()
@@ -102,12 +52,6 @@ protected:
             if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
                 return f;
         return nullptr;
-    }
-
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
     }
 
     // A voucher with a complete header and one line of 2 盒 at 12.5, batch A1.
@@ -124,12 +68,6 @@ protected:
                               "click CmdAdd\n"
                               "expect-text LabJe 25.00\n");
     }
-
-    std::unique_ptr<clsMemory> hub;
-    ScenarioRunner runner;
-    QPointer<ComponentObject> object;
-    QStringList said;
-    std::function<void(const QString &)> onSaid;
 };
 
 } // namespace
@@ -178,7 +116,7 @@ TEST_F(PurchaseVoucherTest, LinesTypedPickedChangedAndDeleted)
     run(QStringLiteral("say Select %1 hp g1~g2~missing~g3\nexpect-text LabJe 25.00\n").arg(hwnd()));
     EXPECT_EQ(rs->RecordCount(), 4);
     // Changing a line gives it a new identity; the unit switch converts.
-    run(QStringLiteral("choose ComboDW 板\nexpect-text txtdat_11 10.000\n"));
+    run(QStringLiteral("choose ComboDW 板\nexpect-text txtdat_11 3.000\n"));
     form()->refresh();
     run(QStringLiteral("expect-text txtdat_11 1.000\n"));
     // Line checks: no batch for a drug, then a zero price.

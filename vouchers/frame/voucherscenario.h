@@ -2,9 +2,9 @@
 // Test support for the voucher components: the real hub with the shared
 // values of one unit, the scenario runner creating by ProgID with the
 // hand-over tag, the master rows the stock vouchers use (a partner, two
-// warehouses, a handler, three goods with bar codes, sales prices and
-// units, the own company's row) and the Net and Call said, in order.
-// Header only; included by the components' tests.
+// warehouses, one of another branch, a handler, three goods with bar codes,
+// sales prices and units, the own company's row) and the Net and Call said,
+// in order. Header only; included by the components' tests.
 #include "vouchers/frame/voucherform.h"
 
 #include "platform/progid.h"
@@ -34,8 +34,11 @@ protected:
         hub->setSys(HubSys::NetworkName, QStringLiteral("总部"));
         QObject::connect(hub.get(), &clsMemory::Message,
                          [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (HubLabel::is(label, HubLabel::Net) || HubLabel::is(label, HubLabel::Call))
+                             if (HubLabel::is(label, HubLabel::Net) || HubLabel::is(label, HubLabel::Call)) {
                                  said << QStringList{label, one.toText(), two.toText(), three.toText()}.join('|');
+                                 if (onSaid)
+                                     onSaid(label);
+                             }
                          });
         runner.setCreateFunction([this](const QString &progId, const QString &tag) {
             hub->SetStore(7, 0, tag);
@@ -43,7 +46,7 @@ protected:
         });
         exec("INSERT INTO Login_Self (Unit, tel, XkZh) VALUES ('本公司', '020-OWN', 'XK-OWN')");
         exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, DwTel, XkZh) VALUES ('d1', 'DW1', '甲公司', '010-1', 'XK-1')");
-        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1')");
+        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2')");
         exec("INSERT INTO BaseZy (MyID, ZyBm, ZyMc) VALUES ('z1', 'ZY1', '张三')");
         exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, xsdw, HpDj, HpZk, HpYsZl, HpGG, Hpcd, hpcodebar) VALUES "
              "('g1', 'HP1', '阿莫西林', '盒', '1盒=3板', '板', 8.5, 10, '药品类', '0.25g', '甲厂', '6901'), "
@@ -98,5 +101,6 @@ protected:
     ScenarioRunner runner;
     QPointer<ComponentObject> object;
     QStringList said;
+    std::function<void(const QString &)> onSaid; // after each Net and Call is recorded
     static inline int m_stockRows = 0;
 };
