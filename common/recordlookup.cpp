@@ -294,10 +294,11 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
 {
     VariantList params{goodsCode, goodsName, batch};
     const QString inbound = StockBook::sideSql(StockBook::batchList(), params);
+    // The first row is found in the goods' index alone; only that row is read.
     clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE hpbm = ? AND hpmc = ? "
-                              "AND ifnull(ph, '') = ? COLLATE NOCASE AND ") +
-                   inbound + QStringLiteral(" > 0 ORDER BY rowid LIMIT 1"),
+    sd.SetData(QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
+                              "WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE AND ") +
+                   inbound + QStringLiteral(" > 0)"),
                params);
     auto rs = sd.Rs();
     if (rs->Eof()) {

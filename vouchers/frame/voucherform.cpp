@@ -527,12 +527,19 @@ void VoucherForm::selectLine()
     if (ls.expiry)
         m_boxes[ls.expiryBox]->setText(dayOf(v("hpyxq")));
     if (ComboPh) {
-        // Read-only: the line's batch only, no list to choose from.
-        ComboPh->clear();
-        if (m_readOnly)
-            ComboPh->setEditText(v("ph").toText());
-        else if (!vb::Trim(v("hpmc").toText()).isEmpty())
-            fillBatches(v("ph").toText());
+        const QString batch = v("ph").toText();
+        if (m_readOnly) {
+            // The line's batch only, no list to choose from.
+            ComboPh->clear();
+            ComboPh->setEditText(batch);
+        } else if (vb::Trim(v("hpmc").toText()).isEmpty()) {
+            ComboPh->clear();
+        } else if (!m_scannedBatches.isEmpty() && m_scannedBatches == batchKey()) {
+            // The line a scan has just added: its list is the one built a moment ago.
+            ComboPh->setEditText(batch);
+        } else {
+            fillBatches(batch);
+        }
     } else {
         m_boxes[ls.batchBox]->setText(v("ph").toText());
     }
@@ -563,6 +570,11 @@ void VoucherForm::fillBatches(const QString &batch)
 {
     if (ComboPh)
         mOften::FillStockBatchList(ComboPh, m_goods.code, vb::Trim(m_boxes[m_spec.line.goodsBox]->text()), batch);
+}
+
+QString VoucherForm::batchKey() const
+{
+    return m_goods.code + QLatin1Char('\n') + vb::Trim(m_boxes[m_spec.line.goodsBox]->text());
 }
 
 // ---------------------------------------------------------------- line editor
@@ -757,8 +769,12 @@ void VoucherForm::barcodeEntered()
     m_filling = false;
     m_tags[ls.goodsBox] = QStringLiteral("0");
     barcode->setFocus();
-    if (ls.addOnScan && !name.isEmpty())
-        addLine(); // with every check; refused, the focus is on the box to complete
+    if (ls.addOnScan && !name.isEmpty()) {
+        // With every check; refused, the focus is on the box to complete.
+        m_scannedBatches = batchKey();
+        addLine();
+        m_scannedBatches.clear();
+    }
 }
 
 void VoucherForm::resolveGoods()

@@ -82,6 +82,7 @@ private:
     void fillUnitList(const QString &conversion, const QString &unit);
     void fillPrices(const QString &prices, const QString &shown);
     void fillBatches(const QString &batch);
+    QString batchKey() const; // the goods whose batches fillBatches lists
     bool lineChecksPass(bool adding);
     void addLine();
     void changeLine();
@@ -136,6 +137,7 @@ private:
     int m_gridRow = 1;
     VoucherLines::UnitSwitchState m_unitSwitch;
     int m_lastHoverY = -1000;
+    QString m_scannedBatches; // while a scan adds its line: the batchKey its list was built for
 };
 
 } // namespace VoucherFrame
