@@ -73,13 +73,7 @@ TEST_F(PurchaseReturnTest, PostsWithoutDiscountAndShowsTheBatchReadOnly)
     run(QStringLiteral("create %1\nwindow frmWorkDjJhTh\n").arg(ProgId) + header()
         + QStringLiteral("type txtdat_10 HP1{Enter}\nchoose ComboPh B\nset txtdat_11 2\nset txtdat_12 5\nclick CmdAdd\n"
                          "expect-no-message\nexpect-text LabJe 10.00\n"));
-    const QString id = form()->djid();
-    const QString handle = hwnd();
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said.at(0), QStringLiteral("Net|1|warehouse|") + id);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Call|%1|plumeworkdjhpjs.clsWORKDJHPJS|~").arg(handle)));
+    const QString id = post(QStringLiteral("plumeworkdjhpjs.clsWORKDJHPJS"));
     run(QStringLiteral("expect-query \"SELECT djbm, ph, hpje, coalesce(hpzk, 'null'), hppzwh FROM warehouse WHERE djid = '%1'\" "
                        "\"JHTH202306011|B|10|null|PZ-B\"\n"
                        "expect-query \"SELECT djlx, djbm, hpje, ysrq FROM warehouse_cg\" \"拒收报告|JSBG202306011|10|2023-06-01\"\n")

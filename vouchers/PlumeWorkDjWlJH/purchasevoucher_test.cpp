@@ -151,14 +151,8 @@ TEST_F(PurchaseVoucherTest, PostingChecksThenPostsAndAnnouncesInOrder)
             seenAtNet << sd.Rs()->value(0).toText() << sd.Rs()->value(1).toText();
         }
     };
-    const QString id = form()->djid();
-    const QString handle = hwnd();
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
+    const QString id = post(QStringLiteral("plumeworkdjzlys.clsWORKDJZLYS"));
     EXPECT_EQ(seenAtNet, QStringList({QStringLiteral("1"), QStringLiteral("1")}));
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said.at(0), QStringLiteral("Net|1|warehouse|") + id);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Call|%1|plumeworkdjzlys.clsWORKDJZLYS|~").arg(handle)));
     run(QStringLiteral("expect-query \"SELECT djbm, dwbm, xkzh, ckbm, zybm, hpsl, hpdj, hpje, ph, hpyxq FROM warehouse "
                        "WHERE djlx = '进货'\" \"WLJH202306011|DW1|XK-1|CK1|ZY1|2|12.5|25|A1|2025-06-01\"\n"
                        "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx <> '质量验收'\" 0\n"));
@@ -178,10 +172,7 @@ TEST_F(PurchaseVoucherTest, AnExitDuringNetStopsBeforeCall)
         if (HubLabel::is(label, HubLabel::Net))
             hub->Say(QString::fromLatin1(HubLabel::Exit), QString(), QString(), QString());
     };
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.at(0).startsWith(QStringLiteral("Net|")));
+    post(QString());
     run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse WHERE djlx = '进货'\" 1\n"
                        "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djlx = '进货'\" 0\n"));
 }

@@ -66,14 +66,7 @@ TEST_F(SalesReturnTest, PostsAndCallsTheReturnedGoodsLedger)
     EXPECT_EQ(form()->focusWidget()->objectName(), QStringLiteral("cmdTime"));
     run(QStringLiteral("type txtdat_10 HP1{Enter}\nset txtdat_11 2\nset txtdat_12 6\nset txtdat_13 R1\n"
                        "set txtdat_14 2026.3\nclick CmdAdd\nexpect-no-message\n"));
-    const QString id = form()->djid();
-    const QString handle = hwnd();
-    said.clear();
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said.at(0), QStringLiteral("Net|1|warehouse|") + id);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Call|%1|plumeworkdjsaleback.clsWORKDJSALEBACK|~").arg(handle)));
+    const QString id = post(QStringLiteral("plumeworkdjsaleback.clsWORKDJSALEBACK"));
     run(QStringLiteral("expect-query \"SELECT djbm, ph, hpsl, hpje, hpyxq FROM warehouse WHERE djid = '%1'\" "
                        "\"XSTH202306011|R1|2|12|2026-03-01\"\n"
                        "expect-query \"SELECT djlx, djbm, ph, ysrq FROM warehouse_cg\" \"销货退回|XHTK202306011|R1|2023-06-01\"\n")

@@ -165,16 +165,10 @@ TEST_F(SalesVoucherTest, PostsWithTheOutboundReview)
     EXPECT_EQ(batches(), QStringList({"B"}));
     run(QStringLiteral("set txtdat_11 20\nclick CmdAdd\nexpect-no-message\ntype txtdat_9 6902{Enter}\nexpect-no-message\n"));
     ASSERT_EQ(rs()->RecordCount(), 2);
-    const QString id = form()->djid();
-    const QString handle = hwnd();
     QElapsedTimer clock;
     clock.start();
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
+    const QString id = post(QStringLiteral("plumeworkdjhpfh.clsWORKDJHPFH"));
     EXPECT_GE(clock.elapsed(), 1000);
-    ASSERT_EQ(said.size(), 2);
-    EXPECT_EQ(said.at(0), QStringLiteral("Net|1|warehouse|") + id);
-    EXPECT_TRUE(said.at(1).startsWith(QStringLiteral("Call|%1|plumeworkdjhpfh.clsWORKDJHPFH|~").arg(handle)));
     run(QStringLiteral("expect-query \"SELECT hpmc, hpsl, ph, hpje, djbm FROM warehouse WHERE djlx = '销售' AND djid = '%1' "
                        "ORDER BY hpmc\" \"口罩|1||2|WLXS202306011\" \"阿莫西林|20|B|153|WLXS202306011\"\n"
                        "expect-query \"SELECT djlx, djbm, hpmc, ph, fjr, zymc, '~' || coalesce(ysrq, '') FROM warehouse_cg\" "
@@ -188,13 +182,40 @@ TEST_F(SalesVoucherTest, NoReviewWithoutAGspLine)
         + QStringLiteral("type txtdat_9 6902{Enter}\nexpect-no-message\n"));
     QElapsedTimer clock;
     clock.start();
-    run(QStringLiteral("answer Yes\nclick cmdSave\n"));
-    ASSERT_TRUE(formGone());
+    post(QString());
     EXPECT_GE(clock.elapsed(), 1000);
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.at(0).startsWith(QStringLiteral("Net|1|warehouse|")));
     run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"
                        "expect-query \"SELECT count(*) FROM warehouse WHERE djlx = '销售'\" 1\n"));
+}
+
+// An Exit said while Net is broadcast closes the voucher: its follow-up
+// draft was written with the posting, and no Call follows.
+TEST_F(SalesVoucherTest, AnExitDuringNetLeavesTheDraftAndCallsNothing)
+{
+    stock("HP1", "阿莫西林", "A", "进货", 10);
+    const struct
+    {
+        const char *progId, *form, *line, *followUp;
+    } cases[] = {
+        {"PlumeWorkDjwlXs.clsWorkDjwlXs", "frmWorkDjwlXs", "type txtdat_9 6901{Enter}\n", "出库复核"},
+        {"Plumeworkdjjhth.clsWORKDJJHTH", "frmWorkDjJhTh",
+         "type txtdat_10 HP1{Enter}\nset txtdat_11 1\nset txtdat_12 5\nclick CmdAdd\n", "拒收报告"},
+        {"Plumeworkdjxsth.clsWORKDJXSTH", "frmWorkDjXsTh",
+         "type txtdat_10 HP1{Enter}\nset txtdat_11 1\nset txtdat_12 5\nset txtdat_13 R1\nclick CmdAdd\n", "销货退回"},
+    };
+    onSaid = [&](const QString &label) {
+        if (HubLabel::is(label, HubLabel::Net))
+            hub->Say(QString::fromLatin1(HubLabel::Exit), QString(), QString(), QString());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progId);
+        exec("DELETE FROM warehouse_cg");
+        run(QStringLiteral("create %1\nwindow %2\n").arg(QLatin1String(c.progId), QLatin1String(c.form)) + header()
+            + QString::fromUtf8(c.line) + QStringLiteral("expect-no-message\n"));
+        post(QString());
+        run(QStringLiteral("expect-query \"SELECT count(*), max(djlx) FROM warehouse_cg\" \"1|%1\"\n")
+                .arg(QString::fromUtf8(c.followUp)));
+    }
 }
 
 // The follow-up draft of each voucher from the same posted lines: a drug,

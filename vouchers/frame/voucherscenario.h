@@ -91,6 +91,27 @@ protected:
         ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
     }
 
+    // Posts the open voucher, confirming, and checks what posting said: Net
+    // for the voucher, then Call of `component` with the follow-up draft's
+    // identity (nothing more when `component` is empty). Returns the
+    // voucher's identity.
+    QString post(const QString &component)
+    {
+        const QString id = form()->djid();
+        const QString handle = hwnd();
+        said.clear();
+        run(QStringLiteral("answer Yes\nclick cmdSave\n"
+                           "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+        EXPECT_TRUE(formGone());
+        EXPECT_EQ(said.size(), component.isEmpty() ? 1 : 2) << said.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(said.value(0), QStringLiteral("Net|1|warehouse|") + id);
+        if (!component.isEmpty()) {
+            EXPECT_TRUE(said.value(1).startsWith(QStringLiteral("Call|%1|%2|~").arg(handle, component)))
+                << said.value(1).toStdString();
+        }
+        return id;
+    }
+
     // The complete header of a stock voucher: partner, warehouse, handler.
     static QString header()
     {
