@@ -4,6 +4,7 @@
 #include "common/pickerrequest.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/units.h"
+#include "print/PrintPanel/printhost.h"
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"
 #include "shell/PlumeMemory/clsmemory.h"
@@ -164,6 +165,8 @@ void EditorFrame::buildControls()
     connect(CmdEdit, &ButtonCore::Click, this, [this] { setExpanded(!m_expanded); });
     connect(CmdClose, &ButtonCore::Click, this, [this] { closeClicked(); });
     onCommand(CmdPrint, [this] { printList(); });
+    m_print = new PrintHost(this);
+    m_print->setRefresh([this] { reload(0, QString()); });
 }
 
 void EditorFrame::onCommand(ButtonCore *b, std::function<void()> f)
@@ -244,10 +247,22 @@ void EditorFrame::onHubMessage(const QString &label, const Variant &one, const V
 
 void EditorFrame::printList()
 {
-    // The preview answers PrintSave and PrintOff; while one is open
-    // anywhere the button does nothing.
-    if (memo() && memo()->Sys(HubSys::PrintBusy).toBool())
+    // PrintHost refuses while a preview is open anywhere, minimises and
+    // disables the form until the preview says PrintOff (then reloads the
+    // list) and stores the layout on PrintSave.
+    if (listEmpty() || m_spec.printKey.isEmpty())
         return;
+    PrintRequest r;
+    r.documentType = m_spec.printKey;
+    r.records = m_rs;
+    if (!m_spec.printIndexCaption.isEmpty())
+        r.header = {m_spec.printIndexCaption, boxText(0).isEmpty() ? m_spec.printAllWord : boxText(0)};
+    r.columnTitles = m_spec.printCaptions;
+    r.fields = m_spec.printFieldList();
+    r.title1 = sysText(HubSys::CompanyName);
+    r.title2 = m_spec.printTitle;
+    r.name = sysText(HubSys::OperatorName);
+    m_print->print(r);
 }
 
 QString EditorFrame::boxText(int index) const

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class PrintHost;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -177,6 +178,7 @@ private:
     QFrame *m_frameEdit = nullptr;
     QFrame *m_lin[2] = {nullptr, nullptr};
     QWidget *m_list = nullptr;
+    PrintHost *m_print = nullptr;
     class QHBoxLayout *m_commands = nullptr;
     QList<QLineEdit *> m_boxes;
     QList<QLabel *> m_labels;

@@ -280,7 +280,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"click", 1, "click <control>", &ScenarioRunner::cmdClick},
         {"dblclick", 1, "dblclick <control>", &ScenarioRunner::cmdClick},
         {"choose", 2, "choose <control> <entry>", &ScenarioRunner::cmdChoose},
-        {"check", 2, "check <control> <0|1>", &ScenarioRunner::cmdCheck},
+        {"check", 2, "check <control> <0|1> [node]", &ScenarioRunner::cmdCheck},
         {"cell", 4, "cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
         {"expect-cell", 4, "expect-cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
         {"node", 2, "node <tree> <text>", &ScenarioRunner::cmdNode},
@@ -298,6 +298,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"exec", 1, "exec <sql>", &ScenarioRunner::cmdExec},
         {"clock", 1, "clock \"yyyy-mm-dd hh:mm:ss\"", &ScenarioRunner::cmdClock},
         {"say", 1, "say <label> [one] [two] [three]", &ScenarioRunner::cmdSay},
+        {"sys", 1, "sys <number> [value]", &ScenarioRunner::cmdSys},
         {"expect-said", 1, "expect-said <label> [one] [two] [three]", &ScenarioRunner::cmdExpectSaid},
         {"wait", 1, "wait <milliseconds>", &ScenarioRunner::cmdWait},
         {"close", 0, "close [window]", &ScenarioRunner::cmdClose},
@@ -511,13 +512,31 @@ QString ScenarioRunner::cmdCheck(const QStringList &args)
     QWidget *w = nullptr;
     if (QString e = control(args, &w); !e.isEmpty())
         return e;
+    bool want = args.at(2) != QLatin1String("0");
+    if (args.size() > 3) {
+        QAbstractItemView *view = itemView(w);
+        const QModelIndex node = view ? findNode(view, args.at(3)) : QModelIndex();
+        if (!node.isValid())
+            return QStringLiteral("no node %1 in %2").arg(args.at(3), args.at(1));
+        view->model()->setData(node, want ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        return QString();
+    }
     auto *c = qobject_cast<QAbstractButton *>(w);
     if (!c)
         return QStringLiteral("%1 is not a check box").arg(args.at(1));
-    bool want = args.at(2) != QLatin1String("0");
     if (c->isChecked() != want)
         c->click();
     return QString();
+}
+
+QModelIndex ScenarioRunner::findNode(QAbstractItemView *view, const QString &text) const
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return QModelIndex();
+    const QModelIndexList hits =
+        model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return hits.isEmpty() ? QModelIndex() : hits.first();
 }
 
 QAbstractItemView *ScenarioRunner::itemView(QWidget *w) const
@@ -585,12 +604,7 @@ QString ScenarioRunner::cmdNode(const QStringList &args)
     QAbstractItemView *view = itemView(w);
     if (!view || !view->model())
         return QStringLiteral("%1 is not a tree").arg(args.at(1));
-    QAbstractItemModel *model = view->model();
-    auto find = [&] {
-        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, args.at(2), 1,
-                                                  Qt::MatchExactly | Qt::MatchRecursive);
-        return hits.isEmpty() ? QModelIndex() : hits.first();
-    };
+    auto find = [&] { return findNode(view, args.at(2)); };
     if (args.at(0).toLower() == QLatin1String("expect-node")) {
         const bool want = args.value(3) != QLatin1String("0");
         TestEnv::waitUntil([&] { return find().isValid() == want; }, 1000);
@@ -753,6 +767,19 @@ QString ScenarioRunner::cmdSay(const QStringList &args)
         return QStringLiteral("no hub");
     if (!h->Say(args.at(1), args.value(2), args.value(3), args.value(4)))
         return QStringLiteral("the hub refused: %1").arg(h->lastError());
+    return QString();
+}
+
+QString ScenarioRunner::cmdSys(const QStringList &args)
+{
+    clsMemory *h = hub();
+    if (!h)
+        return QStringLiteral("no hub");
+    bool ok = false;
+    const int number = args.at(1).toInt(&ok);
+    if (!ok)
+        return QStringLiteral("not a shared value: %1").arg(args.at(1));
+    h->setSys(number, Variant(args.value(2)));
     return QString();
 }
 

@@ -22,7 +22,8 @@
 //                                  a menu entry (QAction) of that name is chosen
 //   dblclick <control>             double-click a control at its centre
 //   choose <control> <entry>       choose a list or combo entry by its text
-//   check <control> <0|1>          set a check box
+//   check <control> <0|1> [node]   set a check box, or the check mark of a
+//                                  tree's node with this text
 //   cell <grid> <row> <col> <text> set a grid cell; rows and columns are counted
 //                                  as a flex grid counts them: the fixed header
 //                                  row is row 0, the first column is column 0
@@ -50,6 +51,8 @@
 //   clock "yyyy-mm-dd hh:mm:ss"    set the injected clock, which runs on from there
 //   say <label> [one] [two] [three]
 //                                  say a message on the hub, as another component
+//   sys <number> [value]           set a numbered shared value of the hub (4
+//                                  NetworkId, …); no value empties it
 //   expect-said <label> [one] [two] [three]
 //                                  a message with this label and these leading
 //                                  values was said since the previous expect-said
@@ -69,6 +72,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QModelIndex;
 class QWidget;
 class ScriptedAnswerer;
 class clsMemory;
@@ -126,6 +130,8 @@ private:
     QString controlText(QWidget *w) const;
     QString control(const QStringList &args, QWidget **out);
     QAbstractItemView *itemView(QWidget *w) const;
+    // The first node of the view (searched through every level) showing text.
+    QModelIndex findNode(QAbstractItemView *view, const QString &text) const;
 
     QString cmdCreate(const QStringList &args);
     QString cmdLogin(const QStringList &args);
@@ -149,6 +155,7 @@ private:
     QString cmdExec(const QStringList &args);
     QString cmdClock(const QStringList &args);
     QString cmdSay(const QStringList &args);
+    QString cmdSys(const QStringList &args);
     QString cmdExpectSaid(const QStringList &args);
     QString cmdWait(const QStringList &args);
     QString cmdClose(const QStringList &args);
