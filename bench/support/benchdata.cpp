@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 #include "ledger.h"
+#include "masters.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,10 @@ int main(int argc, char **argv)
         clock.start();
         const Bench::Ledger &ledger = Bench::ledger();
         std::printf("bench ledger: %lld rows in %s (%.1f s)\n", ledger.rows, qPrintable(Bench::dataDir()),
+                    clock.elapsed() / 1000.0);
+        clock.restart();
+        const Bench::Masters &masters = Bench::masters();
+        std::printf("bench master data: %d goods, %d partners (%.1f s)\n", masters.goods, masters.partners,
                     clock.elapsed() / 1000.0);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "the bench data could not be made: %s\n", e.what());

@@ -326,6 +326,7 @@ TEST(MultiTree, SetPathFollowsTypedCodes)
     const Case cases[] = {
         {"102", "", "3"},       // equal
         {"1020", "", "4"},      // begins with
+        {"10", "", "3"},        // the first row that begins with it, not the lowest code
         {"银行", "kmmc", "3"},  // the second column
         {"1029", "", "3"},      // shortened to "102"
         {"10299", "kmmc", "3"}, // shortened on the first column before the second
@@ -341,6 +342,16 @@ TEST(MultiTree, SetPathFollowsTypedCodes)
         EXPECT_EQ(f.currentId(), c.expectId);
         EXPECT_EQ(MultiTree::NodeId(TreeNodeView::key(f.view()->selectedNode())), c.expectId);
     }
+    // A value changed after a look-up is found by the next one.
+    Form f;
+    f.start();
+    f.tree->setPath("101", "kmbm", "");
+    EXPECT_EQ(f.currentId(), "6");
+    f.rs.setValue("kmbm", "777");
+    f.tree->setPath("77", "kmbm", "");
+    EXPECT_EQ(f.currentId(), "6");
+    f.tree->setPath("101", "kmbm", "");
+    EXPECT_EQ(f.currentId(), "3"); // "101" is gone: shortened to "10"
 }
 
 TEST(MultiTree, MakeTreeFollowsTheHostsChanges)

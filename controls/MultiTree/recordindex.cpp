@@ -3,6 +3,8 @@
 #include "platform/vbhelpers.h"
 #include "shell/PlumeSuperData/recordset.h"
 
+#include <algorithm>
+
 namespace {
 const QChar Bs = QLatin1Char('\\');
 }
@@ -107,29 +109,77 @@ int RecordIndex::currentRow() const
     return m_rs->AbsolutePosition() - 1;
 }
 
+const RecordIndex::SortedColumn &RecordIndex::sortedColumn(int col)
+{
+    Data &d = data();
+    auto it = d.sorted.find(col);
+    if (it != d.sorted.end())
+        return *it;
+    const int n = m_rs->RecordCount();
+    QVector<QString> folded(n);
+    QVector<int> order(n);
+    for (int r = 0; r < n; ++r) {
+        folded[r] = m_rs->valueAt(r, col).toText().toCaseFolded();
+        order[r] = r;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = folded.at(a).compare(folded.at(b));
+        return c < 0 || (c == 0 && a < b);
+    });
+    SortedColumn s;
+    s.keys.reserve(n);
+    for (int r : order)
+        s.keys.append(folded.at(r));
+    s.rows = order;
+    s.smallest.resize(2 * n);
+    for (int i = 0; i < n; ++i)
+        s.smallest[n + i] = order.at(i);
+    for (int i = n - 1; i >= 1; --i)
+        s.smallest[i] = std::min(s.smallest.at(2 * i), s.smallest.at(2 * i + 1));
+    return *d.sorted.insert(col, std::move(s));
+}
+
+int RecordIndex::SortedColumn::first(const QString &key, bool whole) const
+{
+    const auto lo = std::lower_bound(keys.cbegin(), keys.cend(), key,
+                                     [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    if (lo == keys.cend() || !lo->startsWith(key))
+        return -1;
+    // Ties are ordered by row: the first equal key has the smallest row.
+    if (whole)
+        return *lo == key ? rows.at(int(lo - keys.cbegin())) : -1;
+    const auto hi = std::partition_point(lo, keys.cend(), [&](const QString &k) { return k.startsWith(key); });
+    const int n = int(keys.size());
+    int best = -1;
+    for (int l = int(lo - keys.cbegin()) + n, r = int(hi - keys.cbegin()) + n; l < r; l /= 2, r /= 2) {
+        if (l & 1) {
+            const int v = smallest.at(l++);
+            best = best < 0 ? v : std::min(best, v);
+        }
+        if (r & 1) {
+            const int v = smallest.at(--r);
+            best = best < 0 ? v : std::min(best, v);
+        }
+    }
+    return best;
+}
+
 int RecordIndex::matchTypedCode(const QString &item, int col1, int col2)
 {
     if (!m_rs->Filter().isNone())
         m_rs->clearFilter();
-    const int count = m_rs->RecordCount();
-    auto first = [&](int col, const QString &wanted, bool whole) {
-        if (col < 0)
-            return -1;
-        for (int r = 0; r < count; ++r) {
-            const QString v = m_rs->valueAt(r, col).toText();
-            if (whole ? v.compare(wanted, Qt::CaseInsensitive) == 0 : v.startsWith(wanted, Qt::CaseInsensitive))
-                return r;
-        }
-        return -1;
+    const QString wanted = item.toCaseFolded();
+    auto first = [&](int col, const QString &key, bool whole) {
+        return col < 0 ? -1 : sortedColumn(col).first(key, whole);
     };
     for (int col : {col1, col2}) {
         for (bool whole : {true, false})
-            if (int r = first(col, item, whole); r >= 0)
+            if (int r = first(col, wanted, whole); r >= 0)
                 return r;
     }
     for (int col : {col1, col2})
-        for (int len = int(item.size()) - 1; len >= 1; --len)
-            if (int r = first(col, item.left(len), false); r >= 0)
+        for (int len = int(wanted.size()) - 1; len >= 1; --len)
+            if (int r = first(col, wanted.left(len), false); r >= 0)
                 return r;
     return -1;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // A hashed view of the host's recordset for the record trees: the rows of
 // each path (or category) value, the first row of each ID and the IDs that
-// appear as whole segments of some path. It is built on first use from the
-// whole recordset and dropped whenever the recordset's rows or values
-// change, so a tree of 100,000 records finds a level, a record or a
-// descendant without walking the recordset each time.
+// appear as whole segments of some path, and for the columns a typed code is
+// looked up in, a sorted view of their values. It is built on first use from
+// the whole recordset and dropped whenever the recordset's rows or values
+// change, so a tree of 100,000 records finds a level, a record, a
+// descendant or a typed code without walking the recordset each time.
 
 #include <QHash>
 #include <QObject>
@@ -45,7 +46,8 @@ public:
 
     // The first row whose column col1 (then col2, when not -1) equals or
     // begins with item, then begins with ever shorter beginnings of item,
-    // all without regard to case and with every character literal.
+    // all without regard to case and with every character literal. Each
+    // try is a search in the column's sorted view.
     int matchTypedCode(const QString &item, int col1, int col2);
 
     // The course of a tree's setPath: finds the record of a typed code in
@@ -58,13 +60,27 @@ public:
     QString trimmedAt(int row, int col) const;
 
 private:
+    // The rows of a column ordered by their case-folded text (ties by row),
+    // and a tree of the smallest row of each range of that order, so the
+    // first row of a value or of a beginning is two binary searches and one
+    // range query.
+    struct SortedColumn
+    {
+        QVector<QString> keys;
+        QVector<int> rows;
+        QVector<int> smallest; // 2n nodes; leaf i at n + i
+        // The first row whose folded text equals key, or begins with it.
+        int first(const QString &key, bool whole) const;
+    };
     struct Data
     {
         QHash<QString, QVector<int>> byPath;
         QHash<QString, int> rowById;
         QSet<QString> segments;
+        QHash<int, SortedColumn> sorted;
     };
     Data &data();
+    const SortedColumn &sortedColumn(int col);
 
     QPointer<Recordset> m_rs;
     int m_pathCol = -1;
