@@ -16,6 +16,16 @@
 
 namespace mOften {
 
+Condition SinceClosing(const QString &since)
+{
+    // The closing's own rows carry the stock; any other row of its moment
+    // belongs to the closed period.
+    VariantList params{since, since};
+    for (const QString &t : ClosingPeriod::closingTypes())
+        params << t;
+    return Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"), params);
+}
+
 QStringList StockBatches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
                          const QString &since)
 {
@@ -23,14 +33,8 @@ QStringList StockBatches(const QString &goodsCode, const QString &goodsName, con
     Condition rows = StockBook::kinds(variant) && Condition::equals(QStringLiteral("hpbm"), goodsCode) &&
                      Condition::equals(QStringLiteral("hpmc"), goodsName) &&
                      Condition::equals(QStringLiteral("unitid"), unitId);
-    // The closing's own rows carry the stock; any other row of its moment
-    // belongs to the closed period.
-    if (!since.isEmpty()) {
-        VariantList params{since, since};
-        for (const QString &t : ClosingPeriod::closingTypes())
-            params << t;
-        rows = rows && Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"), params);
-    }
+    if (!since.isEmpty())
+        rows = rows && SinceClosing(since);
     QStringList batches;
     for (const StockBook::Sums &s : StockBook::sums(*ProcessConnection::get(), variant, rows)) {
         const double stock = vb::roundHalfAway(s.inQty - s.outQty, 6);

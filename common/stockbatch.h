@@ -2,12 +2,19 @@
 // The batches of a goods item that the own unit still holds, and the
 // conversion of a quantity into the goods' base unit.
 
+#include "shell/PlumeSuperData/condition.h"
+
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
 
 namespace mOften {
+
+// The rows a stock sum reads from the closing moment `since` on: the
+// closing's own rows (which carry the balances) and every row dated after
+// it.
+Condition SinceClosing(const QString &since);
 
 // The batches (`ph`, ascending; an empty or missing batch is the empty
 // text) of the goods item that the unit `unitId` holds: its rows dated at

@@ -169,6 +169,54 @@ const StockVariant &batchList()
     return v;
 }
 
+const StockVariant &stocktakeBook()
+{
+    using namespace VoucherType;
+    static const StockVariant v{"stocktakeBook",
+                                {
+                                    {Purchase, Side::In, Quantity::Base, Cost::None},
+                                    {SaleReturn, Side::In, Quantity::Base, Cost::None},
+                                    {TransferIn, Side::In, Quantity::Base, Cost::None},
+                                    {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
+                                    {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
+                                    {Assembly, Side::ByRole, Quantity::Base, Cost::None},
+                                    {Splitting, Side::ByRole, Quantity::Base, Cost::None},
+                                    {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
+                                    {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+                                    {Sale, Side::Out, Quantity::Base, Cost::None},
+                                    {TransferOut, Side::Out, Quantity::Base, Cost::None},
+                                    {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
+                                },
+                                {"ckmc", "hpbm", "hpmc", "ph"},
+                                ClosingTie::Neither,
+                                false,
+                                false,
+                                true};
+    return v;
+}
+
+const StockVariant &stocktakePrice()
+{
+    using namespace VoucherType;
+    static const StockVariant v{"stocktakePrice",
+                                {
+                                    {Purchase, Side::In, Quantity::Base, Cost::None},
+                                    {SaleReturn, Side::In, Quantity::Base, Cost::None},
+                                    {OpeningStock, Side::In, Quantity::AbsBase, Cost::None},
+                                    {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
+                                    {TransferIn, Side::In, Quantity::Base, Cost::None},
+                                    {Assembly, Side::ByRole, Quantity::Base, Cost::None},
+                                    {Splitting, Side::ByRole, Quantity::Base, Cost::None},
+                                    {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
+                                },
+                                {"hpbm", "hpmc", "ph", "hpyxq"},
+                                ClosingTie::Neither,
+                                false,
+                                false,
+                                true};
+    return v;
+}
+
 Condition kinds(const StockVariant &variant)
 {
     VariantList types;
@@ -222,7 +270,10 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &r
     VariantList params;
     QStringList keys, keyNames;
     for (int i = 0; i < variant.key.size(); ++i) {
-        keys << QStringLiteral("ifnull(%1, '') COLLATE NOCASE AS k%2").arg(Condition::columnSql(variant.key.at(i))).arg(i);
+        const QString column = QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(variant.key.at(i)));
+        keys << QStringLiteral("%1 COLLATE NOCASE AS k%2")
+                    .arg(variant.trimKeys ? QStringLiteral("trim(%1)").arg(column) : column)
+                    .arg(i);
         keyNames << QStringLiteral("k%1").arg(i);
     }
     QString inner = keys.join(QStringLiteral(", "));

@@ -90,6 +90,7 @@ struct StockVariant
     ClosingTie tie = ClosingTie::ByAmount;
     bool roundPairedStock = true; // stock in − out to 0.01 when the item went out
     bool roundValue = true;       // stock × cost to 0.01
+    bool trimKeys = false;        // key columns compared without surrounding blanks
 };
 
 // The variants, each with the use it serves.
@@ -103,6 +104,13 @@ const StockVariant &stockValue();
 // transfers move stock between the unit's own warehouses and count on
 // neither side; no cost.
 const StockVariant &batchList();
+// The stocktake's book stock: per warehouse, goods code, goods name and
+// batch (trimmed), transfers counted, no cost; the stock is in − out.
+const StockVariant &stocktakeBook();
+// The stocktake's inbound prices: the inbound rows of every warehouse per
+// goods code, goods name, batch and expiry (trimmed); a closing row counts
+// its balance when positive, opening stock of either sign counts.
+const StockVariant &stocktakePrice();
 
 // djlx IN (the variant's types), for the caller's condition.
 Condition kinds(const StockVariant &variant);

@@ -8,6 +8,7 @@
 #include "platform/vbhelpers.h"
 
 using namespace VoucherFrame;
+using namespace VoucherFrame::Fields;
 
 namespace PurchaseVoucher {
 

@@ -237,9 +237,11 @@ void VoucherForm::buildControls()
         ComboDj->installEventFilter(this);
         ComboDj->lineEdit()->installEventFilter(this);
         editor->addWidget(ComboDj, 1, 3);
-    } else {
+    } else if (ls.price == PriceKind::TextBox) {
         m_companion[ls.priceBox] = priceLabel;
         editor->addWidget(m_boxes[ls.priceBox], 1, 3);
+    } else {
+        priceLabel->hide();
     }
     if (ls.discountBox >= 0) {
         auto *discountLabel = new QLabel(QStringLiteral("折扣(%):"), this);
@@ -387,7 +389,7 @@ void VoucherForm::openVoucher()
     for (int i = 0; i < m_boxes.size(); ++i)
         m_boxes[i]->setReadOnly(m_readOnly || m_spec.lockedBoxes.contains(i));
 
-    m_boxes[0]->setText(mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, QString()));
+    m_boxes[0]->setText(nextNumber(QString()));
     m_isNew = m_djid.isEmpty();
     if (m_isNew)
         m_djid = RowIdentity::next();
@@ -420,13 +422,17 @@ void VoucherForm::loadHeader()
     const bool otherDay = day != m_boxes[1]->text();
     m_boxes[1]->setText(day);
     m_keptDateTime = djrq.toDate().isValid() ? vb::dateTimeText(djrq.toDate()) : QString();
+    const QString rowType = rs.value(QStringLiteral("djlx")).toText();
+    auto stored = [&](const QString &column) {
+        return rs.value(m_spec.hooks.storedColumn ? m_spec.hooks.storedColumn(column, rowType) : column);
+    };
     for (const HeaderField &f : m_spec.header) {
-        const Variant v = rs.value(f.column);
+        const Variant v = stored(f.column);
         m_boxes[f.box]->setText(f.showAsAmount ? format3(v) : v.toText());
         if (!f.keptCode.isEmpty())
-            m_kept[f.keptCode] = rs.value(f.keptCode).toText();
+            m_kept[f.keptCode] = stored(f.keptCode).toText();
         if (!f.keptExtra.isEmpty())
-            m_kept[f.keptExtra] = rs.value(f.keptExtra).toText();
+            m_kept[f.keptExtra] = stored(f.keptExtra).toText();
     }
     m_filling = false;
     // A draft of another day takes the next number of its own day.
@@ -436,7 +442,13 @@ void VoucherForm::loadHeader()
 
 void VoucherForm::renumber()
 {
-    m_boxes[0]->setText(mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, trimmed(m_boxes[1])));
+    m_boxes[0]->setText(nextNumber(trimmed(m_boxes[1])));
+}
+
+QString VoucherForm::nextNumber(const QString &dateText) const
+{
+    return m_spec.hooks.nextNumber ? m_spec.hooks.nextNumber(dateText)
+                                   : mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, dateText);
 }
 
 // ---------------------------------------------------------------- refresh and line selection
@@ -519,7 +531,7 @@ void VoucherForm::selectLine()
         if (!m_readOnly)
             fillPrices(m_goods.recentPrices, format3(v("hpdj")));
         ComboDj->setEditText(format3(v("hpdj")));
-    } else {
+    } else if (ls.price == PriceKind::TextBox) {
         m_boxes[ls.priceBox]->setText(format3(v("hpdj")));
     }
     if (ls.discountBox >= 0)
@@ -585,7 +597,7 @@ VoucherLines::GoodsLine VoucherForm::editorLine() const
     VoucherLines::GoodsLine l = m_goods;
     l.name = m_boxes[ls.goodsBox]->text();
     l.quantity = m_boxes[ls.quantityBox]->text();
-    l.price = ComboDj ? ComboDj->currentText() : m_boxes[ls.priceBox]->text();
+    l.price = ComboDj ? ComboDj->currentText() : m_boxes.value(ls.priceBox) ? m_boxes[ls.priceBox]->text() : QString();
     l.unit = ComboDW->currentText();
     l.batch = ComboPh ? ComboPh->currentText() : m_boxes[ls.batchBox]->text();
     l.discount = ls.discountBox >= 0 ? m_boxes[ls.discountBox]->text() : QString();
@@ -633,7 +645,10 @@ bool VoucherForm::lineChecksPass(bool adding)
     };
     QWidget *priceWidget = ComboDj ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox);
     QWidget *batchWidget = ComboPh ? static_cast<QWidget *>(ComboPh) : m_boxes.value(ls.batchBox);
-    for (LineCheck c : ls.checks) {
+    const LineMessage &batchMessage = !adding && !ls.batchMessageChange.text.isEmpty() ? ls.batchMessageChange : ls.batchMessage;
+    const LineMessage &duplicateMessage =
+        !adding && !ls.duplicateMessageChange.text.isEmpty() ? ls.duplicateMessageChange : ls.duplicateMessage;
+    for (LineCheck c : adding || ls.changeChecks.isEmpty() ? ls.checks : ls.changeChecks) {
         switch (c) {
         case LineCheck::Goods:
             if (vb::Trim(l.name).isEmpty())
@@ -655,7 +670,7 @@ bool VoucherForm::lineChecksPass(bool adding)
         }
         case LineCheck::Batch:
             if (vb::Trim(m_goods.category) != NonDrug && vb::Trim(l.batch).isEmpty())
-                return refuse(ls.batchMessage, batchWidget);
+                return refuse(batchMessage, batchWidget);
             break;
         case LineCheck::Duplicate: {
             Recordset *rs = lines();
@@ -663,8 +678,15 @@ bool VoucherForm::lineChecksPass(bool adding)
             const bool same = !adding && rs->value(QStringLiteral("hpbm")).toText() == code
                               && rs->value(QStringLiteral("hpmc")).toText() == name
                               && rs->value(QStringLiteral("ph")).toText() == batch;
-            if (!same && VoucherLines::isLineDuplicate(*rs, code, name, batch))
-                return refuse(ls.duplicateMessage, m_boxes[ls.goodsBox]);
+            if ((ls.alreadyPosted && ls.alreadyPosted(name, batch))
+                || (!same && VoucherLines::isLineDuplicate(*rs, code, name, batch)))
+                return refuse(duplicateMessage, m_boxes[ls.goodsBox]);
+            break;
+        }
+        case LineCheck::Conversion: {
+            const VoucherLines::Amounts a = VoucherLines::derive(l.quantity, l.price, l.conversion, l.unit);
+            if (a.hpsl != 0 && a.shpsl == 0)
+                return refuse(ls.conversionMessage, ComboDW);
             break;
         }
         }
@@ -717,7 +739,7 @@ void VoucherForm::deleteLine()
     Recordset *rs = lines();
     const bool onlyBlank = rs->RecordCount() == 1 && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty();
     if (!onlyBlank) {
-        const QString question = QStringLiteral("真的删除吗？"), title = QStringLiteral("请确认");
+        const QString question = QStringLiteral("真的删除吗？"), title = m_spec.line.deleteTitle;
         const int style = MsgStyle::YesNo | MsgStyle::Question;
         const int answer = m_spec.line.plainDeleteQuestion ? MsgBox(question, style, title)
                                                            : mOften::ShowMessageBox(question, 10, style, title);
@@ -740,13 +762,14 @@ void VoucherForm::unitChosen(int position)
     if (m_readOnly)
         return;
     const LineEditorSpec &ls = m_spec.line;
-    QLineEdit *priceBox = ComboDj ? ComboDj->lineEdit() : m_boxes[ls.priceBox];
+    QLineEdit *priceBox = ComboDj ? ComboDj->lineEdit() : m_boxes.value(ls.priceBox);
     double quantity = vb::Val(m_boxes[ls.quantityBox]->text());
-    double price = vb::Val(priceBox->text());
+    double price = priceBox ? vb::Val(priceBox->text()) : 0.0;
     if (!VoucherLines::switchUnit(m_unitSwitch, m_lineId, m_goods.conversion, position, quantity, price))
         return;
     m_boxes[ls.quantityBox]->setText(vb::formatNumber(quantity, ls.unitSwitchFormat));
-    priceBox->setText(vb::formatNumber(price, ls.unitSwitchFormat));
+    if (priceBox)
+        priceBox->setText(vb::formatNumber(price, ls.unitSwitchFormat));
 }
 
 void VoucherForm::barcodeEntered()
@@ -865,7 +888,9 @@ Filter VoucherForm::filterOf(int index) const
         return Filter::Strict;
     if (const HeaderField *f = field(index))
         return f->filter;
-    if (index == ls.quantityBox || index == ls.priceBox || index == ls.discountBox)
+    if (index == ls.quantityBox)
+        return ls.signedQuantity ? Filter::SignedDecimal : Filter::Decimal;
+    if (index == ls.priceBox || index == ls.discountBox)
         return Filter::Decimal;
     if (index == ls.barcodeBox)
         return ls.barcodeFilter;
@@ -887,6 +912,8 @@ void VoucherForm::boxEdited(int index, const QString &text)
         clear = mOften::ContainsAnyChar(t, CharSets::Basic);
     else if (filter == Filter::Decimal)
         clear = !t.isEmpty() && (t.contains(QLatin1Char('-')) || !vb::IsNumeric(t));
+    else if (filter == Filter::SignedDecimal)
+        clear = !t.isEmpty() && !vb::IsNumeric(t) && !t.startsWith(QLatin1Char('-'));
     if (clear) {
         m_boxes[index]->clear();
         return;
@@ -911,11 +938,13 @@ void VoucherForm::resolveHeader(const HeaderField &f)
     else
         name = mOften::ResolveBaseRecord(typed, f.codeColumn, f.nameColumn, f.table, r);
     m_filling = true;
-    if (!name.isEmpty() && f.resolve == Resolve::Warehouse && r.extra != shared(HubSys::NetworkId)) {
+    const QString refused = name.isEmpty() ? QString() : warehouseRefusal(f, r.code, name, r.extra);
+    if (!refused.isEmpty()) {
         box->clear();
         m_kept.remove(f.keptCode);
+        m_kept.remove(f.keptExtra);
         m_filling = false;
-        mOften::ShowMessageBox(name + QStringLiteral("不是本公司的仓库"), 10, MsgStyle::OkOnly, Attention);
+        mOften::ShowMessageBox(refused, 10, MsgStyle::OkOnly, Attention);
         if (!isClosing())
             callPicker(f);
         return;
@@ -939,6 +968,16 @@ void VoucherForm::resolveHeader(const HeaderField &f)
     m_filling = false;
 }
 
+QString VoucherForm::warehouseRefusal(const HeaderField &f, const QString &code, const QString &name,
+                                      const QString &netId) const
+{
+    if (f.resolve == Resolve::Warehouse)
+        return netId != shared(HubSys::NetworkId) ? name + QStringLiteral("不是本公司的仓库") : QString();
+    if (f.resolve == Resolve::AnyWarehouse && m_spec.hooks.refuseWarehouse)
+        return m_spec.hooks.refuseWarehouse(f, code, name, netId, context());
+    return QString();
+}
+
 void VoucherForm::callPicker(const HeaderField &f)
 {
     if (f.pickerProgId.isEmpty())
@@ -957,14 +996,21 @@ void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
     m_filling = true;
     switch (f.resolve) {
     case Resolve::Warehouse:
-        if (part(2) != shared(HubSys::NetworkId)) {
+    case Resolve::AnyWarehouse:
+        if (const QString refused = warehouseRefusal(f, part(0), part(1), part(2)); !refused.isEmpty()) {
             m_filling = false;
-            mOften::ShowMessageBox(part(1) + QStringLiteral("不是本公司的仓库"), 10, MsgStyle::OkOnly, Attention);
-            if (!isClosing())
+            mOften::ShowMessageBox(refused, 10, MsgStyle::OkOnly, Attention);
+            if (isClosing())
+                return;
+            if (f.resolve == Resolve::AnyWarehouse)
+                callPicker(f); // the same picker again
+            else
                 box->setFocus();
             return;
         }
         m_kept[f.keptCode] = part(0);
+        if (!f.keptExtra.isEmpty())
+            m_kept[f.keptExtra] = part(2);
         box->setText(part(1));
         break;
     case Resolve::Account: {
@@ -1019,7 +1065,9 @@ void VoucherForm::boxEnter(int index)
             next = ComboDW;
         else if (ls.readOnlyGoodsEnterMoves)
             next = m_boxes[ls.quantityBox];
-    } else if (index == ls.quantityBox)
+    } else if (index == ls.quantityBox && ls.price == PriceKind::None)
+        next = batchOrInfo();
+    else if (index == ls.quantityBox)
         next = ComboDj && !m_readOnly ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox, nullptr);
     else if (index == ls.priceBox)
         next = ls.discountBox >= 0 ? m_boxes[ls.discountBox] : batchOrInfo();
@@ -1129,6 +1177,11 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
         if (filter == Filter::Decimal) {
             int code = k->text().at(0).unicode();
             mOften::FilterDecimalKey(box->text(), code);
+            return code == 0;
+        }
+        if (filter == Filter::SignedDecimal) {
+            int code = k->text().at(0).unicode();
+            mOften::FilterSignedDecimalKey(box->text(), code, box->cursorPosition());
             return code == 0;
         }
         if (filter == Filter::Strict)
@@ -1257,9 +1310,20 @@ void VoucherForm::post()
             m_boxes[m_spec.confirmNoFocus]->setFocus();
         return;
     }
+    PostingContext planned = context();
+    if (m_spec.hooks.prepare) {
+        try {
+            planned.prepared = m_spec.hooks.prepare(planned);
+        } catch (const DataError &e) {
+            mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
+            return;
+        }
+        if (isClosing() || !lines())
+            return;
+    }
     const qint32 hwnd = link()->hwnd();
     try {
-        VoucherPosting::post(context(), [this, hwnd](const Posted &posted) {
+        VoucherPosting::post(planned, [this, hwnd](const Posted &posted) {
             // The drafts are gone: the form holds no set, so closing writes nothing.
             m_data.setRs(nullptr);
             VoucherPosting::announce(

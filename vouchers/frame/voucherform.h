@@ -69,6 +69,7 @@ private:
     void loadHeader();
     void setDate(const QDate &day, bool withTime);
     void renumber();
+    QString nextNumber(const QString &dateText) const;
     QString shared(int number) const;
     PostingContext context() const;
     bool headerBlank() const;
@@ -97,6 +98,8 @@ private:
     // Header.
     void resolveHeader(const HeaderField &field);
     void callPicker(const HeaderField &field);
+    QString warehouseRefusal(const HeaderField &field, const QString &code, const QString &name,
+                             const QString &netId) const;
     void applySelect(const HeaderField &f, const PickerAnswer &answer);
     const HeaderField *field(int box) const;
     Filter filterOf(int box) const;

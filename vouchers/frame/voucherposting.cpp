@@ -46,7 +46,10 @@ std::optional<Refusal> headerCheck(const PostingContext &ctx)
             continue;
         if (f.requiredWhenNonZero >= 0 && vb::Val(vb::Trim(ctx.boxes.value(f.requiredWhenNonZero))) == 0)
             continue;
-        return refusal(f.requiredMessage, f.box);
+        Refusal r = refusal(f.requiredMessage, f.box);
+        if (!f.requiredTitle.isEmpty())
+            r.title = f.requiredTitle;
+        return r;
     }
     return std::nullopt;
 }
@@ -69,13 +72,46 @@ bool isLocked(const QString &djrq, const QString &newestClosing)
     return !newestClosing.isEmpty() && !(djrq > newestClosing);
 }
 
+namespace {
+
+bool batchMissing(Recordset &lines)
+{
+    const Variant category = lines.value(QStringLiteral("hpyszl"));
+    const Variant batch = lines.value(QStringLiteral("ph"));
+    const bool needsBatch = !category.isNull() && vb::Trim(category.toText()) != NonDrug;
+    return needsBatch && !batch.isNull() && vb::Trim(batch.toText()).isEmpty();
+}
+
+// True when every line passes; the set stays on the first failing line.
+template <typename Fn>
+bool everyLine(Recordset &lines, Fn passes)
+{
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        if (!passes())
+            return false;
+    }
+    lines.MoveFirst();
+    return true;
+}
+
+} // namespace
+
+bool areBatchesComplete(Recordset &lines)
+{
+    return everyLine(lines, [&] { return !batchMissing(lines); });
+}
+
+bool areConversionsSound(Recordset &lines)
+{
+    return everyLine(lines, [&] {
+        return lines.value(QStringLiteral("hpsl")).toNumber() == 0 || lines.value(QStringLiteral("shpsl")).toNumber() != 0;
+    });
+}
+
 bool areLinesComplete(Recordset &lines, bool withPrice)
 {
     for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
-        const Variant category = lines.value(QStringLiteral("hpyszl"));
-        const Variant batch = lines.value(QStringLiteral("ph"));
-        const bool needsBatch = !category.isNull() && vb::Trim(category.toText()) != NonDrug;
-        if (needsBatch && !batch.isNull() && vb::Trim(batch.toText()).isEmpty())
+        if (batchMissing(lines))
             return false;
         const Variant quantity = lines.value(QStringLiteral("hpsl"));
         if (!quantity.isNull() && quantity.toNumber() == 0)
@@ -90,52 +126,87 @@ bool areLinesComplete(Recordset &lines, bool withPrice)
     return true;
 }
 
-std::optional<Refusal> check(const PostingContext &ctx)
+namespace {
+
+std::optional<Refusal> stepCheck(const PostingContext &ctx, PostCheck step)
 {
     const VoucherTypeSpec &spec = *ctx.spec;
     const QString number = vb::Trim(ctx.number);
+    switch (step) {
+    case PostCheck::Number:
+        if (number.isEmpty()) {
+            Refusal r = refusal(QStringLiteral("请录入单号！"), 0);
+            r.renumber = spec.renumberOnEmpty;
+            return r;
+        }
+        break;
+    case PostCheck::NumberUsed:
+        if (mOften::IsVoucherNumberUsed(number))
+            return numberUsed();
+        break;
+    case PostCheck::Date:
+        if (!vb::IsDate(vb::Trim(ctx.dateText)))
+            return refusal(spec.dateMessage, 1);
+        break;
+    case PostCheck::Lock:
+        if (spec.monthEndLock && isLocked(djrqToWrite(ctx), mOften::NewestClosingTime(ctx.networkId))) {
+            Refusal r = refusal(QStringLiteral("在这个日期之前已经做了月结，请选择另一个日期"), -1);
+            r.openCalendar = true;
+            return r;
+        }
+        break;
+    case PostCheck::Header:
+        if (auto r = headerCheck(ctx))
+            return r;
+        break;
+    case PostCheck::NoLine: {
+        Recordset &lines = *ctx.lines;
+        if (lines.RecordCount() == 1) {
+            lines.MoveFirst();
+            if (blank(lines.value(spec.line.keyColumn)))
+                return refusal(spec.noLineMessage, spec.noLineFocus);
+        }
+        break;
+    }
+    case PostCheck::Lines:
+        if (!areLinesComplete(*ctx.lines, spec.linesNeedPrice))
+            return refusal(spec.linesIncompleteMessage, spec.linesIncompleteFocus);
+        break;
+    case PostCheck::LinesBatch:
+        if (!areBatchesComplete(*ctx.lines))
+            return refusal(spec.linesBatchMessage, spec.linesBatchFocus);
+        break;
+    case PostCheck::Conversion:
+        if (!areConversionsSound(*ctx.lines)) {
+            const LineMessage &m = spec.line.conversionMessage;
+            Refusal r = refusal(m.text, -1);
+            r.style = m.style;
+            r.title = m.title;
+            return r;
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Refusal> check(const PostingContext &ctx)
+{
+    const VoucherTypeSpec &spec = *ctx.spec;
     for (PostCheck step : spec.postChecks) {
-        switch (step) {
-        case PostCheck::Number:
-            if (number.isEmpty()) {
-                Refusal r = refusal(QStringLiteral("请录入单号！"), 0);
-                r.renumber = spec.renumberOnEmpty;
-                return r;
-            }
-            break;
-        case PostCheck::NumberUsed:
-            if (mOften::IsVoucherNumberUsed(number))
-                return numberUsed();
-            break;
-        case PostCheck::Date:
-            if (!vb::IsDate(vb::Trim(ctx.dateText)))
-                return refusal(QStringLiteral("请录入正确的日期！"), 1);
-            break;
-        case PostCheck::Lock:
-            if (spec.monthEndLock && isLocked(djrqToWrite(ctx), mOften::NewestClosingTime(ctx.networkId))) {
-                Refusal r = refusal(QStringLiteral("在这个日期之前已经做了月结，请选择另一个日期"), -1);
-                r.openCalendar = true;
-                return r;
-            }
-            break;
-        case PostCheck::Header:
-            if (auto r = headerCheck(ctx))
-                return r;
-            break;
-        case PostCheck::NoLine: {
-            Recordset &lines = *ctx.lines;
-            if (lines.RecordCount() == 1) {
-                lines.MoveFirst();
-                if (blank(lines.value(spec.line.keyColumn)))
-                    return refusal(spec.noLineMessage, spec.noLineFocus);
-            }
-            break;
+        std::optional<Refusal> r = stepCheck(ctx, step);
+        if (!r)
+            continue;
+        const auto own = spec.checkTexts.constFind(step);
+        if (own != spec.checkTexts.constEnd()) {
+            if (!own->text.isEmpty())
+                r->message = own->text;
+            r->style = own->style;
+            if (!own->title.isEmpty())
+                r->title = own->title;
         }
-        case PostCheck::Lines:
-            if (!areLinesComplete(*ctx.lines, spec.line.checks.contains(LineCheck::Price)))
-                return refusal(spec.linesIncompleteMessage, spec.linesIncompleteFocus);
-            break;
-        }
+        return r;
     }
     if (spec.hooks.extraChecks)
         return spec.hooks.extraChecks(ctx);
@@ -273,6 +344,7 @@ Posted post(const PostingContext &ctx, const std::function<void(const Posted &)>
         }
         if (here > 0)
             lines.setAbsolutePosition(here);
+        posted.ownIds = spec.hooks.shapeRows ? spec.hooks.shapeRows(*out, ctx) : QStringList{ctx.djid};
         out->UpdateBatch();
 
         cn->Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {ctx.djid});
@@ -295,7 +367,9 @@ void announce(const Posted &posted, const VoucherTypeSpec &spec, const SayFn &sa
     if (spec.announcePauseSeconds > 0)
         pauseSeconds(spec.announcePauseSeconds);
     const QString net = QString::fromLatin1(HubNet::Added);
-    for (const QString &id : QStringList{posted.djid} + posted.extraIds) {
+    const QStringList own = posted.ownIds.isEmpty() ? QStringList{posted.djid} : posted.ownIds;
+    const QStringList ids = spec.hooks.announceOwnLast ? posted.extraIds + own : own + posted.extraIds;
+    for (const QString &id : ids) {
         say(QString::fromLatin1(HubLabel::Net), net, QStringLiteral("warehouse"), id);
         if (!stillOpen())
             return; // the form closed during the broadcast: nothing more is said

@@ -32,6 +32,7 @@ struct PostingContext
     // Shared values of the hub.
     QString networkId, networkName, companyId, companyName;
     Recordset *lines = nullptr;
+    std::any prepared;         // what the type's `prepare` hook answered
 };
 
 // A refusal found inside the posting transaction (the number taken
@@ -46,6 +47,7 @@ public:
 struct Posted
 {
     QString djid;
+    QStringList ownIds;        // the vouchers the rows made (the type's shapeRows), else djid
     QStringList extraIds;      // further vouchers the member's hook wrote
     QString followUpId;        // empty: no follow-up draft
 };
@@ -67,6 +69,10 @@ std::optional<Refusal> check(const PostingContext &ctx);
 // when `withPrice`, a price other than 0; a Null column passes its part. The
 // set stays on the first failing line, or goes back to the first row.
 bool areLinesComplete(Recordset &lines, bool withPrice);
+// The same for the batch alone (a stocktake counts 0 as well).
+bool areBatchesComplete(Recordset &lines);
+// No line holds a quantity (hpsl not 0) that is 0 in the base unit.
+bool areConversionsSound(Recordset &lines);
 
 // The header columns and their values, in writing order.
 QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx);

@@ -14,10 +14,12 @@
 #include "platform/variant.h"
 
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -40,12 +42,13 @@ enum class Resolve {
     None,      // free text
     Base,      // ResolveBaseRecord on table / code column / name column
     Warehouse, // as Base on BaseCK, and refused when the warehouse is another network's
+    AnyWarehouse, // as Base on BaseCK, any network's, subject to the type's `refuseWarehouse`
     Account,   // ResolveAccount in a category; keeps the account's root and level-2 name
     NameOnly   // as Base but only the name is kept (a person named on the voucher)
 };
 
 // Input filter of a box.
-enum class Filter { Strict, Light, Decimal, None };
+enum class Filter { Strict, Light, Decimal, SignedDecimal, None };
 
 struct HeaderField
 {
@@ -64,6 +67,7 @@ struct HeaderField
     QString keptCode;          // column of the kept code (dwbm, ckbm, zybm)
     QString keptExtra;         // column of the kept extra (xkzh)
     QString requiredMessage;   // posting refuses a blank box with it
+    QString requiredTitle;     // its title; empty: "请注意"
     // Required only when this other box holds a non-zero number (the payment
     // method when something was paid); -1: always.
     int requiredWhenNonZero = -1;
@@ -79,11 +83,16 @@ enum class PostCheck {
     Lock,       // the month-end lock, when `monthEndLock`
     Header,     // each required header field, in the order of `header`
     NoLine,     // one row whose key column is empty: `noLineMessage`
-    Lines       // every line complete: `linesIncompleteMessage`
+    Lines,      // every line complete: `linesIncompleteMessage`
+    LinesBatch, // every line has its batch (unless "非药品类"): `linesBatchMessage`
+    Conversion  // no line with a quantity but none in the base unit: `conversionMessage`
 };
 
 // Line checks of Add and Change, in the order of `lineChecks`.
-enum class LineCheck { Goods, Quantity, Price, Discount, Batch, Duplicate };
+// Conversion: a quantity that comes to nothing in the base unit (the unit
+// not in the conversion text, or its number 0) would be invisible to every
+// stock sum; refused with `conversionMessage`, focus the unit list.
+enum class LineCheck { Goods, Quantity, Price, Discount, Batch, Duplicate, Conversion };
 
 // A refusal of a check: the message box's text, style and title, and where
 // the focus goes (a box of txtdat, -1 none). `openCalendar`: the date
@@ -113,7 +122,7 @@ struct GridColumn
     int width = 0;             // twips; 0 hides
 };
 
-enum class PriceKind { RecentPrices, TextBox };
+enum class PriceKind { RecentPrices, TextBox, None };
 enum class BatchKind { Typed, StockList };
 
 // The goods line editor.
@@ -131,11 +140,21 @@ struct LineEditorSpec
     QString unitSwitchFormat = QStringLiteral("0.000");
     QPoint expiryCalendarAt{1530, 4005};
     QList<LineCheck> checks{LineCheck::Goods, LineCheck::Quantity, LineCheck::Price, LineCheck::Batch};
+    QList<LineCheck> changeChecks; // the order at Change; empty: as `checks`
     LineMessage quantityMessage;
     LineMessage priceMessage;
     LineMessage discountMessage; // a discount below 0 or above 100
     LineMessage batchMessage;
     LineMessage duplicateMessage;
+    // The texts at Change where they differ from Add's (empty text: Add's).
+    LineMessage batchMessageChange;
+    LineMessage duplicateMessageChange;
+    LineMessage conversionMessage{QStringLiteral("单位换算不正确，请检查！"), 0, QStringLiteral("请注意")};
+    bool signedQuantity = false; // the quantity box takes a minus sign in first place
+    // Part of the Duplicate check: the goods name and batch are on a posted
+    // voucher of the type already (a goods item's one opening line).
+    std::function<bool(const QString &name, const QString &batch)> alreadyPosted;
+    QString deleteTitle = QStringLiteral("请确认");
     // Boxes of the line editor by role (-1: the editor has no such box; the
     // outbound vouchers choose the batch in ComboPh and have no expiry box).
     int barcodeBox = 9, goodsBox = 10, quantityBox = 11, batchBox = 12, expiryBox = 13, infoBox = 14;
@@ -228,6 +247,30 @@ struct VoucherHooks
     // Further rows inside the posting transaction (companion vouchers);
     // answers the further voucher identities to announce with Net.
     std::function<QStringList(Transaction &, const PostingContext &)> extraRows;
+    // Announce the further vouchers before the voucher itself.
+    bool announceOwnLast = false;
+    // Inside the transaction, on the voucher's rows as they go into the
+    // ledger (the header written, not yet stored): change, turn or add rows
+    // (a transfer's out and in vouchers). Answers the identities of the
+    // vouchers the rows make, to announce in place of the voucher's own.
+    std::function<QStringList(Recordset &rows, const PostingContext &)> shapeRows;
+    // Refuses a warehouse of an AnyWarehouse box (picked or typed): the
+    // message, or empty to take it. `form` holds the form's boxes and kept
+    // codes as they are.
+    std::function<QString(const HeaderField &, const QString &code, const QString &name, const QString &netId,
+                          const PostingContext &form)>
+        refuseWarehouse;
+    // The number proposed for a date (empty: today); empty hook: the
+    // type's own count (GetNextVoucherNumber).
+    std::function<QString(const QString &dateText)> nextNumber;
+    // The column a header field is read from in a stored row of `rowType`
+    // when opening (a posted transfer-out holds its warehouses the other way
+    // round); empty hook: the field's own column.
+    std::function<QString(const QString &column, const QString &rowType)> storedColumn;
+    // After the confirmation, before the transaction: what the posting will
+    // write, worked out where the form may still show messages. Its answer
+    // reaches the transaction's hooks as PostingContext::prepared.
+    std::function<std::any(const PostingContext &)> prepare;
 };
 
 struct VoucherTypeSpec
@@ -259,6 +302,13 @@ struct VoucherTypeSpec
     int noLineFocus = 10;
     QString linesIncompleteMessage;
     int linesIncompleteFocus = 11;
+    bool linesNeedPrice = true;  // the completeness test also wants a price
+    QString linesBatchMessage;
+    int linesBatchFocus = -1;
+    QString dateMessage = QStringLiteral("请录入正确的日期！");
+    // The texts, styles and titles of checks that differ from the usual
+    // ones (an empty text keeps the check's own; an empty title "请注意").
+    QMap<PostCheck, LineMessage> checkTexts;
     LineEditorSpec line;
     PrintSpec print;
     std::optional<FollowUpSpec> followUp;

@@ -1,0 +1,201 @@
+// The stocktake on the shared ledger of a million warehouse rows: a count of
+// all 5,000 goods of 本地仓库 (unit U1, no closing, so every row of the unit
+// counts), a third each counted at 0, at 1 and at 1,000:
+//   Plan       Stocktake::plan: the book stock and the inbound prices of the
+//              5,000 lines in grouped indexed queries (no per-line sum)
+//   PlanFloor  one grouped SQL pass of the book stock over the same rows
+//   Post       VoucherPosting::post of the 5,000-line stocktake with its loss
+//              and surplus vouchers (planned beforehand, untimed)
+//   PostFloor  one prepared insert of as many rows in one transaction and
+//              the draft's delete
+// Goals, one line each after the table:
+//   ratio stocktake/plan <Plan / PlanFloor> goal 3
+//   time stocktake/plan <ms> goal 1000
+//   ratio stocktake/post <Post / PostFloor> goal 3
+// Run: scripts/bench stocktake_bench.
+
+#include "vouchers/PlumeWorkDjPd/stocktakespec.h"
+#include "vouchers/StocktakeEngine/stocktakeengine.h"
+#include "vouchers/frame/voucherposting.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Goods = 5000;
+const QString DraftId = QStringLiteral("BENCHSTOCKTAKE");
+const QString Warehouse = QStringLiteral("本地仓库");
+
+struct Fixture
+{
+    std::unique_ptr<clsMemory> hub;
+    VoucherFrame::VoucherTypeSpec spec;
+    std::vector<VariantList> draft; // the stocktake's rows in the ledger's column order
+    QList<Stocktake::CountedLine> counted;
+};
+
+int column(const char *name)
+{
+    return int(Bench::ledgerColumns().indexOf(QString::fromLatin1(name)));
+}
+
+Fixture &fixture()
+{
+    static Fixture f;
+    if (f.hub)
+        return f;
+    Bench::Ledger &l = Bench::ledger();
+    f.hub = std::make_unique<clsMemory>();
+    f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
+    f.hub->setSys(HubSys::NetworkId, QString());
+    f.spec = StocktakeVoucher::spec();
+    for (int g = 0; g < Goods; ++g) {
+        // Row rows + g of the ledger's pattern is of goods g.
+        VariantList row = Bench::ledgerRow(l.rows + g);
+        const double count = g % 3 == 0 ? 0.0 : g % 3 == 1 ? 1.0 : 1000.0;
+        row[column("djid")] = DraftId;
+        row[column("djlx")] = QStringLiteral("盘点");
+        row[column("djbm")] = QStringLiteral("PD209912311");
+        row[column("myid")] = QStringLiteral("BENCHCOUNT%1").arg(g);
+        row[column("unitid")] = QStringLiteral("U1");
+        row[column("hpsl")] = count;
+        row[column("shpsl")] = count;
+        f.counted << Stocktake::CountedLine{row.at(column("hpbm")).toText(), row.at(column("hpmc")).toText(),
+                                            row.at(column("ph")).toText(), count};
+        f.draft.push_back(row);
+    }
+    l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?; DELETE FROM warehouse_cg WHERE djid = ?"),
+                         {l.rows, DraftId});
+    return f;
+}
+
+Connection &cn()
+{
+    return *Bench::ledger().encrypted;
+}
+
+void Plan(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    Stocktake::Plan p;
+    for (auto _ : state)
+        p = Stocktake::plan(cn(), f.counted, QStringLiteral("U1"), Warehouse, QString());
+    state.counters["loss"] = double(p.loss.size());
+    state.counters["surplus"] = double(p.surplus.size());
+}
+
+void PlanFloor(benchmark::State &state)
+{
+    fixture();
+    const QString types = QStringLiteral("'进货','进货退货','销售退货','销售','药品期初数','调拨调入','调拨调出','盘点报溢',"
+                                         "'盘点报损','药品组装','药品拆分','物流月结'");
+    for (auto _ : state) {
+        double sum = 0;
+        cn().forEachRow(QStringLiteral("SELECT ckmc, hpbm, hpmc, ph, total(shpsl) FROM warehouse WHERE djlx IN (%1) AND "
+                                       "unitid = ? AND ckmc = ? GROUP BY 1, 2, 3, 4")
+                            .arg(types),
+                        {QStringLiteral("U1"), Warehouse}, [&](const VariantList &r) {
+                            sum += r.at(4).toNumber();
+                            return true;
+                        });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void writeDraft()
+{
+    const QString marks = QString("?, ").repeated(Bench::ledgerColumns().size() - 1) + "?";
+    Transaction tx(cn());
+    for (const VariantList &row : fixture().draft)
+        cn().Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(Bench::ledgerColumnList(), marks), row);
+    tx.commit();
+}
+
+void undo()
+{
+    cn().Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?; DELETE FROM warehouse_cg WHERE djid = ?"),
+                 {Bench::ledger().rows, DraftId});
+}
+
+int g_written = 0;
+
+void Post(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        clsSuperData draft;
+        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(f.spec.line.columns.join(',')),
+                           {DraftId});
+        VoucherFrame::PostingContext ctx;
+        ctx.spec = &f.spec;
+        ctx.djid = DraftId;
+        ctx.number = QStringLiteral("PD209912311");
+        ctx.dateText = QStringLiteral("2099-12-31");
+        ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+        ctx.boxes = {{2, Warehouse}, {3, QStringLiteral("张三")}};
+        ctx.companyId = QStringLiteral("U1");
+        ctx.lines = draft.Rs().get();
+        ctx.prepared = f.spec.hooks.prepare(ctx);
+        state.ResumeTiming();
+        VoucherFrame::VoucherPosting::post(ctx, {});
+        state.PauseTiming();
+        cn().forEachRow(QStringLiteral("SELECT count(*) FROM warehouse WHERE rowid > ?"), {Bench::ledger().rows},
+                        [](const VariantList &r) {
+                            g_written = int(r.at(0).toNumber());
+                            return false;
+                        });
+        draft.setRs(nullptr);
+        undo();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = g_written;
+}
+
+void PostFloor(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    std::vector<VariantList> rows;
+    for (int i = 0; i < qMax(g_written, Goods); ++i)
+        rows.push_back(Bench::ledgerRow(Bench::ledger().rows + i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        state.ResumeTiming();
+        Bench::insertRaw(cn(), rows);
+        cn().Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {DraftId});
+        state.PauseTiming();
+        undo();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(f.draft.size());
+}
+
+} // namespace
+
+BENCHMARK(Plan)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(Post)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    fixture();
+    Bench::ratioGoal("stocktake/plan", "Plan", "PlanFloor", 3);
+    Bench::timeGoal("stocktake/plan", "Plan", 1000);
+    Bench::ratioGoal("stocktake/post", "Post", "PostFloor", 3);
+    const int rc = Bench::run(argc, argv);
+    undo();
+    return rc;
+}

@@ -1,0 +1,151 @@
+// The stocktake voucher end to end (real hub and database, driven through
+// its named controls), and its posting headless: numbers, atomicity.
+#include "stocktakespec.h"
+
+#include "vouchers/frame/voucherposting.h"
+#include "vouchers/frame/vouchertesting.h"
+
+#include "common/vouchernumber.h"
+
+#include "shell/PlumeSuperData/clssuperdata.h"
+
+void registerPlumeWorkDjPd();
+
+namespace {
+
+const QString ProgId = QStringLiteral("PlumeWorkDjPd.clsWorkDjPd");
+
+class StocktakeVoucherTest : public VoucherScenario
+{
+protected:
+    void SetUp() override
+    {
+        begin(registerPlumeWorkDjPd);
+        // 一号库 holds 阿莫西林 batch A: 2 盒 at 15 the 盒, batch B: 1 盒 at 20.
+        exec("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, unitid, netid, ckmc, hpbm, hpmc, ph, hpsl, shpsl, "
+             "shpdj, hpje, hpmaindw, hpyxq) VALUES "
+             "('J1', 'j1', '进货', 'WLJH202305011', '2023-05-01 10:00:00', 'U1', 'N1', '一号库', 'HP1', '阿莫西林', 'A', 2, 2, 15, 30, '盒', '2025-01-31'), "
+             "('J1', 'j2', '进货', 'WLJH202305011', '2023-05-01 10:00:00', 'U1', 'N1', '一号库', 'HP1', '阿莫西林', 'B', 1, 1, 20, 20, '盒', NULL)");
+        exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, HpYsZl) VALUES ('g4', 'HP4', '坏换算', '盒', '0盒', '药品类')");
+    }
+
+    // A stocktake of 一号库 by 张三, its lines entered by `lines`, posted
+    // headless through the stocktake's own hooks.
+    VoucherFrame::Posted postHeadless(const char *djid, const char *dated, const char *rows)
+    {
+        exec(QStringLiteral("INSERT INTO warehouse_cg (djid, myid, djlx, hpbm, hpmc, ph, hpsl, shpsl, hpmaindw, hpyszl) "
+                            "VALUES %1")
+                 .arg(QString::fromUtf8(rows))
+                 .toUtf8()
+                 .constData());
+        const VoucherFrame::VoucherTypeSpec spec = StocktakeVoucher::spec();
+        clsSuperData draft;
+        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(spec.line.columns.join(',')),
+                           {QString::fromUtf8(djid)});
+        VoucherFrame::PostingContext ctx;
+        ctx.spec = &spec;
+        ctx.djid = QString::fromUtf8(djid);
+        ctx.number = mOften::GetNextVoucherNumber(spec.prefix, spec.typeWord, QString::fromUtf8(dated));
+        ctx.dateText = QString::fromUtf8(dated).left(10);
+        ctx.keptDateTime = QString::fromUtf8(dated);
+        ctx.boxes = {{2, QStringLiteral("一号库")}, {3, QStringLiteral("张三")}};
+        ctx.companyId = QStringLiteral("U1");
+        ctx.networkId = QStringLiteral("N1");
+        ctx.lines = draft.Rs().get();
+        EXPECT_FALSE(VoucherFrame::VoucherPosting::check(ctx));
+        ctx.prepared = spec.hooks.prepare(ctx);
+        return VoucherFrame::VoucherPosting::post(ctx, {});
+    }
+};
+
+} // namespace
+
+TEST_F(StocktakeVoucherTest, CountedLinesPostWithTheirLossAndSurplusVouchers)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjPd\nexpect-text txtdat_0 PD202306011\n"
+                       "type txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                       // Batch A counted 1 盒 (2 in the books).
+                       "type txtdat_7 HP1{Enter}\nchoose ComboPh A\nset txtdat_8 1\nclick CmdAdd\n"
+                       // Batch B counted 15 支 = 1.5 盒 (1 in the books).
+                       "type txtdat_7 HP1{Enter}\nchoose ComboPh B\nchoose ComboDW 支\nset txtdat_8 15\nclick CmdAdd\n"
+                       // 口罩 (no batch needed) counted 3, never bought: no price.
+                       "type txtdat_7 HP2{Enter}\nset txtdat_8 3\nclick CmdAdd\n")
+            .arg(ProgId));
+    ASSERT_EQ(form()->lines()->RecordCount(), 3);
+    const QString id = form()->djid();
+    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
+                       "expect-message \"发现 '口罩' 未有入货记录，将删除该记录\" 请注意 0\n"));
+    ASSERT_TRUE(formGone());
+    // Net three times: loss, surplus, the stocktake.
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_EQ(said.at(2), QStringLiteral("Net|1|warehouse|") + id);
+    const QString loss = said.at(0).section('|', 3), surplus = said.at(1).section('|', 3);
+    run(QStringLiteral("expect-query \"SELECT djlx, djbm, ckmc, zymc, ph, hpdw, hpsl, shpsl, hpdj, hpje, coalesce(hpyxq, '-'), djrq "
+                       "FROM warehouse WHERE djid = '%1'\" \"盘点报损|PDBS202306011|一号库|张三|A|盒|1|1|15|15|2025-01-31|2023-06-01 09:30:00\"\n"
+                       "expect-query \"SELECT djlx, djbm, ph, hpsl, hpdj, hpje, coalesce(hpyxq, '-') FROM warehouse WHERE djid = '%2'\" "
+                       "\"盘点报溢|PDBY202306011|B|0.5|20|10|-\"\n"
+                       "expect-query \"SELECT count(*), sum(shpsl) FROM warehouse WHERE djid = '%3' AND djlx = '盘点'\" \"3|5.5\"\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n")
+            .arg(loss, surplus, id));
+    // The posted stocktake opens read-only.
+    run(QStringLiteral("create %1 不可修改~%2\nwindow frmWorkDjPd\nexpect-visible Ima 1\nexpect-enabled cmdSave 0\n"
+                       "expect-text txtdat_2 一号库\nclose\n")
+            .arg(ProgId, id));
+}
+
+TEST_F(StocktakeVoucherTest, RefusalsOfLinesAndPosting)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjPd\n"
+                       "click cmdSave\nexpect-message 请选择仓库！ 请注意 0\n"
+                       "type txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                       "click cmdSave\nexpect-message 请录入原始数据！ 请注意 0\n"
+                       // No batch in stock for 人参: refused at Add.
+                       "type txtdat_7 HP3{Enter}\nset txtdat_8 1\nclick CmdAdd\n"
+                       "expect-message 生产批号(中药自定义号)不能为空！ 请注意！ 64\n"
+                       // A unit that comes to nothing in the base unit.
+                       "type txtdat_7 HP4{Enter}\nset ComboPh X\nset txtdat_8 1\nclick CmdAdd\n"
+                       "expect-message 单位换算不正确，请检查！ 请注意 0\n")
+            .arg(ProgId));
+    // Two picked goods take each its own first batch in stock; the same key
+    // twice is refused at posting (it would double the adjustment).
+    run(QStringLiteral("say Select %1 hp g1~g1\n").arg(hwnd()));
+    Recordset *rs = form()->lines();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->value(QStringLiteral("ph")).toText(), QStringLiteral("A"));
+    run(QStringLiteral("click cmdSave\nexpect-message 药品重复，请重新输入！ 请注意 0\n"
+                       "set txtdat_0 \"\"\nclick cmdSave\nexpect-message 请录入单号！\nexpect-text txtdat_0 PD202306011\n"
+                       "close\n"));
+}
+
+TEST_F(StocktakeVoucherTest, AutomaticNumbersAreTodaysAndNeverShared)
+{
+    // A loss voucher entered by hand today holds PDBS202306011.
+    exec("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, unitid, netid) VALUES "
+         "('H', 'h', '盘点报损', 'PDBS202306011', '2023-06-01 08:00:00', 'U1', 'N1')");
+    const auto first = postHeadless("S1", "2023-05-20 10:00:00", "('S1', 's1', '盘点', 'HP1', '阿莫西林', 'A', 1, 1, '盒', '药品类')");
+    const auto second = postHeadless("S2", "2023-05-21 10:00:00", "('S2', 's2', '盘点', 'HP1', '阿莫西林', 'B', 0, 0, '盒', '药品类')");
+    ASSERT_EQ(first.extraIds.size(), 2);
+    ASSERT_EQ(second.extraIds.size(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT djbm || ' ' || djrq FROM warehouse WHERE djid = '%1'").arg(first.extraIds.at(0))),
+              QStringLiteral("PDBS202306012 2023-05-20 10:00:00"));
+    EXPECT_EQ(value(QStringLiteral("SELECT djbm FROM warehouse WHERE djid = '%1'").arg(second.extraIds.at(0))),
+              QStringLiteral("PDBS202306013"));
+    // A stocktake without differences writes no automatic row but names both vouchers.
+    const auto none = postHeadless("S3", "2023-06-01 10:00:00", "('S3', 's3', '盘点', 'HP1', '阿莫西林', 'A', 1, 1, '盒', '药品类')");
+    ASSERT_EQ(none.extraIds.size(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid IN ('%1', '%2')")
+                        .arg(none.extraIds.at(0), none.extraIds.at(1))),
+              QStringLiteral("0"));
+}
+
+TEST_F(StocktakeVoucherTest, AFailedWriteLeavesNothingAndKeepsTheDraft)
+{
+    exec("CREATE TRIGGER t BEFORE INSERT ON warehouse WHEN NEW.djlx = '盘点报损' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    // The loss voucher is the last write: the stocktake's rows and the
+    // draft's deletion before it roll back with it.
+    EXPECT_THROW(postHeadless("S1", "2023-06-01 10:00:00", "('S1', 's1', '盘点', 'HP1', '阿莫西林', 'A', 0, 0, '盒', '药品类')"),
+                 DataError);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djlx IN ('盘点', '盘点报损')")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = 'S1'")), QStringLiteral("1"));
+}
