@@ -701,7 +701,8 @@ void VoucherForm::addLine()
         return;
     Recordset *rs = lines();
     if (vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty()) {
-        if (!lineChecksPass(false))
+        // Add's checks and texts, then the line is written into the blank one.
+        if (!lineChecksPass(true))
             return;
         VoucherLines::writeGoodsLine(*rs, editorLine(), m_spec.line, true);
         rs->Update();
