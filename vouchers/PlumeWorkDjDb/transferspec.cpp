@@ -191,11 +191,11 @@ VoucherTypeSpec spec()
 
     PrintSpec &p = s.print;
     p.layoutKey = Draft;
-    p.title2Suffix = "调拨单据";
+    p.title2 = "调拨单据";
+    p.header = boxPairs({{"单号：", 0}, {"日期：", 1}, {"发货仓库：", 3}, {"收货仓库：", 4}, {"经手人：", 2}, {"负责人：", 5}, {"摘要：", 6}});
     p.columnTitles =
         QStringLiteral("药品名称 生产单位 规格 生产批号 数量 单价 金额 单位 催销期 批准文号 药品信息").split(QLatin1Char(' '));
     p.fields = "~hpmc~hpcd~hpgg~ph~hpsl~hpdj~hpje~hpdw~hpcxq~hppzwh~hpxx~";
-    p.mode = 1;
 
     s.hooks.refuseWarehouse = refuseWarehouse;
     s.hooks.shapeRows = outAndIn;

@@ -26,7 +26,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransferVoucherTest, WarehousesRefusedAsThePartSays)
+TEST_F(TransferVoucherTest, WarehousesRefusedWhenBothRemoteOrTheSame)
 {
     run(QStringLiteral("create %1\nwindow frmWorkDjDb\nexpect-text txtdat_0 DB202306011\n").arg(ProgId));
     run(QStringLiteral("say Select %1 fhck CK2~分店库~N2\nexpect-text txtdat_3 分店库\n"

@@ -113,10 +113,10 @@ VoucherTypeSpec spec()
 
     PrintSpec &p = s.print;
     p.layoutKey = s.typeWord;
-    p.title2Suffix = "药品期初数单据";
+    p.title2 = "药品期初数单据";
+    p.header = boxPairs({{"单号：", 0}, {"日期：", 1}, {"仓库：", 2}, {"经手人：", 3}, {"负责人：", 4}, {"摘要：", 5}});
     p.columnTitles = QStringLiteral("药品名称 生产单位 规格 数量 单价 金额 单位 生产批号 有效期 药品信息").split(QLatin1Char(' '));
     p.fields = "~hpmc~hpcd~hpgg~hpsl~hpdj~hpje~hpdw~ph~hpyxq~hpxx~";
-    p.mode = 1;
 
     s.hooks.extraChecks = alreadyOpened;
     return s;

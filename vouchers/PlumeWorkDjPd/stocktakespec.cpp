@@ -198,10 +198,11 @@ VoucherTypeSpec spec()
 
     PrintSpec &p = s.print;
     p.layoutKey = s.typeWord;
-    p.title2Suffix = "自动盘点单据";
+    p.title2 = "自动盘点单据";
+    p.header = boxPairs({{"单号：", 0}, {"日期：", 1}, {"仓库：", 2}, {"经手人：", 3}, {"负责人：", 4}, {"摘要：", 5}});
+    p.saveLayout = false;
     p.columnTitles = QStringLiteral("药品名称 生产单位 规格 数量 单位 生产批号 药品信息").split(QLatin1Char(' '));
     p.fields = "~hpmc~hpcd~hpgg~hpsl~hpdw~ph~hpxx~";
-    p.mode = 1;
 
     s.hooks.extraChecks = duplicateLines;
     s.hooks.prepare = prepare;

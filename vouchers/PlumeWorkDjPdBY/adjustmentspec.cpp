@@ -91,8 +91,8 @@ VoucherTypeSpec spec(Kind kind)
 
     PrintSpec &p = s.print;
     p.layoutKey = s.typeWord;
-    p.title2Suffix = loss ? "盘点报损单据" : "盘点报溢单据";
-    p.mode = 1;
+    p.title2 = loss ? "盘点报损单据" : "盘点报溢单据";
+    p.header = boxPairs({{"单号：", 0}, {"日期：", 1}, {"仓库：", 2}, {"经手人：", 3}, {"负责人", 4}, {"摘要：", 5}});
     if (loss) {
         p.columnTitles = QStringLiteral("药品名称 生产单位 药品规格 数量 单价 金额 单位 生产批号 药品信息").split(QLatin1Char(' '));
         p.fields = "~hpmc~hpcd~hpgg~hpsl~hpdj~hpje~hpdw~ph~hpxx~";

@@ -70,4 +70,12 @@ HeaderField remark(int box, int maxLength)
     return f;
 }
 
+QList<PrintItem> boxPairs(std::initializer_list<std::pair<const char *, int>> pairs)
+{
+    QList<PrintItem> items;
+    for (const auto &[label, box] : pairs)
+        items << printed(QString::fromUtf8(label)) << printedBox(box);
+    return items;
+}
+
 } // namespace VoucherFrame::Fields

@@ -23,4 +23,7 @@ HeaderField inCharge(int box, int maxLength, Filter filter = Filter::Strict);
 // The summary.
 HeaderField remark(int box, int maxLength);
 
+// Printed header pairs: each label followed by the text of its box.
+QList<PrintItem> boxPairs(std::initializer_list<std::pair<const char *, int>> pairs);
+
 } // namespace VoucherFrame::Fields
