@@ -149,3 +149,23 @@ TEST_F(StocktakeVoucherTest, AFailedWriteLeavesNothingAndKeepsTheDraft)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djlx IN ('盘点', '盘点报损')")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = 'S1'")), QStringLiteral("1"));
 }
+
+TEST_F(StocktakeVoucherTest, ABackDatedStocktakeThroughTheCalendar)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjPd\nexpect-text txtdat_0 PD202306011\n"
+                       "click cmdDate\nset MonthViewRq 2023-05-20\nexpect-text txtdat_1 2023-05-20\n"
+                       "expect-text txtdat_0 PD202305201\n"
+                       "type txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                       "type txtdat_7 HP1{Enter}\nchoose ComboPh A\nset txtdat_8 1\nclick CmdAdd\n"
+                       "answer Yes\nclick cmdSave\n")
+            .arg(ProgId));
+    ASSERT_TRUE(formGone());
+    ASSERT_EQ(said.size(), 3);
+    // The stocktake and its loss voucher bear the chosen day; the loss
+    // voucher's number is one of today's.
+    run(QStringLiteral("expect-query \"SELECT djlx, djbm, substr(djrq, 1, 10), hpsl FROM warehouse WHERE djid = '%1'\" "
+                       "\"盘点报损|PDBS202306011|2023-05-20|1\"\n"
+                       "expect-query \"SELECT djbm, substr(djrq, 1, 10) FROM warehouse WHERE djid = '%2'\" "
+                       "\"PD202305201|2023-05-20\"\n")
+            .arg(said.at(0).section('|', 3), said.at(2).section('|', 3)));
+}
