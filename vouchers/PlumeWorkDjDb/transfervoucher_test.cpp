@@ -2,7 +2,7 @@
 // pickers answer them, the out and in vouchers of the three cases.
 #include "transferspec.h"
 
-#include "vouchers/frame/vouchertesting.h"
+#include "vouchers/frame/voucherscenario.h"
 
 #include "common/vouchernumber.h"
 
@@ -17,7 +17,8 @@ class TransferVoucherTest : public VoucherScenario
 protected:
     void SetUp() override
     {
-        begin(registerPlumeWorkDjDb);
+        registerPlumeWorkDjDb();
+        VoucherScenario::SetUp();
         exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c4', 'CK4', '远程库', 'N3')");
         exec("INSERT INTO warehouse (djid, myid, djlx, djrq, unitid, netid, ckmc, hpbm, hpmc, ph, hpsl, shpsl, hpyxq, hppzwh) VALUES "
              "('J1', 'j1', '进货', '2023-05-01 10:00:00', 'U1', 'N1', '一号库', 'HP1', '阿莫西林', 'A', 5, 5, '2025-01-31', 'Z1')");

@@ -3,7 +3,7 @@
 #include "openingspec.h"
 
 #include "vouchers/frame/voucherposting.h"
-#include "vouchers/frame/vouchertesting.h"
+#include "vouchers/frame/voucherscenario.h"
 
 #include "shell/PlumeSuperData/clssuperdata.h"
 
@@ -18,7 +18,8 @@ class OpeningStockTest : public VoucherScenario
 protected:
     void SetUp() override
     {
-        begin(registerPlumeWorkDjHpQc);
+        registerPlumeWorkDjHpQc();
+        VoucherScenario::SetUp();
         // 阿莫西林 batch P0 is opened in this network already; 口罩 only in another one.
         exec("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, unitid, netid, hpbm, hpmc, ph, hpsl, shpsl) VALUES "
              "('O1', 'o1', '药品期初数', 'HPQC202301011', '2023-01-01 10:00:00', 'U1', 'N1', 'HP1', '阿莫西林', 'P0', 5, 5), "

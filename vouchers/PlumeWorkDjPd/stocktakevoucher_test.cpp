@@ -3,7 +3,7 @@
 #include "stocktakespec.h"
 
 #include "vouchers/frame/voucherposting.h"
-#include "vouchers/frame/vouchertesting.h"
+#include "vouchers/frame/voucherscenario.h"
 
 #include "common/vouchernumber.h"
 
@@ -20,7 +20,9 @@ class StocktakeVoucherTest : public VoucherScenario
 protected:
     void SetUp() override
     {
-        begin(registerPlumeWorkDjPd);
+        registerPlumeWorkDjPd();
+        VoucherScenario::SetUp();
+        exec("UPDATE BaseHp SET HpSubDw = '1盒=10支' WHERE MyID = 'g1'"); // 10 支 to the 盒
         // 一号库 holds 阿莫西林 batch A: 2 盒 at 15 the 盒, batch B: 1 盒 at 20.
         exec("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq, unitid, netid, ckmc, hpbm, hpmc, ph, hpsl, shpsl, "
              "shpdj, hpje, hpmaindw, hpyxq) VALUES "

@@ -2,7 +2,7 @@
 // database, driven through their named controls.
 #include "adjustmentspec.h"
 
-#include "vouchers/frame/vouchertesting.h"
+#include "vouchers/frame/voucherscenario.h"
 
 #include <QTableView>
 
@@ -16,8 +16,9 @@ class StocktakeAdjustmentTest : public VoucherScenario
 protected:
     void SetUp() override
     {
-        begin(registerPlumeWorkDjPdBY);
+        registerPlumeWorkDjPdBY();
         registerPlumeWorkDjPdBS();
+        VoucherScenario::SetUp();
         exec("INSERT INTO warehouse (djid, myid, djlx, djrq, unitid, netid, ckmc, hpbm, hpmc, ph, hpsl, shpsl) VALUES "
              "('J1', 'j1', '进货', '2023-05-01 10:00:00', 'U1', 'N1', '一号库', 'HP1', '阿莫西林', 'A', 5, 5)");
     }

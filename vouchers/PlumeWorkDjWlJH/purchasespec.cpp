@@ -8,7 +8,6 @@
 #include "platform/vbhelpers.h"
 
 using namespace VoucherFrame;
-using namespace VoucherFrame::Fields;
 
 namespace PurchaseVoucher {
 

@@ -1,5 +1,6 @@
 #include "stockvoucher.h"
 
+#include "specfields.h"
 #include "voucherlines.h"
 
 #include "common/pickerrequest.h"
@@ -10,40 +11,6 @@ namespace VoucherFrame::StockVoucher {
 
 namespace {
 
-HeaderField picked(int box, const char *column, const char *caption, const char *button, Resolve resolve,
-                   const char *progId, const char *tag)
-{
-    HeaderField f;
-    f.box = box;
-    f.column = QString::fromLatin1(column);
-    f.caption = QString::fromUtf8(caption);
-    f.button = true;
-    f.buttonName = QString::fromLatin1(button);
-    f.resolve = resolve;
-    f.pickerProgId = QString::fromLatin1(progId);
-    f.pickerTag = QString::fromLatin1(tag);
-    f.inBlankTest = true;
-    return f;
-}
-
-HeaderField typed(int box, const char *column, const char *caption, Filter filter)
-{
-    HeaderField f;
-    f.box = box;
-    f.column = QString::fromLatin1(column);
-    f.caption = QString::fromUtf8(caption);
-    f.filter = filter;
-    f.inBlankTest = true;
-    return f;
-}
-
-void baseTable(HeaderField &f, const char *table, const char *code, const char *name)
-{
-    f.table = QString::fromLatin1(table);
-    f.codeColumn = QString::fromLatin1(code);
-    f.nameColumn = QString::fromLatin1(name);
-}
-
 GridColumn column(const char *field, const char *title, int width)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(title), width};
@@ -53,19 +20,12 @@ GridColumn column(const char *field, const char *title, int width)
 
 QList<HeaderField> header(int remarkMaxLength)
 {
+    using namespace Fields;
     HeaderField partner = picked(2, "dwmc", "往来单位(&W)", "cmdDw", Resolve::Base, Pickers::Partner, "dw");
     baseTable(partner, "BaseDW", "dwbm", "dwmc");
     partner.keptCode = QStringLiteral("dwbm");
     partner.keptExtra = QStringLiteral("xkzh");
     partner.requiredMessage = QStringLiteral("请选择往来单位！");
-    HeaderField store = picked(3, "ckmc", "仓库(&K)", "cmdCk", Resolve::Warehouse, Pickers::Warehouse, "ck");
-    baseTable(store, "BaseCK", "ckbm", "ckmc");
-    store.keptCode = QStringLiteral("ckbm");
-    store.requiredMessage = QStringLiteral("请选择仓库！");
-    HeaderField handler = picked(4, "zymc", "经手人(&J)", "cmdZy", Resolve::Base, Pickers::Staff, "zy");
-    baseTable(handler, "BaseZY", "zybm", "zymc");
-    handler.keptCode = QStringLiteral("zybm");
-    handler.requiredMessage = QStringLiteral("请选择经手人！");
     HeaderField payment =
         picked(5, "fkfs", "付款方式(&F)", "cmdFkfs", Resolve::Account, Pickers::PaymentMethods, "fkfs");
     payment.accountCategory = QStringLiteral("付款方式");
@@ -75,12 +35,7 @@ QList<HeaderField> header(int remarkMaxLength)
     payment.requiredWhenNonZero = 6;
     HeaderField paid = typed(6, "fkje", "付款金额", Filter::Decimal);
     paid.showAsAmount = true;
-    HeaderField charge = picked(7, "fjr", "负责人(&U)", "cmdFjr", Resolve::NameOnly, Pickers::Staff, "fjr");
-    baseTable(charge, "BaseZY", "zybm", "zymc");
-    charge.maxLength = 100;
-    HeaderField remark = typed(8, "bz", "摘 要:", Filter::Light);
-    remark.maxLength = remarkMaxLength;
-    return {partner, store, handler, payment, paid, charge, remark};
+    return {partner, warehouse(3), handler(4), payment, paid, inCharge(7, 100), remark(8, remarkMaxLength)};
 }
 
 QList<GridColumn> inboundGrid()

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the voucher components: the real hub with the shared
 // values of one unit, the scenario runner creating by ProgID with the
-// hand-over tag, the master rows the stock vouchers use (a partner, two
+// hand-over tag, the master rows the stock vouchers use (a partner, three
 // warehouses, one of another branch, a handler, three goods with bar codes,
 // sales prices and units, the own company's row) and the Net and Call said,
 // in order. Header only; included by the components' tests.
@@ -46,7 +46,8 @@ protected:
         });
         exec("INSERT INTO Login_Self (Unit, tel, XkZh) VALUES ('本公司', '020-OWN', 'XK-OWN')");
         exec("INSERT INTO BaseDw (MyID, Dwbm, DwMc, DwTel, XkZh) VALUES ('d1', 'DW1', '甲公司', '010-1', 'XK-1')");
-        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2')");
+        exec("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('c1', 'CK1', '一号库', 'N1'), ('c2', 'CK2', '分店库', 'N2'), "
+             "('c3', 'CK3', '二号库', 'N1')");
         exec("INSERT INTO BaseZy (MyID, ZyBm, ZyMc) VALUES ('z1', 'ZY1', '张三')");
         exec("INSERT INTO BaseHp (MyID, hpBm, HpMc, HpDw, HpSubDw, xsdw, HpDj, HpZk, HpYsZl, HpGG, Hpcd, hpcodebar) VALUES "
              "('g1', 'HP1', '阿莫西林', '盒', '1盒=3板', '板', 8.5, 10, '药品类', '0.25g', '甲厂', '6901'), "
@@ -110,6 +111,17 @@ protected:
                 << said.value(1).toStdString();
         }
         return id;
+    }
+
+    // The first column of the first row of a query, as text.
+    static QString value(const QString &sql)
+    {
+        QString v;
+        ProcessConnection::get()->forEachRow(sql, {}, [&](const VariantList &r) {
+            v = r.value(0).toText();
+            return false;
+        });
+        return v;
     }
 
     // The complete header of a stock voucher: partner, warehouse, handler.
