@@ -104,6 +104,7 @@ VoucherTypeSpec spec()
     l.priceBox = 9;
     l.batchBox = 10;
     l.expiryBox = 11;
+    l.expiryNullWhenEmpty = true;
     l.infoBox = 12;
     l.checks = {LineCheck::Goods, LineCheck::Duplicate, LineCheck::Quantity, LineCheck::Batch, LineCheck::Conversion};
     l.duplicateMessage = {"该药品的期初数已在记录中！", 64, "请注意"};

@@ -88,6 +88,8 @@ VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work
                        [this, box = f.box](const PickerAnswer &a) { applySelect(*field(box), a); });
     }
     m_pick->on(QStringLiteral("hp"), [this](const PickerAnswer &a) { goodsPicked(a.text); });
+    if (m_spec.top)
+        m_pick->on(m_spec.top->pickerTag, [this](const PickerAnswer &a) { topGoodsPicked(a); });
 }
 
 VoucherForm::~VoucherForm() = default;
@@ -114,6 +116,15 @@ const HeaderField *VoucherForm::field(int box) const
 
 // ---------------------------------------------------------------- controls
 
+Button *VoucherForm::makeButton(const QString &name, const QString &caption)
+{
+    auto *b = new Button(this);
+    b->setObjectName(name);
+    b->setCaption(caption);
+    b->setMinimumSize(Units::twipsToPixels(1100), Units::twipsToPixels(330));
+    return b;
+}
+
 void VoucherForm::buildControls()
 {
     setObjectName(m_spec.formName.isEmpty() ? QStringLiteral("frmVoucher") : m_spec.formName);
@@ -139,13 +150,6 @@ void VoucherForm::buildControls()
     Ima->hide();
     root->addWidget(Ima, 0, Qt::AlignRight);
 
-    auto makeButton = [this](const QString &name, const QString &caption) {
-        auto *b = new Button(this);
-        b->setObjectName(name);
-        b->setCaption(caption);
-        b->setMinimumSize(Units::twipsToPixels(1100), Units::twipsToPixels(330));
-        return b;
-    };
     auto makeBox = [this](int index) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtdat_%1").arg(index));
@@ -204,6 +208,8 @@ void VoucherForm::buildControls()
         place(caption, m_boxes[f.box]);
     }
     root->addLayout(header);
+    if (m_spec.top)
+        buildTopGoods(root);
 
     // Line editor.
     const LineEditorSpec &ls = m_spec.line;
@@ -212,7 +218,7 @@ void VoucherForm::buildControls()
     m_companion[ls.barcodeBox] = barcodeLabel;
     editor->addWidget(barcodeLabel, 0, 0);
     editor->addWidget(m_boxes[ls.barcodeBox], 0, 1);
-    auto *cmdHp = makeButton(QStringLiteral("cmdHp"), QStringLiteral("药品(&H)"));
+    auto *cmdHp = makeButton(ls.goodsButtonName, ls.goodsButtonCaption);
     m_companion[ls.goodsBox] = cmdHp;
     m_editButtons << cmdHp;
     connect(cmdHp, &ButtonCore::Click, this, [this] { pickGoods(); });
@@ -220,7 +226,7 @@ void VoucherForm::buildControls()
     editor->addWidget(m_boxes[ls.goodsBox], 0, 3);
     editor->addWidget(new QLabel(QStringLiteral("单 位:"), this), 0, 4);
     ComboDW = new QComboBox(this);
-    ComboDW->setObjectName(QStringLiteral("ComboDW"));
+    ComboDW->setObjectName(ls.unitListName);
     ComboDW->installEventFilter(this);
     connect(ComboDW, qOverload<int>(&QComboBox::activated), this, [this](int i) { unitChosen(i); });
     editor->addWidget(ComboDW, 0, 5);
@@ -262,7 +268,7 @@ void VoucherForm::buildControls()
         editor->addWidget(m_boxes[ls.batchBox], 1, 5);
     }
     if (ls.expiry) {
-        auto *cmdTime = makeButton(QStringLiteral("cmdTime"), QStringLiteral("有效期(&Q)"));
+        auto *cmdTime = makeButton(ls.expiryButtonName, QStringLiteral("有效期(&Q)"));
         m_companion[ls.expiryBox] = cmdTime;
         m_editButtons << cmdTime;
         connect(cmdTime, &ButtonCore::Click, this,
@@ -378,11 +384,12 @@ void VoucherForm::openVoucher()
     m_keptDateTime = vb::dateTimeText(now);
     m_boxes[1]->setText(m_keptDateTime.left(10));
     m_kept.clear();
+    m_top = {};
 
     Ima->setVisible(m_readOnly);
     for (Button *b : m_editButtons)
         b->setEnabled(!m_readOnly);
-    for (QComboBox *c : {ComboDW, ComboDj, ComboPh}) {
+    for (QComboBox *c : {ComboDW, ComboDj, ComboPh, m_topUnits, m_topBatches}) {
         if (c)
             c->setEnabled(!m_readOnly);
     }
@@ -414,7 +421,22 @@ void VoucherForm::openVoucher()
 void VoucherForm::loadHeader()
 {
     Recordset &rs = *lines();
-    rs.MoveFirst();
+    // With top goods a field is read from the kind of row it is written to:
+    // the first line, or the top row (found by its role).
+    int linePos = 1, topPos = 0;
+    if (m_spec.top) {
+        linePos = 0;
+        const int role = rs.FieldIndex(QStringLiteral("cklx"));
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const bool top = rs.valueAt(r, role).toText() == m_spec.top->topRole;
+            if (top && !topPos)
+                topPos = r + 1;
+            else if (!top && !linePos)
+                linePos = r + 1;
+        }
+    }
+    const int firstPos = linePos ? linePos : topPos;
+    rs.setAbsolutePosition(firstPos);
     m_filling = true;
     m_boxes[0]->setText(rs.value(QStringLiteral("djbm")).toText());
     const Variant djrq = rs.value(QStringLiteral("djrq"));
@@ -427,12 +449,25 @@ void VoucherForm::loadHeader()
         return rs.value(m_spec.hooks.storedColumn ? m_spec.hooks.storedColumn(column, rowType) : column);
     };
     for (const HeaderField &f : m_spec.header) {
+        const int at = !m_spec.top || f.writtenTo == WrittenTo::Both ? firstPos
+                       : f.writtenTo == WrittenTo::Top              ? topPos
+                                                                    : linePos;
+        if (at == 0)
+            continue;
+        rs.setAbsolutePosition(at);
         const Variant v = stored(f.column);
         m_boxes[f.box]->setText(f.showAsAmount ? format3(v) : v.toText());
         if (!f.keptCode.isEmpty())
-            m_kept[f.keptCode] = stored(f.keptCode).toText();
+            m_kept[f.keptKey()] = stored(f.keptCode).toText();
         if (!f.keptExtra.isEmpty())
             m_kept[f.keptExtra] = stored(f.keptExtra).toText();
+    }
+    if (topPos) {
+        // The top row goes back into the form; its deletion is saved with
+        // the next save of the set, which writes a new one.
+        rs.setAbsolutePosition(topPos);
+        readTopRow();
+        rs.Delete();
     }
     m_filling = false;
     // A draft of another day takes the next number of its own day.
@@ -668,6 +703,10 @@ bool VoucherForm::lineChecksPass(bool adding)
                 return refuse(ls.discountMessage, m_boxes.value(ls.discountBox));
             break;
         }
+        case LineCheck::QuantityAndPrice:
+            if (vb::Val(vb::Trim(l.quantity)) == 0 || vb::Val(vb::Trim(l.price)) == 0)
+                return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
+            break;
         case LineCheck::Batch:
             if (vb::Trim(m_goods.category) != NonDrug && vb::Trim(l.batch).isEmpty())
                 return refuse(batchMessage, batchWidget);
@@ -786,7 +825,10 @@ void VoucherForm::barcodeEntered()
     const QString name = mOften::FindGoodsByBarcode(code, r);
     m_filling = true;
     takeGoods(name, r);
-    m_boxes[ls.quantityBox]->setText(ls.quantityAfterBarcode);
+    if (!ls.quantityAfterBarcode.isEmpty())
+        m_boxes[ls.quantityBox]->setText(ls.quantityAfterBarcode);
+    if (!ls.priceAfterBarcode.isEmpty() && m_boxes.value(ls.priceBox))
+        m_boxes[ls.priceBox]->setText(ls.priceAfterBarcode);
     if (ComboPh)
         fillBatches(QString());
     barcode->clear();
@@ -889,6 +931,12 @@ Filter VoucherForm::filterOf(int index) const
         return Filter::Strict;
     if (const HeaderField *f = field(index))
         return f->filter;
+    if (isTopBox(index)) {
+        const TopGoodsSpec &t = *m_spec.top;
+        if (index == t.goodsBox)
+            return Filter::Strict;
+        return index == t.quantityBox || index == t.priceBox ? Filter::Decimal : Filter::Light;
+    }
     if (index == ls.quantityBox)
         return ls.signedQuantity ? Filter::SignedDecimal : Filter::Decimal;
     if (index == ls.priceBox || index == ls.discountBox)
@@ -942,7 +990,7 @@ void VoucherForm::resolveHeader(const HeaderField &f)
     const QString refused = name.isEmpty() ? QString() : warehouseRefusal(f, r.code, name, r.extra);
     if (!refused.isEmpty()) {
         box->clear();
-        m_kept.remove(f.keptCode);
+        m_kept.remove(f.keptKey());
         m_kept.remove(f.keptExtra);
         m_filling = false;
         mOften::ShowMessageBox(refused, 10, MsgStyle::OkOnly, Attention);
@@ -958,11 +1006,11 @@ void VoucherForm::resolveHeader(const HeaderField &f)
     }
     box->setText(name);
     if (f.resolve == Resolve::Account) {
-        m_kept[f.keptCode] = top;
+        m_kept[f.keptKey()] = top;
         m_kept[f.keptExtra] = level2;
     } else if (f.resolve != Resolve::NameOnly) {
         if (!f.keptCode.isEmpty())
-            m_kept[f.keptCode] = r.code;
+            m_kept[f.keptKey()] = r.code;
         if (!f.keptExtra.isEmpty())
             m_kept[f.keptExtra] = r.extra;
     }
@@ -1009,7 +1057,7 @@ void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
                 box->setFocus();
             return;
         }
-        m_kept[f.keptCode] = part(0);
+        m_kept[f.keptKey()] = part(0);
         if (!f.keptExtra.isEmpty())
             m_kept[f.keptExtra] = part(2);
         box->setText(part(1));
@@ -1017,7 +1065,7 @@ void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
     case Resolve::Account: {
         QString account;
         mOften::GetAccountNameByPath(part(2), part(1), account);
-        m_kept[f.keptCode] = QStringLiteral("资产合计");
+        m_kept[f.keptKey()] = QStringLiteral("资产合计");
         m_kept[f.keptExtra] = account;
         box->setText(part(1));
         break;
@@ -1027,7 +1075,7 @@ void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
         break;
     default:
         if (!f.keptCode.isEmpty())
-            m_kept[f.keptCode] = part(0);
+            m_kept[f.keptKey()] = part(0);
         box->setText(part(1));
         if (!f.keptExtra.isEmpty())
             m_kept[f.keptExtra] = part(2);
@@ -1045,6 +1093,10 @@ void VoucherForm::boxEnter(int index)
     if (index == ls.barcodeBox) {
         if (!m_readOnly)
             barcodeEntered();
+        return;
+    }
+    if (isTopBox(index)) {
+        topBoxEnter(index);
         return;
     }
     if (index == ls.goodsBox)
@@ -1103,6 +1155,12 @@ void VoucherForm::boxLeft(int index)
         resolveGoods();
         return;
     }
+    if (m_spec.top && index == m_spec.top->goodsBox) {
+        resolveTopGoods();
+        return;
+    }
+    const bool topAmount = m_spec.top && (index == m_spec.top->quantityBox || index == m_spec.top->priceBox);
+    const bool topExpiry = m_spec.top && index == m_spec.top->expiryBox;
     const HeaderField *f = field(index);
     if (f && f->resolve != Resolve::None) {
         resolveHeader(*f);
@@ -1120,11 +1178,11 @@ void VoucherForm::boxLeft(int index)
         m_filling = false;
         return;
     }
-    if ((index == ls.quantityBox || index == ls.priceBox || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
+    if ((index == ls.quantityBox || index == ls.priceBox || topAmount || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
         m_filling = true;
         box->setText(vb::formatNumber(vb::Val(t), QStringLiteral("0.000")));
         m_filling = false;
-    } else if (ls.expiry && index == ls.expiryBox && !t.isEmpty() && !MonthView1->isVisible()) {
+    } else if (((ls.expiry && index == ls.expiryBox) || topExpiry) && !t.isEmpty() && !MonthView1->isVisible()) {
         m_filling = true;
         box->setText(VoucherLines::normaliseExpiry(t));
         m_filling = false;
@@ -1140,6 +1198,13 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             m_boxes[m_spec.line.quantityBox]->setFocus();
         return key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab; // no typing in the unit list
+    }
+    if (m_spec.top && (watched == m_topUnits || watched == m_topBatches) && event->type() == QEvent::KeyPress) {
+        // No typing in the top goods' lists; Enter moves on.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_boxes[watched == m_topUnits ? m_spec.top->quantityBox : m_spec.top->priceBox + 1]->setFocus();
+        return key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Tab;
     }
     if (ComboDj && (watched == ComboDj || watched == ComboDj->lineEdit()) && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
@@ -1228,6 +1293,7 @@ void VoucherForm::toggleCalendar(QCalendarWidget *calendar, int box, const QPoin
             m_boxes[box]->setFocus();
         return;
     }
+    m_calendarBox[calendar] = box;
     const QString text = trimmed(m_boxes[box]);
     calendar->setSelectedDate(vb::IsDate(text) ? vb::parseDate(text).date() : vb::now().date());
     calendar->move(mapToGlobal(QPoint(Units::twipsToPixels(atTwips.x()), Units::twipsToPixels(atTwips.y()))));
@@ -1241,9 +1307,9 @@ void VoucherForm::calendarChosen(QCalendarWidget *calendar, const QDate &day)
     if (calendar == MonthViewRq) {
         setDate(day, true);
         m_boxes[1]->setFocus();
-    } else {
-        m_boxes[m_spec.line.expiryBox]->setText(vb::dayText(day));
-        m_boxes[m_spec.line.expiryBox]->setFocus();
+    } else if (QLineEdit *box = m_boxes.value(m_calendarBox.value(calendar, -1))) {
+        box->setText(vb::dayText(day));
+        box->setFocus();
     }
 }
 
@@ -1274,6 +1340,8 @@ PostingContext VoucherForm::context() const
     c.companyId = shared(HubSys::CompanyId);
     c.companyName = shared(HubSys::CompanyName);
     c.lines = lines();
+    if (m_spec.top)
+        c.top = topLine();
     return c;
 }
 
@@ -1355,6 +1423,17 @@ bool VoucherForm::headerBlank() const
         if (f.showAsAmount ? !(t.isEmpty() || vb::Val(t) == 0) : !t.isEmpty())
             return false;
     }
+    if (const auto &top = m_spec.top) {
+        // The top goods' boxes; a quantity or price of 0 counts as empty.
+        for (int box : {top->barcodeBox, top->goodsBox, top->batchBox, top->expiryBox}) {
+            if (!trimmed(m_boxes.value(box)).isEmpty())
+                return false;
+        }
+        for (int box : {top->quantityBox, top->priceBox}) {
+            if (vb::Val(trimmed(m_boxes[box])) != 0)
+                return false;
+        }
+    }
     return true;
 }
 
@@ -1374,13 +1453,243 @@ void VoucherForm::onClosing()
             rs->Delete();
             rs->UpdateBatch();
         } else {
-            VoucherPosting::writeHeader(context());
+            const PostingContext ctx = context();
+            VoucherPosting::writeHeader(ctx);
+            if (m_spec.top)
+                VoucherPosting::addTopRow(*rs, ctx);
             rs->UpdateBatch();
         }
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
     }
     m_data.setRs(nullptr);
+}
+
+// ---------------------------------------------------------------- top goods
+
+void VoucherForm::buildTopGoods(QVBoxLayout *root)
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    auto *grid = new QGridLayout;
+    auto label = [this](const QString &text, int box) {
+        auto *l = new QLabel(text, this);
+        if (box >= 0)
+            m_companion[box] = l;
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("条形码:"), t.barcodeBox), 0, 0);
+    grid->addWidget(m_boxes[t.barcodeBox], 0, 1);
+    auto *pick = makeButton(t.buttonName, t.buttonCaption);
+    m_companion[t.goodsBox] = pick;
+    m_editButtons << pick;
+    connect(pick, &ButtonCore::Click, this, [this] { pickTopGoods(); });
+    grid->addWidget(pick, 0, 2);
+    grid->addWidget(m_boxes[t.goodsBox], 0, 3);
+    grid->addWidget(label(QStringLiteral("单 位:"), -1), 0, 4);
+    m_topUnits = new QComboBox(this);
+    m_topUnits->setObjectName(t.unitListName);
+    m_topUnits->installEventFilter(this);
+    connect(m_topUnits, qOverload<int>(&QComboBox::activated), this, [this](int i) { topUnitChosen(i); });
+    grid->addWidget(m_topUnits, 0, 5);
+    grid->addWidget(label(QStringLiteral("数 量:"), t.quantityBox), 1, 0);
+    grid->addWidget(m_boxes[t.quantityBox], 1, 1);
+    grid->addWidget(label(QStringLiteral("单 价:"), t.priceBox), 1, 2);
+    grid->addWidget(m_boxes[t.priceBox], 1, 3);
+    grid->addWidget(label(QStringLiteral("生产批号:"), t.batchBox), 1, 4);
+    if (t.batchBox >= 0) {
+        grid->addWidget(m_boxes[t.batchBox], 1, 5);
+    } else {
+        m_topBatches = new QComboBox(this);
+        m_topBatches->setObjectName(t.batchListName);
+        m_topBatches->setEditable(true);
+        m_topBatches->installEventFilter(this);
+        grid->addWidget(m_topBatches, 1, 5);
+    }
+    if (t.expiryBox >= 0) {
+        auto *cmdTime = makeButton(t.expiryButtonName, QStringLiteral("有效期(&Q)"));
+        m_companion[t.expiryBox] = cmdTime;
+        m_editButtons << cmdTime;
+        connect(cmdTime, &ButtonCore::Click, this,
+                [this] { toggleCalendar(MonthView1, m_spec.top->expiryBox, m_spec.top->expiryCalendarAt); });
+        grid->addWidget(cmdTime, 2, 0);
+        grid->addWidget(m_boxes[t.expiryBox], 2, 1);
+    }
+    root->addLayout(grid);
+}
+
+bool VoucherForm::isTopBox(int index) const
+{
+    if (!m_spec.top || index < 0)
+        return false;
+    const TopGoodsSpec &t = *m_spec.top;
+    return index == t.barcodeBox || index == t.goodsBox || index == t.quantityBox || index == t.priceBox
+           || index == t.batchBox || index == t.expiryBox;
+}
+
+VoucherLines::GoodsLine VoucherForm::topLine() const
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    VoucherLines::GoodsLine l = m_top;
+    l.name = m_boxes[t.goodsBox]->text();
+    l.quantity = m_boxes[t.quantityBox]->text();
+    l.price = m_boxes[t.priceBox]->text();
+    l.unit = m_topUnits->currentText();
+    l.batch = m_topBatches ? m_topBatches->currentText() : m_boxes[t.batchBox]->text();
+    l.expiry = t.expiryBox >= 0 ? m_boxes[t.expiryBox]->text() : QString();
+    return l;
+}
+
+void VoucherForm::takeTopGoods(const QString &name, const mOften::BaseRecord &goods)
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    m_top = {};
+    m_top.code = goods.code;
+    m_top.conversion = goods.extra;
+    m_top.mainUnit = goods.mainUnit;
+    m_top.specification = goods.specification;
+    m_top.producer = goods.manufacturer;
+    m_top.category = goods.acceptanceKind;
+    m_top.urgingDays = goods.urgingDays;
+    if (t.keepsApproval)
+        m_top.approvalNumber = goods.approvalNumber;
+    m_boxes[t.goodsBox]->setText(name);
+    m_topUnits->clear();
+    m_topUnits->addItems(VoucherLines::unitNames(goods.extra));
+    m_topUnits->setCurrentIndex(m_topUnits->count() > 0 ? 0 : -1);
+    if (m_topBatches)
+        mOften::FillStockBatchList(m_topBatches, goods.code, vb::Trim(name), QString());
+}
+
+void VoucherForm::topGoodsPicked(const PickerAnswer &a)
+{
+    if (m_readOnly)
+        return;
+    // hpBm~HpMc~HpSubDw~HpDw~HpDj~HpZk~xsdw~HpGG~Hppzwh~Hpcd~Hpcxq~HpYsZl
+    mOften::BaseRecord r;
+    r.code = a.field(0);
+    r.extra = a.field(2);
+    r.mainUnit = a.field(3);
+    r.specification = a.field(7);
+    r.approvalNumber = a.field(8);
+    r.manufacturer = a.field(9);
+    r.urgingDays = vb::Val(a.field(10));
+    r.acceptanceKind = a.field(11);
+    m_filling = true;
+    takeTopGoods(a.field(1), r);
+    m_filling = false;
+    m_boxes[m_spec.top->goodsBox]->setFocus();
+    m_tags[m_spec.top->goodsBox] = QStringLiteral("0");
+}
+
+void VoucherForm::pickTopGoods()
+{
+    QLineEdit *goods = m_boxes[m_spec.top->goodsBox];
+    goods->setFocus();
+    m_pick->ask(m_spec.line.goodsPickerProgId, m_spec.top->pickerTag + QLatin1Char('~') + vb::Trim(goods->text()));
+}
+
+void VoucherForm::resolveTopGoods()
+{
+    QLineEdit *goods = m_boxes[m_spec.top->goodsBox];
+    const int box = m_spec.top->goodsBox;
+    if (m_readOnly || m_tags.value(box) != QStringLiteral("1") || vb::Trim(goods->text()).isEmpty())
+        return;
+    m_tags[box] = QStringLiteral("0");
+    mOften::BaseRecord r;
+    const QString name = mOften::ResolveBaseRecord(vb::Trim(goods->text()), QStringLiteral("hpbm"),
+                                                   QStringLiteral("hpmc"), QStringLiteral("BaseHP"), r);
+    if (!name.isEmpty()) {
+        m_filling = true;
+        takeTopGoods(name, r);
+        m_filling = false;
+        return;
+    }
+    pickTopGoods();
+    if (!isClosing())
+        goods->clear();
+}
+
+void VoucherForm::topBarcodeEntered()
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    QLineEdit *barcode = m_boxes[t.barcodeBox];
+    mOften::BaseRecord r;
+    const QString name = mOften::FindGoodsByBarcode(barcode->text(), r);
+    m_filling = true;
+    takeTopGoods(name, r);
+    m_boxes[t.quantityBox]->setText(QStringLiteral("0"));
+    barcode->clear();
+    m_filling = false;
+    m_tags[t.goodsBox] = QStringLiteral("0");
+    barcode->setFocus();
+}
+
+void VoucherForm::topBoxEnter(int index)
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    QWidget *next = m_boxes.value(index + 1);
+    if (index == t.barcodeBox && !m_readOnly && !trimmed(m_boxes[index]).isEmpty()) {
+        topBarcodeEntered(); // the box keeps the focus for the next scan
+        return;
+    }
+    if (index == t.barcodeBox) {
+        m_tags[index] = QStringLiteral("0");
+    } else if (index == t.goodsBox) {
+        resolveTopGoods();
+        if (!m_readOnly)
+            next = m_topUnits;
+    } else if (index == t.priceBox && m_topBatches && !m_readOnly) {
+        next = m_topBatches;
+    }
+    if (!isClosing() && next)
+        next->setFocus();
+}
+
+void VoucherForm::topUnitChosen(int position)
+{
+    if (m_readOnly)
+        return;
+    const TopGoodsSpec &t = *m_spec.top;
+    double quantity = vb::Val(m_boxes[t.quantityBox]->text());
+    double price = vb::Val(m_boxes[t.priceBox]->text());
+    if (!VoucherLines::switchUnit(m_topSwitch, m_lineId, m_top.conversion, position, quantity, price))
+        return;
+    m_boxes[t.quantityBox]->setText(vb::formatNumber(quantity, QStringLiteral("0.00")));
+    m_boxes[t.priceBox]->setText(vb::formatNumber(price, QStringLiteral("0.00")));
+}
+
+void VoucherForm::readTopRow()
+{
+    const TopGoodsSpec &t = *m_spec.top;
+    Recordset &rs = *lines();
+    auto v = [&rs](const char *c) { return rs.value(QString::fromLatin1(c)); };
+    m_top = {};
+    m_top.code = v("hpbm").toText();
+    m_top.conversion = v("hpsubdw").toText();
+    m_top.mainUnit = v("hpmaindw").toText();
+    m_top.specification = v("hpgg").toText();
+    m_top.producer = v("hpcd").toText();
+    m_top.category = v("hpyszl").toText();
+    m_top.urgingDays = vb::Val(v("hpcxq").toText());
+    if (t.keepsApproval)
+        m_top.approvalNumber = v("hppzwh").toText();
+    m_boxes[t.goodsBox]->setText(v("hpmc").toText());
+    m_boxes[t.quantityBox]->setText(format3(v("hpsl")));
+    m_boxes[t.priceBox]->setText(format3(v("hpdj")));
+    m_topUnits->clear();
+    m_topUnits->addItems(VoucherLines::unitNames(m_top.conversion));
+    const int unit = m_topUnits->findText(v("hpdw").toText());
+    m_topUnits->setCurrentIndex(unit >= 0 ? unit : (m_topUnits->count() > 0 ? 0 : -1));
+    if (m_topBatches) {
+        // The stored batch as the list's only item.
+        m_topBatches->clear();
+        m_topBatches->addItem(v("ph").toText());
+        m_topBatches->setCurrentIndex(0);
+    } else {
+        m_boxes[t.batchBox]->setText(v("ph").toText());
+    }
+    if (t.expiryBox >= 0)
+        m_boxes[t.expiryBox]->setText(dayOf(v("hpyxq")));
 }
 
 // ---------------------------------------------------------------- hub
@@ -1408,6 +1717,11 @@ void VoucherForm::print()
         return;
     VoucherPrint::Source source;
     source.box = [this](int index) { return index >= 0 && index < m_boxes.size() ? m_boxes[index]->text() : QString(); };
+    if (m_spec.top) {
+        const VoucherLines::GoodsLine top = topLine();
+        source.topUnit = top.unit;
+        source.topBatch = top.batch;
+    }
     source.lines = &m_data;
     source.companyName = shared(HubSys::CompanyName);
     source.operatorName = shared(HubSys::OperatorName);

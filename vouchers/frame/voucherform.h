@@ -35,6 +35,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QVBoxLayout;
 class RecordsetModel;
 
 namespace VoucherFrame {
@@ -65,6 +66,7 @@ protected:
 
 private:
     void buildControls();
+    KVTbutton::Button *makeButton(const QString &name, const QString &caption);
     void openVoucher();
     void loadHeader();
     void setDate(const QDate &day, bool withTime);
@@ -94,6 +96,19 @@ private:
     void pickGoods();
     void addPickedGoods(const QString &ids);
     void goodsPicked(const QString &ids);
+
+    // Top goods (vouchertopgoods.cpp).
+    void buildTopGoods(QVBoxLayout *root);
+    bool isTopBox(int index) const;
+    VoucherLines::GoodsLine topLine() const;
+    void takeTopGoods(const QString &name, const mOften::BaseRecord &goods);
+    void topGoodsPicked(const PickerAnswer &answer);
+    void pickTopGoods();
+    void resolveTopGoods();
+    void topBarcodeEntered();
+    void topUnitChosen(int position);
+    void readTopRow();
+    void topBoxEnter(int index);
 
     // Header.
     void resolveHeader(const HeaderField &field);
@@ -139,6 +154,11 @@ private:
     QString m_lineId;
     int m_gridRow = 1;
     VoucherLines::UnitSwitchState m_unitSwitch;
+    // The top goods: its kept fields, its lists, its unit-change memory.
+    VoucherLines::GoodsLine m_top;
+    QComboBox *m_topUnits = nullptr, *m_topBatches = nullptr;
+    VoucherLines::UnitSwitchState m_topSwitch;
+    QHash<QCalendarWidget *, int> m_calendarBox; // the box a calendar was opened for
     int m_lastHoverY = -1000;
     QString m_scannedBatches; // while a scan adds its line: the batchKey its list was built for
 };

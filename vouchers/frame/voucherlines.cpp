@@ -174,6 +174,8 @@ void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &
         const QString expiry = normaliseExpiry(line.expiry);
         if (spec.expiry && !expiry.isEmpty())
             setIfPresent(rs, "hpyxq", expiry);
+        else if (spec.expiry && spec.expiryNullWhenEmpty)
+            setIfPresent(rs, "hpyxq", Variant::null());
         setIfPresent(rs, "hppzwh", vb::Trim(line.approvalNumber));
     }
     if (spec.storeRecentPrices)

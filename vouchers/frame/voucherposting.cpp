@@ -49,6 +49,31 @@ std::optional<Refusal> headerCheck(const PostingContext &ctx)
         Refusal r = refusal(f.requiredMessage, f.box);
         if (!f.requiredTitle.isEmpty())
             r.title = f.requiredTitle;
+        r.style = f.requiredStyle;
+        return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> topCheck(const PostingContext &ctx)
+{
+    const TopGoodsSpec &t = *ctx.spec->top;
+    const VoucherLines::GoodsLine &g = ctx.top;
+    if (vb::Trim(g.name).isEmpty())
+        return t.goodsMissing;
+    if (vb::Trim(g.category) != NonDrug && vb::Trim(g.batch).isEmpty())
+        return t.batchMissing;
+    if (vb::Trim(g.unit).isEmpty())
+        return t.unitMissing;
+    if (vb::Val(vb::Trim(g.quantity)) == 0)
+        return t.quantityZero;
+    if (vb::Val(vb::Trim(g.price)) == 0)
+        return t.priceZero;
+    const VoucherLines::Amounts a = VoucherLines::derive(g.quantity, g.price, g.conversion, g.unit);
+    if (a.hpsl != 0 && a.shpsl == 0) {
+        const LineMessage &m = ctx.spec->line.conversionMessage;
+        Refusal r = Refusal::of(m.text, m.style, m.title);
+        r.focusControl = t.unitListName;
         return r;
     }
     return std::nullopt;
@@ -159,6 +184,10 @@ std::optional<Refusal> stepCheck(const PostingContext &ctx, PostCheck step)
         if (auto r = headerCheck(ctx))
             return r;
         break;
+    case PostCheck::Top:
+        if (spec.top)
+            return topCheck(ctx);
+        break;
     case PostCheck::NoLine: {
         Recordset &lines = *ctx.lines;
         if (lines.RecordCount() == 1) {
@@ -213,7 +242,7 @@ std::optional<Refusal> check(const PostingContext &ctx)
     return std::nullopt;
 }
 
-QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx)
+QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx, WrittenTo row)
 {
     const VoucherTypeSpec &spec = *ctx.spec;
     const QString djrq = djrqToWrite(ctx);
@@ -227,12 +256,16 @@ QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx)
         {QStringLiteral("djbm"), vb::Trim(ctx.number)},
         {QStringLiteral("djrq"), djrq.isEmpty() ? Variant::null() : Variant(djrq)},
     };
+    if (spec.top)
+        cols.append({QStringLiteral("cklx"), row == WrittenTo::Top ? spec.top->topRole : spec.top->lineRole});
     for (const HeaderField &f : spec.header) {
+        if (spec.top && f.writtenTo != WrittenTo::Both && f.writtenTo != row)
+            continue;
         const QString text = vb::Trim(ctx.boxes.value(f.box));
         if (!f.column.isEmpty())
             cols.append({f.column, f.showAsAmount ? Variant(VoucherLines::numberOrZero(text)) : Variant(text)});
         if (!f.keptCode.isEmpty())
-            cols.append({f.keptCode, vb::Trim(ctx.kept.value(f.keptCode))});
+            cols.append({f.keptCode, vb::Trim(ctx.kept.value(f.keptKey()))});
         if (!f.keptExtra.isEmpty())
             cols.append({f.keptExtra, ctx.kept.value(f.keptExtra)});
     }
@@ -251,6 +284,44 @@ void writeHeader(const PostingContext &ctx)
         lines.Update();
     }
     lines.MoveFirst();
+}
+
+QList<QPair<QString, Variant>> topRowColumns(const PostingContext &ctx)
+{
+    const TopGoodsSpec &t = *ctx.spec->top;
+    const VoucherLines::GoodsLine &g = ctx.top;
+    const VoucherLines::Amounts a = VoucherLines::derive(g.quantity, g.price, g.conversion, g.unit);
+    const QString expiry = t.expiryBox >= 0 ? VoucherLines::normaliseExpiry(g.expiry) : QString();
+    auto cols = headerColumns(ctx, WrittenTo::Top);
+    cols << QPair<QString, Variant>{QStringLiteral("myid"), RowIdentity::next()}
+         << QPair<QString, Variant>{QStringLiteral("hpmc"), vb::Trim(g.name)}
+         << QPair<QString, Variant>{QStringLiteral("hpcd"), vb::Trim(g.producer)}
+         << QPair<QString, Variant>{QStringLiteral("hpgg"), vb::Trim(g.specification)}
+         << QPair<QString, Variant>{QStringLiteral("hpsl"), a.hpsl}
+         << QPair<QString, Variant>{QStringLiteral("hpdw"), vb::Trim(g.unit)}
+         << QPair<QString, Variant>{QStringLiteral("hpbm"), vb::Trim(g.code)}
+         << QPair<QString, Variant>{QStringLiteral("hpsubdw"), vb::Trim(g.conversion)}
+         << QPair<QString, Variant>{QStringLiteral("hpmaindw"), vb::Trim(g.mainUnit)}
+         << QPair<QString, Variant>{QStringLiteral("ph"), vb::Trim(g.batch)}
+         << QPair<QString, Variant>{QStringLiteral("hppzwh"), t.keepsApproval ? vb::Trim(g.approvalNumber) : QString()}
+         << QPair<QString, Variant>{QStringLiteral("hpdj"), a.hpdj}
+         << QPair<QString, Variant>{QStringLiteral("hpje"), a.hpje}
+         << QPair<QString, Variant>{QStringLiteral("hpyxq"), expiry.isEmpty() ? Variant::null() : Variant(expiry)}
+         << QPair<QString, Variant>{QStringLiteral("hpcxq"), g.urgingDays}
+         << QPair<QString, Variant>{QStringLiteral("shpsl"), a.shpsl}
+         << QPair<QString, Variant>{QStringLiteral("shpdj"), a.shpdj}
+         << QPair<QString, Variant>{QStringLiteral("hpyszl"), vb::Trim(g.category)};
+    return cols;
+}
+
+void addTopRow(Recordset &rows, const PostingContext &ctx)
+{
+    rows.AddNew();
+    for (const auto &c : topRowColumns(ctx)) {
+        if (rows.FieldIndex(c.first) >= 0)
+            rows.setValue(c.first, c.second);
+    }
+    rows.Update();
 }
 
 void pauseSeconds(int seconds)
@@ -344,6 +415,8 @@ Posted post(const PostingContext &ctx, const std::function<void(const Posted &)>
         }
         if (here > 0)
             lines.setAbsolutePosition(here);
+        if (spec.top)
+            addTopRow(*out, ctx);
         posted.ownIds = spec.hooks.shapeRows ? spec.hooks.shapeRows(*out, ctx) : QStringList{ctx.djid};
         out->UpdateBatch();
 

@@ -10,6 +10,7 @@
 // (Net for each posted voucher, then Call of the follow-up component) runs
 // after the commit. A failure at any write rolls everything back and leaves
 // the caller's line set as it was, so the form keeps its lines.
+#include "voucherlines.h"
 #include "voucherspec.h"
 
 #include <QHash>
@@ -33,6 +34,8 @@ struct PostingContext
     QString networkId, networkName, companyId, companyName;
     Recordset *lines = nullptr;
     std::any prepared;         // what the type's `prepare` hook answered
+    // The top goods as the form holds them (types with a TopGoodsSpec).
+    VoucherLines::GoodsLine top;
 };
 
 // A refusal found inside the posting transaction (the number taken
@@ -74,11 +77,20 @@ bool areBatchesComplete(Recordset &lines);
 // No line holds a quantity (hpsl not 0) that is 0 in the base unit.
 bool areConversionsSound(Recordset &lines);
 
-// The header columns and their values, in writing order.
-QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx);
+// The header columns and their values, in writing order, of the lines or
+// of the top row (types with top goods: the fields written to that kind
+// of row, and its role in cklx).
+QList<QPair<QString, Variant>> headerColumns(const PostingContext &ctx, WrittenTo row = WrittenTo::Lines);
 
 // Writes the header into every line of the set (in memory).
 void writeHeader(const PostingContext &ctx);
+
+// The top row's columns: its header columns, then the top goods under a
+// new identity (quantity, price and amount as a line's, the batch, the
+// expiry or Null, the approval number where the type keeps it).
+QList<QPair<QString, Variant>> topRowColumns(const PostingContext &ctx);
+// Adds the top row to the set (in memory; the set's columns only).
+void addTopRow(Recordset &rows, const PostingContext &ctx);
 
 // The follow-up number: the prefix and the posted number from its fifth
 // character on.

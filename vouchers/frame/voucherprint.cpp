@@ -66,6 +66,10 @@ private:
             return totalInFigures(total());
         case PrintValue::OperatorName:
             return m_source.operatorName;
+        case PrintValue::TopUnit:
+            return m_source.topUnit;
+        case PrintValue::TopBatch:
+            return m_source.topBatch;
         }
         return QString();
     }

@@ -17,6 +17,7 @@ namespace VoucherFrame::VoucherPrint {
 struct Source
 {
     std::function<QString(int box)> box; // the text of txtdat(box)
+    QString topUnit, topBatch;          // the top goods' unit and batch, as shown
     clsSuperData *lines = nullptr;      // the voucher's line set
     QString companyName;                // shared value CompanyName
     QString operatorName;               // shared value OperatorName

@@ -50,6 +50,11 @@ enum class Resolve {
 // Input filter of a box.
 enum class Filter { Strict, Light, Decimal, SignedDecimal, None };
 
+// The rows of a voucher with top goods that a header field is written to
+// and read back from: the goods lines, the top row, or both. A voucher
+// without top goods writes every field into its lines.
+enum class WrittenTo { Lines, Top, Both };
+
 struct HeaderField
 {
     int box = 0;               // index in txtdat
@@ -66,13 +71,19 @@ struct HeaderField
     QString pickerTag;
     QString keptCode;          // column of the kept code (dwbm, ckbm, zybm)
     QString keptExtra;         // column of the kept extra (xkzh)
+    // The name the form keeps the code under, where two fields write one
+    // column (to different rows); empty: `keptCode`.
+    QString keptAs;
+    QString keptKey() const { return keptAs.isEmpty() ? keptCode : keptAs; }
     QString requiredMessage;   // posting refuses a blank box with it
     QString requiredTitle;     // its title; empty: "请注意"
+    int requiredStyle = 0;     // its message box style
     // Required only when this other box holds a non-zero number (the payment
     // method when something was paid); -1: always.
     int requiredWhenNonZero = -1;
     bool inBlankTest = false;  // part of the untouched-header test at closing
     bool showAsAmount = false; // shown "0.000", written as a number (0 when not one)
+    WrittenTo writtenTo = WrittenTo::Both;
 };
 
 // Checks of posting, in the order of `postChecks`.
@@ -82,6 +93,7 @@ enum class PostCheck {
     Date,       // "请录入正确的日期！"
     Lock,       // the month-end lock, when `monthEndLock`
     Header,     // each required header field, in the order of `header`
+    Top,        // the top goods: goods, batch, unit, quantity, price, conversion (TopGoodsSpec)
     NoLine,     // one row whose key column is empty: `noLineMessage`
     Lines,      // every line complete: `linesIncompleteMessage`
     LinesBatch, // every line has its batch (unless "非药品类"): `linesBatchMessage`
@@ -92,7 +104,9 @@ enum class PostCheck {
 // Conversion: a quantity that comes to nothing in the base unit (the unit
 // not in the conversion text, or its number 0) would be invisible to every
 // stock sum; refused with `conversionMessage`, focus the unit list.
-enum class LineCheck { Goods, Quantity, Price, Discount, Batch, Duplicate, Conversion };
+// QuantityAndPrice: either 0 refuses with `quantityMessage`, focus the
+// quantity box.
+enum class LineCheck { Goods, Quantity, Price, QuantityAndPrice, Discount, Batch, Duplicate, Conversion };
 
 // A refusal of a check: the message box's text, style and title, and where
 // the focus goes (a box of txtdat, -1 none). `openCalendar`: the date
@@ -106,6 +120,16 @@ struct Refusal
     QString focusControl;      // a control other than a box (ComboDj), by objectName
     bool openCalendar = false;
     bool renumber = false;
+
+    static Refusal of(const QString &message, int style, const QString &title, int focusBox = -1)
+    {
+        Refusal r;
+        r.message = message;
+        r.style = style;
+        r.title = title;
+        r.focusBox = focusBox;
+        return r;
+    }
 };
 
 struct LineMessage
@@ -135,8 +159,10 @@ struct LineEditorSpec
     PriceKind price = PriceKind::RecentPrices;
     BatchKind batch = BatchKind::Typed;
     bool expiry = true;        // expiry box and its calendar
+    bool expiryNullWhenEmpty = false; // an empty expiry box writes Null (else the column stays as it was)
     bool storeRecentPrices = true; // the recent prices kept in hpcodebar
-    QString quantityAfterBarcode = QStringLiteral("1");
+    QString quantityAfterBarcode = QStringLiteral("1"); // empty: the quantity box is left as it is
+    QString priceAfterBarcode;    // empty: the price box is left as it is
     QString unitSwitchFormat = QStringLiteral("0.000");
     QPoint expiryCalendarAt{1530, 4005};
     QList<LineCheck> checks{LineCheck::Goods, LineCheck::Quantity, LineCheck::Price, LineCheck::Batch};
@@ -179,6 +205,42 @@ struct LineEditorSpec
     bool plainDeleteQuestion = false;    // "真的删除吗？" through the plain MsgBox
     QString goodsPickerProgId = QString::fromLatin1(Pickers::Goods);
     QString goodsPickerMode = QStringLiteral("checkbox");
+    // Names and captions of the editor's controls where a type differs.
+    QString goodsButtonName = QStringLiteral("cmdHp");
+    QString goodsButtonCaption = QStringLiteral("药品(&H)");
+    QString unitListName = QStringLiteral("ComboDW");
+    QString expiryButtonName = QStringLiteral("cmdTime");
+};
+
+// The top goods of the assembly and splitting vouchers: one goods item above
+// the lines (the product assembled, the item split), with its own bar-code,
+// goods, quantity, price, batch and expiry boxes, its own unit list and
+// unit-change memory. While the voucher is edited it lives in the form only;
+// keeping a draft and posting write it as one row of its role (`cklx`)
+// beside the lines; opening a draft reads that row back and takes it out of
+// the line set, so that the next save writes exactly one again.
+struct TopGoodsSpec
+{
+    QString lineRole;          // cklx of the lines ("原料" in the assembly)
+    QString topRole;           // cklx of the top row ("成品")
+    int barcodeBox = 5, goodsBox = 6, quantityBox = 7, priceBox = 8;
+    int batchBox = 9;          // a typed batch; -1: the batch list from stock (`batchListName`)
+    int expiryBox = 10;        // -1: no expiry
+    QString buttonName;        // the goods picker button
+    QString buttonCaption;
+    QString pickerTag = QStringLiteral("basehp"); // asked as "basehp~" and the goods box's text
+    QString unitListName;
+    QString batchListName;
+    QString expiryButtonName = QStringLiteral("cmdTime");
+    QPoint expiryCalendarAt{225, 1935};
+    bool keepsApproval = false; // the top row carries the goods' approval number
+    // Posting's refusals of the top goods (PostCheck::Top), in this order;
+    // a focusBox or focusControl of -1 / empty leaves the focus.
+    Refusal goodsMissing;      // no goods name
+    Refusal batchMissing;      // no batch while the goods is not "非药品类"
+    Refusal unitMissing;
+    Refusal quantityZero = Refusal::of(QStringLiteral("数量不正确,请重新输入"), 0, QStringLiteral("请注意"), 7);
+    Refusal priceZero = Refusal::of(QStringLiteral("单价不正确,请重新输入"), 0, QStringLiteral("请注意"), 8);
 };
 
 // A printed text: a fixed text followed by a value read when the user
@@ -194,7 +256,9 @@ enum class PrintValue {
     OwnTelephone,
     TotalInCapitals,  // the lines' total in capital money text
     TotalInFigures,   // the lines' total, ".00" after a whole number
-    OperatorName      // the shared value OperatorName
+    OperatorName,     // the shared value OperatorName
+    TopUnit,          // the top goods' unit list (TopGoodsSpec)
+    TopBatch          // the top goods' batch box or list
 };
 
 struct PrintItem
@@ -310,6 +374,7 @@ struct VoucherTypeSpec
     // ones (an empty text keeps the check's own; an empty title "请注意").
     QMap<PostCheck, LineMessage> checkTexts;
     LineEditorSpec line;
+    std::optional<TopGoodsSpec> top;
     PrintSpec print;
     std::optional<FollowUpSpec> followUp;
     VoucherHooks hooks;
