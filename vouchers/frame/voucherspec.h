@@ -177,8 +177,8 @@ struct LineEditorSpec
     LineMessage duplicateMessageChange;
     LineMessage conversionMessage{QStringLiteral("单位换算不正确，请检查！"), 0, QStringLiteral("请注意")};
     bool signedQuantity = false; // the quantity box takes a minus sign in first place
-    // Part of the Duplicate check: the goods name and batch are on a posted
-    // voucher of the type already (a goods item's one opening line).
+    // Also refused by the Duplicate check: the goods name and batch are on
+    // a posted voucher of the type already (a goods item's one opening line).
     std::function<bool(const QString &name, const QString &batch)> alreadyPosted;
     QString deleteTitle = QStringLiteral("请确认");
     // Boxes of the line editor by role (-1: the editor has no such box; the
