@@ -131,6 +131,30 @@ void insertRaw(Connection &cn, const std::vector<VariantList> &rows)
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
+void postRaw(Connection &cn, const QString &columnList, const std::vector<VariantList> &rows, const QString &draftId)
+{
+    const int columns = rows.empty() ? 0 : int(rows.front().size());
+    const QString marks = QString("?, ").repeated(qMax(0, columns - 1)) + "?";
+    const QByteArray insert = QString("INSERT INTO warehouse (%1) VALUES (%2)").arg(columnList, marks).toUtf8();
+    const QByteArray id = draftId.toUtf8();
+    sqlite3 *db = cn.handle();
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr), db, "prepare");
+    for (const VariantList &row : rows) {
+        bindRow(st, row);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_stmt *del = nullptr;
+    check(sqlite3_prepare_v2(db, "DELETE FROM warehouse_cg WHERE djid = ?", -1, &del, nullptr), db, "prepare");
+    sqlite3_bind_text(del, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_step(del);
+    sqlite3_finalize(del);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+}
+
 Ledger &ledger()
 {
     static Ledger l;

@@ -53,6 +53,11 @@ QString ledgerUnit(int voucher);
 // The floor of writing lines: one prepared insert of every row in one
 // transaction, straight on SQLite.
 void insertRaw(Connection &cn, const std::vector<VariantList> &rows);
+// The floor of posting a draft: one prepared insert of the rows into
+// warehouse (`columnList` quoted and joined, as ledgerColumnList gives them)
+// and the delete of the draft's rows from warehouse_cg, in one transaction,
+// straight on SQLite.
+void postRaw(Connection &cn, const QString &columnList, const std::vector<VariantList> &rows, const QString &draftId);
 // Binds a row's values to the parameters 1, 2, … of a prepared statement
 // (numbers as doubles, everything else as text), as insertRaw does.
 void bindRow(sqlite3_stmt *st, const VariantList &row);

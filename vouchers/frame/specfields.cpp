@@ -70,6 +70,50 @@ HeaderField remark(int box, int maxLength)
     return f;
 }
 
+HeaderField partner(int box, const char *required)
+{
+    HeaderField f = picked(box, "dwmc", "往来单位(&W)", "cmdDw", Resolve::Base, Pickers::Partner, "dw");
+    baseTable(f, "BaseDW", "dwbm", "dwmc");
+    f.keptCode = QStringLiteral("dwbm");
+    if (required)
+        f.requiredMessage = QString::fromUtf8(required);
+    return f;
+}
+
+HeaderField account(int box, const char *column, const char *caption, const char *button, const char *category,
+                    const char *progId, const char *tag, const char *root)
+{
+    HeaderField f = picked(box, column, caption, button, Resolve::Account, progId, tag);
+    f.accountCategory = QString::fromUtf8(category);
+    f.accountRoot = QString::fromUtf8(root);
+    f.keptCode = QStringLiteral("zckmzc");
+    f.keptExtra = QStringLiteral("zckmmc");
+    return f;
+}
+
+HeaderField paymentMethod(int box, const char *caption, const char *button)
+{
+    HeaderField f = account(box, "fkfs", caption, button, "付款方式", Pickers::PaymentMethods, "fkfs", "资产合计");
+    f.keptCode = QStringLiteral("kmzc");
+    f.keptExtra = QStringLiteral("kmmc");
+    return f;
+}
+
+HeaderField fixedAsset(int box, const char *button)
+{
+    HeaderField f = account(box, "zcmc", "资产名称(&Z)", button, "固定资产", Pickers::FixedAssets, "gdzc", "资产合计");
+    f.accountCodeColumn = QStringLiteral("zcbm");
+    return f;
+}
+
+HeaderField amount(int box, const char *column, const char *caption, const char *shownFormat)
+{
+    HeaderField f = typed(box, column, caption, Filter::Decimal);
+    f.showAsAmount = true;
+    f.shownFormat = QString::fromUtf8(shownFormat);
+    return f;
+}
+
 QList<PrintItem> boxPairs(std::initializer_list<std::pair<const char *, int>> pairs)
 {
     QList<PrintItem> items;

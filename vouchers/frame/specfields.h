@@ -23,6 +23,23 @@ HeaderField inCharge(int box, int maxLength, Filter filter = Filter::Strict);
 // The summary.
 HeaderField remark(int box, int maxLength);
 
+// The money and asset vouchers' fields.
+// The trading partner ("dw"), keeping dwbm; refused when blank with
+// `required` (none: never).
+HeaderField partner(int box, const char *required = "请选择往来单位！");
+// An account of a category ("付款方式", "费用类型", "收入类型", "固定资产"),
+// picked (`tag`; the answer's root is `root`) or typed (ResolveAccount),
+// keeping its root and second-level names in zckmzc and zckmmc.
+HeaderField account(int box, const char *column, const char *caption, const char *button, const char *category,
+                    const char *progId, const char *tag, const char *root);
+// The payment method (fkfs, "fkfs"), its names in kmzc and kmmc.
+HeaderField paymentMethod(int box, const char *caption, const char *button);
+// A fixed asset (zcmc, "gdzc"), its code in zcbm.
+HeaderField fixedAsset(int box, const char *button);
+// An amount: digits and one point, "0.000" when left, written as a
+// number; a selected line shows it in `shownFormat` (empty: as stored).
+HeaderField amount(int box, const char *column, const char *caption, const char *shownFormat = "");
+
 // Printed header pairs: each label followed by the text of its box.
 QList<PrintItem> boxPairs(std::initializer_list<std::pair<const char *, int>> pairs);
 

@@ -20,22 +20,13 @@ GridColumn column(const char *field, const char *title, int width)
 
 QList<HeaderField> header(int remarkMaxLength)
 {
-    using namespace Fields;
-    HeaderField partner = picked(2, "dwmc", "往来单位(&W)", "cmdDw", Resolve::Base, Pickers::Partner, "dw");
-    baseTable(partner, "BaseDW", "dwbm", "dwmc");
-    partner.keptCode = QStringLiteral("dwbm");
+    HeaderField partner = Fields::partner(2);
     partner.keptExtra = QStringLiteral("xkzh");
-    partner.requiredMessage = QStringLiteral("请选择往来单位！");
-    HeaderField payment =
-        picked(5, "fkfs", "付款方式(&F)", "cmdFkfs", Resolve::Account, Pickers::PaymentMethods, "fkfs");
-    payment.accountCategory = QStringLiteral("付款方式");
-    payment.keptCode = QStringLiteral("kmzc");
-    payment.keptExtra = QStringLiteral("kmmc");
+    HeaderField payment = Fields::paymentMethod(5, "付款方式(&F)", "cmdFkfs");
     payment.requiredMessage = QStringLiteral("请输入付款方式！");
     payment.requiredWhenNonZero = 6;
-    HeaderField paid = typed(6, "fkje", "付款金额", Filter::Decimal);
-    paid.showAsAmount = true;
-    return {partner, warehouse(3), handler(4), payment, paid, inCharge(7, 100), remark(8, remarkMaxLength)};
+    return {partner, Fields::warehouse(3), Fields::handler(4), payment, Fields::amount(6, "fkje", "付款金额"),
+            Fields::inCharge(7, 100), Fields::remark(8, remarkMaxLength)};
 }
 
 QList<GridColumn> inboundGrid()

@@ -1,5 +1,6 @@
 #include "voucherform.h"
 
+#include "voucherfields.h"
 #include "voucherprint.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
@@ -77,12 +78,18 @@ public:
 
 VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work), m_spec(spec)
 {
+    LineEditorSpec &ls = m_spec.line;
+    if (!ls.fields.isEmpty()) {
+        // A line of fields has none of the goods editor's boxes.
+        ls.barcodeBox = ls.goodsBox = ls.quantityBox = ls.batchBox = ls.expiryBox = ls.infoBox = ls.priceBox = -1;
+        ls.expiry = false;
+    }
     buildControls();
     m_print = new PrintHost(this, PrintHost::Options{true, m_spec.print.saveLayout});
     m_print->setRefresh([this] { refresh(); });
     // The pickers' answers, by the tag each was asked with.
     m_pick = new PickerRequest(link());
-    for (const HeaderField &f : m_spec.header) {
+    for (const HeaderField &f : m_spec.header + m_spec.line.fields) {
         if (!f.pickerTag.isEmpty())
             m_pick->on(PickerRequest::answerTagOf(f.pickerTag),
                        [this, box = f.box](const PickerAnswer &a) { applySelect(*field(box), a); });
@@ -107,9 +114,11 @@ QString VoucherForm::shared(int number) const
 
 const HeaderField *VoucherForm::field(int box) const
 {
-    for (const HeaderField &f : m_spec.header) {
-        if (f.box == box)
-            return &f;
+    for (const QList<HeaderField> *list : {&m_spec.header, &m_spec.line.fields}) {
+        for (const HeaderField &f : *list) {
+            if (f.box == box)
+                return &f;
+        }
     }
     return nullptr;
 }
@@ -188,32 +197,119 @@ void VoucherForm::buildControls()
     m_editButtons << cmdDate;
     connect(cmdDate, &ButtonCore::Click, this, [this] { toggleCalendar(MonthViewRq, 1, m_spec.calendarAt); });
     place(cmdDate, m_boxes[1]);
-    for (const HeaderField &f : m_spec.header) {
-        QWidget *caption;
-        if (f.button) {
-            auto *b = makeButton(f.buttonName, f.caption);
-            m_editButtons << b;
-            const int box = f.box;
-            connect(b, &ButtonCore::Click, this, [this, box] {
-                if (const HeaderField *hf = field(box))
-                    callPicker(*hf);
-            });
-            caption = b;
-        } else {
-            caption = new QLabel(f.caption, this);
-        }
-        m_companion[f.box] = caption;
-        if (f.maxLength > 0)
-            m_boxes[f.box]->setMaxLength(f.maxLength);
-        place(caption, m_boxes[f.box]);
-    }
+    // In the order of the boxes (the spec's order is the order of the checks).
+    QList<HeaderField> fields = m_spec.header;
+    std::stable_sort(fields.begin(), fields.end(), [](const HeaderField &a, const HeaderField &b) { return a.box < b.box; });
+    for (const HeaderField &f : fields)
+        place(makeCaption(f), m_boxes[f.box]);
     root->addLayout(header);
     if (m_spec.top)
         buildTopGoods(root);
 
     // Line editor.
-    const LineEditorSpec &ls = m_spec.line;
     auto *editor = new QGridLayout;
+    if (m_spec.line.fields.isEmpty())
+        buildGoodsEditor(editor);
+    else
+        buildFieldEditor(editor);
+    root->addLayout(editor);
+
+    auto *CmdAdd = makeButton(QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
+    auto *CmdDel = makeButton(QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"));
+    auto *CmdChange = makeButton(QStringLiteral("CmdChange"), QStringLiteral("修改(&E)"));
+    connect(CmdAdd, &ButtonCore::Click, this, [this] { addLine(); });
+    connect(CmdDel, &ButtonCore::Click, this, [this] { deleteLine(); });
+    connect(CmdChange, &ButtonCore::Click, this, [this] { changeLine(); });
+    m_editButtons << CmdAdd << CmdDel << CmdChange;
+    auto *lineButtons = new QHBoxLayout;
+    lineButtons->addWidget(CmdAdd);
+    lineButtons->addWidget(CmdDel);
+    lineButtons->addWidget(CmdChange);
+    lineButtons->addStretch();
+    root->addLayout(lineButtons);
+
+    HFlexDat = new QTableView(this);
+    HFlexDat->setObjectName(QStringLiteral("HFlexDat"));
+    HFlexDat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    HFlexDat->setSelectionMode(QAbstractItemView::SingleSelection);
+    HFlexDat->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    HFlexDat->setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; } QHeaderView::section { background: #FFFFE0; }"));
+    HFlexDat->verticalHeader()->setDefaultSectionSize(Units::twipsToPixels(300));
+    HFlexDat->verticalHeader()->setFixedWidth(Units::twipsToPixels(200));
+    m_model = new RecordsetModel(this);
+    auto *titled = new TitledModel(this);
+    titled->setSourceModel(m_model);
+    HFlexDat->setModel(titled);
+    connect(HFlexDat->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
+        if (!m_filling && now.isValid()) {
+            m_gridRow = now.row() + 1;
+            selectLine();
+        }
+    });
+    root->addWidget(HFlexDat, 1);
+
+    auto *bottom = new QHBoxLayout;
+    LabJe = new QLabel(this);
+    LabJe->setObjectName(QStringLiteral("LabJe"));
+    QFont je = LabJe->font();
+    je.setPointSize(12);
+    LabJe->setFont(je);
+    LabJe->setStyleSheet(QStringLiteral("color: #0000C0;"));
+    bottom->addWidget(LabJe);
+    bottom->addStretch();
+    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
+    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("打印(&P)"));
+    CmdClose = makeButton(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
+    m_editButtons << cmdSave;
+    connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
+    connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
+    connect(CmdClose, &ButtonCore::Click, this, [this] { closeForm(); });
+    bottom->addWidget(cmdSave);
+    bottom->addWidget(cmdPrint);
+    bottom->addWidget(CmdClose);
+    root->addLayout(bottom);
+
+    auto makeCalendar = [this](const QString &name, int box) {
+        auto *c = new QCalendarWidget(this);
+        c->setObjectName(name);
+        c->setWindowFlags(Qt::Popup);
+        c->hide();
+        connect(c, &QCalendarWidget::clicked, this, [this, c](const QDate &d) { calendarChosen(c, d); });
+        connect(c, &QCalendarWidget::activated, this, [this, c](const QDate &d) { calendarChosen(c, d); });
+        Q_UNUSED(box);
+        return c;
+    };
+    MonthViewRq = makeCalendar(QStringLiteral("MonthViewRq"), 1);
+    MonthView1 = makeCalendar(QStringLiteral("MonthView1"), m_spec.line.expiryBox);
+
+    resize(Units::twipsToPixels(m_spec.size.width()), Units::twipsToPixels(m_spec.size.height()));
+}
+
+// The label or picker button that names a field's box.
+QWidget *VoucherForm::makeCaption(const HeaderField &f)
+{
+    QWidget *caption;
+    if (f.button) {
+        auto *b = makeButton(f.buttonName, f.caption);
+        m_editButtons << b;
+        const int box = f.box;
+        connect(b, &ButtonCore::Click, this, [this, box] {
+            if (const HeaderField *hf = field(box))
+                callPicker(*hf);
+        });
+        caption = b;
+    } else {
+        caption = new QLabel(f.caption, this);
+    }
+    m_companion[f.box] = caption;
+    if (f.maxLength > 0)
+        m_boxes[f.box]->setMaxLength(f.maxLength);
+    return caption;
+}
+
+void VoucherForm::buildGoodsEditor(QGridLayout *editor)
+{
+    const LineEditorSpec &ls = m_spec.line;
     auto *barcodeLabel = new QLabel(QStringLiteral("药品条形码:"), this);
     m_companion[ls.barcodeBox] = barcodeLabel;
     editor->addWidget(barcodeLabel, 0, 0);
@@ -282,76 +378,6 @@ void VoucherForm::buildControls()
         m_boxes[ls.infoBox]->setMaxLength(ls.infoMaxLength);
     editor->addWidget(infoLabel, 2, 2);
     editor->addWidget(m_boxes[ls.infoBox], 2, 3, 1, 3);
-    auto *CmdAdd = makeButton(QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
-    auto *CmdDel = makeButton(QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"));
-    auto *CmdChange = makeButton(QStringLiteral("CmdChange"), QStringLiteral("修改(&E)"));
-    connect(CmdAdd, &ButtonCore::Click, this, [this] { addLine(); });
-    connect(CmdDel, &ButtonCore::Click, this, [this] { deleteLine(); });
-    connect(CmdChange, &ButtonCore::Click, this, [this] { changeLine(); });
-    m_editButtons << CmdAdd << CmdDel << CmdChange;
-    auto *lineButtons = new QHBoxLayout;
-    lineButtons->addWidget(CmdAdd);
-    lineButtons->addWidget(CmdDel);
-    lineButtons->addWidget(CmdChange);
-    lineButtons->addStretch();
-    editor->addLayout(lineButtons, 3, 0, 1, 6);
-    root->addLayout(editor);
-
-    HFlexDat = new QTableView(this);
-    HFlexDat->setObjectName(QStringLiteral("HFlexDat"));
-    HFlexDat->setSelectionBehavior(QAbstractItemView::SelectRows);
-    HFlexDat->setSelectionMode(QAbstractItemView::SingleSelection);
-    HFlexDat->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    HFlexDat->setStyleSheet(QStringLiteral("QTableView { gridline-color: #E0E0E0; } QHeaderView::section { background: #FFFFE0; }"));
-    HFlexDat->verticalHeader()->setDefaultSectionSize(Units::twipsToPixels(300));
-    HFlexDat->verticalHeader()->setFixedWidth(Units::twipsToPixels(200));
-    m_model = new RecordsetModel(this);
-    auto *titled = new TitledModel(this);
-    titled->setSourceModel(m_model);
-    HFlexDat->setModel(titled);
-    connect(HFlexDat->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now) {
-        if (!m_filling && now.isValid()) {
-            m_gridRow = now.row() + 1;
-            selectLine();
-        }
-    });
-    root->addWidget(HFlexDat, 1);
-
-    auto *bottom = new QHBoxLayout;
-    LabJe = new QLabel(this);
-    LabJe->setObjectName(QStringLiteral("LabJe"));
-    QFont je = LabJe->font();
-    je.setPointSize(12);
-    LabJe->setFont(je);
-    LabJe->setStyleSheet(QStringLiteral("color: #0000C0;"));
-    bottom->addWidget(LabJe);
-    bottom->addStretch();
-    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
-    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("打印(&P)"));
-    CmdClose = makeButton(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
-    m_editButtons << cmdSave;
-    connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
-    connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
-    connect(CmdClose, &ButtonCore::Click, this, [this] { closeForm(); });
-    bottom->addWidget(cmdSave);
-    bottom->addWidget(cmdPrint);
-    bottom->addWidget(CmdClose);
-    root->addLayout(bottom);
-
-    auto makeCalendar = [this](const QString &name, int box) {
-        auto *c = new QCalendarWidget(this);
-        c->setObjectName(name);
-        c->setWindowFlags(Qt::Popup);
-        c->hide();
-        connect(c, &QCalendarWidget::clicked, this, [this, c](const QDate &d) { calendarChosen(c, d); });
-        connect(c, &QCalendarWidget::activated, this, [this, c](const QDate &d) { calendarChosen(c, d); });
-        Q_UNUSED(box);
-        return c;
-    };
-    MonthViewRq = makeCalendar(QStringLiteral("MonthViewRq"), 1);
-    MonthView1 = makeCalendar(QStringLiteral("MonthView1"), m_spec.line.expiryBox);
-
-    resize(Units::twipsToPixels(m_spec.size.width()), Units::twipsToPixels(m_spec.size.height()));
 }
 
 // ---------------------------------------------------------------- opening
@@ -402,7 +428,9 @@ void VoucherForm::openVoucher()
         m_djid = RowIdentity::next();
 
     const QString table = m_readOnly ? QStringLiteral("warehouse") : QStringLiteral("warehouse_cg");
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE djid = ?").arg(m_spec.line.columns.join(QStringLiteral(", ")), table);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE djid = ?").arg(m_spec.line.columns.join(QStringLiteral(", ")), table);
+    if (!m_spec.line.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_spec.line.orderBy;
     m_data.SetDataBatch(sql, {m_djid});
     if (!m_isNew && m_data.Rs()->RecordCount() == 0 && !m_readOnly) {
         // The draft is gone (posted or dropped meanwhile): a new voucher under
@@ -449,6 +477,8 @@ void VoucherForm::loadHeader()
         return rs.value(m_spec.hooks.storedColumn ? m_spec.hooks.storedColumn(column, rowType) : column);
     };
     for (const HeaderField &f : m_spec.header) {
+        if (f.column.isEmpty())
+            continue; // shown, not stored (a total)
         const int at = !m_spec.top || f.writtenTo == WrittenTo::Both ? firstPos
                        : f.writtenTo == WrittenTo::Top              ? topPos
                                                                     : linePos;
@@ -493,6 +523,8 @@ void VoucherForm::refresh()
     Recordset *rs = lines();
     if (!rs)
         return;
+    if (m_spec.printNeedsLine)
+        cmdPrint->setEnabled(rs->RecordCount() > 0);
     if (rs->RecordCount() == 0) {
         rs->AddNew();
         rs->setValue(QStringLiteral("djid"), m_djid);
@@ -502,11 +534,19 @@ void VoucherForm::refresh()
             rs->setValue(QStringLiteral("hpje"), 0.0);
         rs->Update();
     }
-    double sum = 0;
-    const int je = rs->FieldIndex(QStringLiteral("hpje"));
-    for (int r = 0; je >= 0 && r < rs->RecordCount(); ++r)
-        sum += rs->valueAt(r, je).toNumber();
-    LabJe->setText(vb::formatNumber(sum, QStringLiteral("#,##0.00")));
+    const LineEditorSpec &ls = m_spec.line;
+    QLineEdit *totalBox = m_boxes.value(ls.totalBox);
+    LabJe->setVisible(!totalBox && !ls.totalColumn.isEmpty());
+    if (!ls.totalColumn.isEmpty()) {
+        const QString total = vb::formatNumber(VoucherFields::total(*rs, ls.totalColumn), ls.totalFormat);
+        if (totalBox) {
+            m_filling = true;
+            totalBox->setText(total);
+            m_filling = false;
+        } else {
+            LabJe->setText(total);
+        }
+    }
 
     m_filling = true;
     m_model->setRecordset(m_data.Rs());
@@ -545,6 +585,11 @@ void VoucherForm::selectLine()
         return;
     clearTags(QString());
     rs->setAbsolutePosition(qBound(1, m_gridRow, rs->RecordCount()));
+    if (!m_spec.line.fields.isEmpty()) {
+        selectFieldLine();
+        clearTags(QStringLiteral("0"));
+        return;
+    }
     const LineEditorSpec &ls = m_spec.line;
     auto v = [rs](const char *c) { return rs->FieldIndex(QString::fromLatin1(c)) >= 0 ? rs->value(QString::fromLatin1(c)) : Variant(); };
     m_filling = true;
@@ -735,6 +780,10 @@ bool VoucherForm::lineChecksPass(bool adding)
 
 void VoucherForm::addLine()
 {
+    if (!m_spec.line.fields.isEmpty()) {
+        addFieldLine();
+        return;
+    }
     HandlerGuard guard(this);
     if (!guard || m_readOnly || !lines())
         return;
@@ -763,6 +812,10 @@ void VoucherForm::changeLine()
     HandlerGuard guard(this);
     if (!guard || m_readOnly || !lines())
         return;
+    if (!m_spec.line.fields.isEmpty()) {
+        changeFieldLine();
+        return;
+    }
     if (!lineChecksPass(false))
         return;
     VoucherLines::writeGoodsLine(*lines(), editorLine(), m_spec.line, false);
@@ -794,7 +847,18 @@ void VoucherForm::deleteLine()
             refresh();
         }
     }
-    m_boxes[m_spec.line.goodsBox]->setFocus();
+    if (QLineEdit *key = m_boxes.value(keyBox()))
+        key->setFocus();
+}
+
+// The box of the line's key column: the goods box, or the key field's.
+int VoucherForm::keyBox() const
+{
+    for (const HeaderField &f : m_spec.line.fields) {
+        if (f.column == m_spec.line.keyColumn)
+            return f.box;
+    }
+    return m_spec.line.goodsBox;
 }
 
 void VoucherForm::unitChosen(int position)
@@ -1008,6 +1072,8 @@ void VoucherForm::resolveHeader(const HeaderField &f)
     if (f.resolve == Resolve::Account) {
         m_kept[f.keptKey()] = top;
         m_kept[f.keptExtra] = level2;
+        if (!f.accountCodeColumn.isEmpty())
+            m_kept[f.accountCodeColumn] = code;
     } else if (f.resolve != Resolve::NameOnly) {
         if (!f.keptCode.isEmpty())
             m_kept[f.keptKey()] = r.code;
@@ -1065,8 +1131,10 @@ void VoucherForm::applySelect(const HeaderField &f, const PickerAnswer &answer)
     case Resolve::Account: {
         QString account;
         mOften::GetAccountNameByPath(part(2), part(1), account);
-        m_kept[f.keptKey()] = QStringLiteral("资产合计");
+        m_kept[f.keptKey()] = f.accountRoot;
         m_kept[f.keptExtra] = account;
+        if (!f.accountCodeColumn.isEmpty())
+            m_kept[f.accountCodeColumn] = part(0);
         box->setText(part(1));
         break;
     }
@@ -1099,12 +1167,20 @@ void VoucherForm::boxEnter(int index)
         topBoxEnter(index);
         return;
     }
-    if (index == ls.goodsBox)
+    if (index == ls.goodsBox) {
         resolveGoods();
-    else if (const HeaderField *f = field(index))
+    } else if (const HeaderField *f = field(index)) {
+        if (m_spec.enterResolvesPicked && !m_readOnly && !vb::Trim(m_boxes[index]->text()).isEmpty())
+            m_tags[index] = QStringLiteral("1"); // a picked text too
         resolveHeader(*f);
+    }
     if (isClosing())
         return;
+    if (!ls.fields.isEmpty()) {
+        if (QWidget *next = nextFieldBox(index))
+            next->setFocus();
+        return;
+    }
     // The Enter order: header boxes in turn, the remark to the bar code, then
     // the line editor's boxes round to the bar code again.
     QWidget *next = nullptr;
@@ -1179,8 +1255,8 @@ void VoucherForm::boxLeft(int index)
         return;
     }
     if ((index == ls.quantityBox || index == ls.priceBox || topAmount || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
-        m_filling = true;
-        box->setText(vb::formatNumber(vb::Val(t), QStringLiteral("0.000")));
+        m_filling = true; // a selected line's "1,234.50" is 1234.5
+        box->setText(vb::formatNumber(VoucherLines::numberOrZero(t), QStringLiteral("0.000")));
         m_filling = false;
     } else if (((ls.expiry && index == ls.expiryBox) || topExpiry) && !t.isEmpty() && !MonthView1->isVisible()) {
         m_filling = true;
@@ -1254,6 +1330,13 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
             return mOften::ContainsAnyChar(k->text(), CharSets::Full);
         if (filter == Filter::Light)
             return mOften::ContainsAnyChar(k->text(), CharSets::Basic);
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !m_readOnly && box->isReadOnly()
+            && m_spec.emptiedByDelete.contains(index))
+            box->clear();
         return false;
     }
     case QEvent::FocusIn:
@@ -1332,7 +1415,7 @@ PostingContext VoucherForm::context() const
     c.number = m_boxes[0]->text();
     c.dateText = m_boxes[1]->text();
     c.keptDateTime = m_keptDateTime;
-    for (const HeaderField &f : m_spec.header)
+    for (const HeaderField &f : m_spec.header + m_spec.line.fields)
         c.boxes[f.box] = m_boxes[f.box]->text();
     c.kept = m_kept;
     c.networkId = shared(HubSys::NetworkId);
@@ -1366,6 +1449,13 @@ void VoucherForm::post()
     HandlerGuard guard(this);
     if (!guard || m_readOnly || !lines())
         return;
+    // Typed header text not yet looked up is looked up before the checks.
+    for (const HeaderField &f : m_spec.header) {
+        if (f.resolve != Resolve::None && m_tags.value(f.box) == QStringLiteral("1"))
+            resolveHeader(f);
+        if (isClosing() || !lines())
+            return;
+    }
     const PostingContext ctx = context();
     if (auto r = VoucherPosting::check(ctx)) {
         showRefusal(*r);

@@ -32,6 +32,7 @@ class PrintHost;
 struct PickerAnswer;
 class QCalendarWidget;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -67,6 +68,9 @@ protected:
 private:
     void buildControls();
     KVTbutton::Button *makeButton(const QString &name, const QString &caption);
+    QWidget *makeCaption(const HeaderField &field);
+    void buildGoodsEditor(QGridLayout *editor);
+    void buildFieldEditor(QGridLayout *editor);
     void openVoucher();
     void loadHeader();
     void setDate(const QDate &day, bool withTime);
@@ -96,6 +100,14 @@ private:
     void pickGoods();
     void addPickedGoods(const QString &ids);
     void goodsPicked(const QString &ids);
+    int keyBox() const;
+
+    // The field line editor (the money and asset vouchers).
+    void selectFieldLine();
+    bool fieldChecksPass(const QList<FieldCheck> &checks, bool adding);
+    void addFieldLine();
+    bool changeFieldLine();
+    QWidget *nextFieldBox(int index) const;
 
     // Top goods (vouchertopgoods.cpp).
     void buildTopGoods(QVBoxLayout *root);

@@ -390,6 +390,10 @@ Posted post(const PostingContext &ctx, const std::function<void(const Posted &)>
         Transaction tx(*cn);
         if (mOften::IsVoucherNumberUsed(ctx.number))
             throw PostingRefused(numberUsed());
+        if (spec.hooks.checkAgain) {
+            if (auto r = spec.hooks.checkAgain(ctx))
+                throw PostingRefused(*r);
+        }
 
         // The lines with the header, column by column, into the ledger.
         QStringList names;

@@ -13,6 +13,7 @@
 #include "common/pickerrequest.h"
 #include "platform/variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -84,6 +85,13 @@ struct HeaderField
     bool inBlankTest = false;  // part of the untouched-header test at closing
     bool showAsAmount = false; // shown "0.000", written as a number (0 when not one)
     WrittenTo writtenTo = WrittenTo::Both;
+    // Account: the root a picker's answer gives (资产合计, 支出类, 收入类),
+    // and the column the account's code is kept in (zcbm); empty: not kept.
+    QString accountRoot = QStringLiteral("资产合计");
+    QString accountCodeColumn;
+    // A line field: the pattern its box shows a selected line's value in
+    // ("###,##0.00"); empty: the value as stored.
+    QString shownFormat;
 };
 
 // Checks of posting, in the order of `postChecks`.
@@ -137,6 +145,31 @@ struct LineMessage
     QString text;              // empty: no message, only the focus
     int style = 0;
     QString title;
+};
+
+struct PostingContext;
+
+// A check of the field line editor at Add or Change on the form's boxes
+// (trimmed; "1,234.50" is 1234.5). A failure shows the message (none: only
+// the focus) and puts the focus into the box; after a question (style 36)
+// only when the answer is Yes.
+struct FieldCheck
+{
+    enum Kind {
+        Filled,       // the box is not blank
+        Number,       // the box holds a number
+        NonZero,      // the box's value is not 0 (blank or no number counts 0)
+        EitherFilled, // the box or `otherBox` is not blank
+        Unique        // no other line holds the box's value in `column` (the code the
+                      // field keeps there, or its text), nor does `taken` know it
+    };
+    FieldCheck(Kind kind, int box, LineMessage message = {}) : kind(kind), box(box), message(std::move(message)) {}
+    Kind kind;
+    int box;
+    LineMessage message;
+    int otherBox = -1;
+    QString column;
+    std::function<bool(const QString &value, const PostingContext &form)> taken;
 };
 
 struct GridColumn
@@ -210,6 +243,24 @@ struct LineEditorSpec
     QString goodsButtonCaption = QStringLiteral("药品(&H)");
     QString unitListName = QStringLiteral("ComboDW");
     QString expiryButtonName = QStringLiteral("cmdTime");
+
+    // A line of plain fields (the money and asset vouchers): when not empty
+    // the editor is these boxes, each written into its column at Add and
+    // Change (VoucherFields), in place of the goods editor and its roles.
+    QList<HeaderField> fields;
+    QList<FieldCheck> fieldChecks;       // at Add; its Unique checks after the blank-line test
+    QList<FieldCheck> fieldChangeChecks; // at Change, also at Add on the blank line
+    int enterWrapTo = -1;                // Enter in the last box goes here; -1: the first line field
+    // Line values the fields cannot say (the asset line's value, the
+    // opening balance of two boxes): written after the fields, shown after them.
+    std::function<void(Recordset &line, const QHash<int, QString> &boxes)> writeLine;
+    std::function<void(Recordset &line, QHash<int, QString> &boxes)> showLine;
+    QString orderBy;                     // the column the lines are read in order of; empty: as stored
+    // The lines' total: `totalColumn` (a line without one adds nothing) in
+    // `totalBox` (-1: the label LabJe) in `totalFormat`; empty column: none.
+    QString totalColumn = QStringLiteral("hpje");
+    int totalBox = -1;
+    QString totalFormat = QStringLiteral("#,##0.00");
 };
 
 // The top goods of the assembly and splitting vouchers: one goods item above
@@ -301,8 +352,6 @@ struct FollowUpSpec
     QStringList copied;        // columns copied as they are from the posted row (before `fill`)
 };
 
-struct PostingContext;
-
 // Named hooks: what a member needs beyond data.
 struct VoucherHooks
 {
@@ -335,6 +384,9 @@ struct VoucherHooks
     // write, worked out where the form may still show messages. Its answer
     // reaches the transaction's hooks as PostingContext::prepared.
     std::function<std::any(const PostingContext &)> prepare;
+    // Checks run again inside the posting transaction, before anything is
+    // written: what another window may have posted meanwhile.
+    std::function<std::optional<Refusal>(const PostingContext &)> checkAgain;
 };
 
 struct VoucherTypeSpec
@@ -359,6 +411,9 @@ struct VoucherTypeSpec
     QString numberCaption = QStringLiteral("单号:");
     int announcePauseSeconds = 0;          // after the commit, before Net: a pause handling no message
     int numberMaxLength = 30;
+    bool enterResolvesPicked = false; // Enter resolves a box's text whatever its origin, a picked one too
+    QList<int> emptiedByDelete;       // locked boxes that Delete or Backspace empties in an editable form
+    bool printNeedsLine = false;      // cmdPrint disabled while the refresh finds no line
     QList<HeaderField> header; // boxes 2 on (0 and 1 are the frame's)
     QList<PostCheck> postChecks{PostCheck::Number, PostCheck::NumberUsed, PostCheck::Date, PostCheck::Lock,
                                 PostCheck::Header, PostCheck::NoLine, PostCheck::Lines};
