@@ -25,6 +25,8 @@ const QString GspFiles = QStringLiteral("~*|'\\");
 const QString Publishing = QStringLiteral("~'|");
 const QString DocumentTitle = QStringLiteral("/\"<>|");
 const QString ReceiveFolder = QStringLiteral("/\\:\"<>|");
+const QString Accounts = QStringLiteral("~`|';:\\");
+const QString CompanyDetails = QStringLiteral("~!*`^&_+|';:\"<>\\");
 } // namespace CharSets
 
 namespace mOften {

@@ -30,6 +30,10 @@ extern const QString Publishing;       // ~'|
 extern const QString DocumentTitle;    // /"<>|
 // The receive-folder setting.
 extern const QString ReceiveFolder;    // /backslash:"<>|
+// The chart of accounts editor's boxes.
+extern const QString Accounts;         // ~`|';:backslash
+// The company details: the full set without the at sign (e-mail addresses).
+extern const QString CompanyDetails;
 } // namespace CharSets
 
 // One (column name, value) pair and a list of pairs, in the order added.

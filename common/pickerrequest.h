@@ -49,6 +49,7 @@ inline constexpr char PurchaseTypes[] = "PlumeBaseJhlx.clsBaseJhLx";
 inline constexpr char GoodsModels[] = "PlumeBaseHpXh.clsBaseHpXh"; // "hpxh"
 inline constexpr char GoodsSpecs[] = "PlumeBaseHpGg.clsBaseHpGg";  // "hpgg"
 inline constexpr char ExchangeRates[] = "PlumeBaseHlXx.clsBaseHlXx";
+inline constexpr char Accounts[] = "PlumeBaseHjkm.clsBaseHjkm";   // "hjkm": the chart of accounts
 
 // The tag of the request that opens an editor to edit rather than pick.
 inline constexpr char EditTag[] = "窗体调用";

@@ -1,18 +1,22 @@
 #include "accounteditor.h"
 
 #include "accountrules.h"
+#include "common/rightsstring.h"
 #include "controls/MultiTree/multitree.h"
 #include "platform/rowidentity.h"
+#include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/condition.h"
 #include "shell/PlumeSuperData/connection.h"
 #include "shell/PlumeSuperData/recordset.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 
 const QString Table = QStringLiteral("BaseHjkm");
 const QString Cash = QStringLiteral("现金");
+const QString Bs = QStringLiteral("\\");
 
 EditorMessage msg(const QString &text, const char *title, int style, int focus = EditorMessage::Unchanged)
 {
@@ -28,18 +32,25 @@ QString firstId(const Condition &c)
     return sd.Rs()->Eof() ? QString() : sd.Rs()->value(0).toText();
 }
 
+// The path has the identity as one of its whole segments.
+bool hasSegment(const QString &path, const QString &id)
+{
+    return !id.isEmpty() && (Bs + path + Bs).contains(Bs + id + Bs);
+}
+
 } // namespace
 
 AccountEditor::AccountEditor(const EditorSpec &spec) : EditorFrame(spec)
 {
     m_tree = new MultiTree(this);
     m_tree->setObjectName(QStringLiteral("MultiTree1"));
-    m_tree->setPic1Visible(Variant(true));
-    m_tree->setPic2Visible(Variant(true));
-    m_tree->setPic3Visible(Variant(true));
-    m_tree->setPic4Visible(Variant(false));
+    m_tree->setPic1Visible(Variant(m_spec.treeButtons[0]));
+    m_tree->setPic2Visible(Variant(m_spec.treeButtons[1]));
+    m_tree->setPic3Visible(Variant(m_spec.treeButtons[2]));
+    m_tree->setPic4Visible(Variant(m_spec.treeButtons[3]));
     m_tree->setLabelEdit(1); // names are edited only after the tree's own add
-    m_tree->setOLEDropMode(0);
+    m_tree->setOLEDragMode(m_spec.account.moves ? 1 : 0);
+    m_tree->setOLEDropMode(m_spec.account.moves ? 1 : 0);
     setListControl(m_tree);
     connect(m_tree, &MultiTree::SelectItem, this,
             [this](const QString &, const QString &id, const QString &, const QString &, int) { onSelectItem(id); });
@@ -54,39 +65,59 @@ AccountEditor::AccountEditor(const EditorSpec &spec) : EditorFrame(spec)
     onCommand(CmdDel, [this] { remove(); });
 }
 
+void AccountEditor::applyMode()
+{
+    EditorFrame::applyMode();
+    const QString right = m_spec.account.pickEditRight;
+    m_treeEditable = editMode() || right.isEmpty() || RightsString::allows(sysText(HubSys::OperatorRights), right);
+    CmdAdd->setEnabled(m_treeEditable);
+    for (int i = 0; i < 3; ++i) {
+        if (QToolButton *b = m_tree->button(i))
+            b->setVisible(m_treeEditable && m_spec.treeButtons[i]);
+    }
+    const int moves = m_spec.account.moves && m_treeEditable ? 1 : 0;
+    m_tree->setOLEDragMode(moves);
+    m_tree->setOLEDropMode(moves);
+}
+
 void AccountEditor::reload(int command, const QString &id)
 {
     const AccountSpec &a = m_spec.account;
     if (m_rs && m_rs->isOpen())
         m_rs->Close();
-    if (const QString root = firstId(Condition::equals(QStringLiteral("Kmmc"), a.top) && Condition::isEmpty(QStringLiteral("Kmzl")));
-        !root.isEmpty())
-        m_root = root;
-    // The category accounts, their descendants by whole leading segments
-    // (an identity may begin another), and the cash accounts where the
-    // member shows them.
-    Condition rows = Condition::never();
-    if (!m_root.isEmpty()) {
-        for (const QString &name : a.categories) {
-            const QString cat = firstId(Condition::equals(QStringLiteral("Kmzl"), m_root)
-                                        && Condition::equals(QStringLiteral("Kmmc"), name));
-            if (cat.isEmpty())
-                continue;
-            const QString below = AccountRules::storedPath(cat, m_root);
-            rows |= Condition::equals(QStringLiteral("MyID"), cat) || Condition::equals(QStringLiteral("Kmzl"), below)
-                    || Condition::startsWith(QStringLiteral("Kmzl"), below + QLatin1Char('\\'));
+    // The whole chart, or the category accounts, their descendants by whole
+    // leading segments (an identity may begin another) and the cash
+    // accounts where the member shows them.
+    Condition rows;
+    if (!wholeChart()) {
+        if (const QString root = firstId(Condition::equals(QStringLiteral("Kmmc"), a.top) && Condition::isEmpty(QStringLiteral("Kmzl")));
+            !root.isEmpty())
+            m_root = root;
+        rows = Condition::never();
+        if (!m_root.isEmpty()) {
+            for (const QString &name : a.categories) {
+                const QString cat = firstId(Condition::equals(QStringLiteral("Kmzl"), m_root)
+                                            && Condition::equals(QStringLiteral("Kmmc"), name));
+                if (cat.isEmpty())
+                    continue;
+                const QString below = AccountRules::storedPath(cat, m_root);
+                rows |= Condition::equals(QStringLiteral("MyID"), cat) || Condition::equals(QStringLiteral("Kmzl"), below)
+                        || Condition::startsWith(QStringLiteral("Kmzl"), below + Bs);
+            }
+            if (a.cash)
+                rows |= Condition::equals(QStringLiteral("Kmmc"), Cash);
         }
-        if (a.cash)
-            rows |= Condition::equals(QStringLiteral("Kmmc"), Cash);
     }
     m_listData.SetDataBatch(QStringLiteral("SELECT %1 FROM %2").arg(m_spec.listColumns, Table) + rows.where()
                                 + QStringLiteral(" ORDER BY KmBm, rowid"),
                             rows.params());
     m_rs = m_listData.Rs();
     // Paths relative to the top account, in memory only.
-    const int path = m_rs->FieldIndex(QStringLiteral("Kmzl"));
-    for (int r = 0; r < m_rs->RecordCount(); ++r)
-        m_rs->setValueAt(r, path, AccountRules::relativePath(m_rs->textAt(r, path), m_root));
+    if (!m_root.isEmpty()) {
+        const int path = m_rs->FieldIndex(QStringLiteral("Kmzl"));
+        for (int r = 0; r < m_rs->RecordCount(); ++r)
+            m_rs->setValueAt(r, path, AccountRules::relativePath(m_rs->textAt(r, path), m_root));
+    }
     if (m_rs->RecordCount() > 0)
         m_rs->MoveFirst();
     const bool empty = m_rs->RecordCount() == 0;
@@ -118,6 +149,11 @@ QString AccountEditor::selectedId() const
     return shownId();
 }
 
+QString AccountEditor::categoryPath() const
+{
+    return m_tree->Path();
+}
+
 void AccountEditor::onSelectItem(const QString &id)
 {
     if (listEmpty())
@@ -125,13 +161,17 @@ void AccountEditor::onSelectItem(const QString &id)
     setShownId(id);
     if (!onShownRecord())
         return;
-    box(1)->setText(m_rs->value(QStringLiteral("KmBm")).toText());
-    box(2)->setText(m_rs->value(QStringLiteral("Kmmc")).toText());
+    for (int i = 1; i < boxCount(); ++i)
+        box(i)->setText(stored(m_spec.boxes.at(i - 1).column).toText());
 }
 
 std::optional<QString> AccountEditor::answerText()
 {
-    if (!onShownRecord() || m_rs->value(m_spec.account.answerWhen).toText().trimmed().isEmpty())
+    if (!onShownRecord())
+        return std::nullopt;
+    if (m_spec.account.answerNames)
+        return m_tree->FullPath();
+    if (m_rs->value(m_spec.account.answerWhen).toText().trimmed().isEmpty())
         return std::nullopt;
     return m_rs->value(QStringLiteral("KmBm")).toText().trimmed() + QLatin1Char('~')
            + m_rs->value(QStringLiteral("Kmmc")).toText().trimmed() + QLatin1Char('~')
@@ -150,21 +190,17 @@ void AccountEditor::focusList()
 
 bool AccountEditor::hasRight(const QString &id, QChar letter) const
 {
-    if (id.isEmpty())
-        return false;
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT HjPower FROM BaseHjkm WHERE MyID = ?"), {Variant(id)});
-    return !sd.Rs()->Eof() && AccountRules::hasRight(sd.Rs()->value(0).toText(), letter);
+    return AccountRules::HasAccountRight(id, letter);
 }
 
 bool AccountEditor::hasStoredChildren(const QString &id) const
 {
     // Every stored row counts, whether its node was ever opened or not; the
     // MyID must be a whole segment of the path.
-    const QString k = QStringLiteral("Kmzl"), bs = QStringLiteral("\\");
-    const Condition below = Condition::equals(k, id) || Condition::startsWith(k, id + bs)
-                            || Condition::contains(k, bs + id + bs)
-                            || Condition::sql(QStringLiteral("substr(Kmzl, -?) = ?"), {Variant(int(id.size()) + 1), Variant(bs + id)});
+    const QString k = QStringLiteral("Kmzl");
+    const Condition below = Condition::equals(k, id) || Condition::startsWith(k, id + Bs)
+                            || Condition::contains(k, Bs + id + Bs)
+                            || Condition::sql(QStringLiteral("substr(Kmzl, -?) = ?"), {Variant(int(id.size()) + 1), Variant(Bs + id)});
     clsSuperData sd;
     sd.SetData(QStringLiteral("SELECT count(*) FROM BaseHjkm") + below.where(), below.params());
     return sd.Rs()->value(0).toInt32() > 0;
@@ -181,9 +217,17 @@ QString AccountEditor::nextFreeCode() const
     return AccountRules::nextFreeCode(codes);
 }
 
-bool AccountEditor::apply(Kind kind, const QString &id, const QString &code, const QString &name,
-                          const QString &relativePath)
+AccountEditor::Values AccountEditor::boxValues() const
 {
+    Values out;
+    for (int i = 1; i < boxCount(); ++i)
+        out.append({m_spec.boxes.at(i - 1).column, Variant(boxText(i))});
+    return out;
+}
+
+bool AccountEditor::apply(Kind kind, const QString &id, const Values &values, const QString &relativePath)
+{
+    // Column names come from the member's spec, never from typing.
     try {
         Connection &cn = *ProcessConnection::get();
         switch (kind) {
@@ -192,18 +236,69 @@ bool AccountEditor::apply(Kind kind, const QString &id, const QString &code, con
             sd.SetData(QStringLiteral("SELECT count(*) FROM BaseHjkm WHERE MyID = ?"), {Variant(id)});
             if (sd.Rs()->value(0).toInt32() > 0)
                 return false;
-            cn.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, Kmzl, KmBm, Kmmc, Ykzj, HjPower, kmjm) "
-                                      "VALUES (?, ?, ?, ?, '', ?, '')"),
-                       {Variant(id), Variant(AccountRules::storedPath(relativePath, m_root)), Variant(code),
-                        Variant(name), Variant(AccountRules::FullRights)});
+            // The text columns the editor keeps start empty.
+            Values row{{QStringLiteral("KmBm"), Variant(QString())},
+                       {QStringLiteral("Kmmc"), Variant(QString())},
+                       {QStringLiteral("Ykzj"), Variant(QString())},
+                       {QStringLiteral("kmjm"), Variant(QString())}};
+            for (const auto &v : values) {
+                auto at = std::find_if(row.begin(), row.end(),
+                                       [&v](const auto &r) { return r.first.compare(v.first, Qt::CaseInsensitive) == 0; });
+                if (at != row.end())
+                    at->second = v.second;
+            }
+            QStringList names{QStringLiteral("MyID"), QStringLiteral("Kmzl"), QStringLiteral("HjPower")};
+            VariantList params{Variant(id), Variant(AccountRules::storedPath(relativePath, m_root)),
+                               Variant(AccountRules::FullRights)};
+            for (const auto &r : row) {
+                names << r.first;
+                params << r.second;
+            }
+            cn.Execute(QStringLiteral("INSERT INTO BaseHjkm (%1) VALUES (%2)")
+                           .arg(names.join(QStringLiteral(", ")), QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                       params);
             return true;
         }
-        case Kind::Change:
-            return cn.Execute(QStringLiteral("UPDATE BaseHjkm SET KmBm = ?, Kmmc = ? WHERE MyID = ?"),
-                              {Variant(code), Variant(name), Variant(id)}) > 0;
+        case Kind::Change: {
+            QStringList sets;
+            VariantList params;
+            for (const auto &v : values) {
+                sets << v.first + QStringLiteral(" = ?");
+                params << v.second;
+            }
+            params << Variant(id);
+            return cn.Execute(QStringLiteral("UPDATE BaseHjkm SET %1 WHERE MyID = ?").arg(sets.join(QStringLiteral(", "))),
+                              params)
+                   > 0;
+        }
         case Kind::Delete:
             return cn.Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID = ?"), {Variant(id)}) > 0;
         }
+    } catch (const DataError &e) {
+        saveFailed(e.message());
+    }
+    return false;
+}
+
+bool AccountEditor::storeMove(const QString &id)
+{
+    // The tree rewrote the paths of the moved account and of every account
+    // below it in the working copy; each one is stored, all or none.
+    try {
+        Connection &cn = *ProcessConnection::get();
+        Transaction tx(cn);
+        const int idAt = m_rs->FieldIndex(QStringLiteral("MyID"));
+        const int pathAt = m_rs->FieldIndex(QStringLiteral("Kmzl"));
+        for (int r = 0; r < m_rs->RecordCount(); ++r) {
+            const QString rowId = m_rs->textAt(r, idAt);
+            const QString path = m_rs->textAt(r, pathAt);
+            if (rowId != id && !hasSegment(path, id))
+                continue;
+            cn.Execute(QStringLiteral("UPDATE BaseHjkm SET Kmzl = ? WHERE MyID = ?"),
+                       {Variant(AccountRules::storedPath(path, m_root)), Variant(rowId)});
+        }
+        tx.commit();
+        return true;
     } catch (const DataError &e) {
         saveFailed(e.message());
     }
@@ -228,14 +323,22 @@ void AccountEditor::announce(const QString &command, const QString &id)
 
 bool AccountEditor::memberCheck(bool adding)
 {
-    if (boxText(1).isEmpty() || boxText(2).isEmpty()) {
-        message(msg(QString::fromUtf8(adding ? "请输入完整信息" : "请输入完整记录"), "提示信息", 64));
+    const AccountSpec &a = m_spec.account;
+    const int codeBox = m_spec.boxOf(QStringLiteral("KmBm")), nameBox = m_spec.boxOf(QStringLiteral("Kmmc"));
+    const EditorMessage &incomplete = adding ? a.incompleteAdd : a.incompleteChange;
+    if (!incomplete.silent() && (boxText(codeBox).isEmpty() || boxText(nameBox).isEmpty())) {
+        message(incomplete);
         return false;
     }
     const QString id = selectedId();
-    if (!hasRight(id, adding ? QLatin1Char('F') : QLatin1Char('C'))) {
-        message(msg(QString::fromUtf8(adding ? "此科目为系统建立，不能增加！" : "此科目为系统建立，不能修改！"),
-                    "请注意:", 64));
+    if (adding) {
+        if (!hasRight(id, QLatin1Char('F'))) {
+            message(a.addRefused);
+            return false;
+        }
+    } else if (!hasRight(id, QLatin1Char('C'))
+               && (a.changeNeedsRight || boxText(nameBox) != stored(QStringLiteral("Kmmc")).toText())) {
+        message(msg(QStringLiteral("此科目为系统建立，不能修改！"), "请注意:", 64));
         return false;
     }
     return true;
@@ -243,12 +346,14 @@ bool AccountEditor::memberCheck(bool adding)
 
 void AccountEditor::add()
 {
+    if (!m_treeEditable)
+        return;
     if (!listEmpty())
         onShownRecord();
     if (!runSteps(m_spec.addSteps, true))
         return;
     const QString id = newId();
-    if (!apply(Kind::Add, id, boxText(1), boxText(2), m_tree->Path())) {
+    if (!apply(Kind::Add, id, boxValues(), m_tree->Path())) {
         reload(0, QString());
         return;
     }
@@ -258,17 +363,15 @@ void AccountEditor::add()
 
 void AccountEditor::change()
 {
-    if (!onShownRecord())
-        return;
-    if (boxText(1) == stored(QStringLiteral("KmBm")).toText() && boxText(2) == stored(QStringLiteral("Kmmc")).toText())
+    if (!onShownRecord() || unchanged())
         return;
     const QString id = currentId();
     if (gone(id))
         return;
     if (!runSteps(m_spec.changeSteps, false))
         return;
-    // Changed meanwhile or not, the typed code and name (trimmed) win.
-    if (!apply(Kind::Change, id, boxText(1), boxText(2))) {
+    // Changed meanwhile or not, the typed texts (trimmed) win.
+    if (!apply(Kind::Change, id, boxValues())) {
         reload(2, id);
         return;
     }
@@ -288,10 +391,10 @@ void AccountEditor::remove()
         return;
     }
     if (hasStoredChildren(id)) {
-        message(msg(QStringLiteral("此项目包含有子项,不能删除！"), "提示信息", 64));
+        message(m_spec.account.hasChildren);
         return;
     }
-    if (message(EditorMessages::confirmDelete()) == 7)
+    if (message(m_spec.account.confirmDelete) == 7)
         return;
     if (!apply(Kind::Delete, id)) {
         reload(2, id);
@@ -303,7 +406,11 @@ void AccountEditor::remove()
 
 void AccountEditor::onBeforeAddItem(MultiTreeAddRequest &r)
 {
-    // The category accounts are fixed: no new top item.
+    if (!m_treeEditable) {
+        r.Cancel = true;
+        return;
+    }
+    // No new top item (the categories, or the chart's top accounts, are fixed).
     const QString parent = r.AddPathMyID.section(QLatin1Char('\\'), -1);
     const bool allowed = r.Lv > 1 && hasRight(parent, QLatin1Char('F'))
                          && !(m_spec.account.cash && r.AddPath == Cash);
@@ -317,7 +424,8 @@ void AccountEditor::onBeforeAddItem(MultiTreeAddRequest &r)
 
 void AccountEditor::onAfterAddItem(const QString &text, const QString &id, const QString &path)
 {
-    if (!apply(Kind::Add, id, nextFreeCode(), text, path))
+    if (!apply(Kind::Add, id, {{QStringLiteral("KmBm"), Variant(nextFreeCode())}, {QStringLiteral("Kmmc"), Variant(text)}},
+               path))
         return;
     setPending(QStringLiteral("1"), id);
     reload(0, QString());
@@ -325,23 +433,30 @@ void AccountEditor::onAfterAddItem(const QString &text, const QString &id, const
 
 void AccountEditor::onChangeItem(const QString &text, const QString &id)
 {
-    const bool deleting = m_treeEditKind == QLatin1String("3");
+    const QString kind = m_treeEditKind;
     m_treeEditKind = QStringLiteral("2");
-    if (deleting) {
+    if (kind == QLatin1String("3")) {
         if (apply(Kind::Delete, id))
             announce(QStringLiteral("3"), id);
         return;
     }
-    // A rename: the row keeps its code and takes the new name.
-    QString code;
-    if (gotoId(id))
-        code = m_rs->value(QStringLiteral("KmBm")).toText();
-    if (apply(Kind::Change, id, code, text))
+    if (kind == QLatin1String("move")) {
+        // Said with the drop target's name: nothing of it changed.
+        if (storeMove(m_moved))
+            announce(QStringLiteral("2"), m_moved);
+        return;
+    }
+    // A rename: the row takes the new name.
+    if (apply(Kind::Change, id, {{QStringLiteral("Kmmc"), Variant(text)}}))
         announce(QStringLiteral("2"), id);
 }
 
 void AccountEditor::onDelItem(MultiTreeDelRequest &r)
 {
+    if (!m_treeEditable) {
+        r.Cancel = true;
+        return;
+    }
     if (hasStoredChildren(r.MyID)) {
         r.Cancel = true;
         message(msg(QStringLiteral("此项录包含子项,不能删除"), "提示信息", 64));
@@ -361,8 +476,12 @@ void AccountEditor::onDelItem(MultiTreeDelRequest &r)
 
 void AccountEditor::onDragDrop(MultiTreeDropRequest &r)
 {
-    if (!hasRight(r.DragMyID, QLatin1Char('Y')) || !hasRight(r.DropMyID, QLatin1Char('F'))) {
+    if (!m_treeEditable || !hasRight(r.DragMyID, QLatin1Char('Y')) || !hasRight(r.DropMyID, QLatin1Char('F')))
         r.Cancel = true;
+    if (r.Cancel) {
         message(msg(QStringLiteral("不能移动到项目的记录下"), "提示信息", 64));
+        return;
     }
+    m_treeEditKind = QStringLiteral("move");
+    m_moved = r.DragMyID;
 }

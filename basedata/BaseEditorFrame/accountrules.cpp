@@ -1,5 +1,8 @@
 #include "accountrules.h"
 
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/recordset.h"
+
 namespace AccountRules {
 
 bool hasRight(const QString &power, QChar letter)
@@ -7,6 +10,16 @@ bool hasRight(const QString &power, QChar letter)
     const QString key = QString(letter) + QLatin1Char('=');
     const int at = int(power.indexOf(key, 0, Qt::CaseInsensitive));
     return at >= 0 && at + 2 < power.size() && power.at(at + 2) == QLatin1Char('1');
+}
+
+bool HasAccountRight(const QString &idOrPath, QChar letter)
+{
+    const QString id = idOrPath.section(QLatin1Char('\\'), -1);
+    if (id.isEmpty())
+        return false;
+    clsSuperData sd;
+    sd.SetData(QStringLiteral("SELECT HjPower FROM BaseHjkm WHERE MyID = ?"), {Variant(id)});
+    return !sd.Rs()->Eof() && hasRight(sd.Rs()->value(0).toText(), letter);
 }
 
 QString nextFreeCode(const QSet<QString> &codes)

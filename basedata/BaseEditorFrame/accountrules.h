@@ -17,6 +17,11 @@ inline const QString FullRights = QStringLiteral("D=1;C=1;F=1;Y=1");
 // case) is "1". An empty string, or one without the letter, grants nothing.
 bool hasRight(const QString &power, QChar letter);
 
+// The right of a stored account of BaseHjkm: `idOrPath` is its MyID, or a
+// path whose part after the last "\" is. No such account, or an empty or
+// Null HjPower, grants nothing.
+bool HasAccountRight(const QString &idOrPath, QChar letter);
+
 // The lowest four-digit code from "0001" to "9999" that none of `codes`
 // is (exact comparison); empty when all are taken.
 QString nextFreeCode(const QSet<QString> &codes);

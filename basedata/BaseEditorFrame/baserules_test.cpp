@@ -4,6 +4,8 @@
 #include "accountrules.h"
 #include "exchangerate.h"
 
+#include "shell/PlumeSuperData/connection.h"
+
 #include <gtest/gtest.h>
 
 TEST(AccountRules, RightsCodesAndPaths)
@@ -21,6 +23,7 @@ TEST(AccountRules, RightsCodesAndPaths)
     EXPECT_EQ(AccountRules::nextFreeCode({}), QStringLiteral("0001"));
     // Codes that are not exactly four digits never block an automatic one.
     EXPECT_EQ(AccountRules::nextFreeCode({"0001", "02", "0003", "A002"}), QStringLiteral("0002"));
+    EXPECT_EQ(AccountRules::nextFreeCode({"0001", "0002", "0003", "0005"}), QStringLiteral("0004"));
     QSet<QString> all;
     for (int n = 1; n <= 9999; ++n)
         all.insert(QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
@@ -38,6 +41,24 @@ TEST(AccountRules, RightsCodesAndPaths)
     }
     EXPECT_EQ(AccountRules::storedPath(QStringLiteral("A\\B"), QStringLiteral("R")), QStringLiteral("R\\A\\B"));
     EXPECT_EQ(AccountRules::storedPath(QString(), QStringLiteral("R")), QStringLiteral("R"));
+}
+
+TEST(AccountRules, StoredAccountsRights)
+{
+    ProcessConnection::get()->Execute(QStringLiteral(
+        "INSERT INTO BaseHjkm (MyID, Kmmc, Kmzl, HjPower) VALUES ('A', '资产', '', 'D=0;C=1;F=1'), "
+        "('B', '现金', 'A', NULL), ('C', '银行', 'A', ''), ('AB', '工行', 'A\\C', 'D=1;C=1;F=1;Y=1')"));
+    struct Case { const char *idOrPath; char letter; bool granted; };
+    const Case cases[] = {
+        {"A", 'C', true}, {"A", 'D', false},   // "D=0"
+        {"A", 'Y', false},                     // a letter missing from the flags
+        {"B", 'D', false}, {"C", 'D', false},  // Null and empty flags
+        {"A\\C\\AB", 'Y', true},               // a path: its last part is the identity
+        {"AB\\A", 'Y', false}, {"A\\", 'C', false},
+        {"X", 'D', false}, {"", 'D', false}};  // no such account
+    for (const Case &c : cases)
+        EXPECT_EQ(AccountRules::HasAccountRight(QString::fromLatin1(c.idOrPath), QLatin1Char(c.letter)), c.granted)
+            << c.idOrPath << " " << c.letter;
 }
 
 TEST(ExchangeRate, TextsAndExchangeValue)

@@ -50,6 +50,8 @@ QString editorCharSet(BoxChars chars)
         return CharSets::Full;
     case BoxChars::Basic:
         return CharSets::Basic;
+    case BoxChars::Accounts:
+        return CharSets::Accounts;
     case BoxChars::None:
         break;
     }
@@ -371,7 +373,7 @@ int EditorFrame::nextBox(int index) const
 
 bool EditorFrame::refusedKey(int index, const QString &text) const
 {
-    const BoxChars chars = index == 0 ? BoxChars::Full : m_spec.boxes.at(index - 1).typed;
+    const BoxChars chars = index == 0 ? m_spec.locateTyped : m_spec.boxes.at(index - 1).typed;
     return !text.isEmpty() && mOften::ContainsAnyChar(text, editorCharSet(chars));
 }
 
@@ -380,7 +382,7 @@ void EditorFrame::boxEdited(int index)
     if (m_settingText)
         return;
     QLineEdit *e = box(index);
-    const BoxChars emptied = index == 0 ? BoxChars::Full : m_spec.boxes.at(index - 1).emptied;
+    const BoxChars emptied = index == 0 ? m_spec.locateEmptied : m_spec.boxes.at(index - 1).emptied;
     const QString t = e->text().trimmed();
     bool clear = mOften::ContainsAnyChar(t, editorCharSet(emptied));
     const QString raw = e->text();

@@ -24,7 +24,8 @@ struct EditorMessage
 enum class BoxChars {
     None,
     Basic, // tilde, vertical bar, apostrophe
-    Full   // the seventeen characters of code and name boxes
+    Full,  // the seventeen characters of code and name boxes
+    Accounts // the chart of accounts: tilde, back quote, vertical bar, apostrophe, semicolon, colon, backslash
 };
 
 // What a box holds beyond its character set.
@@ -78,14 +79,44 @@ enum class StaleRule { Never, Always, NamedRows, NetworkNamedRows };
 // What Delete checks before asking.
 enum class DeleteCheck { None, SameRowAlways, SameRowNetwork, RereadNetwork };
 
-// The account subtrees (accounteditor.h): the part of the chart of
-// accounts below a top account.
+// Messages shared by every editor.
+namespace EditorMessages {
+inline EditorMessage confirmDelete()
+{
+    return {QStringLiteral("真的删除吗？"), QStringLiteral("请确认"), 36, EditorMessage::Unchanged};
+}
+inline EditorMessage remoteRow()
+{
+    return {QStringLiteral("不能删除及修改远程数据！"), QStringLiteral("提示信息"), 0, EditorMessage::Unchanged};
+}
+} // namespace EditorMessages
+
+// The account editors (accounteditor.h): the part of the chart of accounts
+// below a top account, or the whole chart.
 struct AccountSpec
 {
-    QString top;               // the top account's name
+    QString top;               // the top account's name; empty: the whole chart
     QStringList categories;    // its children shown as the tree's top items
     bool cash = false;         // also every "现金" account, with nothing added below it
     QString answerWhen;        // the column that must not be empty for Select
+    // Select answers the account's path of names from the top level down
+    // (the chart of accounts picker) instead of code~name~path.
+    bool answerNames = false;
+    bool moves = false;        // accounts can be dragged under another
+    // Change of an account without the right C is refused; false: only when
+    // its name changes (the code, short name and note stay changeable).
+    bool changeNeedsRight = true;
+    // In pick mode adding and the tree's add, delete and move need this
+    // right code of the operator (OperatorRights); else the tree is
+    // read-only. Empty: always allowed.
+    QString pickEditRight;
+    // The member's own words; an empty text skips the check (the member's
+    // Required rules say it instead).
+    EditorMessage incompleteAdd{QStringLiteral("请输入完整信息"), QStringLiteral("提示信息"), 64, EditorMessage::Unchanged};
+    EditorMessage incompleteChange{QStringLiteral("请输入完整记录"), QStringLiteral("提示信息"), 64, EditorMessage::Unchanged};
+    EditorMessage addRefused{QStringLiteral("此科目为系统建立，不能增加！"), QStringLiteral("请注意:"), 64, EditorMessage::Unchanged};
+    EditorMessage hasChildren{QStringLiteral("此项目包含有子项,不能删除！"), QStringLiteral("提示信息"), 64, EditorMessage::Unchanged};
+    EditorMessage confirmDelete = EditorMessages::confirmDelete();
 };
 
 struct EditorSpec
@@ -109,6 +140,8 @@ struct EditorSpec
     QString leafColumn;
     QString locateColumn;
     QString locateTip;
+    BoxChars locateTyped = BoxChars::Full;   // the locate box (box 0)
+    BoxChars locateEmptied = BoxChars::Full;
     bool batch = false;      // SetDataBatch: writes saved with UpdateBatch
     bool hasRowId = true;    // MyID made at add (false: the code is the identity)
     QString netWord;         // the table word of Net; empty: no notices
@@ -170,15 +203,3 @@ struct EditorSpec
         return QLatin1Char('~') + printColumns.join(QLatin1Char('~')) + QLatin1Char('~');
     }
 };
-
-// Messages shared by every editor.
-namespace EditorMessages {
-inline EditorMessage confirmDelete()
-{
-    return {QStringLiteral("真的删除吗？"), QStringLiteral("请确认"), 36, EditorMessage::Unchanged};
-}
-inline EditorMessage remoteRow()
-{
-    return {QStringLiteral("不能删除及修改远程数据！"), QStringLiteral("提示信息"), 0, EditorMessage::Unchanged};
-}
-} // namespace EditorMessages

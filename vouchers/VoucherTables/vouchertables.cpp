@@ -8,7 +8,9 @@ using T = Schema::ColumnType;
 
 namespace {
 
-// The 65 columns of a voucher line.
+// The 65 columns of a voucher line. The two money amounts default to 0: a
+// voucher that writes one of them leaves the other at 0, so sums of
+// fkje - fyje over its rows need no Null test.
 QList<Column> voucherLineColumns()
 {
     const QList<Column> cols = {
@@ -19,7 +21,7 @@ QList<Column> voucherLineColumns()
         {"ckbm", T::Text, {}},     {"ckmc", T::Text, {}},     {"cklx", T::Text, {}},
         {"fhckbm", T::Text, {}},   {"fhckmc", T::Text, {}},   {"fhcklx", T::Text, {}},
         {"zybm", T::Text, {}},     {"zymc", T::Text, {}},     {"fjr", T::Text, {}},
-        {"fkfs", T::Text, {}},     {"fkje", T::Double, {}},   {"kmzc", T::Text, {}},
+        {"fkfs", T::Text, {}},     {"fkje", T::Double, "0"},   {"kmzc", T::Text, {}},
         {"kmmc", T::Text, {}},     {"bz", T::Text, {}},
         {"hpbm", T::Text, {}},     {"hpmc", T::Text, {}},     {"hpgg", T::Text, {}},
         {"hpcd", T::Text, {}},     {"hpdw", T::Text, {}},     {"hpmaindw", T::Text, {}},
@@ -28,7 +30,7 @@ QList<Column> voucherLineColumns()
         {"shpsl", T::Double, {}},  {"shpdj", T::Double, {}},  {"ph", T::Text, {}},
         {"hpyxq", T::Date, {}},    {"hpcxq", T::Double, {}},  {"hppzwh", T::Text, {}},
         {"hpyszl", T::Text, {}},   {"hpcodebar", T::Text, {}}, {"hpxx", T::Text, {}},
-        {"fylx", T::Text, {}},     {"fyje", T::Double, {}},   {"zcbm", T::Text, {}},
+        {"fylx", T::Text, {}},     {"fyje", T::Double, "0"},   {"zcbm", T::Text, {}},
         {"zcmc", T::Text, {}},     {"zckmzc", T::Text, {}},   {"zckmmc", T::Text, {}},
         {"fkbm", T::Text, {}},     {"fybm", T::Text, {}},     {"ysrq", T::Date, {}},
         {"lv", T::Text, {}},       {"hgz", T::Text, {}},      {"zcsb", T::Text, {}},

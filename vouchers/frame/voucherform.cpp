@@ -1,5 +1,6 @@
 #include "voucherform.h"
 
+#include "handover.h"
 #include "voucherfields.h"
 #include "voucherprint.h"
 
@@ -19,7 +20,6 @@
 #include "shell/PlumeSuperData/recordsetmodel.h"
 
 #include "platform/messagebox.h"
-#include "platform/rowidentity.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 
@@ -43,7 +43,6 @@ using KVTbutton::Button;
 namespace {
 
 const QString Attention = QStringLiteral("请注意");
-const QString ReadOnlyTag = QStringLiteral("不可修改");
 const QString NonDrug = QStringLiteral("非药品类");
 const QColor Yellow = Units::vbColor(0xE0FFFF);
 
@@ -393,17 +392,8 @@ void VoucherForm::start()
 
 void VoucherForm::openVoucher()
 {
-    // The tag: "~" and an identity opens that draft; "不可修改", "~" and an
-    // identity the posted voucher; any other tag a new voucher.
-    const QString tag = link()->CallTag();
-    const QStringList parts = tag.split(QLatin1Char('~'));
-    QString mode = tag;
-    m_djid.clear();
-    if (parts.size() == 2) {
-        mode = vb::Trim(parts.at(0));
-        m_djid = vb::Trim(parts.at(1));
-    }
-    m_readOnly = mode == ReadOnlyTag;
+    const HandOver handOver = splitHandOver(link()->CallTag());
+    m_readOnly = handOver.readOnly;
 
     m_filling = true;
     const QDateTime now = vb::now();
@@ -423,22 +413,9 @@ void VoucherForm::openVoucher()
         m_boxes[i]->setReadOnly(m_readOnly || m_spec.lockedBoxes.contains(i));
 
     m_boxes[0]->setText(nextNumber(QString()));
-    m_isNew = m_djid.isEmpty();
-    if (m_isNew)
-        m_djid = RowIdentity::next();
-
-    const QString table = m_readOnly ? QStringLiteral("warehouse") : QStringLiteral("warehouse_cg");
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE djid = ?").arg(m_spec.line.columns.join(QStringLiteral(", ")), table);
-    if (!m_spec.line.orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + m_spec.line.orderBy;
-    m_data.SetDataBatch(sql, {m_djid});
-    if (!m_isNew && m_data.Rs()->RecordCount() == 0 && !m_readOnly) {
-        // The draft is gone (posted or dropped meanwhile): a new voucher under
-        // a new identity, so nothing is written under the old one.
-        m_isNew = true;
-        m_djid = RowIdentity::next();
-        m_data.SetDataBatch(sql, {m_djid});
-    }
+    const OpenedVoucher opened = openLines(m_data, m_spec.line.columns, handOver, m_spec.line.orderBy);
+    m_djid = opened.djid;
+    m_isNew = opened.isNew;
     m_filling = false;
     if (!m_isNew && m_data.Rs()->RecordCount() > 0)
         loadHeader();

@@ -151,6 +151,21 @@ bool areLinesComplete(Recordset &lines, bool withPrice)
     return true;
 }
 
+bool areLinesFilled(Recordset &lines, const QStringList &required, const QStringList &nonZero)
+{
+    bool filled = true;
+    for (lines.MoveFirst(); filled && !lines.Eof(); lines.MoveNext()) {
+        for (const QString &c : required)
+            filled = filled && !blank(lines.value(c));
+        for (const QString &c : nonZero) {
+            const Variant v = lines.value(c);
+            filled = filled && !v.isEmptyOrNull() && v.toNumber() != 0;
+        }
+    }
+    lines.MoveFirst();
+    return filled;
+}
+
 namespace {
 
 std::optional<Refusal> stepCheck(const PostingContext &ctx, PostCheck step)
@@ -190,17 +205,24 @@ std::optional<Refusal> stepCheck(const PostingContext &ctx, PostCheck step)
         break;
     case PostCheck::NoLine: {
         Recordset &lines = *ctx.lines;
+        if (lines.RecordCount() == 0)
+            return refusal(spec.noLineMessage, spec.noLineFocus);
         if (lines.RecordCount() == 1) {
             lines.MoveFirst();
-            if (blank(lines.value(spec.line.keyColumn)))
+            const Variant key = lines.value(spec.line.keyColumn);
+            if (spec.noLineOnlyEmptyText ? key.isText() && key.toText().isEmpty() : blank(key))
                 return refusal(spec.noLineMessage, spec.noLineFocus);
         }
         break;
     }
-    case PostCheck::Lines:
-        if (!areLinesComplete(*ctx.lines, spec.linesNeedPrice))
+    case PostCheck::Lines: {
+        const bool complete = spec.line.requiredColumns.isEmpty()
+                                  ? areLinesComplete(*ctx.lines, spec.linesNeedPrice)
+                                  : areLinesFilled(*ctx.lines, spec.line.requiredColumns, spec.line.nonZeroColumns);
+        if (!complete)
             return refusal(spec.linesIncompleteMessage, spec.linesIncompleteFocus);
         break;
+    }
     case PostCheck::LinesBatch:
         if (!areBatchesComplete(*ctx.lines))
             return refusal(spec.linesBatchMessage, spec.linesBatchFocus);

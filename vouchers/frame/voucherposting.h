@@ -77,6 +77,10 @@ bool areBatchesComplete(Recordset &lines);
 // No line holds a quantity (hpsl not 0) that is 0 in the base unit.
 bool areConversionsSound(Recordset &lines);
 
+// Every line holds each of `required` (neither Null nor blank) and each of
+// `nonZero` (neither Null nor 0). The set goes back to its first row.
+bool areLinesFilled(Recordset &lines, const QStringList &required, const QStringList &nonZero);
+
 // The header columns and their values, in writing order, of the lines or
 // of the top row (types with top goods: the fields written to that kind
 // of row, and its role in cklx).

@@ -127,7 +127,7 @@ PrintRequest request(const PrintSpec &spec, const Source &source)
     r.columnTitles = spec.columnTitles;
     r.fields = spec.fields;
     r.title1 = source.companyName + spec.title1;
-    r.title2 = source.companyName + spec.title2;
+    r.title2 = spec.companyInTitle2 ? source.companyName + spec.title2 : spec.title2;
     r.name = values.text(spec.name);
     r.foot1 = values.texts(spec.foot1);
     r.foot2 = values.texts(spec.foot2);

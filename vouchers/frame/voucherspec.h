@@ -102,7 +102,7 @@ enum class PostCheck {
     Lock,       // the month-end lock, when `monthEndLock`
     Header,     // each required header field, in the order of `header`
     Top,        // the top goods: goods, batch, unit, quantity, price, conversion (TopGoodsSpec)
-    NoLine,     // one row whose key column is empty: `noLineMessage`
+    NoLine,     // no row, or one row whose key column is empty: `noLineMessage`
     Lines,      // every line complete: `linesIncompleteMessage`
     LinesBatch, // every line has its batch (unless "非药品类"): `linesBatchMessage`
     Conversion  // no line with a quantity but none in the base unit: `conversionMessage`
@@ -261,6 +261,12 @@ struct LineEditorSpec
     QString totalColumn = QStringLiteral("hpje");
     int totalBox = -1;
     QString totalFormat = QStringLiteral("#,##0.00");
+    // Lines that are not goods lines (the grid vouchers): the columns every
+    // line must hold (neither Null nor blank) and the amounts that may be
+    // neither Null nor 0. When `requiredColumns` is set these replace the
+    // goods rules of the Lines check.
+    QStringList requiredColumns;
+    QStringList nonZeroColumns;
 };
 
 // The top goods of the assembly and splitting vouchers: one goods item above
@@ -329,6 +335,7 @@ struct PrintSpec
     QString layoutKey;         // printformat's DjLx
     QString title1;            // after CompanyName in the first title
     QString title2;            // after CompanyName in the second title
+    bool companyInTitle2 = true; // false: the second title is title2 alone
     QList<PrintItem> header;   // label, value, label, value, …
     QStringList columnTitles;  // one per field
     QString fields;            // "~hpmc~…~"
@@ -418,6 +425,11 @@ struct VoucherTypeSpec
     QList<PostCheck> postChecks{PostCheck::Number, PostCheck::NumberUsed, PostCheck::Date, PostCheck::Lock,
                                 PostCheck::Header, PostCheck::NoLine, PostCheck::Lines};
     QString noLineMessage = QStringLiteral("请录入原始数据！");
+    // NoLine refuses a lone line whose key column is blank (Null or blanks);
+    // with `noLineOnlyEmptyText` only one whose key column is exactly the
+    // empty text, so a Null key (the untouched blank line of the grid
+    // vouchers) passes on to the Lines check.
+    bool noLineOnlyEmptyText = false;
     int noLineFocus = 10;
     QString linesIncompleteMessage;
     int linesIncompleteFocus = 11;

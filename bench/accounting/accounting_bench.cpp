@@ -1,0 +1,269 @@
+// The accounting vouchers and the chart of accounts on the shared ledger of
+// a million warehouse rows:
+//   Post       VoucherPosting::post of a 50-line accounting voucher through
+//              the grid voucher frame's spec: the checks' number look-up
+//              again, the lines with the header into warehouse, the draft
+//              deleted (floor: one prepared insert of the 50 lines and the
+//              delete of the draft, in one transaction)
+//   OpenDraft  the accounting voucher opening a 50-line draft (form, lines,
+//              grid), closed untimed
+//   OpenChart  the chart of accounts editor opening 5,000 accounts (form,
+//              rows, tree), closed untimed
+// Goals, one line each after the table:
+//   ratio accounting/post <suite / floor> goal 2
+//   time accounting/open-draft <ms> goal 100
+//   time accounting/open-chart <ms> goal 300
+// Run: scripts/bench accounting_bench.
+
+#include "vouchers/GridVoucherFrame/gridvoucherform.h"
+#include "vouchers/PlumeWorkDjJzpz/accountingspec.h"
+#include "vouchers/frame/voucherposting.h"
+
+#include "basedata/BaseEditorFrame/accounteditor.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+
+#include "platform/progid.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+void registerPlumeBaseHjkm();
+
+namespace {
+
+constexpr int Lines = 50;
+constexpr int Accounts = 5000;
+const QString DraftId = QStringLiteral("BENCHJZPZ");
+const QString Number = QStringLiteral("JZPZ209912311");
+
+struct Fixture
+{
+    std::unique_ptr<clsMemory> hub;
+    GridVoucherFrame::GridVoucherSpec spec;
+    QStringList columns;
+    std::vector<VariantList> lines; // the draft's rows in the spec's column order
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    if (f.hub)
+        return f;
+    Bench::Ledger &l = Bench::ledger();
+    f.hub = std::make_unique<clsMemory>();
+    f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
+    f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+    f.spec = AccountingVoucher::spec();
+    f.columns = f.spec.voucher.line.columns;
+    for (int i = 0; i < Lines; ++i) {
+        VariantList row;
+        for (const QString &c : std::as_const(f.columns)) {
+            const QString k = c.toLower();
+            if (k == QLatin1String("djid"))
+                row << DraftId;
+            else if (k == QLatin1String("myid"))
+                row << QStringLiteral("BENCHJZ%1").arg(i);
+            else if (k == QLatin1String("djlx"))
+                row << QStringLiteral("记帐凭证");
+            else if (k == QLatin1String("djbm"))
+                row << Number;
+            else if (k == QLatin1String("djrq"))
+                row << QStringLiteral("2099-12-31 10:00:00");
+            else if (k == QLatin1String("zcbm"))
+                row << QStringLiteral("资产");
+            else if (k == QLatin1String("zcmc") || k == QLatin1String("zckmmc"))
+                row << QStringLiteral("现金");
+            else if (k == QLatin1String("fkje"))
+                row << Variant(i % 2 == 0 ? 12.5 : 0.0);
+            else if (k == QLatin1String("fyje"))
+                row << Variant(i % 2 == 1 ? 12.5 : 0.0);
+            else if (k == QLatin1String("hpxx"))
+                row << QStringLiteral("摘要%1").arg(i);
+            else if (k == QLatin1String("zybm"))
+                row << QStringLiteral("ZY1");
+            else if (k == QLatin1String("zymc"))
+                row << QStringLiteral("张三");
+            else
+                row << QString();
+        }
+        f.lines.push_back(row);
+    }
+    // Leftovers of an interrupted run.
+    l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?"),
+                         {DraftId, DraftId});
+    return f;
+}
+
+QString columnList() { return fixture().columns.join(QStringLiteral(", ")); }
+QString marks() { return QString("?, ").repeated(fixture().columns.size() - 1) + "?"; }
+
+// Writes the draft into warehouse_cg (untimed).
+void writeDraft()
+{
+    Connection &cn = *Bench::ledger().encrypted;
+    Transaction tx(cn);
+    for (const VariantList &row : fixture().lines)
+        cn.Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(columnList(), marks()), row);
+    tx.commit();
+}
+
+// Removes what a posting wrote (untimed).
+void undoPosting()
+{
+    Bench::ledger().encrypted->Execute(
+        QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?"), {DraftId, DraftId});
+}
+
+void PostSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        clsSuperData draft;
+        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(columnList()), {DraftId});
+        VoucherFrame::PostingContext ctx;
+        ctx.spec = &f.spec.voucher;
+        ctx.djid = DraftId;
+        ctx.number = Number;
+        ctx.dateText = QStringLiteral("2099-12-31");
+        ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+        ctx.boxes[2] = QStringLiteral("张三");
+        ctx.kept[QStringLiteral("zybm")] = QStringLiteral("ZY1");
+        ctx.companyId = QStringLiteral("U1");
+        ctx.networkId = QStringLiteral("N1");
+        ctx.lines = draft.Rs().get();
+        state.ResumeTiming();
+        VoucherFrame::VoucherPosting::post(ctx, {});
+        state.PauseTiming();
+        draft.setRs(nullptr);
+        undoPosting();
+        state.ResumeTiming();
+    }
+}
+
+void PostFloor(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    sqlite3 *db = Bench::ledger().encrypted->handle();
+    const QByteArray insert = QStringLiteral("INSERT INTO warehouse (%1) VALUES (%2)").arg(columnList(), marks()).toUtf8();
+    const QByteArray draftId = DraftId.toUtf8();
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr);
+        for (const VariantList &row : f.lines) {
+            Bench::bindRow(st, row);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_stmt *del = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM warehouse_cg WHERE djid = ?", -1, &del, nullptr);
+        sqlite3_bind_text(del, 1, draftId.constData(), int(draftId.size()), SQLITE_TRANSIENT);
+        sqlite3_step(del);
+        sqlite3_finalize(del);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        undoPosting();
+        state.ResumeTiming();
+    }
+}
+
+void OpenDraftSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    writeDraft();
+    int shown = 0;
+    for (auto _ : state) {
+        f.hub->SetStore(7, 0, QStringLiteral("~") + DraftId);
+        auto *form = new GridVoucherFrame::GridVoucherForm(f.spec);
+        form->start();
+        shown = form->lines()->RecordCount();
+        state.PauseTiming();
+        // Closing stores the draft; the same rows again.
+        form->closeForm();
+        delete form;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = shown;
+    undoPosting();
+}
+
+// 5,000 accounts: ten top accounts with 499 below each, in three levels.
+void writeChart()
+{
+    Connection &cn = *Bench::ledger().encrypted;
+    cn.Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCHKM%'"));
+    Transaction tx(cn);
+    for (int i = 0; i < Accounts; ++i) {
+        const int top = i / 500, inTop = i % 500;
+        QString path;
+        if (inTop > 0) {
+            path = QStringLiteral("BENCHKM%1").arg(top * 500);
+            if (inTop > 20)
+                path += QStringLiteral("\\BENCHKM%1").arg(top * 500 + 1 + inTop % 20);
+        }
+        cn.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl, HjPower, kmjm, Ykzj) VALUES (?, ?, ?, ?, ?, '', '')"),
+                   {QStringLiteral("BENCHKM%1").arg(i), QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("科目%1").arg(i), path, QStringLiteral("D=1;C=1;F=1;Y=1")});
+    }
+    tx.commit();
+}
+
+void OpenChartSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    writeChart();
+    registerPlumeBaseHjkm();
+    int rows = 0;
+    for (auto _ : state) {
+        f.hub->SetStore(8, 0, QStringLiteral("窗体调用"));
+        auto *object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(QStringLiteral("PlumeBaseHjkm.clsBaseHjkm")));
+        auto *form = object->formAs<AccountEditor>();
+        rows = form->list()->RecordCount();
+        state.PauseTiming();
+        form->closeForm();
+        delete form;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["accounts"] = rows;
+    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCHKM%'"));
+}
+
+} // namespace
+
+BENCHMARK(PostSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenDraftSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenChartSuite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
+        qputenv("PLUME_HUB", QByteArray("plume-accounting-bench-") + QByteArray::number(::getpid()));
+    QApplication app(argc, argv);
+    fixture(); // the ledger, the hub and the draft rows before any timed loop
+    Bench::ratioGoal("accounting/post", "PostSuite", "PostFloor", 2);
+    Bench::timeGoal("accounting/open-draft", "OpenDraftSuite", 100);
+    Bench::timeGoal("accounting/open-chart", "OpenChartSuite", 300);
+    const int status = Bench::run(argc, argv);
+    fixture().hub.reset();
+    return status;
+}
