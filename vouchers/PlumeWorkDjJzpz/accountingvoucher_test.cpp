@@ -144,13 +144,13 @@ TEST_F(AccountingVoucherTest, PostingMovesTheLinesAndAnnouncesAfterwards)
     draftLine("D", "d1", QStringLiteral("资产"), QStringLiteral("现金"), 100.0, Variant());
     draftLine("D", "d2", QStringLiteral("负债"), QStringLiteral("应付"), Variant(), 100.0);
     int postedAtNet = -1;
-    QObject::connect(hub.get(), &clsMemory::Message, [&](const QString &label, const Variant &, const Variant &, const Variant &) {
+    onSaid = [&](const QString &label) {
         if (HubLabel::is(label, HubLabel::Net)) {
             clsSuperData sd;
             sd.SetData(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = 'D'"));
             postedAtNet = sd.Rs()->value(0).toInt32();
         }
-    });
+    };
     run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\nexpect-text txtdat_0 JZPZ-D\nexpect-text txtdat_1 2023-05-20\n"
                        "expect-text txtdat_2 张三\nexpect-text txtdat_3 草稿\nset txtdat_0 JZPZ202306011\n"
                        "answer Yes\nclick CmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n")

@@ -57,8 +57,8 @@ protected:
 
     void TearDown() override
     {
-        if (form())
-            delete form();
+        if (opened())
+            delete opened();
         vb::setClock({});
     }
 
@@ -75,14 +75,16 @@ protected:
             {QString::number(++m_stockRows), kind, code, name, batch, quantity, quantity, unit, batch});
     }
 
+    // The form created last (of any voucher frame), and as the voucher form.
+    ComponentForm *opened() const { return object ? object->form() : nullptr; }
     VoucherFrame::VoucherForm *form() const { return object ? object->formAs<VoucherFrame::VoucherForm>() : nullptr; }
-    QString hwnd() const { return QString::number(form()->link()->hwnd()); }
+    QString hwnd() const { return QString::number(opened()->link()->hwnd()); }
 
     bool formGone()
     {
         return TestEnv::waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !form();
+            return !opened();
         });
     }
 
