@@ -3,6 +3,8 @@
 #include "basedata/BaseEditorFrame/accounteditor.h"
 
 #include "controls/MultiTree/multitree.h"
+#include "print/PrintPanel/frmprint.h"
+#include "print/PrintPanel/printhost.h"
 #include "platform/progid.h"
 #include "scenario.h"
 #include "shell/PlumeMemory/clsmemory.h"
@@ -193,4 +195,41 @@ TEST_F(ChartOfAccountsTest, PickingAnswersThePathOfNamesAndEditingNeedsTheCharts
     hub->setSys(HubSys::OperatorRights, QStringLiteral("B73=1"));
     run(QStringLiteral("create %1 hjkm\nwindow frmBaseHjkm\nexpect-enabled CmdAdd 1\nexpect-visible Picture1_1 1\n").arg(ProgId));
     EXPECT_EQ(form()->tree()->OLEDropMode(), 1);
+}
+
+// The whole chart is printed; the locate text only heads the page. The
+// preview's close gives the form back and reloads the chart.
+TEST_F(ChartOfAccountsTest, PrintsTheWholeChartWithTheLocateTextInTheHeader)
+{
+    seed();
+    hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
+    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nset txtDat_0 0001\nclick CmdPrint\n").arg(ProgId));
+    FrmPrint *p = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
+            p = f;
+    ASSERT_NE(p, nullptr);
+    const PrintDocument &doc = p->document();
+    EXPECT_EQ(doc.header, (QStringList{QStringLiteral("索引编号："), QStringLiteral("0001")}));
+    EXPECT_EQ(doc.records->RecordCount(), 9);
+    EXPECT_EQ(doc.title1, QStringLiteral("本公司"));
+    EXPECT_EQ(doc.title2, QStringLiteral("会计科目"));
+    EXPECT_EQ(p->state().documentType, QStringLiteral("会计科目"));
+    EXPECT_EQ(p->state().selectedFields.join('~'), QStringLiteral("kmbm~kmmc~kmjm"));
+    EXPECT_FALSE(form()->isEnabled());
+    ProcessConnection::get()->Execute(QStringLiteral(
+        "INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl, HjPower) VALUES ('B2', '2001', '应付', 'B1', 'D=1;C=1;F=1;Y=1')"));
+    p->close();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->isEnabled() && !PrintHost::busy(); }));
+    EXPECT_EQ(form()->list()->RecordCount(), 10);
+    // With an empty locate box the header says all accounts.
+    run(QStringLiteral("set txtDat_0 \"\"\nclick CmdPrint\n"));
+    bool shown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible()) {
+            EXPECT_EQ(f->document().header, (QStringList{QStringLiteral("索引编号："), QStringLiteral("所有会计科目")}));
+            f->close();
+            shown = true;
+        }
+    EXPECT_TRUE(shown);
 }
