@@ -32,7 +32,6 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -154,28 +153,12 @@ void PostSuite(benchmark::State &state)
 void PostFloor(benchmark::State &state)
 {
     Fixture &f = fixture();
-    sqlite3 *db = Bench::ledger().encrypted->handle();
-    const QByteArray insert = QStringLiteral("INSERT INTO warehouse (%1) VALUES (%2)").arg(columnList(), marks()).toUtf8();
-    const QByteArray draftId = DraftId.toUtf8();
+    Connection &cn = *Bench::ledger().encrypted;
     for (auto _ : state) {
         state.PauseTiming();
         writeDraft();
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, insert.constData(), -1, &st, nullptr);
-        for (const VariantList &row : f.lines) {
-            Bench::bindRow(st, row);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_stmt *del = nullptr;
-        sqlite3_prepare_v2(db, "DELETE FROM warehouse_cg WHERE djid = ?", -1, &del, nullptr);
-        sqlite3_bind_text(del, 1, draftId.constData(), int(draftId.size()), SQLITE_TRANSIENT);
-        sqlite3_step(del);
-        sqlite3_finalize(del);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        Bench::postRaw(cn, columnList(), f.lines, DraftId);
         state.PauseTiming();
         undoPosting();
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 
 #include "gridvoucherrules.h"
 
+#include "vouchers/frame/formposting.h"
 #include "vouchers/frame/handover.h"
 #include "vouchers/frame/voucherprint.h"
 
@@ -418,27 +419,8 @@ void GridVoucherForm::post()
         EditGrid1->setFocus();
         return;
     }
-    const qint32 hwnd = link()->hwnd();
-    try {
-        VoucherPosting::post(context(), [this, hwnd](const Posted &posted) {
-            // The drafts are gone: the form holds no set, so closing writes nothing.
-            m_data.setRs(nullptr);
-            VoucherPosting::announce(
-                posted, m_spec.voucher,
-                [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                    say(label, one, two, three);
-                },
-                [this] { return !isClosing(); }, Variant(hwnd));
-        });
-    } catch (const PostingRefused &e) {
-        showRefusal(e.refusal);
-        return;
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
-        if (lines())
-            return; // rolled back: the voucher stays as it was
-    }
-    closeForm();
+    if (postFromForm(*this, m_data, context(), [this](const Refusal &r) { showRefusal(r); }))
+        closeForm();
 }
 
 // ---------------------------------------------------------------- printing

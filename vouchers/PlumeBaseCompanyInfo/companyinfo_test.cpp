@@ -2,16 +2,12 @@
 // the form's named controls.
 #include "frmbasecompanyinfo.h"
 
-#include "platform/progid.h"
-#include "scenario.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "componentfixture.h"
+
 #include "shell/PlumeSuperData/connection.h"
-#include "testenv.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,52 +17,17 @@ namespace {
 
 const QString ProgId = QStringLiteral("PlumeBaseCompanyInfo.clsBaseCompanyInfo");
 
-class CompanyInfoTest : public ::testing::Test
+class CompanyInfoTest : public ComponentFixture<FrmBaseCompanyINFO>
 {
 protected:
     void SetUp() override
     {
         registerPlumeBaseCompanyInfo();
-        hub = std::make_unique<clsMemory>();
-        QObject::connect(hub.get(), &clsMemory::Message,
-                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (HubLabel::is(label, HubLabel::Select))
-                                 said << QStringList{label, one.toText(), two.toText(), three.toText()}.join('|');
-                         });
-        runner.setCreateFunction([this](const QString &progId, const QString &tag) {
-            hub->SetStore(3, 0, tag);
-            object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
-        });
+        ComponentFixture::SetUp();
+        index = 3;
     }
-
-    void TearDown() override
-    {
-        if (form())
-            delete form();
-    }
-
-    FrmBaseCompanyINFO *form() const { return object ? object->formAs<FrmBaseCompanyINFO>() : nullptr; }
 
     static void exec(const char *sql) { ProcessConnection::get()->Execute(QString::fromUtf8(sql)); }
-
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
-    }
-
-    bool formGone()
-    {
-        return TestEnv::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !form();
-        });
-    }
-
-    std::unique_ptr<clsMemory> hub;
-    ScenarioRunner runner;
-    QPointer<ComponentObject> object;
-    QStringList said;
 };
 
 const char *const Columns = "temp, unit, tel, fax, Email, web, hy, lxr, Dz, postbm, XkZh";

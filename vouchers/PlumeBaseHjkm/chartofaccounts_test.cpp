@@ -2,18 +2,16 @@
 // driven through its named controls.
 #include "basedata/BaseEditorFrame/accounteditor.h"
 
+#include "componentfixture.h"
+
 #include "controls/MultiTree/multitree.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
-#include "platform/progid.h"
-#include "scenario.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
-#include "testenv.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -23,31 +21,16 @@ namespace {
 
 const QString ProgId = QStringLiteral("PlumeBaseHjkm.clsBaseHjkm");
 
-class ChartOfAccountsTest : public ::testing::Test
+class ChartOfAccountsTest : public ComponentFixture<AccountEditor>
 {
 protected:
     void SetUp() override
     {
         registerPlumeBaseHjkm();
-        hub = std::make_unique<clsMemory>();
-        QObject::connect(hub.get(), &clsMemory::Message,
-                         [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                             if (HubLabel::is(label, HubLabel::Select) || HubLabel::is(label, HubLabel::Net))
-                                 said << QStringList{label, one.toText(), two.toText(), three.toText()}.join('|');
-                         });
-        runner.setCreateFunction([this](const QString &progId, const QString &tag) {
-            hub->SetStore(5, 61, tag);
-            object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(progId));
-        });
+        ComponentFixture::SetUp();
+        recorded << QStringLiteral("Net");
+        caller = 61;
     }
-
-    void TearDown() override
-    {
-        if (form())
-            delete form();
-    }
-
-    AccountEditor *form() const { return object ? object->formAs<AccountEditor>() : nullptr; }
 
     // 资产 and 负债 are the system's: 资产 takes children but neither
     // moves nor goes, 负债 takes none. The banks are the user's.
@@ -66,31 +49,12 @@ protected:
             "('B1', '2', '负债', '', 'D=0;C=0;F=0;Y=0', '')"));
     }
 
-    void run(const QString &script)
-    {
-        const auto r = runner.run(script);
-        ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.error.toStdString();
-    }
-
-    bool formGone()
-    {
-        return TestEnv::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return !form();
-        });
-    }
-
     // Drops the selected account on the node of `key` (path, MyID, "\").
     void dropOn(const QString &key)
     {
         TreeNodeView *view = form()->tree()->tree();
         view->dropSelectedOn(view->node(key));
     }
-
-    std::unique_ptr<clsMemory> hub;
-    ScenarioRunner runner;
-    QPointer<ComponentObject> object;
-    QStringList said;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "voucherform.h"
 
+#include "formposting.h"
 #include "handover.h"
 #include "voucherfields.h"
 #include "voucherprint.h"
@@ -1457,28 +1458,8 @@ void VoucherForm::post()
         if (isClosing() || !lines())
             return;
     }
-    const qint32 hwnd = link()->hwnd();
-    try {
-        VoucherPosting::post(planned, [this, hwnd](const Posted &posted) {
-            // The drafts are gone: the form holds no set, so closing writes nothing.
-            m_data.setRs(nullptr);
-            VoucherPosting::announce(
-                posted, m_spec,
-                [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                    say(label, one, two, three);
-                },
-                [this] { return !isClosing(); }, Variant(hwnd));
-        });
-    } catch (const PostingRefused &e) {
-        showRefusal(e.refusal);
-        return;
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
-        if (lines())
-            return; // rolled back: the voucher stays as it was
-        // Posted; only what was said afterwards failed.
-    }
-    closeForm();
+    if (postFromForm(*this, m_data, planned, [this](const Refusal &r) { showRefusal(r); }))
+        closeForm();
 }
 
 bool VoucherForm::headerBlank() const

@@ -1,0 +1,41 @@
+#include "formposting.h"
+
+#include "common/moften.h"
+
+#include "shell/PlumeMemory/componentform.h"
+#include "shell/PlumeSuperData/clssuperdata.h"
+#include "shell/PlumeSuperData/connection.h"
+#include "shell/PlumeSuperData/recordset.h"
+
+#include "platform/messagebox.h"
+
+namespace VoucherFrame {
+
+bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
+                  const std::function<void(const Refusal &)> &refused)
+{
+    const qint32 hwnd = form.link()->hwnd();
+    try {
+        VoucherPosting::post(ctx, [&](const Posted &posted) {
+            lines.setRs(nullptr);
+            VoucherPosting::announce(
+                posted, *ctx.spec,
+                [&form](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
+                    form.say(label, one, two, three);
+                },
+                [&form] { return !form.isClosing(); }, Variant(hwnd));
+        });
+    } catch (const PostingRefused &e) {
+        refused(e.refusal);
+        return false;
+    } catch (const DataError &e) {
+        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
+        // Rolled back: the voucher stays as it was. Without a set it was
+        // posted, and only what was said afterwards failed.
+        if (lines.Rs() && lines.Rs()->isOpen())
+            return false;
+    }
+    return true;
+}
+
+} // namespace VoucherFrame

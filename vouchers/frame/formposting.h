@@ -1,0 +1,22 @@
+#pragma once
+// Posting from a voucher window, alike for every voucher frame (VoucherForm,
+// the grid vouchers' GridVoucherForm): the engine's one transaction; once
+// the drafts are gone the window drops its line set, so that closing writes
+// nothing; Net (and a follow-up's Call) said after the commit while the
+// window is open. A refusal found inside the transaction (the number taken
+// meanwhile) goes to `refused`; a failed write shows its message and leaves
+// the window with its lines as they were.
+#include "voucherposting.h"
+
+#include <functional>
+
+class ComponentForm;
+class clsSuperData;
+
+namespace VoucherFrame {
+
+// True when the voucher was posted: the window closes then.
+bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
+                  const std::function<void(const Refusal &)> &refused);
+
+} // namespace VoucherFrame
