@@ -8,22 +8,23 @@
 // The lines after the table give the medians' ratios (docs/benchmarks.md).
 
 #include "benchsupport.h"
+#include "rawpair.h"
 #include "network/KVTnetShipping/clsnetship.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <sys/resource.h>
+
+using Bench::RawPair;
+using Bench::waitFor;
 
 namespace {
 
@@ -36,72 +37,6 @@ QTemporaryDir *home = nullptr;
 QString bigFile;
 QString text;
 std::vector<double> idleLoad;
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake; // blocks for events, looking at the condition at least every 20 ms
-    wake.start(20);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// A connected raw pair: the receiver reads `size` bytes of each payload and
-// answers one byte; the sender sends the next payload on the answer.
-struct RawPair
-{
-    QTcpServer server;
-    QTcpSocket client;
-    QTcpSocket *accepted = nullptr;
-
-    RawPair()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        waitFor([this]() { return server.hasPendingConnections(); });
-        accepted = server.nextPendingConnection();
-        waitFor([this]() { return client.state() == QAbstractSocket::ConnectedState; });
-        client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        accepted->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    }
-
-    // Sends `count` payloads from `next`, each answered; `take` gets each
-    // payload on the receiving side.
-    void run(int count, const std::function<QByteArray(int)> &next, const std::function<void(const QByteArray &)> &take)
-    {
-        int sent = 0, answered = 0;
-        QByteArray pending;
-        qint64 expected = 0;
-        auto sendNext = [&]() {
-            const QByteArray p = next(sent++);
-            expected = p.size();
-            client.write(p);
-            client.flush();
-        };
-        QObject::connect(accepted, &QTcpSocket::readyRead, accepted, [&]() {
-            pending += accepted->readAll();
-            if (pending.size() >= expected) {
-                take(pending);
-                pending.clear();
-                accepted->write("1", 1);
-                accepted->flush();
-            }
-        });
-        QObject::connect(&client, &QTcpSocket::readyRead, &client, [&]() {
-            answered += int(client.readAll().size());
-            if (sent < count)
-                sendNext();
-        });
-        sendNext();
-        waitFor([&]() { return answered >= count; });
-        accepted->disconnect();
-        client.disconnect();
-    }
-};
 
 // Two connected transports: b connects to a.
 struct ShipPair

@@ -210,6 +210,7 @@ void ClientNet::restart()
 
 void ClientNet::stop()
 {
+    guarded([this] { takeAcknowledged(); });
     m_stopped = true;
     ++m_generation;
     for (int i = 0; i < int(m_entries.size()); ++i)

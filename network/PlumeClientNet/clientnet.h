@@ -166,6 +166,7 @@ private:
     void countDownBatch(int index);
     bool startData(int index, const Outbox::Row &row);
     void dataAnswered(Worker &w);
+    void takeAcknowledged();
     void startCheck(int index, bool record, const Outbox::Row &row, const QString &checked);
     void checkAnswered(Worker &w);
     void checkExpired(Worker &w);
@@ -210,4 +211,8 @@ private:
     bool m_draining = false;
     bool m_stopped = false;
     int m_generation = 0; // bumped at each restart: late timers of an old run do nothing
+    // Acknowledged rows not yet out of the queue: the acknowledgements that
+    // arrive together leave in one transaction (see takeAcknowledged).
+    QList<Outbox::Row> m_acknowledged;
+    bool m_acknowledgedScheduled = false;
 };

@@ -19,6 +19,8 @@
 #include "shell/PlumeSuperData/connection.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNetClient)
 
@@ -280,6 +282,7 @@ void ClientNet::flushQueue(int index)
     ShipCall *e = entryAt(index);
     if (!e || !e->IsSucceedLogin || e->UnitID.isEmpty() || !e->mayFlush || e->dataComplete > 0)
         return;
+    takeAcknowledged();
     const QList<Outbox::Row> rows = Outbox::pending(cn(), e->UnitID, 10);
     if (rows.isEmpty()) {
         e->IsBusy = false;
@@ -328,17 +331,37 @@ bool ClientNet::startData(int index, const Outbox::Row &row)
     return false;
 }
 
+// An acknowledged row leaves the queue in the next transaction that takes
+// the acknowledged rows out: when the events at hand are handled, or before
+// the queue is read again, whichever comes first. Acknowledgements that
+// arrive together share one commit; until it, a row changed meanwhile has a
+// newer version and stays, and a row that a kill keeps is sent again (a
+// record applied twice is the same record).
 void ClientNet::dataAnswered(Worker &w)
 {
     const int index = w.entry();
-    const Outbox::Row row = w.record;
+    m_acknowledged.append(w.record);
     releaseWorker(&w);
-    {
-        Transaction tx(cn());
-        Outbox::acknowledge(cn(), row);
-        tx.commit();
+    if (!m_acknowledgedScheduled) {
+        m_acknowledgedScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_acknowledgedScheduled = false;
+            guarded([this] { takeAcknowledged(); });
+        });
     }
     countDownBatch(index);
+}
+
+void ClientNet::takeAcknowledged()
+{
+    if (m_acknowledged.isEmpty())
+        return;
+    // Taken first: rows of a failed transaction stay queued and go again.
+    const QList<Outbox::Row> rows = std::exchange(m_acknowledged, {});
+    Transaction tx(cn());
+    for (const Outbox::Row &row : rows)
+        Outbox::acknowledge(cn(), row);
+    tx.commit();
 }
 
 // --- link check --------------------------------------------------------------------------------
@@ -369,6 +392,7 @@ void ClientNet::checkAnswered(Worker &w)
     const QString checked = w.fields.value(0);
     releaseWorker(&w);
     if (record) {
+        takeAcknowledged();
         if (const std::optional<Outbox::Row> now = Outbox::current(cn(), row.unit, row.table, row.key)) {
             if (startData(index, *now))
                 return;

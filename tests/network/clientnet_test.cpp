@@ -17,6 +17,7 @@
 #include "testenv.h"
 
 #include <QTcpServer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -402,22 +403,6 @@ TEST(ClientNet, AnUnansweredRecordIsCheckedAndSentAgainAsItIsNow)
 
 TEST(ClientNet, HubMessages)
 {
-    Schema::Registrar pubFile(Schema::Table{
-        "pub_file",
-        {{"MyID", Schema::ColumnType::Text, {}},
-         {"FileName", Schema::ColumnType::Text, {}},
-         {"filedir", Schema::ColumnType::Text, {}},
-         {"filezl", Schema::ColumnType::Text, {}},
-         {"FileTitle", Schema::ColumnType::Text, {}},
-         {"fileinf", Schema::ColumnType::Text, {}},
-         {"filesender", Schema::ColumnType::Text, {}},
-         {"tousername", Schema::ColumnType::Text, {}},
-         {"userid", Schema::ColumnType::Text, {}},
-         {"ToUserID", Schema::ColumnType::Text, {}},
-         {"DTime", Schema::ColumnType::Text, {}},
-         {"Tag", Schema::ColumnType::SmallInt, {}}},
-        {},
-        {}});
     // A client unit whose server P is known and may be sent everything.
     Client me(QStringLiteral("3"), QStringLiteral("P"));
     exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, CommPower) VALUES ('P', 'N1', '2', ';warehouse=1;BaseHp=1;')");
@@ -451,6 +436,17 @@ TEST(ClientNet, HubMessages)
     EXPECT_EQ(one("SELECT Tag FROM pub_file WHERE MyID = 'D10'"), QStringLiteral("1"));
     me.net("eFileReceive", "/recv/b.txt", "FileName~b.txt~MyId~D2"); // too few fields
     EXPECT_EQ(count("pub_file"), 2);
+
+    // A new server address: the client starts anew (a new transport listening
+    // again), and the form says no second StartBack.
+    QPointer<clsNetShip> first = me.client->transport();
+    me.net("ServerChange");
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        return first.isNull() && me.client->transport() && me.client->transport()->ListeningPort() == me.port;
+    }));
+    EXPECT_EQ(std::count_if(me.heard.begin(), me.heard.end(), [](const QStringList &h) { return h.at(0) == "STARTBACK"; }),
+              1);
+    EXPECT_EQ(count("ts_send"), 13);
 
     // A change of operator leaves it running; leaving the system stops it.
     me.memo.Say("Exit", Variant("No"), Variant(""), Variant(""));

@@ -37,11 +37,6 @@ UnitProcess::UnitProcess(const QString &address, quint16 port, const Identity &i
                         "VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?)"),
          {identity.id, identity.name, identity.net, identity.netName, identity.role, identity.server,
           identity.applyNumber, identity.applyId});
-    // The documents' table, until the office tools define it.
-    if (!Schema::findTable(QStringLiteral("pub_file")))
-        exec(QStringLiteral("CREATE TABLE pub_file (MyID TEXT, FileName TEXT, filedir TEXT, filezl TEXT, FileTitle TEXT, "
-                            "fileinf TEXT, filesender TEXT, tousername TEXT, userid TEXT, ToUserID TEXT, DTime TEXT, "
-                            "Tag SMALLINT)"));
 }
 
 UnitProcess::~UnitProcess()
@@ -52,6 +47,11 @@ UnitProcess::~UnitProcess()
         if (!m_probe->waitForFinished(5000))
             m_probe->kill();
     }
+}
+
+QString UnitProcess::databaseKey()
+{
+    return QString::fromLatin1(Key);
 }
 
 quint16 UnitProcess::freePort(const QStringList &addresses)
@@ -153,7 +153,7 @@ bool UnitProcess::start(int timeoutMs)
     env.insert(QStringLiteral("PLUME_NET_SECRET"), m_secret);
     env.insert(QStringLiteral("PLUME_NET_ADDRESS"), m_address);
     env.insert(QStringLiteral("PLUME_NET_PORT"), QString::number(m_port));
-    env.insert(QStringLiteral("PLUME_TEST_NET_TICK_DIVISOR"), QStringLiteral("10"));
+    env.insert(QStringLiteral("PLUME_TEST_NET_TICK_DIVISOR"), QString::number(m_tickDivisor));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_unit->setProcessEnvironment(env);
     m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -178,13 +178,18 @@ bool UnitProcess::running() const
     return m_unit && m_unit->state() == QProcess::Running;
 }
 
-bool UnitProcess::say(const QString &label, const QString &one, const QString &two, const QString &three)
+bool UnitProcess::post(const QString &label, const QString &one, const QString &two, const QString &three)
 {
     if (!startProbe())
         return false;
-    const int before = m_said;
     m_probe->write((QStringList{QStringLiteral("SAY"), label, one, two, three}.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
-    return TestEnv::waitUntil([&] { return m_said > before; }, 20000);
+    return true;
+}
+
+bool UnitProcess::say(const QString &label, const QString &one, const QString &two, const QString &three)
+{
+    const int before = m_said;
+    return post(label, one, two, three) && TestEnv::waitUntil([&] { return m_said > before; }, 20000);
 }
 
 QList<QStringList> UnitProcess::heard() const

@@ -29,6 +29,8 @@ public:
     UnitProcess(const UnitProcess &) = delete;
     UnitProcess &operator=(const UnitProcess &) = delete;
 
+    // The key of every unit's database (a raw key: no derivation at open).
+    static QString databaseKey();
     // A port free on every one of these addresses.
     static quint16 freePort(const QStringList &addresses);
 
@@ -42,6 +44,9 @@ public:
     void exec(const QString &sql, const QVariantList &params = {});
     QString one(const QString &sql, const QVariantList &params = {});
     int count(const QString &table, const QString &where = QStringLiteral("1"));
+    // The client's clocks run this many times faster (10 unless set; 1 is
+    // as installed). Takes effect at the next start.
+    void setTickDivisor(int divisor) { m_tickDivisor = divisor; }
     // The server this unit connects to.
     void setServer(const QString &address, quint16 port);
 
@@ -54,6 +59,11 @@ public:
     // Says a message on the unit's hub.
     bool say(const QString &label, const QString &one = QString(), const QString &two = QString(),
              const QString &three = QString());
+    // Hands a message to the probe without waiting; said() counts the
+    // messages said so far.
+    bool post(const QString &label, const QString &one = QString(), const QString &two = QString(),
+              const QString &three = QString());
+    int said() const { return m_said; }
     // `Net` messages heard on the unit's hub: One, Two, Three.
     QList<QStringList> heard() const;
     bool heardNet(const QString &sub, const QString &two = QString()) const;
@@ -75,5 +85,6 @@ private:
     QByteArray m_probeOut;
     bool m_probeReady = false;
     int m_said = 0;
+    int m_tickDivisor = 10;
     QList<QStringList> m_heard;
 };

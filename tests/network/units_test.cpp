@@ -1,135 +1,63 @@
 // Units of the branch network as processes: each a PlumeVesk on the
 // background road with its own program folder, database, hub and loopback
-// address; the supplier's server is played by the test. Records travel
-// through the tree of units and none is lost or doubled when a unit is
-// killed while its queue empties.
+// address; the supplier's server is played by the test. Records and files
+// travel through the tree of units, and none is lost or doubled when a unit
+// is killed or restarts while its queue empties.
 
-#include "fakeunit.h"
-#include "unitprocess.h"
+#include "unitnetwork.h"
 
+#include "office/PlumePubFiles/documentsend.h"
 #include "shell/PlumeSuperData/connection.h"
 #include "testenv.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
-#include <map>
-#include <memory>
+
+using namespace UnitNetwork;
 
 namespace {
-
-const QString Secret = QStringLiteral("units-secret");
-const QString SupplierAddress = QStringLiteral("127.0.0.9");
-const QString AllTables = QStringLiteral(";warehouse=1;BaseHp=1;BaseDw=1;BaseCk=1;BaseZY=1;BaseJhLx=1;BaseHjkm=1;");
-
-// The supplier's server: answers every 110 with 120 naming the unit's
-// server, and sends the units that have a server above them (122) there.
-class Supplier
-{
-public:
-    explicit Supplier(quint16 port) : fake(SupplierAddress, {}, QString())
-    {
-        fake.listen(port);
-        fake.onArrival = [this](const FakeUnit::Arrival &a) {
-            if (a.code() != QLatin1String("110"))
-                return;
-            const auto it = byAddress.find(a.address);
-            if (it == byAddress.end())
-                return;
-            const Route &r = it->second;
-            fake.sendTo(a.address, a.port, QStringLiteral("120"), r.serverId + QStringLiteral("~x"));
-            if (!r.connectTo.isEmpty())
-                fake.sendTo(a.address, a.port, QStringLiteral("122"), r.serverId + QLatin1Char('~') + r.connectTo);
-        };
-    }
-    struct Route
-    {
-        QString serverId, connectTo;
-    };
-    std::map<QString, Route> byAddress;
-    FakeUnit fake;
-};
-
-struct Unit
-{
-    QString id, address, net, role, server;
-};
-
-// C -> P -> T <- Q <- D: T the top, P and Q proxy servers of their own
-// networks below it, C and D client units of P's and Q's networks.
-const Unit Tree[] = {
-    {"T", "127.0.0.2", "NT", "2", "T"}, {"P", "127.0.0.3", "NP", "2", "T"}, {"Q", "127.0.0.4", "NQ", "2", "T"},
-    {"C", "127.0.0.5", "NP", "3", "P"}, {"D", "127.0.0.6", "NQ", "3", "Q"},
-};
-
-class Network
-{
-public:
-    explicit Network(const QStringList &ids)
-    {
-        QStringList addresses{SupplierAddress};
-        for (const Unit &u : Tree)
-            addresses << u.address;
-        port = UnitProcess::freePort(addresses);
-        supplier = std::make_unique<Supplier>(port);
-        for (const Unit &u : Tree) {
-            if (!ids.contains(u.id))
-                continue;
-            UnitProcess::Identity identity{u.id, QStringLiteral("单位") + u.id, u.net, QStringLiteral("网") + u.net,
-                                           u.role, u.server, QStringLiteral("A") + u.id, QStringLiteral("B") + u.id};
-            auto p = std::make_unique<UnitProcess>(u.address, port, identity, Secret);
-            if (u.role == QLatin1String("3")) {
-                // A client unit connects to its proxy server and logs in there.
-                p->setServer(address(u.server), port);
-            } else {
-                p->setServer(SupplierAddress, port);
-                supplier->byAddress[u.address] = {u.server, u.server == u.id ? QString() : address(u.server)};
-            }
-            units[u.id] = std::move(p);
-        }
-        // The proxy servers know each other: the top its proxies, each
-        // proxy the top, each with every table.
-        for (const Unit &u : Tree) {
-            if (!units.count(u.id) || u.role != QLatin1String("2"))
-                continue;
-            for (const Unit &o : Tree)
-                if (o.id != u.id && o.role == QLatin1String("2") && (u.id == u.server || o.id == u.server))
-                    units[u.id]->exec(QStringLiteral("INSERT INTO Login_Unit (UnitID, NetID, Apply, Unit, CommPower) "
-                                                     "VALUES (?, ?, '2', ?, ?)"),
-                                      {o.id, o.net, QStringLiteral("单位") + o.id, AllTables});
-        }
-    }
-
-    static QString address(const QString &id)
-    {
-        for (const Unit &u : Tree)
-            if (u.id == id)
-                return u.address;
-        return {};
-    }
-
-    UnitProcess &operator[](const QString &id) { return *units.at(id); }
-
-    bool startAll()
-    {
-        for (auto &[id, u] : units)
-            if (!u->start())
-                return false;
-        return true;
-    }
-
-    quint16 port = 0;
-    std::unique_ptr<Supplier> supplier;
-    std::map<QString, std::unique_ptr<UnitProcess>> units;
-};
 
 bool goodsAt(UnitProcess &u, const QString &id, const QString &name)
 {
     return u.one(QStringLiteral("SELECT HpMc FROM BaseHp WHERE MyID = ?"), {id}) == name;
 }
 
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+// P's login makes C known at P; C holds `records` goods records queued for
+// P, in one transaction.
+void queueGoodsForP(UnitProcess &c, int records)
+{
+    c.exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, Unit, CommPower) VALUES ('P', 'NP', '2', '单位P', ?)",
+           {AllTables});
+    Transaction tx(c.db());
+    for (int i = 0; i < records; ++i) {
+        const QString key = QStringLiteral("k%1").arg(i);
+        c.exec("INSERT INTO BaseHp (MyID, HpMc) VALUES (?, ?)", {key, key});
+        c.exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) "
+               "VALUES ('P', 'BaseHp', '1', ?, ?, ?)",
+               {key, QStringLiteral("MyID~%1~HpMc~%1").arg(key), i + 1});
+    }
+    tx.commit();
+}
+
+// Waits until C's queue is empty; then every record reached P exactly once.
+void expectAllArrivedOnce(UnitProcess &c, UnitProcess &p, int records, const QString &what)
+{
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return c.count("ts_send") == 0; }, 180000))
+        << c.count("ts_send") << " left at C, " << what.toStdString();
+    EXPECT_EQ(p.count("BaseHp"), records) << what.toStdString();
+    EXPECT_EQ(p.one("SELECT COUNT(DISTINCT MyID) FROM BaseHp"), QString::number(records)) << what.toStdString();
+}
+
 } // namespace
 
-TEST(Units, RecordsTravelThroughTheTreeAndNeverBack)
+TEST(Units, RecordsAndFilesTravelThroughTheTreeAndNeverBack)
 {
     Network net({"T", "P", "Q", "C", "D"});
     net["C"].exec("INSERT INTO BaseHp (MyID, HpMc) VALUES ('h1', '阿司匹林')");
@@ -169,12 +97,42 @@ TEST(Units, RecordsTravelThroughTheTreeAndNeverBack)
     EXPECT_TRUE(TestEnv::waitUntil([&] { return net["D"].count("Net_Message", "MyID = 'm1'") == 1; }, 60000));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return net["D"].heardNet("eDataReceive", "Net_Message"); }));
     EXPECT_EQ(net["T"].count("Net_Message"), 0);
+
+    // A document sent from C as the office tools send it: to two users at D
+    // and one at T. The file goes hop by hop, never through a queue, and is
+    // filed once for each addressee where it arrives, nowhere on the way.
+    const QString path = net["C"].home() + QStringLiteral("/通知.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral("\xe6\x98\x8e\xe5\xa4\xa9\xe7\x9b\x98\xe7\x82\xb9")); // 明天盘点
+    }
+    DocumentSend::Document doc{path, QStringLiteral("盘点"), QStringLiteral("全体"), QStringLiteral("王"),
+                               QStringLiteral("u9"), QDateTime(QDate(2024, 3, 1), QTime(9, 30))};
+    ASSERT_TRUE(net["C"].say("Net", "SendFile", path, "D~~" + DocumentSend::recordText(doc, "f1", {"u1", "u2"})));
+    ASSERT_TRUE(net["C"].say("Net", "SendFile", path, "T~~" + DocumentSend::recordText(doc, "f2", {"u3"})));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return net["D"].count("pub_file") == 2 && net["T"].count("pub_file") == 1; },
+                                   60000));
+    EXPECT_EQ(net["D"].one("SELECT group_concat(ToUserID) FROM (SELECT ToUserID FROM pub_file ORDER BY MyID)"),
+              QStringLiteral("u1,u2"));
+    EXPECT_EQ(net["D"].one("SELECT group_concat(MyID) FROM (SELECT MyID FROM pub_file ORDER BY MyID)"),
+              QStringLiteral("f10,f11"));
+    EXPECT_EQ(net["T"].one("SELECT FileTitle || '/' || ToUserID || '/' || Tag FROM pub_file"), QStringLiteral("盘点/u3/1"));
+    for (const char *id : {"D", "T"}) {
+        const QString stored = net[id].one("SELECT filedir FROM pub_file LIMIT 1");
+        EXPECT_TRUE(stored.startsWith(net[id].home())) << id << ": " << stored.toStdString();
+        EXPECT_EQ(fileText(stored), QStringLiteral("明天盘点")) << id;
+    }
+    for (const char *id : {"C", "P", "Q"})
+        EXPECT_EQ(net[id].count("pub_file"), 0) << id;
+    for (const char *id : {"C", "P", "T", "Q", "D"})
+        EXPECT_EQ(net[id].count("ts_send"), 0) << id;
 }
 
 // Kills C or P at a seeded moment while C's queue of records for P empties,
 // restarts it and waits until all is quiet: every record reached P once and
-// C's queue is empty. PLUME_NET_TRIALS and PLUME_NET_RECORDS make the run
-// longer by hand.
+// C's queue is empty. PLUME_NET_TRIALS, PLUME_NET_RECORDS and PLUME_NET_SEED
+// make the run longer, or repeat one, by hand.
 TEST(Units, AKilledUnitLosesAndDoublesNothing)
 {
     const int trials = qEnvironmentVariableIntValue("PLUME_NET_TRIALS") > 0 ? qEnvironmentVariableIntValue("PLUME_NET_TRIALS") : 2;
@@ -186,20 +144,7 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
         SCOPED_TRACE(QStringLiteral("seed %1 trial %2").arg(seed).arg(trial).toStdString());
         Network net({"P", "C"});
         UnitProcess &c = net["C"], &p = net["P"];
-        // P's login makes C known at P; C's queue waits for P.
-        c.exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, Unit, CommPower) VALUES ('P', 'NP', '2', '单位P', ?)",
-               {AllTables});
-        {
-            Transaction tx(c.db());
-            for (int i = 0; i < records; ++i) {
-                const QString key = QStringLiteral("k%1").arg(i);
-                c.exec("INSERT INTO BaseHp (MyID, HpMc) VALUES (?, ?)", {key, key});
-                c.exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) "
-                       "VALUES ('P', 'BaseHp', '1', ?, ?, ?)",
-                       {key, QStringLiteral("MyID~%1~HpMc~%1").arg(key), i + 1});
-            }
-            tx.commit();
-        }
+        queueGoodsForP(c, records);
         ASSERT_TRUE(net.startAll());
         const bool killP = random.bounded(2) == 1;
         const int moment = int(random.bounded(quint32(records)));
@@ -207,10 +152,24 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
         UnitProcess &victim = killP ? p : c;
         victim.kill();
         ASSERT_TRUE(victim.start());
-
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return c.count("ts_send") == 0; }, 180000))
-            << c.count("ts_send") << " left at C, killed " << (killP ? "P" : "C") << " at " << moment;
-        EXPECT_EQ(p.count("BaseHp"), records);
-        EXPECT_EQ(p.one("SELECT COUNT(DISTINCT MyID) FROM BaseHp"), QString::number(records));
+        expectAllArrivedOnce(c, p, records,
+                             QStringLiteral("killed %1 at %2").arg(killP ? QStringLiteral("P") : QStringLiteral("C")).arg(moment));
     }
+}
+
+// "ServerChange" restarts C's client (transport and connection table anew)
+// while a batch is on its way to P: what was sent and not yet acknowledged
+// goes again, and nothing is lost or doubled.
+TEST(Units, AServerChangeWithRecordsInFlightLosesAndDoublesNothing)
+{
+    const int records = 300;
+    Network net({"P", "C"});
+    UnitProcess &c = net["C"], &p = net["P"];
+    queueGoodsForP(c, records);
+    ASSERT_TRUE(net.startAll());
+    for (const int moment : {records / 4, records / 2}) {
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return p.count("BaseHp") >= moment; }, 120000));
+        ASSERT_TRUE(c.say("Net", "ServerChange"));
+    }
+    expectAllArrivedOnce(c, p, records, QStringLiteral("two restarts"));
 }

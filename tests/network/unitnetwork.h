@@ -1,0 +1,59 @@
+#pragma once
+// A branch network of unit processes for tests and benchmarks: the tree
+// C -> P -> T <- Q <- D, any part of it, with the supplier's server played
+// in this process. T is the top, P and Q proxy servers of their own
+// networks below it, C and D client units of P's and Q's networks; the
+// proxy servers know each other with every table, and every unit has the
+// same secret.
+
+#include "fakeunit.h"
+#include "unitprocess.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+namespace UnitNetwork {
+
+extern const QString Secret;
+extern const QString SupplierAddress;
+// A CommPower granting every travelling table.
+extern const QString AllTables;
+
+// The supplier's server: answers every 110 with 120 naming the unit's
+// server, and sends the units that have a server above them (122) there.
+class Supplier
+{
+public:
+    explicit Supplier(quint16 port);
+    struct Route
+    {
+        QString serverId, connectTo;
+    };
+    std::map<QString, Route> byAddress;
+    FakeUnit fake;
+};
+
+struct Unit
+{
+    QString id, address, net, role, server;
+};
+const QList<Unit> &tree();
+
+class Network
+{
+public:
+    // The units of the tree named (not started yet).
+    explicit Network(const QStringList &ids);
+
+    static QString address(const QString &id);
+    UnitProcess &operator[](const QString &id) { return *units.at(id); }
+    bool startAll();
+
+    quint16 port = 0;
+    std::unique_ptr<Supplier> supplier;
+    std::map<QString, std::unique_ptr<UnitProcess>> units;
+};
+
+} // namespace UnitNetwork
