@@ -128,8 +128,14 @@ void ClientRecords(benchmark::State &state)
                               "VALUES ('P', 'NP', '2', '单位P', ?)"),
                {AllTables});
         Bench::insertRaw(c.db(), rows);
-        if (!net.startAll() || !Bench::waitFor([&] { return p.count(QStringLiteral("Login_Unit"), QStringLiteral("UnitID = 'C'")) == 1; }, 60000)) {
-            state.SkipWithError("the units did not log in");
+        // The server first: C connects at its start.
+        if (!p.start() || !c.start()) {
+            state.SkipWithError("the units did not start");
+            break;
+        }
+        if (!Bench::waitFor([&] { return p.count(QStringLiteral("Login_Unit"), QStringLiteral("UnitID = 'C'")) == 1; },
+                            180000)) {
+            state.SkipWithError("C did not log in at P");
             break;
         }
         // P's count is looked at every 20 ms: the records go up in rowid order.
@@ -224,13 +230,9 @@ BENCHMARK(QueueCommit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
+    Bench::PrivateInstallation installation("netclient");
+    QTemporaryDir dir; // the floor's databases
     home = &dir;
-    // This process's own program folder, database and hub.
-    qputenv("PLUME_HOME", dir.path().toUtf8());
-    qputenv("PLUME_DB_KEY", UnitProcess::databaseKey().toUtf8());
-    qputenv("PLUME_HUB", "plume-netclient-bench-" + QByteArray::number(QCoreApplication::applicationPid()));
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
     // Fixtures before any timed loop: the ledger lines, in this process's
