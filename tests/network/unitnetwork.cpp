@@ -1,12 +1,13 @@
 #include "unitnetwork.h"
 
+#include <QRandomGenerator>
+
 namespace UnitNetwork {
 
 const QString Secret = QStringLiteral("units-secret");
-const QString SupplierAddress = QStringLiteral("127.0.0.9");
 const QString AllTables = QStringLiteral(";warehouse=1;BaseHp=1;BaseDw=1;BaseCk=1;BaseZY=1;BaseJhLx=1;BaseHjkm=1;");
 
-Supplier::Supplier(quint16 port) : fake(SupplierAddress, {}, QString())
+Supplier::Supplier(const QString &address, quint16 port) : fake(address, {}, QString())
 {
     fake.listen(port);
     fake.onArrival = [this](const FakeUnit::Arrival &a) {
@@ -25,31 +26,33 @@ Supplier::Supplier(quint16 port) : fake(SupplierAddress, {}, QString())
 const QList<Unit> &tree()
 {
     static const QList<Unit> units = {
-        {"T", "127.0.0.2", "NT", "2", "T"}, {"P", "127.0.0.3", "NP", "2", "T"}, {"Q", "127.0.0.4", "NQ", "2", "T"},
-        {"C", "127.0.0.5", "NP", "3", "P"}, {"D", "127.0.0.6", "NQ", "3", "Q"},
+        {"T", 2, "NT", "2", "T"}, {"P", 3, "NP", "2", "T"}, {"Q", 4, "NQ", "2", "T"},
+        {"C", 5, "NP", "3", "P"}, {"D", 6, "NQ", "3", "Q"},
     };
     return units;
 }
 
 Network::Network(const QStringList &ids)
 {
-    QStringList addresses{SupplierAddress};
+    QRandomGenerator *random = QRandomGenerator::global();
+    block = QStringLiteral("127.%1.%2.").arg(random->bounded(1, 255)).arg(random->bounded(0, 256));
+    QStringList addresses{address(QStringLiteral("S"))};
     for (const Unit &u : tree())
-        addresses << u.address;
+        addresses << address(u.id);
     port = UnitProcess::freePort(addresses);
-    supplier = std::make_unique<Supplier>(port);
+    supplier = std::make_unique<Supplier>(address(QStringLiteral("S")), port);
     for (const Unit &u : tree()) {
         if (!ids.contains(u.id))
             continue;
         UnitProcess::Identity identity{u.id, QStringLiteral("单位") + u.id, u.net, QStringLiteral("网") + u.net,
                                        u.role, u.server, QStringLiteral("A") + u.id, QStringLiteral("B") + u.id};
-        auto p = std::make_unique<UnitProcess>(u.address, port, identity, Secret);
+        auto p = std::make_unique<UnitProcess>(address(u.id), port, identity, Secret);
         if (u.role == QLatin1String("3")) {
             // A client unit connects to its proxy server and logs in there.
             p->setServer(address(u.server), port);
         } else {
-            p->setServer(SupplierAddress, port);
-            supplier->byAddress[u.address] = {u.server, u.server == u.id ? QString() : address(u.server)};
+            p->setServer(address(QStringLiteral("S")), port);
+            supplier->byAddress[address(u.id)] = {u.server, u.server == u.id ? QString() : address(u.server)};
         }
         units[u.id] = std::move(p);
     }
@@ -66,11 +69,13 @@ Network::Network(const QStringList &ids)
     }
 }
 
-QString Network::address(const QString &id)
+QString Network::address(const QString &id) const
 {
+    if (id == QLatin1String("S"))
+        return block + QLatin1Char('9');
     for (const Unit &u : tree())
         if (u.id == id)
-            return u.address;
+            return block + QString::number(u.host);
     return {};
 }
 

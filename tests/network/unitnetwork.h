@@ -4,7 +4,9 @@
 // in this process. T is the top, P and Q proxy servers of their own
 // networks below it, C and D client units of P's and Q's networks; the
 // proxy servers know each other with every table, and every unit has the
-// same secret.
+// same secret. Each network has loopback addresses of its own (127.a.b.N),
+// so that no other network, test or trial can take a unit's port while the
+// unit is down.
 
 #include "fakeunit.h"
 #include "unitprocess.h"
@@ -17,7 +19,6 @@
 namespace UnitNetwork {
 
 extern const QString Secret;
-extern const QString SupplierAddress;
 // A CommPower granting every travelling table.
 extern const QString AllTables;
 
@@ -26,7 +27,7 @@ extern const QString AllTables;
 class Supplier
 {
 public:
-    explicit Supplier(quint16 port);
+    Supplier(const QString &address, quint16 port);
     struct Route
     {
         QString serverId, connectTo;
@@ -37,7 +38,9 @@ public:
 
 struct Unit
 {
-    QString id, address, net, role, server;
+    QString id;
+    int host; // the last part of its address
+    QString net, role, server;
 };
 const QList<Unit> &tree();
 
@@ -47,10 +50,12 @@ public:
     // The units of the tree named (not started yet).
     explicit Network(const QStringList &ids);
 
-    static QString address(const QString &id);
+    // A unit's address, or the supplier's ("S").
+    QString address(const QString &id) const;
     UnitProcess &operator[](const QString &id) { return *units.at(id); }
     bool startAll();
 
+    QString block; // "127.a.b."
     quint16 port = 0;
     std::unique_ptr<Supplier> supplier;
     std::map<QString, std::unique_ptr<UnitProcess>> units;

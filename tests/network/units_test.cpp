@@ -151,7 +151,7 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
         ASSERT_TRUE(TestEnv::waitUntil([&] { return p.count("BaseHp") >= moment; }, 120000));
         UnitProcess &victim = killP ? p : c;
         victim.kill();
-        ASSERT_TRUE(victim.start());
+        ASSERT_TRUE(victim.start(60000)) << (victim.running() ? "running, not listening" : "not running");
         expectAllArrivedOnce(c, p, records,
                              QStringLiteral("killed %1 at %2").arg(killP ? QStringLiteral("P") : QStringLiteral("C")).arg(moment));
     }
