@@ -5,6 +5,8 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QtEndian>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -103,10 +105,27 @@ void UnitProcess::setServer(const QString &address, quint16 port)
     exec(QStringLiteral("INSERT INTO TSDZ_ServerAddress (Address, Port, Tag) VALUES (?, ?, '当前使用')"), {address, port});
 }
 
+// Read from the kernel's table of TCP sockets: a trial listen on the port
+// would take it from the unit for that moment, and the unit does not try
+// again.
 bool UnitProcess::listening() const
 {
-    QTcpServer probe;
-    return !probe.listen(QHostAddress(m_address), m_port) && probe.serverError() == QAbstractSocket::AddressInUseError;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // "local_address" as the table writes it: the address's bytes in
+    // network order read as one native word, then the port, both in hex;
+    // state 0A is LISTEN.
+    const quint32 word = qToBigEndian(QHostAddress(m_address).toIPv4Address());
+    const QByteArray local = QByteArray::number(word, 16).rightJustified(8, '0').toUpper() + ':'
+                             + QByteArray::number(m_port, 16).rightJustified(4, '0').toUpper();
+    table.readLine(); // the header
+    while (!table.atEnd()) {
+        const QList<QByteArray> f = table.readLine().simplified().split(' ');
+        if (f.size() > 3 && f.at(1) == local && f.at(3) == "0A")
+            return true;
+    }
+    return false;
 }
 
 bool UnitProcess::startProbe()
