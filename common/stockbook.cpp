@@ -52,10 +52,17 @@ QString sideOf(const StockVariant &v, const Kind &k, VariantList &params)
         params << word(LineRole::Product) << word(LineRole::Material);
         return QStringLiteral("(CASE trim(cklx) WHEN ? THEN 1 WHEN ? THEN -1 ELSE 0 END)");
     case Side::Closing:
-        return v.tie == ClosingTie::ByAmount
-                   ? QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 "
-                                    "WHEN ifnull(hpje, 0) >= 0 THEN 1 ELSE -1 END)")
-                   : QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 ELSE 0 END)");
+        switch (v.tie) {
+        case ClosingTie::ByAmount:
+            return QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 "
+                                  "WHEN ifnull(hpje, 0) >= 0 THEN 1 ELSE -1 END)");
+        case ClosingTie::ByNonZeroAmount:
+            return QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 "
+                                  "WHEN hpje > 0 THEN 1 WHEN hpje < 0 THEN -1 ELSE 0 END)");
+        case ClosingTie::Neither:
+            break;
+        }
+        return QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 ELSE 0 END)");
     case Side::Neither:
         return QStringLiteral("0");
     }
@@ -217,6 +224,40 @@ const StockVariant &stocktakePrice()
     return v;
 }
 
+const StockVariant &stockQuery()
+{
+    static const StockVariant v{"stockQuery", ledgerKinds(), {"hpbm", "hpmc", "hpgg", "hpmaindw"},
+                                ClosingTie::ByAmount, true, true};
+    return v;
+}
+
+const StockVariant &olderStockQuery()
+{
+    using namespace VoucherType;
+    static const StockVariant v{"olderStockQuery",
+                                {
+                                    {Purchase, Side::In, Quantity::Base, Cost::Counted},
+                                    {SaleReturn, Side::In, Quantity::Base, Cost::Counted},
+                                    {TransferIn, Side::In, Quantity::Base, Cost::Counted},
+                                    {StocktakeSurplus, Side::In, Quantity::Base, Cost::Counted},
+                                    {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::Counted},
+                                    {Assembly, Side::ByRole, Quantity::Base, Cost::Counted},
+                                    {Splitting, Side::ByRole, Quantity::Base, Cost::Counted},
+                                    {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::Carried},
+                                    {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+                                    {Sale, Side::Out, Quantity::Base, Cost::None},
+                                    {TransferOut, Side::Out, Quantity::Base, Cost::None},
+                                    {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
+                                },
+                                {"hpbm", "hpmc", "hpmaindw"},
+                                ClosingTie::ByNonZeroAmount,
+                                true,
+                                true,
+                                false,
+                                true};
+    return v;
+}
+
 Condition kinds(const StockVariant &variant)
 {
     VariantList types;
@@ -260,8 +301,9 @@ QString costQuantitySql(const StockVariant &variant, VariantList &params)
 
 QString costAmountSql(const StockVariant &variant, VariantList &params)
 {
-    return byKind(variant, params, QString(), [](const Kind &k, VariantList &own) {
-        return costOf(k, signedAmountSql(), QStringLiteral("shpdj"), own);
+    const QString counted = variant.costAtPostedAmount ? QStringLiteral("hpje") : signedAmountSql();
+    return byKind(variant, params, QString(), [&](const Kind &k, VariantList &own) {
+        return costOf(k, counted, QStringLiteral("shpdj"), own);
     });
 }
 

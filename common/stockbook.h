@@ -78,8 +78,9 @@ struct Kind
 
 // A closing row with hpsl 0.
 enum class ClosingTie {
-    ByAmount, // inbound when hpje >= 0, outbound when hpje < 0
-    Neither   // on neither side
+    ByAmount,       // inbound when hpje >= 0, outbound when hpje < 0
+    Neither,        // on neither side
+    ByNonZeroAmount // inbound when hpje > 0, outbound when hpje < 0, neither at 0
 };
 
 struct StockVariant
@@ -91,6 +92,9 @@ struct StockVariant
     bool roundPairedStock = true; // stock in − out to 0.01 when the item went out
     bool roundValue = true;       // stock × cost to 0.01
     bool trimKeys = false;        // key columns compared without surrounding blanks
+    // Counted rows enter the average cost with their posted amount hpje
+    // rather than the signed amount.
+    bool costAtPostedAmount = false;
 };
 
 // The variants, each with the use it serves.
@@ -111,6 +115,15 @@ const StockVariant &stocktakeBook();
 // goods code, goods name, batch and expiry (trimmed); a closing row counts
 // its balance when positive, opening stock of either sign counts.
 const StockVariant &stocktakePrice();
+
+// The stock query: per goods code, name, pack size and base unit (every
+// warehouse of the scope together); stock and value to 0.01.
+const StockVariant &stockQuery();
+// The stock query's older build: per goods code, name and base unit (pack
+// sizes together); purchase returns go out and stay out of the average
+// cost, which takes the posted amounts; a closing row with neither
+// quantity nor amount counts on neither side.
+const StockVariant &olderStockQuery();
 
 // djlx IN (the variant's types), for the caller's condition.
 Condition kinds(const StockVariant &variant);

@@ -1,0 +1,104 @@
+#pragma once
+// StockQuery: the stock query's computation, without widgets. It turns the
+// window's filter state into one condition over `warehouse`, runs the one
+// stock engine (`StockBook`) over it and gives the summary (one line per
+// goods item with its stock, average cost and value, then the total row) and
+// the detail of one item (its voucher lines, newest first).
+//
+//   StockQuery::Filter f;                          // the window's boxes
+//   f.networkId = ...; f.warehouses = "一库~二库";
+//   StockQuery::Result r = StockQuery::run(cn, StockQuery::current(), f);
+//   QList<VariantList> rows = StockQuery::summaryRows(StockQuery::current(), r);
+//   QList<VariantList> lines = StockQuery::detailRows(cn, StockQuery::current(), r, r.lines.at(0).key);
+//
+// A run reads `warehouse` once (one grouped query) and keeps no copy of it:
+// the detail of an item reads the item's rows again on the goods index,
+// under the run's own condition, which holds the highest row the run saw, so
+// the detail shows exactly what the summary counted.
+//
+// The two builds of the window are two specs: the key, the sides and the
+// costs are the stock book's variant (`StockBook::stockQuery()`,
+// `StockBook::olderStockQuery()`), the columns and the detail's grouping are
+// the spec's data.
+
+#include "common/stockbook.h"
+
+#include "shell/PlumeSuperData/condition.h"
+
+#include "platform/variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class Connection;
+class WorkTable;
+
+namespace StockQuery {
+
+// The filter state of the window.
+struct Filter
+{
+    bool ownNetwork = true; // only the own network's rows (netid = networkId)
+    QString networkId;      // the hub's NetworkId ("" for a stand-alone unit)
+    QString warehouses;     // warehouse names joined by "~"; blank: every warehouse
+    QString goodsNames;     // goods names joined by "~"; blank: every goods item
+    QString goodsCodes;     // their codes joined by "~", position for position
+    QString startDate;      // "yyyy-mm-dd"; a text that is no date sets no bound
+    QString endDate;
+};
+
+// How the detail groups an item's rows.
+enum class Detail {
+    // One line per voucher, warehouse, partner and unit: base quantity
+    // (closing rows their balance), price per base unit (closing rows the
+    // average of their costs), amount as posted.
+    Priced,
+    // One line per voucher, warehouse, partner, unit and unit price: posted
+    // quantity and amount in the line's own unit; closing rows alike.
+    Posted
+};
+
+struct Spec
+{
+    const StockBook::StockVariant &book;
+    // The summary's columns in the grid's order: the book's key columns and
+    // "sshpsl" (stock), "shpdj" (average cost), "sshpje" (value).
+    QStringList summaryColumns;
+    Detail detail;
+    // The detail's columns in the grid's order.
+    QStringList detailColumns;
+};
+
+// The stock query window, and its older build.
+const Spec &current();
+const Spec &older();
+
+// What a run counted and what it gave.
+struct Result
+{
+    Condition rows; // filter, closing rule and the highest row read
+    QList<StockBook::Line> lines;
+    double total = 0; // the sum of the values
+    // The picked warehouses and goods that `rows` reads (tables of the run's
+    // own, so that any number of picks stays one statement).
+    std::shared_ptr<WorkTable> warehouses, goods;
+};
+
+// The first text of a total row in the summary's first column.
+QString totalCaption();
+
+// One run: the rows of the filter from each unit's newest closing on.
+Result run(Connection &cn, const Spec &spec, const Filter &filter);
+
+// The summary as the window shows and prints it: a row per line (numbers
+// as their patterns: stock and value "0.00", cost "0.000") in the spec's
+// columns, then the total row.
+QList<VariantList> summaryRows(const Spec &spec, const Result &result);
+
+// The detail of the item with this key (as the run's line gives it), in the
+// spec's detail columns, newest first; no rows for an unknown item.
+QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const QStringList &key);
+
+} // namespace StockQuery

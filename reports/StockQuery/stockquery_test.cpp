@@ -1,0 +1,286 @@
+#include "stockquery.h"
+
+#include "common/ledgertesting.h"
+
+namespace {
+
+class StockQueryTest : public LedgerTest
+{
+protected:
+    // A closing row of the own unit at the end of May: balance hpsl with its
+    // amount, carrying the running inbound quantity and amount.
+    static Row closing(const char *code, double hpsl, double hpje, double shpsl, double shpdj,
+                       const char *when = "2023-05-31 23:00:00")
+    {
+        return goods("物流月结", code, hpsl, hpje, when) + with("shpsl", shpsl) + with("shpdj", shpdj) +
+               with("djid", "C1");
+    }
+
+    static StockQuery::Filter own()
+    {
+        StockQuery::Filter f;
+        f.networkId = QStringLiteral("N1");
+        return f;
+    }
+
+    // The summary's rows as texts, the total row last.
+    QList<QStringList> summary(const StockQuery::Filter &f, const StockQuery::Spec &spec = StockQuery::current())
+    {
+        last = StockQuery::run(*cn, spec, f);
+        QList<QStringList> out;
+        for (const VariantList &r : StockQuery::summaryRows(spec, last)) {
+            QStringList texts;
+            for (const Variant &v : r)
+                texts << v.toText();
+            out << texts;
+        }
+        return out;
+    }
+
+    // The detail of the run's line `i` as texts.
+    QList<QStringList> detail(int i, const StockQuery::Spec &spec = StockQuery::current())
+    {
+        QList<QStringList> out;
+        for (const VariantList &r : StockQuery::detailRows(*cn, spec, last, last.lines.value(i).key)) {
+            QStringList texts;
+            for (const Variant &v : r)
+                texts << v.toText();
+            out << texts;
+        }
+        return out;
+    }
+
+    void reset(const QList<Row> &rows)
+    {
+        cn->Execute("DELETE FROM warehouse");
+        for (const Row &r : rows)
+            post(r);
+    }
+
+    StockQuery::Result last;
+};
+
+using Texts = QStringList;
+
+} // namespace
+
+// Stock, cost and value of one item as the summary writes them.
+TEST_F(StockQueryTest, SummaryFigures)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Row> rows;
+        Texts figures; // stock, cost, value of the first line
+    };
+    const Case cases[] = {
+        {"carried cost and a new purchase",
+         {closing("G", 60, 150, 100, 260), goods("进货", "G", 20, 60), goods("销售", "G", 30, 90)},
+         {"50.00", "2.667", "133.35"}},
+        {"cost to the thousandth, value of the rounded cost", {goods("进货", "G", 16, 1), goods("销售", "G", 6, 3)},
+         {"10.00", "0.063", "0.63"}},
+        {"sold out keeps its cost", {goods("进货", "G", 4, 10), goods("销售", "G", 4, 20)}, {"0.00", "2.500", "0.00"}},
+        {"negative stock has no value", {goods("进货", "G", 2, 10), goods("销售", "G", 5, 40)}, {"-3.00", "5.000", "0.00"}},
+        {"purchase return lowers quantity and cost",
+         {goods("进货", "G", 10, 50), goods("进货", "G", 10, 70), goods("进货退货", "G", 5, 35)},
+         {"15.00", "5.667", "85.01"}},
+        {"negative opening stock goes out",
+         {goods("进货", "G", 10, 30), goods("药品期初数", "G", -4, -20)},
+         {"6.00", "3.000", "18.00"}},
+        {"inbound sums to nothing", {goods("进货", "G", 2, 4), goods("进货退货", "G", 2, 4)}, {"0.00", "0.000", "0.00"}},
+        {"a closing row without quantity counts by its amount",
+         {closing("G", 0, -5, 0, 0), goods("进货", "G", 1, 4)},
+         {"1.00", "4.000", "4.00"}},
+    };
+    for (const Case &c : cases) {
+        reset(c.rows);
+        const QList<QStringList> rows = summary(own());
+        ASSERT_EQ(rows.size(), 2) << c.what;
+        EXPECT_EQ(rows.at(0).mid(0, 3), (Texts{"G", "药G", "10mg"})) << c.what;
+        EXPECT_EQ((Texts{rows.at(0).at(3), rows.at(0).at(5), rows.at(0).at(6)}), c.figures) << c.what;
+        EXPECT_EQ(rows.at(0).at(4), "盒") << c.what;
+    }
+}
+
+TEST_F(StockQueryTest, ItemsThatOnlyWentOutFollowAndTheTotalEnds)
+{
+    post(goods("销售", "A", 3, 30));
+    post(goods("进货", "B", 4, 8));
+    post(goods("进货", "C", 1, 2.5));
+    post(goods("销售", "D", 0, 0));
+    const QList<QStringList> rows = summary(own());
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.at(0), (Texts{"B", "药B", "10mg", "4.00", "盒", "2.000", "8.00"}));
+    EXPECT_EQ(rows.at(1), (Texts{"C", "药C", "10mg", "1.00", "盒", "2.500", "2.50"}));
+    // −out at out amount / out quantity, no value; nothing out costs 0.
+    EXPECT_EQ(rows.at(2), (Texts{"A", "药A", "10mg", "-3.00", "盒", "10.000", "0.00"}));
+    EXPECT_EQ(rows.at(3), (Texts{"D", "药D", "10mg", "0.00", "盒", "0.000", "0.00"}));
+    EXPECT_EQ(rows.at(4), (Texts{"  合  计", "", "", "", "", "", "10.50"}));
+
+    cn->Execute("DELETE FROM warehouse");
+    EXPECT_EQ(summary(own()), (QList<QStringList>{{"  合  计", "", "", "", "", "", "0.00"}}));
+}
+
+// Which rows a run counts: each unit from its newest closing on, and the
+// dates of the boxes on top of that.
+TEST_F(StockQueryTest, ClosingAndDates)
+{
+    const QList<Row> ledger = {
+        goods("进货", "G", 1000, 1000, "2023-05-20 10:00:00"),                        // before the closing
+        goods("进货", "G", 100, 100, "2023-05-31 22:59:59"),                          // a second before
+        goods("进货", "G", 7, 7, "2023-05-31 23:00:00"),                              // at the moment: closed period
+        closing("G", 10, 20, 10, 20),                                                 // the closing itself
+        goods("销售", "G", 1, 3, "2023-06-10 10:00:00"),
+        goods("进货", "G", 5, 10, "2023-06-20 23:59:59"),
+        goods("进货", "G", 3, 6, "2023-06-21 00:00:00") + with("netid", "N2"),        // never closed
+        goods("进货", "G", 2, 4, "2022-01-01 00:00:00") + with("netid", Variant::null()), // stand-alone, never closed
+    };
+    reset(ledger);
+    struct Case
+    {
+        const char *what;
+        bool ownNetwork;
+        const char *start, *end;
+        const char *stock;
+    };
+    const Case cases[] = {
+        {"own unit: closing rows and after", true, "", "", "14.00"},
+        {"every unit: the never-closed all their rows", false, "", "", "19.00"},
+        {"start after the closing leaves its rows out", true, "2023-06-01", "", "4.00"},
+        {"end alone keeps the closing, to 23:59:59", true, "", "2023-06-20", "14.00"},
+        {"end before the closing: nothing of that unit", false, "", "2023-05-30", "2.00"},
+        {"start on the closing day", true, "2023-05-31", "", "14.00"},
+        {"a box that is no date sets no bound", true, "abc", "", "14.00"},
+    };
+    for (const Case &c : cases) {
+        StockQuery::Filter f = own();
+        f.ownNetwork = c.ownNetwork;
+        f.startDate = QString::fromUtf8(c.start);
+        f.endDate = QString::fromUtf8(c.end);
+        const QList<QStringList> rows = summary(f);
+        ASSERT_EQ(rows.size(), 2) << c.what;
+        EXPECT_EQ(rows.at(0).at(3), c.stock) << c.what;
+    }
+    // A stand-alone unit (no network identity) takes its Null rows too.
+    StockQuery::Filter alone = own();
+    alone.networkId.clear();
+    EXPECT_EQ(summary(alone).at(0).at(3), "2.00");
+}
+
+TEST_F(StockQueryTest, WarehousesAndGoodsFilters)
+{
+    post(goods("进货", "G", 10, 10));
+    post(goods("进货", "G", 10, 30) + with("ckmc", " 二库 "));
+    post(goods("销售", "G", 5, 50) + with("ckmc", "二库"));
+    post(goods("进货", "H", 1, 1) + with("ckmc", Variant::null()));
+    post(goods("进货", "K", 1, 2) + with("hpmc", "药G"));
+    struct Case
+    {
+        const char *what;
+        const char *warehouses, *names, *codes;
+        QList<Texts> lines; // code, stock, cost
+    };
+    const Case cases[] = {
+        {"one warehouse changes the cost too", "二库", "", "", {{"G", "5.00", "3.000"}}},
+        {"names trimmed, several joined", "本地仓库~二库", "", "", {{"G", "15.00", "2.000"}, {"K", "1.00", "2.000"}}},
+        {"an empty part takes a warehouse without name", "~", "", "", {{"H", "1.00", "1.000"}}},
+        {"goods by code and name pairs", "", "药G~药H", "G~H", {{"G", "15.00", "2.000"}, {"H", "1.00", "1.000"}}},
+        {"a code of another name matches nothing", "", "药H", "K", {}},
+        {"a name without its code matches nothing", "", "药G~药H", "G", {{"G", "15.00", "2.000"}}},
+        {"blank boxes filter nothing", " ", " ", "", {{"G", "15.00", "2.000"}, {"H", "1.00", "1.000"}, {"K", "1.00", "2.000"}}},
+    };
+    for (const Case &c : cases) {
+        StockQuery::Filter f = own();
+        f.warehouses = QString::fromUtf8(c.warehouses);
+        f.goodsNames = QString::fromUtf8(c.names);
+        f.goodsCodes = QString::fromUtf8(c.codes);
+        QList<Texts> lines;
+        for (const QStringList &r : summary(f))
+            if (r.at(0) != StockQuery::totalCaption())
+                lines << Texts{r.at(0), r.at(3), r.at(5)};
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST_F(StockQueryTest, OlderBuild)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Row> rows;
+        QList<Texts> lines; // code, name, stock, unit, cost, value
+    };
+    const Case cases[] = {
+        {"a purchase return goes out and leaves the cost",
+         {goods("进货", "G", 10, 50), goods("进货退货", "G", 4, 40)},
+         {{"G", "药G", "6.00", "盒", "5.000", "30.00"}}},
+        {"pack sizes merge", {goods("进货", "G", 10, 50), goods("进货", "G", 10, 70) + with("hpgg", "20mg")},
+         {{"G", "药G", "20.00", "盒", "6.000", "120.00"}}},
+        {"a closing row of 0 and 0 counts on neither side",
+         {closing("G", 0, 0, 5, 10), goods("销售", "G", 1, 4)},
+         {{"G", "药G", "-1.00", "盒", "2.000", "0.00"}}},
+        {"a closing row of 0 with an amount counts by its sign",
+         {closing("G", 0, 3, 5, 10), goods("销售", "G", 1, 4)},
+         {{"G", "药G", "-1.00", "盒", "2.000", "0.00"}}},
+        {"the cost takes the posted amount",
+         {goods("进货", "G", 10, 50), goods("盘点报溢", "G", -2, 6)},
+         {{"G", "药G", "8.00", "盒", "7.000", "56.00"}}},
+    };
+    for (const Case &c : cases) {
+        reset(c.rows);
+        QList<Texts> lines;
+        for (const QStringList &r : summary(own(), StockQuery::older()))
+            if (r.at(0) != StockQuery::totalCaption())
+                lines << r;
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST_F(StockQueryTest, DetailShowsWhatTheSummaryCounted)
+{
+    post(closing("G", -2, -6, 8, 24) + with("hpdj", 3.0));
+    post(closing("G", 5, 20, 8, 24) + with("hpdj", 4.0) + with("ckmc", "二库"));
+    // Two lines of one voucher and one unit: one detail line.
+    post(goods("进货", "G", 10, 30, "2023-06-02 09:00:00") + with("djid", "P1") + with("djbm", "JH1") +
+         with("dwmc", "甲公司") + with("zymc", "张三"));
+    post(goods("进货", "G", 5, 20, "2023-06-02 09:00:00") + with("djid", "P1") + with("djbm", "JH1") +
+         with("dwmc", "甲公司") + with("zymc", "张三"));
+    post(goods("进货退货", "G", 3, 9, "2023-06-03 09:00:00") + with("djid", "R1"));
+    post(goods("药品期初数", "G", -4, -12, "2023-06-04 09:00:00") + with("djid", "Q1"));
+    post(goods("调拨调出", "G", 0, 0, "2023-06-05 09:00:00") + with("djid", "T1") + with("djbm", "DB1"));
+    post(goods("调拨调入", "G", 0, 0, "2023-06-05 09:00:00") + with("djid", "T1") + with("djbm", "DB1") +
+         with("ckmc", "二库"));
+    // Another item and another pack size stay out.
+    post(goods("进货", "H", 1, 1));
+    post(goods("进货", "G", 1, 1) + with("hpgg", "20mg"));
+    StockQuery::Filter f = own();
+    f.ownNetwork = false;
+    summary(f);
+    ASSERT_EQ(last.lines.at(0).key, (Texts{"G", "药G", "10mg", "盒"}));
+    // A row written after the run is not the run's.
+    post(goods("销售", "G", 1, 5, "2023-06-06 09:00:00"));
+
+    const QList<QStringList> lines = detail(0);
+    const QList<QStringList> expected = {
+        // date, type, number, warehouse, partner, code, name, qty, price, amount, unit, id, role, handler
+        {"2023-06-05 09:00:00", "调拨调入", "DB1", "二库", "", "G", "药G", "0.00", "0.000", "0.00", "盒", "T1", "", ""},
+        {"2023-06-05 09:00:00", "调拨调出", "DB1", "本地仓库", "", "G", "药G", "0.00", "0.000", "0.00", "盒", "T1", "", ""},
+        // Negative opening stock shows its quantity made positive.
+        {"2023-06-04 09:00:00", "药品期初数", "", "本地仓库", "", "G", "药G", "4.00", "-3.000", "-12.00", "盒", "Q1", "", ""},
+        {"2023-06-03 09:00:00", "进货退货", "", "本地仓库", "", "G", "药G", "3.00", "3.000", "9.00", "盒", "R1", "", ""},
+        {"2023-06-02 09:00:00", "进货", "JH1", "本地仓库", "甲公司", "G", "药G", "15.00", "3.333", "50.00", "盒", "P1", "", "张三"},
+        // Closing lines: the balance with its sign, the average cost.
+        {"2023-05-31 23:00:00", "物流月结", "", "二库", "", "G", "药G", "5.00", "4.000", "20.00", "盒", "C1", "", ""},
+        {"2023-05-31 23:00:00", "物流月结", "", "本地仓库", "", "G", "药G", "-2.00", "3.000", "-6.00", "盒", "C1", "", ""},
+    };
+    EXPECT_EQ(lines, expected);
+    // The older build, run again: the other pack size joins the item, the
+    // sale written since is counted; posted quantities in the line's unit.
+    summary(f, StockQuery::older());
+    const QList<QStringList> older = detail(0, StockQuery::older());
+    ASSERT_EQ(older.size(), 9);
+    EXPECT_EQ(older.at(0).mid(0, 8), (Texts{"2023-06-10 10:00:00", "进货", "", "本地仓库", "G", "药G", "1.00", "1.00"}));
+    EXPECT_EQ(older.at(1).mid(0, 8), (Texts{"2023-06-06 09:00:00", "销售", "", "本地仓库", "G", "药G", "1.00", "5.00"}));
+    // An unknown item (the total row) has no lines.
+    EXPECT_TRUE(StockQuery::detailRows(*cn, StockQuery::current(), last, {}).isEmpty());
+}
