@@ -34,26 +34,38 @@ public:
     {
         beginResetModel();
         m_rs = std::move(rs);
+        m_rows.reset();
+        endResetModel();
+    }
+    void setRows(std::shared_ptr<const FlexGridRows> rows)
+    {
+        beginResetModel();
+        m_rs.reset();
+        m_rows = std::move(rows);
         endResetModel();
     }
     std::shared_ptr<Recordset> recordset() const { return m_rs; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() || !m_rs || !m_rs->isOpen() ? 0 : m_rs->RecordCount();
+        if (parent.isValid())
+            return 0;
+        if (m_rows)
+            return m_rows->rowCount();
+        return !m_rs || !m_rs->isOpen() ? 0 : m_rs->RecordCount();
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
         if (parent.isValid())
             return 0;
-        const int fields = m_rs && m_rs->isOpen() ? m_rs->FieldCount() : 0;
-        return qMax(fields + 1, m_captions.isEmpty() ? 1 : m_captions.lastKey() + 1);
+        return qMax(fields() + 1, m_captions.isEmpty() ? 1 : m_captions.lastKey() + 1);
     }
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
-        if (role != Qt::DisplayRole || index.column() == 0 || !m_rs || !m_rs->isOpen() ||
-            index.column() > m_rs->FieldCount())
+        if (role != Qt::DisplayRole || index.column() == 0 || index.column() > fields())
             return QVariant();
+        if (m_rows)
+            return cellText(m_rows->value(index.row(), index.column() - 1));
         return cellText(m_rs->valueAt(index.row(), index.column() - 1));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
@@ -74,7 +86,14 @@ public:
     }
 
 private:
+    int fields() const
+    {
+        if (m_rows)
+            return m_rows->columnCount();
+        return m_rs && m_rs->isOpen() ? m_rs->FieldCount() : 0;
+    }
     std::shared_ptr<Recordset> m_rs;
+    std::shared_ptr<const FlexGridRows> m_rows;
     QMap<int, QString> m_captions;
 };
 
@@ -148,6 +167,14 @@ void FlexGrid::bindRows(const QStringList &columns, const QList<VariantList> &ro
     if (!rows.isEmpty())
         rs->MoveFirst();
     bind(rs);
+}
+
+void FlexGrid::bindRows(std::shared_ptr<const FlexGridRows> rows)
+{
+    m_model->setRows(std::move(rows));
+    if (m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0, qMin(1, m_model->columnCount() - 1)));
+    emit RowColChange();
 }
 
 void FlexGrid::setColWidths(const QList<int> &twips)

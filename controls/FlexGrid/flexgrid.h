@@ -20,6 +20,19 @@
 
 class FlexGridModel;
 
+// Rows a form holds itself (a long list narrowed in memory as the user
+// types): the grid asks only for the cells it shows, so nothing is copied
+// or formatted for rows off the screen.
+class FlexGridRows
+{
+public:
+    virtual ~FlexGridRows() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    // The value of a cell, counted from 0 (grid column 1 is column 0).
+    virtual Variant value(int row, int column) const = 0;
+};
+
 class FlexGrid : public QTableView
 {
     Q_OBJECT
@@ -32,6 +45,8 @@ public:
     // Shows rows held in memory: an in-memory recordset of the named columns
     // (each typed by its first value that is not Null).
     void bindRows(const QStringList &columns, const QList<VariantList> &rows);
+    // Shows rows the form holds (nullptr: nothing); recordset() is then null.
+    void bindRows(std::shared_ptr<const FlexGridRows> rows);
 
     // Column widths in twips from column 0; 0 hides the column.
     void setColWidths(const QList<int> &twips);

@@ -37,3 +37,33 @@ TEST(FlexGrid, ShowsRowsBehindAFixedColumnAndTakesCaptions)
     EXPECT_EQ(grid.Cols(), 7);
     EXPECT_EQ(grid.TextMatrix(0, 6), QStringLiteral("末"));
 }
+
+TEST(FlexGrid, RowsTheFormHoldsAreReadOnlyWhereTheyShow)
+{
+    struct Rows : FlexGridRows
+    {
+        int rowCount() const override { return 100000; }
+        int columnCount() const override { return 2; }
+        Variant value(int row, int column) const override
+        {
+            ++reads;
+            return column == 0 ? Variant(QStringLiteral("D%1").arg(row)) : Variant(row * 0.5);
+        }
+        mutable int reads = 0;
+    };
+    auto rows = std::make_shared<Rows>();
+    FlexGrid grid;
+    grid.resize(400, 300);
+    grid.bindRows(rows);
+    grid.show();
+    grid.repaint();
+    EXPECT_EQ(grid.Rows(), 100001);
+    EXPECT_EQ(grid.Cols(), 3);
+    EXPECT_EQ(grid.TextMatrix(50000, 1), "D49999");
+    EXPECT_EQ(grid.TextMatrix(3, 2), "1");
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.recordset(), nullptr);
+    EXPECT_LT(rows->reads, 2000) << "only the cells on the screen are read";
+    grid.bindRows(std::shared_ptr<const FlexGridRows>());
+    EXPECT_EQ(grid.Rows(), 1);
+}

@@ -68,7 +68,7 @@ bool PrintHost::print(const PrintRequest &request)
         MsgBox(QString::fromUtf8(e.what()), MsgStyle::Exclamation, QStringLiteral("提醒"));
         return false;
     }
-    if (m_options.exclusive) {
+    if (m_options.exclusive && m_options.minimise) {
         frame()->showMinimized();
         m_form->setEnabled(false);
     }

@@ -77,6 +77,10 @@ public:
         // Store the layout when the preview says PrintSave (the stocktake
         // only loads its layout).
         bool saveLayout = true;
+        // With `exclusive`: minimise and disable the form while its preview
+        // is open. Off, the form stays usable (the older draft browser,
+        // which still refuses while another preview is open).
+        bool minimise = true;
     };
 
     explicit PrintHost(QWidget *form, Options options);
