@@ -51,12 +51,7 @@ VoucherTypeSpec spec()
                                   PrintValue::OwnLicence, QStringLiteral("退货电话:"), PrintValue::PartnerTelephone,
                                   StockVoucher::issuerFirstFoot());
 
-    s.followUp = StockVoucher::gspFollowUp(
-        QStringLiteral("销货退回"), QStringLiteral("XHTK"), QStringLiteral("plumeworkdjsaleback.clsWORKDJSALEBACK"),
-        QStringLiteral("djrq hpmc hpdw hpsubdw hpgg zymc dwmc ph hpcd hpsl").split(QLatin1Char(' ')));
-    s.followUp->fill = [](const auto &posted) {
-        return QList<QPair<QString, Variant>>{{QStringLiteral("ysrq"), StockVoucher::postedDay(posted)}};
-    };
+    s.followUp = StockVoucher::returnedGoods(QStringLiteral("plumeworkdjsaleback.clsWORKDJSALEBACK"));
     return s;
 }
 

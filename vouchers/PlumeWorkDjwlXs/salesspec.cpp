@@ -43,12 +43,7 @@ VoucherTypeSpec spec()
                                   StockVoucher::issuerFirstFoot());
 
     // The outbound review: its reviewer starts as the sales handler.
-    s.followUp = StockVoucher::gspFollowUp(QStringLiteral("出库复核"), QStringLiteral("CKFH"),
-                                           QStringLiteral("plumeworkdjhpfh.clsWORKDJHPFH"),
-                                           QStringLiteral("djrq hpmc hpgg zymc dwmc hpcd hpsl ph").split(QLatin1Char(' ')));
-    s.followUp->fill = [](const auto &posted) {
-        return QList<QPair<QString, Variant>>{{QStringLiteral("fjr"), posted(QStringLiteral("zymc"))}};
-    };
+    s.followUp = StockVoucher::outboundReview(QStringLiteral("plumeworkdjhpfh.clsWORKDJHPFH"));
     return s;
 }
 

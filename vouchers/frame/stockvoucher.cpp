@@ -119,4 +119,31 @@ Variant postedDay(const std::function<Variant(const QString &)> &posted)
     return djrq.isValid() ? Variant(vb::dayText(djrq.date())) : Variant::null();
 }
 
+FollowUpSpec outboundReview(const QString &component)
+{
+    FollowUpSpec f = gspFollowUp(QStringLiteral("出库复核"), QStringLiteral("CKFH"), component,
+                                 QStringLiteral("djrq hpmc hpgg zymc dwmc hpcd hpsl ph").split(QLatin1Char(' ')));
+    f.fill = [](const auto &posted) {
+        return QList<QPair<QString, Variant>>{{QStringLiteral("fjr"), posted(QStringLiteral("zymc"))}};
+    };
+    return f;
+}
+
+FollowUpSpec returnedGoods(const QString &component)
+{
+    FollowUpSpec f = gspFollowUp(QStringLiteral("销货退回"), QStringLiteral("XHTK"), component,
+                                 QStringLiteral("djrq hpmc hpdw hpsubdw hpgg zymc dwmc ph hpcd hpsl").split(QLatin1Char(' ')));
+    f.fill = [](const auto &posted) { return QList<QPair<QString, Variant>>{{QStringLiteral("ysrq"), postedDay(posted)}}; };
+    return f;
+}
+
+FollowUpSpec pointOfSaleFollowUp(FollowUpSpec f)
+{
+    f.takes = {};
+    f.component.clear();
+    f.copied << QStringLiteral("netid") << QStringLiteral("netmc") << QStringLiteral("unit") << QStringLiteral("unitid")
+             << QStringLiteral("hpyszl");
+    return f;
+}
+
 } // namespace VoucherFrame::StockVoucher

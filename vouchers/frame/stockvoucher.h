@@ -43,4 +43,14 @@ FollowUpSpec gspFollowUp(const QString &type, const QString &prefix, const QStri
 // The day of the posted line's djrq ("yyyy-mm-dd"), Null without a date.
 Variant postedDay(const std::function<Variant(const QString &)> &posted);
 
+// The follow-ups of a sale and of a sales return, starting `component`: the
+// outbound review ("出库复核", "CKFH"), whose reviewer starts as the sale's
+// handler, and the returned goods ("销货退回", "XHTK"), accepted on the
+// posted day.
+FollowUpSpec outboundReview(const QString &component);
+FollowUpSpec returnedGoods(const QString &component);
+// The same at the point of sale: every posted line ("非药品类" too), with the
+// unit's identity and the category, and no component started.
+FollowUpSpec pointOfSaleFollowUp(FollowUpSpec f);
+
 } // namespace VoucherFrame::StockVoucher

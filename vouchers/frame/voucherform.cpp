@@ -490,8 +490,7 @@ void VoucherForm::renumber()
 
 QString VoucherForm::nextNumber(const QString &dateText) const
 {
-    return m_spec.hooks.nextNumber ? m_spec.hooks.nextNumber(dateText)
-                                   : mOften::GetNextVoucherNumber(m_spec.prefix, m_spec.typeWord, dateText);
+    return VoucherPosting::nextNumber(m_spec, dateText);
 }
 
 // ---------------------------------------------------------------- refresh and line selection

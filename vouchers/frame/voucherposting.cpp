@@ -356,15 +356,23 @@ void pauseSeconds(int seconds)
         QThread::msleep(qMax<qint64>(1, until - clock.elapsed()));
 }
 
-QString followUpNumber(const QString &prefix, const QString &postedNumber)
+QString nextNumber(const VoucherTypeSpec &spec, const QString &dateText)
 {
+    return spec.hooks.nextNumber ? spec.hooks.nextNumber(dateText)
+                                 : mOften::GetNextVoucherNumber(spec.prefix, spec.typeWord, dateText);
+}
+
+QString followUpNumber(const QString &prefix, const QString &postedNumber, const QString &ownPrefix)
+{
+    if (!ownPrefix.isEmpty() && postedNumber.startsWith(ownPrefix))
+        return prefix + postedNumber.mid(ownPrefix.size());
     return prefix + postedNumber.mid(4);
 }
 
 namespace {
 
 // The follow-up draft of the posted rows (in `posted`, the header written).
-QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &number)
+QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &number, const QString &ownPrefix)
 {
     clsSuperData draft;
     const QString id = RowIdentity::next();
@@ -381,7 +389,7 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
         out->setValue(QStringLiteral("djid"), id);
         out->setValue(QStringLiteral("myid"), myid);
         out->setValue(QStringLiteral("djlx"), f.type);
-        out->setValue(QStringLiteral("djbm"), followUpNumber(f.prefix, number));
+        out->setValue(QStringLiteral("djbm"), followUpNumber(f.prefix, number, ownPrefix));
         for (const QString &c : f.copied)
             out->setValue(c, value(c));
         if (f.fill) {
@@ -398,20 +406,24 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
 
 } // namespace
 
-Posted post(const PostingContext &ctx, const std::function<void(const Posted &)> &announceFn)
+Posted post(const PostingContext &given, const std::function<void(const Posted &)> &announceFn)
 {
-    const VoucherTypeSpec &spec = *ctx.spec;
-    Recordset &lines = *ctx.lines;
+    const VoucherTypeSpec &spec = *given.spec;
+    Recordset &lines = *given.lines;
     const int here = lines.AbsolutePosition();
-    const auto header = headerColumns(ctx);
+    PostingContext ctx = given;
 
     auto cn = ProcessConnection::get();
     Posted posted;
     posted.djid = ctx.djid;
     {
         Transaction tx(*cn);
-        if (mOften::IsVoucherNumberUsed(ctx.number))
+        if (spec.numberTakenInPosting)
+            ctx.number = nextNumber(spec, ctx.dateText);
+        else if (mOften::IsVoucherNumberUsed(ctx.number))
             throw PostingRefused(numberUsed());
+        posted.number = vb::Trim(ctx.number);
+        const auto header = headerColumns(ctx);
         if (spec.hooks.checkAgain) {
             if (auto r = spec.hooks.checkAgain(ctx))
                 throw PostingRefused(*r);
@@ -449,7 +461,7 @@ Posted post(const PostingContext &ctx, const std::function<void(const Posted &)>
         cn->Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {ctx.djid});
 
         if (spec.followUp)
-            posted.followUpId = writeFollowUp(*spec.followUp, *out, vb::Trim(ctx.number));
+            posted.followUpId = writeFollowUp(*spec.followUp, *out, posted.number, spec.prefix);
         if (spec.hooks.extraRows)
             posted.extraIds = spec.hooks.extraRows(tx, ctx);
 

@@ -3,7 +3,8 @@
 // header write, and the move of the draft lines into the ledger.
 //
 // post() is all or nothing, in one transaction: the number is checked again
-// (another window may have posted it while the user confirmed), every line
+// (another window may have posted it while the user confirmed), or taken
+// there (`numberTakenInPosting`), every line
 // is written into `warehouse` with the header, the draft rows of the voucher
 // leave `warehouse_cg`, the follow-up draft and the member's extra rows are
 // written, and only then the transaction commits. What is said about it
@@ -53,6 +54,7 @@ struct Posted
     QStringList ownIds;        // the vouchers the rows made (the type's shapeRows), else djid
     QStringList extraIds;      // further vouchers the member's hook wrote
     QString followUpId;        // empty: no follow-up draft
+    QString number;            // the number the voucher was posted under
 };
 
 namespace VoucherPosting {
@@ -96,9 +98,14 @@ QList<QPair<QString, Variant>> topRowColumns(const PostingContext &ctx);
 // Adds the top row to the set (in memory; the set's columns only).
 void addTopRow(Recordset &rows, const PostingContext &ctx);
 
-// The follow-up number: the prefix and the posted number from its fifth
-// character on.
-QString followUpNumber(const QString &prefix, const QString &postedNumber);
+// The number proposed for a date (empty: today): the type's `nextNumber`
+// hook, else its own count (GetNextVoucherNumber with its prefix).
+QString nextNumber(const VoucherTypeSpec &spec, const QString &dateText);
+
+// The follow-up number: the prefix in place of the posted number's own
+// prefix `ownPrefix`; a posted number that does not begin with it loses its
+// first four characters.
+QString followUpNumber(const QString &prefix, const QString &postedNumber, const QString &ownPrefix);
 
 // Waits the seconds without handling any event or hub message.
 void pauseSeconds(int seconds);

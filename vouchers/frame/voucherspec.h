@@ -412,6 +412,12 @@ struct VoucherTypeSpec
     QString confirmText = QStringLiteral("即将过帐……\n\n数据过帐后不可以再进行修改！");
     int confirmNoFocus = 10;
     bool renumberOnEmpty = true;
+    // The number is taken inside the posting transaction: the next free one
+    // of the type for the voucher's date (VoucherPosting::nextNumber),
+    // whatever the form showed. For a form whose number is never typed (the
+    // point of sale), so that no other window's voucher posted meanwhile
+    // makes its number a duplicate.
+    bool numberTakenInPosting = false;
     QPoint calendarAt{225, 1170};
     bool calendarToggleKeepsFocus = false; // a second click on cmdDate/cmdTime only hides the calendar
     bool pickerFocusFirst = true;          // a header picker button focuses its box before Call
