@@ -12,6 +12,15 @@
 //              its batch details and the grid refreshed; the line removed
 //              untimed (floor: the raw goods look-up by bar code and one
 //              grouped indexed query of the goods' batches)
+//   PosScan    a bar code entered into the point-of-sale screen, to a
+//              finished line: the goods look-up, the batch list and the
+//              batch's expiry, the line checks, the line written, the total
+//              and the grid refreshed; the line removed untimed (floor: as
+//              Scan's)
+//   PosPost    PointOfSale's posting of a 50-line sale: the number taken in
+//              the transaction, the lines into warehouse, the sale's draft
+//              rows deleted, the outbound review of every line (floor: as
+//              Post's)
 // Goals, one line each after the table:
 //   ratio vouchers/post <suite / floor> goal 3
 //   ratio vouchers/batch-stock <suite / floor> goal 2
@@ -19,9 +28,14 @@
 //   time vouchers/open-draft <ms> goal 100
 //   ratio vouchers/scan <suite / floor> goal 2
 //   time vouchers/scan <ms> goal 100
+//   ratio vouchers/pos-scan <suite / floor> goal 2
+//   time vouchers/pos-scan <ms> goal 100
+//   ratio vouchers/pos-post <suite / floor> goal 3
 // Run: scripts/bench vouchers_bench.
 
 #include "vouchers/PlumeWorkDjWlJH/purchasespec.h"
+#include "vouchers/PlumeWorkPosSale/possaleform.h"
+#include "vouchers/PointOfSale/pointofsale.h"
 #include "vouchers/PlumeWorkDjwlXs/salesspec.h"
 #include "vouchers/frame/voucherform.h"
 #include "vouchers/frame/voucherposting.h"
@@ -79,9 +93,13 @@ Fixture &fixture()
     }
     // Leftovers of an interrupted run.
     l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?; "
-                                        "DELETE FROM warehouse_cg WHERE djlx = '质量验收'; "
-                                        "DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'"),
+                                        "DELETE FROM warehouse_cg WHERE djlx IN ('质量验收', '出库复核'); "
+                                        "DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'; DELETE FROM BaseCk WHERE MyID = 'BENCHCK'; "
+                                        "DELETE FROM posset"),
                          {DraftId, DraftId});
+    // The point of sale's settings and their warehouse (removed at the end).
+    l.encrypted->Execute(QStringLiteral("INSERT INTO BaseCk (MyID, CkBm, CkMc, NetId) VALUES ('BENCHCK', 'BENCHCK', '门市库', 'N1'); "
+                                        "INSERT INTO posset (DjBm, Dt, CkBm, CkMC) VALUES ('POS', '2099-12-31', 'BENCHCK', '门市库')"));
     // The ledger's 5,000 goods with bar codes and sales prices, for the scan
     // (removed at the end).
     Transaction tx(*l.encrypted);
@@ -108,9 +126,9 @@ void writeDraft()
 // Removes what a posting wrote (untimed).
 void undoPosting()
 {
-    Bench::ledger().encrypted->Execute(
-        QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ? OR djlx = '质量验收'"),
-        {DraftId, DraftId});
+    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; "
+                                                      "DELETE FROM warehouse_cg WHERE djid = ? OR djlx IN ('质量验收', '出库复核')"),
+                                       {DraftId, DraftId});
 }
 
 void PostSuite(benchmark::State &state)
@@ -150,6 +168,31 @@ void PostFloor(benchmark::State &state)
         state.ResumeTiming();
         Bench::postRaw(cn, Bench::ledgerColumnList(), f.lines, DraftId);
         state.PauseTiming();
+        undoPosting();
+        state.ResumeTiming();
+    }
+}
+
+void PosPostSuite(benchmark::State &state)
+{
+    const VoucherFrame::VoucherTypeSpec spec = PointOfSale::spec(PointOfSale::Kind::Sale, QStringLiteral("POS"));
+    PointOfSale::Header header;
+    header.date = QStringLiteral("2099-12-31");
+    header.dateTime = QStringLiteral("2099-12-31 10:00:00");
+    header.warehouseCode = QStringLiteral("BENCHCK");
+    header.warehouse = QStringLiteral("门市库");
+    header.customer = QStringLiteral("个人");
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeDraft();
+        clsSuperData sale;
+        sale.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?")
+                              .arg(PointOfSale::lineColumns().join(QStringLiteral(", "))),
+                          {DraftId});
+        state.ResumeTiming();
+        VoucherFrame::VoucherPosting::post(PointOfSale::context(spec, DraftId, header, sale.Rs().get()), {});
+        state.PauseTiming();
+        sale.setRs(nullptr);
         undoPosting();
         state.ResumeTiming();
     }
@@ -264,6 +307,37 @@ void ScanSuite(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 
+void PosScanSuite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QStringList codes = barcodes();
+    f.hub->SetStore(7, 0, QString());
+    auto *form = new PosSaleForm;
+    form->start();
+    QLineEdit *barcode = form->box(PosSaleForm::Barcode);
+    const auto scan = [barcode](const QString &code) {
+        barcode->setText(code);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(barcode, &enter);
+    };
+    scan(codes.last()); // the sale's first line: each timed scan adds the second
+    int i = 0, added = 0;
+    for (auto _ : state) {
+        scan(codes.at(i++ % codes.size()));
+        state.PauseTiming();
+        Recordset *rs = form->lines();
+        added += rs->RecordCount() - 1;
+        rs->MoveLast();
+        rs->Delete();
+        rs->MoveFirst();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(added) / double(qMax<qint64>(1, state.iterations()));
+    form->closeForm();
+    delete form;
+    QCoreApplication::processEvents();
+}
+
 void ScanFloor(benchmark::State &state)
 {
     const auto items = goods();
@@ -305,6 +379,8 @@ BENCHMARK(BatchStockFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenDraftSuite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanSuite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(PosScanSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(PosPostSuite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -320,8 +396,12 @@ int main(int argc, char **argv)
     Bench::timeGoal("vouchers/open-draft", "OpenDraftSuite", 100);
     Bench::ratioGoal("vouchers/scan", "ScanSuite", "ScanFloor", 2);
     Bench::timeGoal("vouchers/scan", "ScanSuite", 100);
+    Bench::ratioGoal("vouchers/pos-scan", "PosScanSuite", "ScanFloor", 2);
+    Bench::timeGoal("vouchers/pos-scan", "PosScanSuite", 100);
+    Bench::ratioGoal("vouchers/pos-post", "PosPostSuite", "PostFloor", 3);
     const int status = Bench::run(argc, argv);
-    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'"));
+    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'; "
+                                                      "DELETE FROM BaseCk WHERE MyID = 'BENCHCK'; DELETE FROM posset"));
     fixture().hub.reset();
     return status;
 }
