@@ -32,8 +32,6 @@ namespace {
 constexpr qint64 Back = 0xFFCF80;
 constexpr int DesktopColour = 1;
 const QString Attention = QStringLiteral("请注意");
-const QString Customer = QStringLiteral("个人");
-const QString Cash = QStringLiteral("现金");
 
 QString format(double x, const char *pattern) { return vb::formatNumber(x, QString::fromLatin1(pattern)); }
 
@@ -299,8 +297,8 @@ void PosSaleForm::LoadPosDefaults()
     Text1[0]->setText(PointOfSale::nextNumber(PointOfSale::Kind::Sale, s->prefix, Text1[1]->text()));
     Text1[2]->setText(s->warehouseName);
     Text1[3]->setText(vb::Trim(memo() ? memo()->Sys(HubSys::OperatorName).toText() : QString()));
-    Text1[4]->setText(vb::Trim(s->customer).isEmpty() ? Customer : s->customer);
-    Text1[5]->setText(vb::Trim(s->payment).isEmpty() ? Cash : s->payment);
+    Text1[4]->setText(vb::Trim(s->customer).isEmpty() ? PointOfSale::DefaultCustomer : s->customer);
+    Text1[5]->setText(vb::Trim(s->payment).isEmpty() ? PointOfSale::DefaultPayment : s->payment);
     Text1[6]->setText(s->remark);
 }
 

@@ -88,6 +88,7 @@ private:
     void AddPickedSaleGoods(const QString &ids);
     VoucherFrame::VoucherLines::GoodsLine entry() const;
     bool lineChecksPass();
+    void appendLine();
     void AddSaleLine();
     void ModifySaleLine();
     void WriteSaleLine();

@@ -32,14 +32,7 @@ const QString NonDrug = QStringLiteral("非药品类");
 void PosSaleForm::takeGoods(const QString &name, const mOften::BaseRecord &goods)
 {
     m_goods = {};
-    m_goods.code = goods.code;
-    m_goods.conversion = goods.extra;
-    m_goods.mainUnit = goods.mainUnit;
-    m_goods.specification = goods.specification;
-    m_goods.producer = goods.manufacturer;
-    m_goods.approvalNumber = goods.approvalNumber;
-    m_goods.category = goods.acceptanceKind;
-    m_goods.urgingDays = goods.urgingDays;
+    VoucherLines::keepGoods(m_goods, goods);
     m_price = goods.price;
     m_discount = goods.discount;
     m_salesUnit = goods.salesUnit;
@@ -177,8 +170,7 @@ void PosSaleForm::goodsRoad(bool entered)
 // the line checks (posting checks the lines).
 void PosSaleForm::AddPickedSaleGoods(const QString &ids)
 {
-    Recordset *rs = lines();
-    if (vb::Trim(ids).isEmpty() || !rs)
+    if (vb::Trim(ids).isEmpty() || !lines())
         return;
     for (const QString &id : ids.split(QLatin1Char('~'))) {
         mOften::BaseRecord r;
@@ -186,11 +178,8 @@ void PosSaleForm::AddPickedSaleGoods(const QString &ids)
         if (name.isEmpty())
             continue;
         showGoods(name, r, QString());
-        if (selectedHasName()) {
-            rs->AddNew();
-            rs->setValue(QStringLiteral("djid"), m_djid);
-            m_gridRow = rs->RecordCount();
-        }
+        if (selectedHasName())
+            appendLine();
         WriteSaleLine();
         m_keepBatches = true;
         RefreshSale();
@@ -234,14 +223,10 @@ bool PosSaleForm::lineChecksPass()
 
 void PosSaleForm::AddSaleLine()
 {
-    Recordset *rs = lines();
-    if (!rs || !lineChecksPass())
+    if (!lines() || !lineChecksPass())
         return;
-    if (selectedHasName()) {
-        rs->AddNew();
-        rs->setValue(QStringLiteral("djid"), m_djid);
-        m_gridRow = rs->RecordCount();
-    }
+    if (selectedHasName())
+        appendLine();
     WriteSaleLine();
     m_keepBatches = true;
     RefreshSale();
@@ -254,6 +239,16 @@ void PosSaleForm::ModifySaleLine()
     WriteSaleLine();
     m_keepBatches = true;
     RefreshSale();
+}
+
+// A new line of the sale after the last, selected (the placeholder of an
+// empty sale takes the first line itself).
+void PosSaleForm::appendLine()
+{
+    Recordset *rs = lines();
+    rs->AddNew();
+    rs->setValue(QStringLiteral("djid"), m_djid);
+    m_gridRow = rs->RecordCount();
 }
 
 // The entry into the selected line; a changed line takes a new identity.

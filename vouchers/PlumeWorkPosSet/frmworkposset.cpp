@@ -30,8 +30,6 @@ namespace {
 constexpr qint64 Back = 0xFFCF80;
 constexpr int DesktopColour = 1;
 const QString Attention = QStringLiteral("请注意");
-const QString Customer = QStringLiteral("个人");
-const QString Cash = QStringLiteral("现金");
 
 enum Box { Prefix, Date, Store, Partner, Handler, Payment, Summary, BoxCount };
 
@@ -143,9 +141,9 @@ private:
             mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
         }
         txtDat[Date]->setText(day.isEmpty() ? vb::dayText(vb::now().date()) : day);
-        txtDat[Partner]->setText(Customer);
+        txtDat[Partner]->setText(PointOfSale::DefaultCustomer);
         txtDat[Handler]->setText(shared(HubSys::OperatorName));
-        txtDat[Payment]->setText(Cash);
+        txtDat[Payment]->setText(PointOfSale::DefaultPayment);
         tags.fill(QStringLiteral("0"), BoxCount);
     }
 
@@ -229,9 +227,9 @@ private:
         s.date = trimmed(Date);
         s.warehouseCode = m_warehouseCode;
         s.warehouseName = trimmed(Store);
-        s.customer = Customer;
+        s.customer = PointOfSale::DefaultCustomer;
         s.handler = shared(HubSys::OperatorName);
-        s.payment = Cash;
+        s.payment = PointOfSale::DefaultPayment;
         s.remark = trimmed(Summary);
         try {
             PointOfSale::saveSettings(s);

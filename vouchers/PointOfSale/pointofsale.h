@@ -25,6 +25,11 @@ struct Settings
     QString remark;        // bz
 };
 
+// The customer and the payment method of the sales when the settings name
+// none; the settings form always writes them.
+inline const QString DefaultCustomer = QStringLiteral("个人");
+inline const QString DefaultPayment = QStringLiteral("现金");
+
 // BaseCK holds a warehouse of exactly this code and name (both trimmed).
 bool WarehouseExists(const QString &code, const QString &name);
 

@@ -666,14 +666,7 @@ VoucherLines::GoodsLine VoucherForm::editorLine() const
 void VoucherForm::takeGoods(const QString &name, const mOften::BaseRecord &goods)
 {
     const LineEditorSpec &ls = m_spec.line;
-    m_goods.code = goods.code;
-    m_goods.conversion = goods.extra;
-    m_goods.mainUnit = goods.mainUnit;
-    m_goods.specification = goods.specification;
-    m_goods.producer = goods.manufacturer;
-    m_goods.approvalNumber = goods.approvalNumber;
-    m_goods.category = goods.acceptanceKind;
-    m_goods.urgingDays = goods.urgingDays;
+    VoucherLines::keepGoods(m_goods, goods);
     m_boxes[ls.goodsBox]->setText(name);
     fillUnitList(goods.extra, ls.showSalesUnit ? goods.salesUnit : goods.mainUnit);
     if (ComboDj) {
@@ -1590,15 +1583,9 @@ void VoucherForm::takeTopGoods(const QString &name, const mOften::BaseRecord &go
 {
     const TopGoodsSpec &t = *m_spec.top;
     m_top = {};
-    m_top.code = goods.code;
-    m_top.conversion = goods.extra;
-    m_top.mainUnit = goods.mainUnit;
-    m_top.specification = goods.specification;
-    m_top.producer = goods.manufacturer;
-    m_top.category = goods.acceptanceKind;
-    m_top.urgingDays = goods.urgingDays;
-    if (t.keepsApproval)
-        m_top.approvalNumber = goods.approvalNumber;
+    VoucherLines::keepGoods(m_top, goods);
+    if (!t.keepsApproval)
+        m_top.approvalNumber.clear();
     m_boxes[t.goodsBox]->setText(name);
     m_topUnits->clear();
     m_topUnits->addItems(VoucherLines::unitNames(goods.extra));

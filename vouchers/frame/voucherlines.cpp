@@ -129,6 +129,18 @@ QString recentPurchasePrices(const QString &code, const QString &name, const QSt
     return prices.join(QLatin1Char('!'));
 }
 
+void keepGoods(GoodsLine &line, const mOften::BaseRecord &goods)
+{
+    line.code = goods.code;
+    line.conversion = goods.extra;
+    line.mainUnit = goods.mainUnit;
+    line.specification = goods.specification;
+    line.producer = goods.manufacturer;
+    line.approvalNumber = goods.approvalNumber;
+    line.category = goods.acceptanceKind;
+    line.urgingDays = goods.urgingDays;
+}
+
 QString newLineId(Recordset &lines)
 {
     QSet<QString> taken;

@@ -7,6 +7,9 @@
 #include <QSet>
 
 class Recordset;
+namespace mOften {
+struct BaseRecord;
+}
 
 namespace VoucherFrame::VoucherLines {
 
@@ -68,6 +71,11 @@ struct GoodsLine
     QString code, conversion, mainUnit, specification, producer, approvalNumber, category, recentPrices;
     double urgingDays = 0;
 };
+
+// Takes a goods record's kept fields (code, conversion text, base unit,
+// specification, producer, approval number, category, urging days) into
+// the line; its other fields stay.
+void keepGoods(GoodsLine &line, const mOften::BaseRecord &goods);
 
 // A new line identity (date without leading zeros) that no row of the set
 // carries.
