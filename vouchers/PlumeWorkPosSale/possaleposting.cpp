@@ -4,6 +4,8 @@
 // another sale.
 #include "possaleform.h"
 
+#include "vouchers/frame/formposting.h"
+
 #include "common/moften.h"
 
 #include "shell/PlumeMemory/hublabels.h"
@@ -114,31 +116,13 @@ void PosSaleForm::postReturn()
 bool PosSaleForm::PostSale(PosKind kind)
 {
     const VoucherTypeSpec spec = PointOfSale::spec(kind, m_settings.prefix, doses());
-    const PostingContext ctx = PointOfSale::context(spec, m_djid, header(), lines());
-    const qint32 hwnd = link()->hwnd();
-    try {
-        VoucherPosting::post(ctx, [this, &spec, hwnd](const Posted &posted) {
-            m_data.setRs(nullptr);
-            Text1[0]->setText(posted.number);
-            TxtDat[Doses]->clear();
-            TxtDat[Doses]->setEnabled(false);
-            VoucherPosting::announce(
-                posted, spec,
-                [this](const QString &label, const Variant &one, const Variant &two, const Variant &three) {
-                    say(label, one, two, three);
-                },
-                [this] { return !isClosing(); }, Variant(hwnd));
-        });
-    } catch (const PostingRefused &e) {
-        showRefusal(e.refusal);
-        return false;
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
-        if (lines())
-            return false; // rolled back: the sale stays
-        // Posted; only what was said afterwards failed.
-    }
-    return true;
+    return postFromForm(*this, m_data, PointOfSale::context(spec, m_djid, header(), lines()),
+                        [this](const Refusal &r) { showRefusal(r); },
+                        [this](const Posted &posted) {
+                            Text1[0]->setText(posted.number);
+                            TxtDat[Doses]->clear();
+                            TxtDat[Doses]->setEnabled(false);
+                        });
 }
 
 // Key 6: a sale with lines is held (its draft rows keep the header); an

@@ -12,12 +12,15 @@
 namespace VoucherFrame {
 
 bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
-                  const std::function<void(const Refusal &)> &refused)
+                  const std::function<void(const Refusal &)> &refused,
+                  const std::function<void(const Posted &)> &committed)
 {
     const qint32 hwnd = form.link()->hwnd();
     try {
         VoucherPosting::post(ctx, [&](const Posted &posted) {
             lines.setRs(nullptr);
+            if (committed)
+                committed(posted);
             VoucherPosting::announce(
                 posted, *ctx.spec,
                 [&form](const QString &label, const Variant &one, const Variant &two, const Variant &three) {

@@ -15,8 +15,11 @@ class clsSuperData;
 
 namespace VoucherFrame {
 
-// True when the voucher was posted: the window closes then.
+// True when the voucher was posted: the window closes then (the point of
+// sale starts its next sale). `committed` runs after the commit, before Net
+// is said (the point of sale shows the number posted).
 bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
-                  const std::function<void(const Refusal &)> &refused);
+                  const std::function<void(const Refusal &)> &refused,
+                  const std::function<void(const Posted &)> &committed = {});
 
 } // namespace VoucherFrame
