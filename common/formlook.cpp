@@ -83,9 +83,14 @@ private:
 
 void refuseChars(QLineEdit *box, const QString &set)
 {
-    box->installEventFilter(new CharFilter(box, set));
-    QObject::connect(box, &QLineEdit::textChanged, box, [box, set](const QString &text) {
-        if (mOften::ContainsAnyChar(text.trimmed(), set))
+    refuseChars(box, set, set);
+}
+
+void refuseChars(QLineEdit *box, const QString &refusedKeys, const QString &emptyingChars)
+{
+    box->installEventFilter(new CharFilter(box, refusedKeys));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box, emptyingChars](const QString &text) {
+        if (mOften::ContainsAnyChar(text.trimmed(), emptyingChars))
             box->clear();
     });
 }

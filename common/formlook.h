@@ -38,6 +38,9 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
 // A typed character of `set` is refused; a box whose trimmed text comes to
 // hold one (pasted text) is emptied.
 void refuseChars(QLineEdit *box, const QString &set);
+// The same with the typed characters refused and those whose arrival
+// empties the box (trimmed text) given apart.
+void refuseChars(QLineEdit *box, const QString &refusedKeys, const QString &emptyingChars);
 
 // A grid column: the field shown (empty for the fixed first column), its
 // title and width in twips (0 hides it).

@@ -142,6 +142,11 @@ std::shared_ptr<Recordset> FlexGrid::recordset() const
 
 void FlexGrid::bindRows(const QStringList &columns, const QList<VariantList> &rows)
 {
+    bind(rowsRecordset(columns, rows));
+}
+
+std::shared_ptr<Recordset> FlexGrid::rowsRecordset(const QStringList &columns, const QList<VariantList> &rows)
+{
     auto rs = std::make_shared<Recordset>();
     for (int c = 0; c < columns.size(); ++c) {
         int type = FieldType::Text;
@@ -166,7 +171,7 @@ void FlexGrid::bindRows(const QStringList &columns, const QList<VariantList> &ro
     }
     if (!rows.isEmpty())
         rs->MoveFirst();
-    bind(rs);
+    return rs;
 }
 
 void FlexGrid::bindRows(std::shared_ptr<const FlexGridRows> rows)

@@ -45,6 +45,9 @@ public:
     // Shows rows held in memory: an in-memory recordset of the named columns
     // (each typed by its first value that is not Null).
     void bindRows(const QStringList &columns, const QList<VariantList> &rows);
+    // The in-memory recordset bindRows shows (a copy to hand on, e.g. to a
+    // print preview that must keep its rows whatever the grid shows next).
+    static std::shared_ptr<Recordset> rowsRecordset(const QStringList &columns, const QList<VariantList> &rows);
     // Shows rows the form holds (nullptr: nothing); recordset() is then null.
     void bindRows(std::shared_ptr<const FlexGridRows> rows);
 

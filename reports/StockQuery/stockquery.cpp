@@ -146,29 +146,35 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
     return r;
 }
 
+VariantList summaryRow(const Spec &spec, const Result &result, int i)
+{
+    VariantList row;
+    if (i == result.lines.size()) {
+        for (const QString &column : spec.summaryColumns)
+            row << (column == QLatin1String("sshpje") ? written(result.total, "0.00") : QString());
+        row[0] = totalCaption();
+        return row;
+    }
+    const StockBook::Line &l = result.lines.at(i);
+    for (const QString &column : spec.summaryColumns) {
+        if (column == QLatin1String("sshpsl"))
+            row << written(l.stock, "0.00");
+        else if (column == QLatin1String("shpdj"))
+            row << written(l.cost, "0.000");
+        else if (column == QLatin1String("sshpje"))
+            row << written(l.value, "0.00");
+        else
+            row << l.key.value(int(spec.book.key.indexOf(column)));
+    }
+    return row;
+}
+
 QList<VariantList> summaryRows(const Spec &spec, const Result &result)
 {
     QList<VariantList> rows;
     rows.reserve(result.lines.size() + 1);
-    for (const StockBook::Line &l : result.lines) {
-        VariantList row;
-        for (const QString &column : spec.summaryColumns) {
-            if (column == QLatin1String("sshpsl"))
-                row << written(l.stock, "0.00");
-            else if (column == QLatin1String("shpdj"))
-                row << written(l.cost, "0.000");
-            else if (column == QLatin1String("sshpje"))
-                row << written(l.value, "0.00");
-            else
-                row << l.key.value(int(spec.book.key.indexOf(column)));
-        }
-        rows << row;
-    }
-    VariantList total;
-    for (const QString &column : spec.summaryColumns)
-        total << (column == QLatin1String("sshpje") ? written(result.total, "0.00") : QString());
-    total[0] = totalCaption();
-    rows << total;
+    for (int i = 0; i <= result.lines.size(); ++i)
+        rows << summaryRow(spec, result, i);
     return rows;
 }
 

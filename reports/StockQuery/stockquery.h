@@ -96,6 +96,9 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter);
 // as their patterns: stock and value "0.00", cost "0.000") in the spec's
 // columns, then the total row.
 QList<VariantList> summaryRows(const Spec &spec, const Result &result);
+// Row `i` of it alone (the total row at lines.size()), for a grid that asks
+// only for the rows it shows.
+VariantList summaryRow(const Spec &spec, const Result &result, int i);
 
 // The detail of the item with this key (as the run's line gives it), in the
 // spec's detail columns, newest first; no rows for an unknown item.

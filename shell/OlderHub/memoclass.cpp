@@ -13,6 +13,7 @@ const QList<Picker> &pickers()
 {
     static const QList<Picker> list{
         {"KVTBASECK", Pickers::Warehouse},
+        {"KVTBASEHP", Pickers::Goods},
         {"KVTBASEZY", Pickers::Staff},
     };
     return list;
@@ -26,6 +27,16 @@ QString progIdOf(const QString &name)
     }
     const QString voucher = VoucherTypeTable::progIdOfOlderName(name);
     return voucher.isEmpty() ? name : voucher;
+}
+
+QString tagOf(const QString &name, const QString &tag)
+{
+    const bool warehouses = name.compare(QLatin1String("KVTBASECK"), Qt::CaseInsensitive) == 0;
+    const bool goods = name.compare(QLatin1String("KVTBASEHP"), Qt::CaseInsensitive) == 0;
+    if ((!warehouses && !goods) || tag.contains(QLatin1Char('~')))
+        return tag;
+    const QString word = tag.trimmed().toLower();
+    return word + (warehouses ? QStringLiteral("~CheckBox") : QStringLiteral("~CheckBox~"));
 }
 
 } // namespace OlderNames
@@ -62,7 +73,8 @@ void MemoClass::WindowCall(int kind, int myIndex, const Variant &one, const Vari
                         m_windows.end());
         break;
     case StartComponent:
-        m_memo->Say(QString::fromLatin1(HubLabel::Call), one, OlderNames::progIdOf(two.toText()), three.toText());
+        m_memo->Say(QString::fromLatin1(HubLabel::Call), one, OlderNames::progIdOf(two.toText()),
+                    OlderNames::tagOf(two.toText(), three.toText()));
         break;
     default:
         break;

@@ -12,7 +12,9 @@
 //                             1 unregisters the window of that index,
 //                             2 says Call (a: the caller's window, b: the
 //                               component's name turned into its ProgID
-//                               text, c: the tag)
+//                               text, c: the tag; the warehouse and goods
+//                               pickers asked with a bare word open with
+//                               check boxes, OlderNames::tagOf)
 //     ReadHandOver(...)       the index and caller a build's Working was
 //                             handed (handOver), and the host's tag
 //     SelectData (signal)     a Select addressed to a registered window
@@ -55,6 +57,11 @@ const QList<Picker> &pickers();
 // regard to case): a picker's ProgID, or the voucher type table's ProgID
 // text of that older name; the name itself when neither knows it.
 QString progIdOf(const QString &name);
+// The tag a kind 2 request sends: the warehouse and goods pickers asked with
+// a bare word ("ck", "HP": the older stock query and purchase analysis)
+// open with check boxes and answer with that word in lower case and the
+// ticked MyIDs ("ck~CheckBox", "hp~CheckBox~"); every other tag as given.
+QString tagOf(const QString &name, const QString &tag);
 } // namespace OlderNames
 
 class MemoClass : public QObject

@@ -98,3 +98,24 @@ TEST_F(OlderHubTest, HandOverReadGivesWhatWorkingWasHanded)
     EXPECT_EQ(caller, 55);
     EXPECT_EQ(tag, "草稿");
 }
+
+// The older stock query and purchase analysis ask the warehouse and goods
+// pickers with a bare word: they open with check boxes and answer "ck" and
+// "hp" with the ticked MyIDs.
+TEST_F(OlderHubTest, BareWordsOpenThePickersWithCheckBoxes)
+{
+    struct Case {
+        const char *name, *tag, *sent;
+    } cases[] = {
+        {"KVTBASECK", "ck", "PlumeBaseCk.clsBaseCk|ck~CheckBox"},
+        {"KVTBASEHP", "HP", "PlumeBaseHp.clsBaseHp|hp~CheckBox~"},
+        {"KVTBASECK", "ck~checkbox", "PlumeBaseCk.clsBaseCk|ck~checkbox"},
+        {"KVTBASEZY", "zy", "PlumeBaseZy.clsBaseZy|zy"},
+        {"KVTWORKDJWLJH", "D1", "Plumeworkdjwljh.clsWORKDJWLJH~2|D1"},
+    };
+    for (const Case &c : cases) {
+        said.clear();
+        memo.WindowCall(MemoClass::StartComponent, 3, 77, QString::fromUtf8(c.name), QString::fromUtf8(c.tag));
+        EXPECT_EQ(said, QStringList{QStringLiteral("Call|77|") + QString::fromUtf8(c.sent)}) << c.name;
+    }
+}

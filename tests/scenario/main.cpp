@@ -16,6 +16,8 @@
 
 #include "platform/installation.h"
 #include "platform/nestedloop.h"
+#include "platform/progid.h"
+#include "shell/OlderHub/memoclass.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeVesk/launcher.h"
 
@@ -102,6 +104,15 @@ int main(int argc, char **argv)
         ScenarioRunner runner;
         runner.setCreateFunction([&launcher](const QString &progId, const QString &tag) {
             launcher.CallComponent(progId, Variant(0), 0, tag);
+        });
+        // The older builds: a host holding the older hub calls Working.
+        MemoClass older;
+        std::vector<std::unique_ptr<QObject>> builds;
+        runner.setWorkingFunction([&](const QString &progId, int index) {
+            builds.emplace_back(ProgIdRegistry::create(progId));
+            if (!QMetaObject::invokeMethod(builds.back().get(), "Working", Q_ARG(MemoClass *, &older),
+                                           Q_ARG(int, index)))
+                throw std::runtime_error("the component has no Working");
         });
         // Started as the desktop entry starts it: the main window opens after
         // the login.

@@ -273,6 +273,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
 {
     static const QList<Command> table = {
         {"create", 1, "create <ProgID> [tag]", &ScenarioRunner::cmdCreate},
+        {"working", 1, "working <ProgID> [index]", &ScenarioRunner::cmdWorking},
         {"login", 1, "login <name> [password]", &ScenarioRunner::cmdLogin},
         {"window", 1, "window <name>", &ScenarioRunner::cmdWindow},
         {"set", 2, "set <control> <text>", &ScenarioRunner::cmdSet},
@@ -283,6 +284,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"check", 2, "check <control> <0|1> [node]", &ScenarioRunner::cmdCheck},
         {"cell", 4, "cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
         {"expect-cell", 4, "expect-cell <grid> <row> <col> <text>", &ScenarioRunner::cmdCell},
+        {"row", 2, "row <grid> <row>", &ScenarioRunner::cmdRow},
         {"node", 2, "node <tree> <text>", &ScenarioRunner::cmdNode},
         {"expect-node", 2, "expect-node <tree> <text> [0|1]", &ScenarioRunner::cmdNode},
         {"answer", 1, "answer <code>", &ScenarioRunner::cmdAnswer},
@@ -337,6 +339,18 @@ QString ScenarioRunner::cmdCreate(const QStringList &args)
 {
     try {
         m_create(args.at(1), args.value(2));
+    } catch (const std::exception &e) {
+        return QStringLiteral("creating %1 failed: %2").arg(args.at(1), QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+QString ScenarioRunner::cmdWorking(const QStringList &args)
+{
+    if (!m_working)
+        return QStringLiteral("no older hub here");
+    try {
+        m_working(args.at(1), args.value(2).toInt());
     } catch (const std::exception &e) {
         return QStringLiteral("creating %1 failed: %2").arg(args.at(1), QString::fromUtf8(e.what()));
     }
@@ -596,6 +610,23 @@ QString ScenarioRunner::cmdCell(const QStringList &args)
     return have == text ? QString() : QStringLiteral("cell was \"%1\"").arg(have);
 }
 
+QString ScenarioRunner::cmdRow(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    bool ok = false;
+    const int row = args.at(2).toInt(&ok);
+    QAbstractItemView *view = itemView(w);
+    if (!view || !view->model())
+        return QStringLiteral("%1 is not a grid").arg(args.at(1));
+    const QModelIndex index = view->model()->index(row - 1, qMax(0, view->currentIndex().column()));
+    if (!ok || !index.isValid())
+        return QStringLiteral("no row %1").arg(args.at(2));
+    view->setCurrentIndex(index);
+    return QString();
+}
+
 QString ScenarioRunner::cmdNode(const QStringList &args)
 {
     QWidget *w = nullptr;
@@ -793,7 +824,11 @@ QString ScenarioRunner::cmdExpectSaid(const QStringList &args)
             const Said &s = m_said.at(i);
             if (s.label.compare(args.at(1), Qt::CaseInsensitive) != 0)
                 continue;
-            if (s.values.mid(0, values.size()) == values)
+            const QStringList have = s.values.mid(0, values.size());
+            bool same = have.size() == values.size();
+            for (int v = 0; same && v < values.size(); ++v)
+                same = values.at(v) == QLatin1String("*") || values.at(v) == have.at(v);
+            if (same)
                 return true;
         }
         return false;

@@ -7,6 +7,9 @@
 //   create <ProgID> [tag]          create a component with this tag, through the
 //                                  creator hook (plume-scenario: the launcher's
 //                                  CallComponent, start type 0, as a menu click)
+//   working <ProgID> [index]       create an older build by ProgID and call its
+//                                  Working with an older hub and the index,
+//                                  through the working hook (plume-scenario)
 //   login <name> [password]        type into the login window (opened when none
 //                                  is shown) and press OK; on first use this
 //                                  creates that user
@@ -28,6 +31,7 @@
 //                                  as a flex grid counts them: the fixed header
 //                                  row is row 0, the first column is column 0
 //   expect-cell <grid> <row> <col> <text>
+//   row <grid> <row>               make a grid's row current (counted as for cell)
 //   node <tree> <text>             select and click the tree node with this text
 //   expect-node <tree> <text> [0|1]
 //                                  a node with this text exists (or not)
@@ -56,7 +60,8 @@
 //   expect-said <label> [one] [two] [three]
 //                                  a message with this label and these leading
 //                                  values was said since the previous expect-said
-//                                  (values left out are not compared)
+//                                  (values left out are not compared; * takes
+//                                  any value)
 //   wait <milliseconds>            let the event loop run (prefer a wait on a
 //                                  condition: window, expect-* wait by themselves)
 //   close [window]                 close the current (or named) window
@@ -95,6 +100,8 @@ public:
     using ExecFunction = std::function<void(const QString &sql)>;
     // Creates a component by ProgID with a tag.
     using CreateFunction = std::function<void(const QString &progId, const QString &tag)>;
+    // Creates an older build by ProgID and calls its Working with an index.
+    using WorkingFunction = std::function<void(const QString &progId, int index)>;
 
     ScenarioRunner();
     ~ScenarioRunner();
@@ -102,6 +109,7 @@ public:
     void setQueryFunction(QueryFunction f) { m_query = std::move(f); }
     void setExecFunction(ExecFunction f) { m_exec = std::move(f); }
     void setCreateFunction(CreateFunction f) { m_create = std::move(f); }
+    void setWorkingFunction(WorkingFunction f) { m_working = std::move(f); }
     // How long `window` and the expectations wait for the forms (default 5 s).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
@@ -134,6 +142,8 @@ private:
     QModelIndex findNode(QAbstractItemView *view, const QString &text) const;
 
     QString cmdCreate(const QStringList &args);
+    QString cmdWorking(const QStringList &args);
+    QString cmdRow(const QStringList &args);
     QString cmdLogin(const QStringList &args);
     QString cmdWindow(const QStringList &args);
     QString cmdSet(const QStringList &args);
@@ -169,6 +179,7 @@ private:
     QueryFunction m_query;
     ExecFunction m_exec;
     CreateFunction m_create;
+    WorkingFunction m_working;
     std::unique_ptr<ScriptedAnswerer> m_answerer;
     std::unique_ptr<clsMemory> m_hub;
     QList<Said> m_said;
