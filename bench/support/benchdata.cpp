@@ -6,6 +6,7 @@
 #include "benchsupport.h"
 #include "ledger.h"
 #include "masters.h"
+#include "stockledger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
         clock.restart();
         const Bench::Masters &masters = Bench::masters();
         std::printf("bench master data: %d goods, %d partners (%.1f s)\n", masters.goods, masters.partners,
+                    clock.elapsed() / 1000.0);
+        clock.restart();
+        const Bench::StockLedger &stock = Bench::stockLedger();
+        std::printf("bench stock ledger: %lld rows, %d goods (%.1f s)\n", stock.rows, stock.goods,
                     clock.elapsed() / 1000.0);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "the bench data could not be made: %s\n", e.what());

@@ -16,10 +16,10 @@
 // under the run's own condition, which holds the highest row the run saw, so
 // the detail shows exactly what the summary counted.
 //
-// The two builds of the window are two specs: the key, the sides and the
+// The two builds of the window are two `Spec`s: the key, the sides and the
 // costs are the stock book's variant (`StockBook::stockQuery()`,
 // `StockBook::olderStockQuery()`), the columns and the detail's grouping are
-// the spec's data.
+// data beside it.
 
 #include "common/stockbook.h"
 
@@ -93,7 +93,7 @@ QString totalCaption();
 Result run(Connection &cn, const Spec &spec, const Filter &filter);
 
 // The summary as the window shows and prints it: a row per line (numbers
-// as their patterns: stock and value "0.00", cost "0.000") in the spec's
+// as their patterns: stock and value "0.00", cost "0.000") in the summary
 // columns, then the total row.
 QList<VariantList> summaryRows(const Spec &spec, const Result &result);
 // Row `i` of it alone (the total row at lines.size()), for a grid that asks
