@@ -101,7 +101,7 @@ QList<VariantList> summaryRows(const Spec &spec, const Result &result);
 VariantList summaryRow(const Spec &spec, const Result &result, int i);
 
 // The detail of the item with this key (as the run's line gives it), in the
-// spec's detail columns, newest first; no rows for an unknown item.
+// detail columns, newest first; no rows for an unknown item.
 QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const QStringList &key);
 
 } // namespace StockQuery
