@@ -102,30 +102,26 @@ TEST_F(OlderBrowserTest, PrintsWithItsOwnLayoutAfterTheBusyTestAndStaysUsable)
     exec("INSERT INTO printformat (DjLx) VALUES ('临时票证')");
     hub->setSys(HubSys::PrintBusy, true);
     QMetaObject::invokeMethod(a->findChild<QObject *>("CmdPrint"), "Click");
-    auto previews = [] {
-        int n = 0;
+    auto shownPreview = []() -> FrmPrint * {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
-                ++n;
-        return n;
+                return f;
+        return nullptr;
     };
-    EXPECT_EQ(previews(), 0) << "refused while another preview is open";
+    EXPECT_EQ(shownPreview(), nullptr) << "refused while another preview is open";
     hub->setSys(HubSys::PrintBusy, false);
-    const int reads = a->rows().reads();
+    // Posted meanwhile: only the re-run right after the print lists it.
+    exec("INSERT INTO warehouse (djid, myid, djlx, djbm, djrq) VALUES ('P3', 'm9', '销售', 'XS20230605-1', '2023-06-05 08:00:00')");
     QMetaObject::invokeMethod(a->findChild<QObject *>("CmdPrint"), "Click");
     FrmPrint *preview = nullptr;
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
-                preview = f;
-        return preview != nullptr;
-    }));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return (preview = shownPreview()) != nullptr; }));
     EXPECT_EQ(preview->state().documentType, "临时票证");
     EXPECT_EQ(preview->document().title1, "总部");
     EXPECT_EQ(preview->document().title2, "总部临时票证记录");
+    EXPECT_EQ(preview->document().records->RecordCount(), 2);
     EXPECT_TRUE(a->isEnabled());
     EXPECT_FALSE(a->isMinimized());
-    EXPECT_GE(a->rows().reads(), reads);
+    EXPECT_EQ(a->findChild<FlexGrid *>("HFlexDat")->TextMatrix(1, 2), "XS20230605-1");
     preview->close();
 }
 
