@@ -9,6 +9,7 @@
 #include "platform/vbhelpers.h"
 #include "shell/KVTStartMenu/frmmenu.h"
 #include "shell/KVTStartMenu/startmenu.h"
+#include "shell/MenuTable/menutable.h"
 #include "shell/PlumeMainMenu/frmmain.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -115,9 +116,15 @@ TEST_F(DesktopTest, LoginOpensTheDesktopAndTheMenuOpensComponents)
     EXPECT_EQ(runner.currentWindow()->window(), form.data());
     EXPECT_EQ(form->Combo1()->Text(), "工具栏设置");
 
-    // A component of a later subsystem is reported missing by the launcher.
-    emit form->ButStart()->Click("B6", "编辑草稿");
-    EXPECT_EQ(notFoundMessages(), before + 1);
+    // A component not built yet is reported missing by the launcher (the
+    // first menu entry whose component no library provides).
+    for (const MenuTable::MenuItem &item : MenuTable::items()) {
+        if (item.action == MenuTable::Action::Component && !ProgIdRegistry::isRegistered(item.progId)) {
+            emit form->ButStart()->Click(item.row.key, item.row.caption);
+            EXPECT_EQ(notFoundMessages(), before + 1) << item.progId.toStdString();
+            break;
+        }
+    }
 
     // Toolbar settings: removing the first button and saving changes the command bar.
     const QStringList buttons = toolbarTexts();
