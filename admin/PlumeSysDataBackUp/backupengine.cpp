@@ -9,8 +9,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace Backup {
 
@@ -155,26 +160,21 @@ QString resolved(const QString &path)
     return dir.isEmpty() ? fi.absoluteFilePath() : dir + QLatin1Char('/') + fi.fileName();
 }
 
-// Network rows of the own unit; a Null netid is the empty id.
-Engine::Copy ownRows(const QString &table, const QString &networkId);
-
-} // namespace
-
-void Engine::checkTarget(const QString &target) const
+void checkTarget(const Settings &settings, const QString &target)
 {
-    if (resolved(target) == resolved(m_settings.liveFile))
+    if (resolved(target) == resolved(settings.liveFile))
         throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
 }
 
-void Engine::checkSource(const QString &source, FileKind wanted) const
+void checkSource(const Settings &settings, const QString &source, FileKind wanted)
 {
     if (!QFileInfo(source).isFile())
         throw BackupError(BackupError::Kind::FileNotFound, QStringLiteral("文件找不到"));
-    if (resolved(source) == resolved(m_settings.liveFile) || kindOf(source, m_settings.key) != wanted)
+    if (resolved(source) == resolved(settings.liveFile) || kindOf(source, settings.key) != wanted)
         throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
 }
 
-namespace {
+// Network rows of the own unit; a Null netid is the empty id.
 Engine::Copy ownRows(const QString &table, const QString &networkId)
 {
     return {table, QStringLiteral("ifnull(netid, '') = ?"), {networkId}};
@@ -200,49 +200,209 @@ QString andWhere(const Engine::Copy &c)
     return c.where.isEmpty() ? QString() : QStringLiteral(" AND (") + c.where + QLatin1Char(')');
 }
 
-// Copies the chosen rows of `from`.table into `to`.table step by step (the
-// source's rowid order), calling `step` before each step with the source
-// rowid range; reports progress. Returns the rows copied.
-qint64 copyRows(Connection &cn, const Engine::Copy &c, const QString &from, const QString &fromTable,
-                const QString &to, const QString &toTable, const QStringList &columns, const Progress &progress,
-                const std::function<void(qint64 lo, qint64 hi)> &beforeStep = {})
+QString columnList(const QStringList &columns)
 {
-    const qint64 total = scalar(cn, QStringLiteral("SELECT count(*) FROM %1.%2 WHERE 1%3")
-                                        .arg(from, quoted(fromTable), andWhere(c)),
-                                c.params);
     QStringList cols;
     for (const QString &col : columns)
         cols << quoted(col);
-    const QString list = cols.join(QStringLiteral(", "));
-    qint64 done = 0;
-    qint64 lo = std::numeric_limits<qint64>::min();
-    if (progress)
-        progress(toTable, 0, total);
-    while (done < total) {
-        const qint64 hi = scalar(cn,
-                                 QStringLiteral("SELECT max(r) FROM (SELECT rowid AS r FROM %1.%2 WHERE rowid > ?%3 "
-                                                "ORDER BY rowid LIMIT ?)")
-                                     .arg(from, quoted(fromTable), andWhere(c)),
-                                 VariantList{lo} + c.params + VariantList{Engine::StepRows});
-        if (hi == -1)
-            break;
-        if (beforeStep)
-            beforeStep(lo, hi);
-        done += cn.Execute(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%5 WHERE rowid > ? AND rowid <= ?%6")
-                               .arg(to, quoted(toTable), list, from, quoted(fromTable), andWhere(c)),
-                           VariantList{lo, hi} + c.params);
-        lo = hi;
-        if (progress)
-            progress(toTable, done, total);
+    return cols.join(QStringLiteral(", "));
+}
+
+// The first value of a statement's first row; nothing for no row or Null.
+std::optional<qint64> firstValue(Connection &cn, const QString &sql, const VariantList &params = {})
+{
+    std::optional<qint64> out;
+    cn.forEachRow(sql, params, [&](const VariantList &row) {
+        if (!row.value(0).isNull())
+            out = row.value(0).toInt64();
+        return false;
+    });
+    return out;
+}
+
+// Runs an operation on a thread of its own while the calling thread (the
+// window's) reports its progress every 25 ms, whatever the work waits for
+// (a long statement, the disk): the bar stays painted and the window takes
+// no input meanwhile. The work says which table it copies and the rows done;
+// while one statement copies a whole table (its rows, then each index in
+// turn) the rows done are estimated from the steps of its program.
+class Ticker
+{
+public:
+    explicit Ticker(const Progress &progress) : m_progress(progress) {}
+
+    void run(const std::function<void()> &work)
+    {
+        if (!m_progress) {
+            work();
+            return;
+        }
+        std::future<void> running = std::async(std::launch::async, work);
+        while (running.wait_for(std::chrono::milliseconds(EveryMs)) != std::future_status::ready)
+            send();
+        send();
+        running.get();
     }
+
+    // The work's side.
+    void report(const QString &table, qint64 done, qint64 total)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_table = table;
+        m_done = done;
+        m_total = total;
+        m_estimated = 0;
+    }
+
+    // The next statement copies `rows` rows at about `stepsPerRow` steps each.
+    void estimate(qint64 rows, int stepsPerRow)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_estimated = rows;
+        m_stepsPerRow = std::max(1, stepsPerRow);
+        m_steps = 0;
+    }
+
+    // Counts the steps of the statements of `cn` while it lives.
+    class Watch
+    {
+    public:
+        Watch(Ticker &ticker, Connection &cn) : m_cn(cn)
+        {
+            if (ticker.m_progress)
+                cn.setProgressHandler(
+                    [&ticker] {
+                        ticker.m_steps += Steps;
+                        return true;
+                    },
+                    Steps);
+        }
+        ~Watch() { m_cn.setProgressHandler({}); }
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        Connection &m_cn;
+    };
+
+private:
+    static constexpr int Steps = 1000;
+    static constexpr int EveryMs = 25;
+
+    void send()
+    {
+        QString table;
+        qint64 done = 0;
+        qint64 total = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            table = m_table;
+            done = m_done;
+            if (m_estimated > 0)
+                done += std::min(m_estimated, m_steps / m_stepsPerRow);
+            total = m_total;
+        }
+        m_progress(table, done, total);
+    }
+
+    const Progress &m_progress;
+    std::mutex m_mutex;
+    QString m_table;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    qint64 m_estimated = 0;
+    qint64 m_stepsPerRow = 1;
+    std::atomic<qint64> m_steps{0};
+};
+
+// Calls `step` with ranges of at most StepRows rowids of `schema`.`table`,
+// from the lowest rowid to the highest, passing over gaps between rowids.
+void forEachRange(Connection &cn, const QString &schema, const QString &table,
+                  const std::function<void(qint64 lo, qint64 hi)> &step)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    const QString from = schema + QLatin1Char('.') + quoted(table);
+    std::optional<qint64> lo = firstValue(cn, QStringLiteral("SELECT min(rowid) FROM ") + from);
+    while (lo) {
+        const qint64 hi = *lo > top - (Engine::StepRows - 1) ? top : *lo + Engine::StepRows - 1;
+        step(*lo, hi);
+        if (hi == top)
+            break;
+        lo = firstValue(cn, QStringLiteral("SELECT min(rowid) FROM %1 WHERE rowid > ?").arg(from), {hi});
+    }
+}
+
+// Copies the chosen rows of main.`table` into the new bk.`table` (which has
+// no indexes yet) step by step in rowid order. Returns the rows copied.
+qint64 copyChosenRows(Connection &cn, const Engine::Copy &c, const QString &table, const QStringList &columns,
+                      qint64 total, Ticker &ticker)
+{
+    const QString list = columnList(columns);
+    const QString insert = QStringLiteral("INSERT INTO bk.%1 (%2) SELECT %2 FROM main.%1 WHERE rowid >= ? AND rowid <= ?%3")
+                               .arg(quoted(table), list, andWhere(c));
+    qint64 done = 0;
+    forEachRange(cn, QStringLiteral("main"), table, [&](qint64 lo, qint64 hi) {
+        done += cn.Execute(insert, VariantList{lo, hi} + c.params);
+        ticker.report(table, done, total);
+    });
     return done;
 }
 
-} // namespace
-
-void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
+// Restores the chosen rows of src.`from` into main.`to`, step by step in
+// the source's rowid order: for each key of a step's rows the first live row
+// with that key makes way, then the step's rows are added. A restored row
+// equal, column for column and exactly, to the one live row of its key
+// leaves that row where it is: the table ends with the same rows, and an
+// unchanged ledger is not written again. Returns the source rows read.
+qint64 restoreRows(Connection &cn, const Engine::Copy &c, const QString &from, const QString &to,
+                   const QStringList &columns, bool sameColumns, qint64 total, Ticker &ticker)
 {
-    checkTarget(target);
+    QStringList match;
+    for (const QString &k : keyOf(c.table))
+        match << (k == QLatin1String("netid") ? QStringLiteral("ifnull(m.netid, '') = ifnull(s.netid, '')")
+                                              : QStringLiteral("m.%1 IS s.%1").arg(quoted(k)));
+    const QString live = QStringLiteral("main.") + quoted(to);
+    const QString saved = QStringLiteral("src.") + quoted(from);
+    const QString plan =
+        QStringLiteral("INSERT INTO temp.restore_plan (sr, d, alone) SELECT s.rowid, (SELECT min(m.rowid) FROM %1 m "
+                       "WHERE %2), (SELECT count(*) FROM %1 m WHERE %2) = 1 FROM %3 s WHERE s.rowid >= ? AND "
+                       "s.rowid <= ?%4")
+            .arg(live, match.join(QStringLiteral(" AND ")), saved, andWhere(c));
+    QStringList alike;
+    for (const QString &col : columns)
+        alike << QStringLiteral("m.%1 IS s.%1 COLLATE BINARY").arg(quoted(col));
+    const QString same =
+        QStringLiteral("UPDATE temp.restore_plan SET same = 1 WHERE alone AND d IS NOT NULL AND (SELECT count(*) FROM "
+                       "temp.restore_plan p WHERE p.d = restore_plan.d) = 1 AND EXISTS (SELECT 1 FROM %1 m, %2 s "
+                       "WHERE m.rowid = restore_plan.d AND s.rowid = restore_plan.sr AND %3)")
+            .arg(live, saved, alike.join(QStringLiteral(" AND ")));
+    const QString del = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT d FROM temp.restore_plan WHERE same "
+                                       "IS NULL AND d IS NOT NULL)")
+                            .arg(live);
+    const QString list = columnList(columns);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE rowid IN (SELECT sr FROM "
+                                          "temp.restore_plan WHERE same IS NULL) ORDER BY rowid")
+                               .arg(live, list, saved);
+    qint64 done = 0;
+    forEachRange(cn, QStringLiteral("src"), from, [&](qint64 lo, qint64 hi) {
+        const int rows = cn.Execute(plan, VariantList{lo, hi} + c.params);
+        if (rows > 0) {
+            if (sameColumns)
+                cn.Execute(same);
+            cn.Execute(del);
+            cn.Execute(insert);
+            cn.Execute(QStringLiteral("DELETE FROM temp.restore_plan"));
+        }
+        done += rows;
+        ticker.report(to, done, total);
+    });
+    return done;
+}
+
+// Writes the chosen rows of the live file into a new backup file `target`.
+void writeBackup(const Settings &settings, const QString &target, const QList<Engine::Copy> &copies, Ticker &ticker)
+{
+    checkTarget(settings, target);
     const QFileInfo fi(target);
     const QString temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part");
     QFile::remove(temp);
@@ -251,16 +411,18 @@ void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
 
     QHash<QString, qint64> written;
     try {
-        auto cn = Connection::open(m_settings.liveFile, m_settings.key);
+        auto cn = Connection::open(settings.liveFile, settings.key);
+        Ticker::Watch watch(ticker, *cn);
         const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
         // Attached without a key clause: the file takes the live file's key.
         Compaction::withAttached(*cn, temp, QStringLiteral("bk"), [&] {
             Transaction tx(*cn);
-            for (const Copy &c : copies) {
+            for (const Engine::Copy &c : copies) {
                 const QString name = live.value(c.table.toLower());
                 if (name.isEmpty())
                     failed(QStringLiteral("复制库结构失败") + QStringLiteral("：") + c.table);
-                // The structure: the live table's columns, then its indexes.
+                ticker.report(name, 0, 0);
+                // The structure: the live table's columns and its indexes.
                 QString createSql;
                 QStringList indexSql;
                 cn->forEachRow(QStringLiteral("SELECT type, sql FROM main.sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
@@ -274,24 +436,57 @@ void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
                                });
                 cn->Execute(QStringLiteral("CREATE TABLE bk.") + quoted(name) + QLatin1Char(' ')
                             + createSql.mid(createSql.indexOf(QLatin1Char('('))));
-                static const QRegularExpression head(QStringLiteral(
-                    "^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"(?:[^\"]|\"\")*\"|\\S+)\\s+ON\\s+"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-                for (const QString &sql : std::as_const(indexSql)) {
-                    const auto m = head.match(sql);
-                    if (!m.hasMatch())
-                        continue;
-                    cn->Execute(QStringLiteral("CREATE %1INDEX bk.%2 ON ").arg(m.captured(1), m.captured(2))
-                                + sql.mid(m.capturedEnd()));
+                auto createIndexes = [&] {
+                    static const QRegularExpression head(
+                        QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"(?:[^\"]|\"\")*\"|\\S+)"
+                                       "\\s+ON\\s+"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    int made = 0;
+                    for (const QString &sql : std::as_const(indexSql)) {
+                        const auto m = head.match(sql);
+                        if (!m.hasMatch())
+                            continue;
+                        cn->Execute(QStringLiteral("CREATE %1INDEX bk.%2 ON ").arg(m.captured(1), m.captured(2))
+                                    + sql.mid(m.capturedEnd()));
+                        ++made;
+                    }
+                    return made;
+                };
+                // Every row of the table, and the rows chosen.
+                qint64 all = 0;
+                qint64 chosen = 0;
+                cn->forEachRow(QStringLiteral("SELECT count(*), count(CASE WHEN 1%1 THEN 1 END) FROM main.%2")
+                                   .arg(andWhere(c), quoted(name)),
+                               c.params, [&](const VariantList &row) {
+                                   all = row.value(0).toInt64();
+                                   chosen = row.value(1).toInt64();
+                                   return false;
+                               });
+                ticker.report(name, 0, chosen);
+                qint64 copied = 0;
+                if (chosen == all) {
+                    // The whole table: one plain copy, which the database
+                    // makes page by page in key order, the indexes' too.
+                    // Steps of its program: about four a row, three an
+                    // index entry.
+                    const int indexes = createIndexes();
+                    ticker.estimate(all, 4 + 3 * indexes);
+                    copied = cn->Execute(QStringLiteral("INSERT INTO bk.%1 SELECT * FROM main.%1").arg(quoted(name)));
+                } else {
+                    // Some rows: copied in steps, the indexes made after.
+                    copied = copyChosenRows(*cn, c, name, columnsOf(*cn, QStringLiteral("main"), name), chosen, ticker);
+                    createIndexes();
                 }
-                written.insert(name.toLower(), copyRows(*cn, c, QStringLiteral("main"), name, QStringLiteral("bk"), name,
-                                                        columnsOf(*cn, QStringLiteral("main"), name), m_progress));
+                if (copied != chosen)
+                    failed(QStringLiteral("备份文件与数据库不一致：%1").arg(name));
+                written.insert(name.toLower(), copied);
+                ticker.report(name, copied, chosen);
             }
             tx.commit();
         });
 
         // The new file must open with the key and hold every row copied.
-        auto check = Connection::open(temp, m_settings.key);
+        auto check = Connection::open(temp, settings.key);
         if (!Compaction::quickCheck(*check))
             failed(QStringLiteral("备份文件检查失败"));
         for (auto it = written.cbegin(); it != written.cend(); ++it)
@@ -312,8 +507,6 @@ void Engine::writeBackup(const QString &target, const QList<Copy> &copies)
     Compaction::syncPath(fi.absolutePath(), true);
 }
 
-namespace {
-
 // Writes the change list row of a bulk change (client units only).
 void writeChange(Connection &cn, const QString &table, const QString &tag, const QString &id)
 {
@@ -325,43 +518,50 @@ void writeChange(Connection &cn, const QString &table, const QString &tag, const
                {id, table, tag});
 }
 
-} // namespace
-
-void Engine::restore(const QString &source, FileKind kind, const QList<Copy> &copies, const QString &changeId)
+// Restores the chosen rows of a backup file into the live file, with the
+// change list of a client unit, in one transaction.
+void restore(const Settings &settings, const QString &source, FileKind kind, const QList<Engine::Copy> &copies,
+             const QString &changeId, Ticker &ticker)
 {
-    checkSource(source, kind);
+    checkSource(settings, source, kind);
     try {
-        auto cn = Connection::open(m_settings.liveFile, m_settings.key);
+        auto cn = Connection::open(settings.liveFile, settings.key);
+        Ticker::Watch watch(ticker, *cn);
+        // Each step's plan (which live row makes way for which restored row)
+        // is a small table of row numbers, kept in memory.
+        cn->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         Compaction::withAttached(*cn, source, QStringLiteral("src"), [&] {
             const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
             const QHash<QString, QString> saved = tablesOf(*cn, QStringLiteral("src"));
             Transaction tx(*cn);
-            for (const Copy &c : copies) {
+            cn->Execute(QStringLiteral("CREATE TEMP TABLE restore_plan (sr INTEGER PRIMARY KEY, d INTEGER, alone INTEGER, "
+                                       "same INTEGER)"));
+            cn->Execute(QStringLiteral("CREATE INDEX temp.restore_plan_d ON restore_plan (d)"));
+            for (const Engine::Copy &c : copies) {
                 const QString to = live.value(c.table.toLower());
                 const QString from = saved.value(c.table.toLower());
                 if (to.isEmpty() || from.isEmpty())
                     throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
+                ticker.report(to, 0, 0);
                 // The columns both files have.
+                const QStringList liveColumns = columnsOf(*cn, QStringLiteral("main"), to);
                 QSet<QString> own;
-                for (const QString &col : columnsOf(*cn, QStringLiteral("main"), to))
+                for (const QString &col : liveColumns)
                     own.insert(col.toLower());
                 QStringList columns;
                 for (const QString &col : columnsOf(*cn, QStringLiteral("src"), from))
                     if (own.contains(col.toLower()))
                         columns << col;
-                // A restored row replaces the first live row with its key.
-                QStringList match;
-                for (const QString &k : keyOf(c.table))
-                    match << (k == QLatin1String("netid")
-                                  ? QStringLiteral("ifnull(m.netid, '') = ifnull(s.netid, '')")
-                                  : QStringLiteral("m.%1 IS s.%1").arg(k));
-                const QString del = QStringLiteral("DELETE FROM main.%1 WHERE rowid IN (SELECT (SELECT min(m.rowid) FROM "
-                                                   "main.%1 m WHERE %2) FROM src.%3 s WHERE s.rowid > ? AND s.rowid <= ?%4)")
-                                        .arg(quoted(to), match.join(QStringLiteral(" AND ")), quoted(from), andWhere(c));
-                copyRows(*cn, c, QStringLiteral("src"), from, QStringLiteral("main"), to, columns, m_progress,
-                         [&](qint64 lo, qint64 hi) { cn->Execute(del, VariantList{lo, hi} + c.params); });
+                const qint64 total = scalar(*cn, QStringLiteral("SELECT count(*) FROM src.%1 WHERE 1%2").arg(quoted(from), andWhere(c)),
+                                            c.params);
+                ticker.report(to, 0, total);
+                // A live row is left in place only when the restored row
+                // would give it back whole: no live column lies outside the
+                // backup's.
+                restoreRows(*cn, c, from, to, columns, columns.size() == liveColumns.size(), total, ticker);
             }
-            if (m_settings.netRole == QLatin1String("3")) {
+            cn->Execute(QStringLiteral("DROP TABLE temp.restore_plan"));
+            if (settings.netRole == QLatin1String("3")) {
                 if (kind == FileKind::DatabaseBackup) {
                     for (const char *t : {"Login_User", "warehouse", "BaseCK", "BaseHP", "BaseDW", "BaseZY", "BaseHjkm"})
                         writeChange(*cn, QString::fromLatin1(t), QStringLiteral("3"), changeId);
@@ -376,6 +576,36 @@ void Engine::restore(const QString &source, FileKind kind, const QList<Copy> &co
     }
 }
 
+// Moves the rows of a closed month into a new archive file `target`: the
+// archive is written and checked first; only then do the rows it holds leave
+// the live ledger, with the change list, in one transaction.
+void archive(const Settings &settings, const QString &target, const QString &closingDate, const Engine::Copy &rows,
+             Ticker &ticker)
+{
+    writeBackup(settings, target, {rows}, ticker);
+    ticker.report(QStringLiteral("warehouse"), 0, 0);
+    try {
+        auto cn = Connection::open(settings.liveFile, settings.key);
+        Compaction::withAttached(*cn, target, QStringLiteral("arc"), [&] {
+            Transaction tx(*cn);
+            cn->Execute(QStringLiteral("DELETE FROM main.warehouse WHERE (%1) AND EXISTS (SELECT 1 FROM arc.warehouse a "
+                                       "WHERE a.myid IS main.warehouse.myid AND ifnull(a.netid, '') = "
+                                       "ifnull(main.warehouse.netid, ''))")
+                            .arg(rows.where),
+                        rows.params);
+            if (settings.netRole == QLatin1String("3"))
+                writeChange(*cn, QStringLiteral("warehouse"), QStringLiteral("4"),
+                            closingDate + QChar(0x0001) + QChar(0x00A7) + QChar(0x0003) + QChar(0x0005)
+                                + settings.networkId);
+            tx.commit();
+        });
+    } catch (const DataError &e) {
+        failed(e.message());
+    }
+}
+
+} // namespace
+
 void Engine::backupDatabase(const QString &target)
 {
     QList<Copy> copies;
@@ -383,7 +613,8 @@ void Engine::backupDatabase(const QString &target)
         const bool own = t == QLatin1String("warehouse") || t == QLatin1String("BaseCK");
         copies << (own ? ownRows(t, m_settings.networkId) : Copy{t, {}, {}});
     }
-    writeBackup(target, copies);
+    Ticker ticker(m_progress);
+    ticker.run([&] { writeBackup(m_settings, target, copies, ticker); });
 }
 
 void Engine::restoreDatabase(const QString &source)
@@ -393,38 +624,22 @@ void Engine::restoreDatabase(const QString &source)
         const bool own = t == QLatin1String("warehouse") || t == QLatin1String("BaseCK") || t == QLatin1String("Login_User");
         copies << (own ? ownRows(t, m_settings.networkId) : Copy{t, {}, {}});
     }
-    restore(source, FileKind::DatabaseBackup, copies, QString());
+    Ticker ticker(m_progress);
+    ticker.run([&] { restore(m_settings, source, FileKind::DatabaseBackup, copies, QString(), ticker); });
 }
 
 void Engine::archiveMonth(const QString &target, const QString &closingDate)
 {
     const Copy rows = monthRows(m_settings.networkId, closingDate);
-    writeBackup(target, {rows});
-    // The archive is in place and checked: only now do the rows it holds
-    // leave the live ledger, with the change list, in one transaction.
-    try {
-        auto cn = Connection::open(m_settings.liveFile, m_settings.key);
-        Compaction::withAttached(*cn, target, QStringLiteral("arc"), [&] {
-            Transaction tx(*cn);
-            cn->Execute(QStringLiteral("DELETE FROM main.warehouse WHERE (%1) AND EXISTS (SELECT 1 FROM arc.warehouse a "
-                                       "WHERE a.myid IS main.warehouse.myid AND ifnull(a.netid, '') = "
-                                       "ifnull(main.warehouse.netid, ''))")
-                            .arg(rows.where),
-                        rows.params);
-            if (m_settings.netRole == QLatin1String("3"))
-                writeChange(*cn, QStringLiteral("warehouse"), QStringLiteral("4"),
-                            closingDate + QChar(0x0001) + QChar(0x00A7) + QChar(0x0003) + QChar(0x0005)
-                                + m_settings.networkId);
-            tx.commit();
-        });
-    } catch (const DataError &e) {
-        failed(e.message());
-    }
+    Ticker ticker(m_progress);
+    ticker.run([&] { archive(m_settings, target, closingDate, rows, ticker); });
 }
 
 void Engine::restoreMonth(const QString &source, const QString &closingDate)
 {
-    restore(source, FileKind::MonthEndArchive, {monthRows(m_settings.networkId, closingDate)}, QString());
+    const Copy rows = monthRows(m_settings.networkId, closingDate);
+    Ticker ticker(m_progress);
+    ticker.run([&] { restore(m_settings, source, FileKind::MonthEndArchive, {rows}, QString(), ticker); });
 }
 
 } // namespace Backup

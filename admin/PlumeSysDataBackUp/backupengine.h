@@ -36,7 +36,10 @@ private:
 
 enum class FileKind { Neither, DatabaseBackup, MonthEndArchive };
 
-// Rows copied so far of the table being copied and its row count.
+// Rows copied so far of the table being copied and its row count. With a
+// progress function an operation runs on a thread of its own, and the
+// function is called on the calling thread about every 25 ms until it ends
+// (the caller takes no input meanwhile).
 using Progress = std::function<void(const QString &table, qint64 done, qint64 total)>;
 
 struct Settings
@@ -74,11 +77,6 @@ public:
     struct Copy;
 
 private:
-    void writeBackup(const QString &target, const QList<Copy> &copies);
-    void restore(const QString &source, FileKind kind, const QList<Copy> &copies, const QString &changeId);
-    void checkTarget(const QString &target) const;
-    void checkSource(const QString &source, FileKind wanted) const;
-
     Settings m_settings;
     Progress m_progress;
 };

@@ -5,7 +5,9 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Backup;
@@ -107,6 +109,57 @@ TEST_F(EngineTest, BackupThenRestoreReplacesRowsByKey)
     EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM BaseHp")), QStringList{"1"});
     EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM Login_User")), QStringList{"1"});
     EXPECT_TRUE(ids(QStringLiteral("SELECT Tag FROM TS_ChangeData")).isEmpty()); // not a client unit
+}
+
+TEST_F(EngineTest, RestoreLeavesRowsAsTheBackupHasThemInPlace)
+{
+    cn->Execute(QStringLiteral("INSERT INTO BaseHp (MyID, HpMc) VALUES ('h2', 'abc')"));
+    Engine engine(settings);
+    const QString file = dir + QStringLiteral("b.mdb");
+    engine.backupDatabase(file);
+    auto rowid = [&](const QString &table, const QString &id) {
+        return ids(QStringLiteral("SELECT rowid FROM %1 WHERE myid = '%2'").arg(table, id)).value(0);
+    };
+    const QString w4 = rowid(QStringLiteral("warehouse"), QStringLiteral("w4"));
+    const QString w2 = rowid(QStringLiteral("warehouse"), QStringLiteral("w2"));
+    // Changed since the backup: a date, and a name in another case only
+    // (the column compares without case, the restore does not).
+    cn->Execute(QStringLiteral("UPDATE warehouse SET djrq = '2026-11-21 00:00:00' WHERE myid = 'w2'"));
+    cn->Execute(QStringLiteral("UPDATE BaseHp SET HpMc = 'ABC' WHERE MyID = 'h2'"));
+    engine.restoreDatabase(file);
+    EXPECT_EQ(ids(QStringLiteral("SELECT djrq FROM warehouse WHERE myid = 'w2'")), QStringList{"2026-11-20 00:00:00"});
+    EXPECT_EQ(ids(QStringLiteral("SELECT HpMc FROM BaseHp WHERE MyID = 'h2'")), QStringList{"abc"});
+    EXPECT_NE(rowid(QStringLiteral("warehouse"), QStringLiteral("w2")), w2); // replaced: added anew
+    // A row the backup holds as it is stays where it is.
+    EXPECT_EQ(rowid(QStringLiteral("warehouse"), QStringLiteral("w4")), w4);
+    EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM warehouse")), QStringList{"5"});
+    EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM BaseHp")), QStringList{"2"});
+}
+
+TEST_F(EngineTest, ProgressIsReportedOnTheCallingThread)
+{
+    int reports = 0;
+    bool elsewhere = false;
+    qint64 lastDone = -1;
+    qint64 lastTotal = -1;
+    Engine engine(settings, [&](const QString &, qint64 done, qint64 total) {
+        ++reports;
+        elsewhere = elsewhere || QThread::currentThread() != QCoreApplication::instance()->thread();
+        lastDone = done;
+        lastTotal = total;
+    });
+    const QString file = dir + QStringLiteral("b.mdb");
+    engine.backupDatabase(file);
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(lastDone, lastTotal); // the last table, whole
+    EXPECT_EQ(kindOf(file, settings.key), FileKind::DatabaseBackup);
+    reports = 0;
+    engine.restoreDatabase(file);
+    EXPECT_GT(reports, 0);
+    EXPECT_FALSE(elsewhere);
+    // A failure of the work reaches the caller as it is.
+    EXPECT_THROW(engine.backupDatabase(settings.liveFile), BackupError);
+    EXPECT_THROW(engine.restoreDatabase(dir + QStringLiteral("missing.mdb")), BackupError);
 }
 
 TEST_F(EngineTest, RefusesTheLiveFileAndForeignFilesAndKeepsTheEarlierBackup)

@@ -8,6 +8,7 @@
 #include "platform/vbhelpers.h"
 
 #include <QFile>
+#include <atomic>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -178,6 +179,26 @@ Connection::~Connection()
         sqlite3_close_v2(m_db);
 }
 
+void Connection::setProgressHandler(std::function<bool()> tick, int steps)
+{
+    m_tick = std::move(tick);
+    if (!m_tick) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, steps,
+        [](void *self) -> int {
+            // SQLite calls back from C: nothing may be thrown through it.
+            try {
+                return static_cast<Connection *>(self)->m_tick() ? 0 : 1;
+            } catch (...) {
+                return 1;
+            }
+        },
+        this);
+}
+
 int Connection::Execute(const QString &sql, const VariantList &params)
 {
     QByteArray text = sql.toUtf8();
@@ -247,7 +268,7 @@ qint64 Connection::forEachRow(const QString &sql, const VariantList &params, con
 }
 
 namespace {
-int g_openTransactions = 0; // outermost transactions open on any connection
+std::atomic<int> g_openTransactions{0}; // outermost transactions open on any connection
 
 void execRaw(sqlite3 *db, const QString &sql)
 {

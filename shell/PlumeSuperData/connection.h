@@ -96,6 +96,12 @@ public:
     // ProcessConnection installs the guard that refuses them.
     static bool anyTransactionOpen();
 
+    // While a statement of this connection runs, calls `tick` about every
+    // `steps` steps of its program, so that a long statement can keep a
+    // progress bar painted; `tick` returns false to end the statement with
+    // an error. An empty `tick` removes the handler.
+    void setProgressHandler(std::function<bool()> tick, int steps = 1000);
+
     QString fileName() const { return m_file; }
     sqlite3 *handle() const { return m_db; }
 
@@ -109,6 +115,7 @@ private:
     // of the transaction or savepoint that queued them.
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
     QStringList m_lastColumns;
+    std::function<bool()> m_tick;
 };
 
 // An all-or-nothing unit of work on a connection: rolled back when it is
