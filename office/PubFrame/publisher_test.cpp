@@ -156,6 +156,19 @@ TEST_F(PageWriter, PageNumbersReusedButNeverShared)
     EXPECT_TRUE(file(QStringLiteral("Memo-1.htm")).contains(QStringLiteral("E1")));
 }
 
+TEST_F(PageWriter, EmptiedPageIsWrittenAgainAndNoPartFileStays)
+{
+    addMany(2);
+    pages.writeIndexPages();
+    // What a crash between the write and the disk can leave: an empty page.
+    QFile emptied(pages.folder() + QStringLiteral("Memo-2.htm"));
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+    pages.writeIndexPages();
+    EXPECT_TRUE(file(QStringLiteral("Memo-2.htm")).contains(QStringLiteral("E2")));
+    EXPECT_EQ(QDir(pages.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")), QStringList());
+}
+
 TEST_F(PageWriter, ValuesEscapedAndDeclaredAsUtf8)
 {
     add(QStringLiteral("<script>alert(1)</script>"), QStringLiteral("A&B"), QStringLiteral("2024-01-05"),

@@ -4,8 +4,11 @@
 #include "shell/PlumeSuperData/connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace Publishers {
 
@@ -125,10 +128,27 @@ void PublisherPages::writeFile(const QString &fileName, const QString &text)
         return;
     if (!QDir().mkpath(m_folder))
         throw PageError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
-    QSaveFile f(m_folder + fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw PageError(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(m_folder + fileName),
-                                                          f.errorString()));
+    // Written whole under a temporary name, then renamed over the page: a
+    // reader sees the old page or the new one, never half of one. The page is
+    // not forced to disk: pages are made from the database, a publish
+    // rewrites hundreds of them (one sync each cost more than all the
+    // writing), and an entry page left empty by a crash is written again by
+    // the next publish, as a missing one is.
+    const QString target = m_folder + fileName;
+    const QString part = m_folder + QLatin1Char('.') + fileName + QStringLiteral(".part");
+    const QByteArray bytes = text.toUtf8();
+    QFile f(part);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+    QString reason = f.errorString();
+    f.close();
+    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        ok = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!ok) {
+        QFile::remove(part);
+        throw PageError(QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(target), reason));
+    }
 }
 
 QString PublisherPages::nextFreePageName(const QSet<QString> &held) const
@@ -198,7 +218,7 @@ void PublisherPages::writeIndexPages()
             changed << i;
             if (!e.fileName.isEmpty())
                 toWrite << i;
-        } else if (!exists(e.fileName)) {
+        } else if (!exists(e.fileName) || QFileInfo(m_folder + e.fileName).size() == 0) {
             toWrite << i;
         }
     }
