@@ -6,8 +6,10 @@
 //   PublishFloor     writing the same 502 files' bytes with plain file writes
 //   CalendarOpen     opening the calendar over 10,000 entries in 20 folders
 //                    (the form, its query and its tree; closed outside the
-//                    timing)
-//   CalendarFloor    the calendar's two queries, every row read once
+//                    timing), in a process that holds its hub connection, as
+//                    the launcher's does
+//   CalendarFloor    the calendar's two queries (the list and the folders),
+//                    every row read once
 //   ReminderRebuild  today's reminder times from 10,000 entries (100 today)
 //
 // Goals: PublishAdd at most twice its floor and under 500 ms; CalendarOpen
@@ -86,6 +88,9 @@ void makeFixtures()
         floorFiles << std::make_pair(QStringLiteral("floor_%1.htm").arg(n),
                                      pages->indexPageText(n, count, withNew.mid((n - 1) * per, per)));
     registerPlumePerDate();
+    // The process's hub connection lives as long as the process, as in the
+    // launcher: a window opened does not connect anew.
+    static clsMemory process;
 }
 
 void PublishAdd(benchmark::State &state)
@@ -139,9 +144,8 @@ void CalendarFloor(benchmark::State &state)
 {
     auto cn = ProcessConnection::get();
     for (auto _ : state) {
-        qint64 n = cn->forEachRow(QStringLiteral("SELECT \"date\", title, heart, addpath, myid, checktag, timer, warntimer "
-                                                 "FROM Per_Date ORDER BY \"date\""),
-                                  {}, [](const VariantList &) { return true; });
+        qint64 n = cn->forEachRow(QStringLiteral("SELECT addpath, title, myid FROM Per_Date ORDER BY \"date\""), {},
+                                  [](const VariantList &) { return true; });
         n += cn->forEachRow(QStringLiteral("SELECT DISTINCT addpath FROM Per_Date"), {},
                             [](const VariantList &) { return true; });
         benchmark::DoNotOptimize(n);

@@ -10,6 +10,7 @@
 #include "platform/rowidentity.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
+#include "shell/PlumeSuperData/connection.h"
 #include "shell/PlumeSuperData/recordset.h"
 
 #include <QCheckBox>
@@ -31,8 +32,10 @@ TreeRecordSpec calendarSpec()
     s.idColumn = QStringLiteral("myid");
     s.pathColumn = QStringLiteral("addpath");
     s.textColumn = QStringLiteral("title");
-    s.listSql = QStringLiteral("SELECT \"date\", title, heart, addpath, myid, checktag, timer, warntimer FROM Per_Date "
-                               "ORDER BY \"date\"");
+    // The list holds what the tree shows; the fields of the record chosen
+    // are read when it is chosen (stored()), not those of every entry at
+    // each opening.
+    s.listSql = QStringLiteral("SELECT addpath, title, myid FROM Per_Date ORDER BY \"date\"");
     s.pathsSql = QStringLiteral("SELECT DISTINCT addpath FROM Per_Date");
     s.batch = true;
     return s;
@@ -137,17 +140,39 @@ void FrmPerDate::showMonthView()
     m_calendar->toggle(m_date->text(), Units::pixelsToTwips(g.left()), Units::pixelsToTwips(g.bottom() + 1));
 }
 
+QHash<QString, QString> FrmPerDate::stored() const
+{
+    static const QStringList fields = {QStringLiteral("date"),    QStringLiteral("timer"),    QStringLiteral("title"),
+                                       QStringLiteral("heart"),   QStringLiteral("checktag"), QStringLiteral("warntimer")};
+    QHash<QString, QString> out;
+    auto read = [&](const QString &where) {
+        return ProcessConnection::get()->forEachRow(
+            QStringLiteral("SELECT \"date\", timer, title, heart, checktag, warntimer FROM Per_Date WHERE %1").arg(where),
+            {Variant(currentId())}, [&](const VariantList &row) {
+                for (int i = 0; i < fields.size(); ++i)
+                    out.insert(fields.at(i), row.value(i).toText());
+                return false;
+            });
+    };
+    // The list's identities are trimmed; a stored one seldom is not.
+    if (read(QStringLiteral("myid = ?")) == 0)
+        read(QStringLiteral("trim(myid) = ?"));
+    return out;
+}
+
 void FrmPerDate::showRecord()
 {
-    auto rs = rows();
-    m_date->setText(rs->value(QStringLiteral("date")).toText());
-    m_time->setText(rs->value(QStringLiteral("timer")).toText());
-    m_title->setText(rs->value(QStringLiteral("title")).toText());
-    m_text->setPlainText(rs->value(QStringLiteral("heart")).toText());
-    const bool warn = rs->value(QStringLiteral("checktag")).toText() == QStringLiteral("提醒");
+    m_shown = stored();
+    m_shownId = currentId();
+    const QHash<QString, QString> &r = m_shown;
+    m_date->setText(r.value(QStringLiteral("date")));
+    m_time->setText(r.value(QStringLiteral("timer")));
+    m_title->setText(r.value(QStringLiteral("title")));
+    m_text->setPlainText(r.value(QStringLiteral("heart")));
+    const bool warn = r.value(QStringLiteral("checktag")) == QStringLiteral("提醒");
     m_check->setChecked(warn);
     m_timer->setEnabled(warn);
-    m_timer->setEditText(warn ? rs->value(QStringLiteral("warntimer")).toText() : QString());
+    m_timer->setEditText(warn ? r.value(QStringLiteral("warntimer")) : QString());
 }
 
 QString FrmPerDate::kind() const
@@ -236,8 +261,10 @@ void FrmPerDate::Modify()
     HandlerGuard guard(this);
     if (!guard || !locateCurrent())
         return;
-    auto rs = rows();
-    auto stored = [&](const char *c) { return rs->value(QString::fromLatin1(c)).toText(); };
+    // Compared with the record as it was shown, not as it may have been
+    // changed meanwhile.
+    const QHash<QString, QString> r = m_shownId == currentId() ? m_shown : this->stored();
+    auto stored = [&](const char *c) { return r.value(QString::fromLatin1(c)); };
     if (vb::Trim(m_date->text()) == stored("date") && vb::Trim(m_time->text()) == stored("timer")
         && vb::Trim(m_title->text()) == stored("title") && vb::Trim(m_text->toPlainText()) == stored("heart")
         && kind() == stored("checktag") && vb::Trim(m_timer->currentText()) == stored("warntimer"))

@@ -5,6 +5,8 @@
 
 #include "office/OfficeForm/treerecordform.h"
 
+#include <QHash>
+
 class CalendarPopup;
 class ButtonCore;
 class QCheckBox;
@@ -27,6 +29,9 @@ protected:
     void showRecord() override;
 
 private:
+    // The chosen record's fields as stored now (date, timer, title, heart,
+    // checktag, warntimer); empty when it has gone.
+    QHash<QString, QString> stored() const;
     // Checks 2 to 7 of adding and modifying; false after the message.
     bool checked();
     PairList values() const;
@@ -40,6 +45,9 @@ private:
     QPlainTextEdit *m_text;
     QCheckBox *m_check;
     QComboBox *m_timer;
+    // The fields of the record last shown, and its identity.
+    QHash<QString, QString> m_shown;
+    QString m_shownId;
     ButtonCore *m_cmdDate;
     CalendarPopup *m_calendar;
 };

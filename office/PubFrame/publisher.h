@@ -88,9 +88,11 @@ public:
     // Deletes an entry's page when it exists.
     void deleteEntryPage(const QString &fileName);
 
-    // The lowest entry page name (base-k.ext, k = 1 to 10000) whose file does
-    // not exist and that no entry holds (`held`, lower-case); empty when none.
-    QString nextFreePageName(const QSet<QString> &held) const;
+    // The lowest entry page name (base-k.ext, k = from to 10000) whose file
+    // does not exist and that no entry holds (`held`, lower-case); empty when
+    // none. `from`, when given, becomes that k: names are handed out in one
+    // write without looking at the lower ones again.
+    QString nextFreePageName(const QSet<QString> &held, int *from = nullptr) const;
 
     // The page texts, lines ended by CR LF.
     QString indexPageText(int page, int pages, const QList<PublisherEntry> &entries) const;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,15 +152,18 @@ void PublisherPages::writeFile(const QString &fileName, const QString &text)
     }
 }
 
-QString PublisherPages::nextFreePageName(const QSet<QString> &held) const
+QString PublisherPages::nextFreePageName(const QSet<QString> &held, int *from) const
 {
     const int dot = m_spec.entryPattern.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? m_spec.entryPattern : m_spec.entryPattern.left(dot);
     const QString ext = dot < 0 ? QString() : m_spec.entryPattern.mid(dot + 1);
-    for (int k = 1; k <= 10000; ++k) {
+    for (int k = from ? std::max(*from, 1) : 1; k <= 10000; ++k) {
         const QString name = base + QLatin1Char('-') + QString::number(k) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
-        if (!held.contains(name.toLower()) && !exists(name))
+        if (!held.contains(name.toLower()) && !exists(name)) {
+            if (from)
+                *from = k;
             return name;
+        }
     }
     return QString();
 }
@@ -205,12 +209,13 @@ void PublisherPages::writeIndexPages()
     const int pages = (int(entries.size()) + EntriesPerPage - 1) / EntriesPerPage;
     QList<int> changed;
     QList<int> toWrite;
+    int firstFree = 1; // names below it are held or taken by files
     for (int i = 0; i < entries.size(); ++i) {
         PublisherEntry &e = entries[i];
         const QString page = indexPageName(i / EntriesPerPage + 1);
         if (e.backFileName != page || e.fileName.isEmpty()) {
             if (e.fileName.isEmpty()) {
-                e.fileName = nextFreePageName(held);
+                e.fileName = nextFreePageName(held, &firstFree);
                 if (!e.fileName.isEmpty())
                     held.insert(e.fileName.toLower());
             }
