@@ -127,13 +127,18 @@ QString Launcher::helpFolder()
 
 bool Launcher::start(const QString &commandLine)
 {
-    if (!m_memo)
-        m_memo = std::make_unique<clsMemory>();
     m_lockFd = takeInstanceLock();
     if (m_lockFd == -1) {
+        if (!m_memo)
+            m_memo = std::make_unique<clsMemory>();
         m_memo->Say(QString::fromLatin1(HubLabel::Run), Variant(commandLine), Variant(QString()), Variant(QString()));
         return false;
     }
+    // The hidden window is built while the hub started at the beginning of
+    // main gets ready; joining the hub waits for it.
+    m_window = new LauncherWindow(this);
+    if (!m_memo)
+        m_memo = std::make_unique<clsMemory>();
     // The loss was reported already (HubWatch).
     connect(HubWatch::instance(), &HubWatch::lost, this, [this] {
         if (m_exitCode == 0)
@@ -143,7 +148,6 @@ bool Launcher::start(const QString &commandLine)
     });
     // Loading the window: the hub handler and the tray icon.
     connect(m_memo.get(), &clsMemory::Message, this, &Launcher::Accept_Message);
-    m_window = new LauncherWindow(this);
     m_pendingCommand = commandLine;
     CallComponent(ReadyProgId, Variant(0), 0, QString());
     return true;
