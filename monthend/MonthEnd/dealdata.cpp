@@ -398,47 +398,94 @@ double GetCostOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod
     return costOfSales(cn, unit, period);
 }
 
+ProfitFigures::ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
+    : m_cn(cn), m_unit(unit), m_period(period)
+{
+    using namespace VoucherType;
+    // One row per voucher type and account: amortisation by the account
+    // charged (kmmc), journal lines by class and account, the goods kinds
+    // whole, the fees by their line's account (zckmmc).
+    const Condition rows = period.since(unit, types({VoucherType::Journal, Income, Expense, Depreciation, PrepaidAmortised,
+                                                     StocktakeSurplus, StocktakeLoss, Sale, SaleReturn}));
+    VariantList params = words({PrepaidAmortised, VoucherType::Journal, StocktakeSurplus, StocktakeLoss, Sale, SaleReturn});
+    params += rows.params();
+    const QString sale = foldCase(word(Sale)), saleReturn = foldCase(word(SaleReturn));
+    cn.forEachRow(QStringLiteral("SELECT djlx, CASE djlx WHEN ? THEN ifnull(kmmc, '') "
+                                 "WHEN ? THEN ifnull(zcbm, '') || char(31) || trim(ifnull(zckmmc, '')) "
+                                 "WHEN ? THEN '' WHEN ? THEN '' WHEN ? THEN '' WHEN ? THEN '' "
+                                 "ELSE ifnull(zckmmc, '') END, total(hpje), total(fyje), total(fkje), "
+                                 "total(CASE WHEN hpsl < 0 THEN -hpje ELSE hpje END) FROM warehouse WHERE %1 "
+                                 "GROUP BY 1, 2")
+                      .arg(rows.sqlText()),
+                  params, [&](const VariantList &r) {
+                      const QString kind = foldCase(r.at(0).toText());
+                      std::array<double, 3> &t = m_sums[kind + QChar(0x1e) + foldCase(r.at(1).toText())];
+                      for (int i = 0; i < 3; ++i)
+                          t[size_t(i)] += r.at(2 + i).toNumber();
+                      if (kind == sale)
+                          m_revenue += r.at(5).toNumber();
+                      else if (kind == saleReturn)
+                          m_revenue -= r.at(5).toNumber();
+                      return true;
+                  });
+}
+
+double ProfitFigures::sum(const QString &kind, const QString &key, int column) const
+{
+    const auto it = m_sums.constFind(foldCase(kind) + QChar(0x1e) + foldCase(key));
+    return it == m_sums.constEnd() ? 0.0 : it.value()[size_t(column)];
+}
+
+double ProfitFigures::costOfSales()
+{
+    if (!m_costDone) {
+        m_cost = GetCostOfSales(m_cn, m_unit, m_period);
+        m_costDone = true;
+    }
+    return m_cost;
+}
+
+double ProfitFigures::figure(const QString &rootName, const QString &account)
+{
+    using namespace VoucherType;
+    enum { Goods = 0, Fee = 1, Paid = 2 };
+    const QString t = account.trimmed();
+    const QString journalKey = rootName + QChar(0x1f) + t;
+    const QString journal = word(VoucherType::Journal);
+    const double debit = sum(journal, journalKey, Paid), credit = sum(journal, journalKey, Fee);
+    double f = debitSide(rootName) ? debit - credit : credit - debit;
+    if (t == word(Account::SalesRevenue)) {
+        f += m_revenue;
+    } else if (t == word(Account::OtherIncome)) {
+        f += sum(word(StocktakeSurplus), QString(), Goods) + sum(word(Income), t, Fee);
+    } else if (t == word(Account::CostOfSales)) {
+        f += costOfSales();
+    } else if (t == word(Account::SellingExpense) || t == word(Account::AdminExpense) ||
+               t == word(Account::FinanceExpense)) {
+        f += sum(word(PrepaidAmortised), t, Fee) + sum(word(Expense), t, Fee);
+        if (t == word(Account::SellingExpense))
+            f += sum(word(StocktakeLoss), QString(), Goods);
+        if (t == word(Account::AdminExpense))
+            f += sum(word(Depreciation), word(Account::FixedAssets), Fee);
+    }
+    return f;
+}
+
 double GetProfit(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
-    const Journal journal(cn, unit, period);
-    double income = 0, expense = 0;
-    const QString incomeRoot = word(Account::IncomeRoot), expenseRoot = word(Account::ExpenseRoot);
+    ProfitFigures figures(cn, unit, period);
+    double profit = 0;
     ChartAccount root;
     QList<ChartAccount> children;
-    if (chartRoot(cn, incomeRoot, root, children)) {
-        for (const ChartAccount &a : children) {
-            const QString name = a.name.trimmed();
-            double figure = journal.figure(incomeRoot, name);
-            if (name == word(Account::SalesRevenue))
-                figure += GetSalesRevenue(cn, unit, period);
-            else if (name == word(Account::OtherIncome))
-                figure += SumGoodsAmountByType(cn, unit, period, word(VoucherType::StocktakeSurplus)) +
-                          SumExpenseByAccount(cn, unit, period, word(VoucherType::Income), name);
-            income += figure;
-        }
+    for (const char *name : {Account::IncomeRoot, Account::ExpenseRoot}) {
+        const QString rootName = word(name);
+        if (!chartRoot(cn, rootName, root, children))
+            continue;
+        const double sign = rootName == word(Account::IncomeRoot) ? 1 : -1;
+        for (const ChartAccount &a : children)
+            profit += sign * figures.figure(rootName, a.name);
     }
-    if (chartRoot(cn, expenseRoot, root, children)) {
-        for (const ChartAccount &a : children) {
-            if (a.name == expenseRoot)
-                continue;
-            const QString name = a.name.trimmed();
-            double figure = journal.figure(expenseRoot, name);
-            if (name == word(Account::CostOfSales)) {
-                figure += GetCostOfSales(cn, unit, period);
-            } else if (name == word(Account::SellingExpense) || name == word(Account::AdminExpense) ||
-                       name == word(Account::FinanceExpense)) {
-                figure += SumAmortisationByAccount(cn, unit, period, name) +
-                          SumExpenseByAccount(cn, unit, period, word(VoucherType::Expense), name);
-                if (name == word(Account::SellingExpense))
-                    figure += SumGoodsAmountByType(cn, unit, period, word(VoucherType::StocktakeLoss));
-                if (name == word(Account::AdminExpense))
-                    figure += SumExpenseByAccount(cn, unit, period, word(VoucherType::Depreciation),
-                                                  word(Account::FixedAssets));
-            }
-            expense += figure;
-        }
-    }
-    return income - expense;
+    return profit;
 }
 
 QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
@@ -538,6 +585,24 @@ QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const Clo
                          carriedAmount(equity, word(Account::OpeningCapital)) + GetOpeningCapital(cn, unit, period)};
     lines << BalanceLine{equity, word(Account::Profit),
                          carriedAmount(equity, word(Account::Profit)) + GetProfit(cn, unit, period)};
+    return lines;
+}
+
+QList<BalanceLine> BalanceSheetAccounts(Connection &cn)
+{
+    QList<BalanceLine> lines;
+    ChartAccount root;
+    QList<ChartAccount> children;
+    if (!chartRoot(cn, word(Account::AssetRoot), root, children))
+        return lines;
+    for (const ChartAccount &a : children)
+        lines << BalanceLine{word(Account::AssetRoot), a.name, 0};
+    if (!chartRoot(cn, word(Account::LiabilityRoot), root, children))
+        return lines;
+    for (const ChartAccount &a : children)
+        lines << BalanceLine{word(Account::LiabilityRoot), a.name, 0};
+    lines << BalanceLine{word(Account::EquityGroup), word(Account::OpeningCapital), 0};
+    lines << BalanceLine{word(Account::EquityGroup), word(Account::Profit), 0};
     return lines;
 }
 

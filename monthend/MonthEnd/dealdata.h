@@ -30,8 +30,11 @@
 
 #include "common/closingperiod.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <array>
 
 class Connection;
 
@@ -56,6 +59,36 @@ double SumJournalCredits(Connection &cn, const UnitScope &unit, const ClosingPer
 // receivable); each voucher's payment once.
 double GetPartnerNetBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
 double GetOpeningCapital(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+
+// The profit's figure of each account, read in one grouped pass over the
+// period's rows (the cost of sales once, when an account asks for it). An
+// account's figure is its journal lines by its class's side plus, by its
+// name whichever class lists it: 主营业务收入 the revenue; 营业外收入 the
+// stocktake surplus and the general income booked to it; 主营业务成本 the
+// cost of sales; 营业费用, 管理费用, 财务费用 the amortisation charged to it
+// and the expenses booked to it, 营业费用 also the stocktake loss, 管理费用
+// also the depreciation of 固定资产. GetProfit and the income statement
+// both read their figures here, so there is one profit.
+class ProfitFigures
+{
+public:
+    ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+    // The account (trimmed) listed under the class 收入类 or 支出类.
+    double figure(const QString &rootName, const QString &account);
+    double salesRevenue() const { return m_revenue; }
+    double costOfSales();
+
+private:
+    double sum(const QString &kind, const QString &key, int column) const;
+    Connection &m_cn;
+    UnitScope m_unit;
+    ClosingPeriod m_period;
+    // By voucher type and account (folded): hpje, fyje, fkje.
+    QHash<QString, std::array<double, 3>> m_sums;
+    double m_revenue = 0;
+    double m_cost = 0;
+    bool m_costDone = false;
+};
 
 // Income minus expense over the chart's roots 收入类 and 支出类 and their
 // direct children.
@@ -96,6 +129,11 @@ struct BalanceLine
 // account the carried rows hold and the chart lacks is still carried. With
 // nothing carried, a chart without either root gives no line.
 QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+
+// The balance sheet's accounts as the chart lists them, without amounts:
+// nothing without the root 资产合计; its direct children; then, when the
+// chart has the root 负债合计, its direct children, 期初资本 and 利润.
+QList<BalanceLine> BalanceSheetAccounts(Connection &cn);
 
 // The names the balance sheet and the profit know.
 namespace Account {
