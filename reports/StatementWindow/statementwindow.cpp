@@ -8,7 +8,6 @@
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
 #include "shell/PlumeSuperData/connection.h"
 
 #include <QEvent>
@@ -235,9 +234,7 @@ void StatementWindow::FillStatement(const QString &mode)
 void StatementWindow::run(const std::function<void(Connection &)> &step)
 {
     try {
-        clsSuperData data;
-        data.SetData(QStringLiteral("SELECT 1"));
-        step(*data.Cn());
+        step(*ProcessConnection::get());
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
     }
@@ -323,9 +320,7 @@ void FrmYj::start()
 {
     hear(this);
     try {
-        clsSuperData data;
-        data.SetData(QStringLiteral("SELECT 1"));
-        m_list = Statements::closings(*data.Cn());
+        m_list = Statements::closings(*ProcessConnection::get());
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
     }

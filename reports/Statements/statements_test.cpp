@@ -389,3 +389,68 @@ TEST_F(StatementTest, BalanceSnapshot)
     cn->Execute("DELETE FROM BaseHjkm");
     EXPECT_EQ(BalanceSheet::build(*cn), (Rows{{"", "", "", ""}, {"", "", "", ""}, {"资产总计:", "", "负债及权益总计:", ""}}));
 }
+
+// An item bought for nothing (quantity 0) adds 0 to the cost of sales and
+// the other items still count, whatever the order of the rows.
+TEST_F(StatementTest, AnItemWithoutPurchaseQuantityAddsNothing)
+{
+    fullChart();
+    post(goods("进货", "A", 0, 0, "2023-01-05 10:00:00"));
+    post(goods("销售", "A", 2, 30, "2023-01-06 10:00:00"));
+    post(goods("进货", "B", 4, 40, "2023-01-05 10:00:00"));
+    post(goods("销售", "B", 1, 20, "2023-01-06 10:00:00"));
+    EXPECT_EQ(amounts(income(), "主营业务成本"), "10/10");
+}
+
+// The two principles on generated ledgers: a closing changes no figure of
+// either statement (current, and every month's period), and there is one
+// profit (the statement's, the sheet's 利润, GetProfit).
+TEST_F(StatementTest, GeneratedLedgersClosingsChangeNoFigureAndOneProfit)
+{
+    fullChart();
+    const char *goodsTypes[] = {"进货", "销售", "销售退货", "进货退货", "盘点报溢", "盘点报损", "药品期初数"};
+    const char *moneyTypes[] = {"收款", "付款", "费用开支", "一般收入", "待摊费用摊销", "记帐凭证", "资产折旧"};
+    const char *partners[] = {"甲", "乙", "丙"};
+    const char *expenses[] = {"营业费用", "管理费用", "财务费用"};
+    const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
+    for (quint32 seed : {3u, 11u}) {
+        cn->Execute("DELETE FROM warehouse");
+        QRandomGenerator rnd(seed);
+        for (int i = 0; i < 120; ++i) {
+            const QByteArray when = QStringLiteral("2023-%1-%2 1%3:00:00")
+                                        .arg(1 + rnd.bounded(4), 2, 10, QChar('0'))
+                                        .arg(1 + rnd.bounded(28), 2, 10, QChar('0'))
+                                        .arg(rnd.bounded(10))
+                                        .toLatin1();
+            const char *partner = partners[rnd.bounded(3)];
+            if (rnd.bounded(3) > 0) {
+                const char code[2] = {char('A' + rnd.bounded(3)), 0};
+                const double qty = 1 + rnd.bounded(9);
+                const double price = 5 + rnd.bounded(20) + rnd.bounded(100) / 100.0;
+                post(goods(goodsTypes[rnd.bounded(7)], code, qty, qty * price, when.constData()) +
+                     with("dwmc", partner) + with("kmzc", "资产合计") + with("kmmc", "现金") +
+                     with("fkje", rnd.bounded(int(qty * price))));
+            } else {
+                const char *type = moneyTypes[rnd.bounded(7)];
+                const bool journal = QByteArray(type) == "记帐凭证";
+                post(money(type, partner, rnd.bounded(300), when.constData()) + with("fyje", rnd.bounded(200)) +
+                     with("zckmmc", expenses[rnd.bounded(3)]) + with("kmmc", journal ? "" : "现金") +
+                     with("zcbm", journal ? "支出类" : ""));
+            }
+        }
+        auto everything = [&] {
+            QList<Rows> all{income(), BalanceSheet::current(*cn, own)};
+            for (int m = 0; m < ends.size(); ++m)
+                all << income({ends.at(m), m == 0 ? QString() : ends.at(m - 1)});
+            return all;
+        };
+        const QList<Rows> without = everything();
+        const double profit = DealData::GetProfit(*cn, own, ClosingPeriod::everything());
+        EXPECT_NEAR(vb::Val(without.at(0).last().value(3)), profit, 1e-6) << seed;
+        EXPECT_NEAR(vb::Val(value(without.at(1), "利润")), profit, 1e-6) << seed;
+        for (int m = 0; m < ends.size(); ++m) {
+            close(ends.at(m).toLatin1().constData(), QByteArray("C" + QByteArray::number(m)).constData());
+            EXPECT_EQ(everything(), without) << "seed " << seed << " month " << m + 1;
+        }
+    }
+}
