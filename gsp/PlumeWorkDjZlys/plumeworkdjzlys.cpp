@@ -1,0 +1,8 @@
+#include "acceptancespec.h"
+
+#include "gsp/GspRecordFrame/gsprecordform.h"
+
+void registerPlumeWorkDjZlys()
+{
+    registerForm<Gsp::GspRecordForm>(QStringLiteral("PlumeWorkDjZlys.clsWorkDjZlys"), QualityAcceptance::spec());
+}
