@@ -256,6 +256,30 @@ TEST_F(AcceptanceTest, ActiveKeepsTheTypedHeaderAndClosingAnEmptyRecordStoresNot
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = '%1'").arg(fresh)), QStringLiteral("0"));
 }
 
+TEST_F(AcceptanceTest, EachCategoryHasItsWorkbook)
+{
+    purchaseDraft("R1");
+    const RecordSpec spec = QualityAcceptance::spec();
+    Header h;
+    h.boxes = {{1, QStringLiteral("2023-05-20")}};
+    clsSuperData rows;
+    openRows(rows, spec, QStringLiteral("R1"), false, u("药品类"));
+    Sheet drugs = linesSheet(spec.categories.at(0).layout, *rows.Rs(), h);
+    EXPECT_EQ(drugs.name, u("药品质量验收记录"));
+    EXPECT_EQ(drugs.text(2, 16), u("验收员"));
+    EXPECT_EQ(drugs.text(3, 1), QStringLiteral("2023-05-20"));
+    EXPECT_EQ(drugs.text(3, 9), QStringLiteral("2025-06-30"));
+    EXPECT_EQ(drugs.text(3, 16), u("张三 2023-05-20")); // the person and the acceptance date
+    EXPECT_EQ(drugs.text(4, 1), QString());
+    EXPECT_EQ(drugs.text(5, 1), u("注：")); // two rows below the last line
+    openRows(rows, spec, QStringLiteral("R1"), false, u("贵细中药材类"));
+    Sheet precious = linesSheet(spec.categories.at(2).layout, *rows.Rs(), h);
+    EXPECT_EQ(precious.text(3, 2), u("人参"));
+    EXPECT_EQ(precious.text(3, 13), u("张三 2023-05-20")); // the person and the arrival date
+    EXPECT_EQ(precious.text(2, 9), u("报告书号"));
+    EXPECT_EQ(precious.text(5, 1), QString()); // no note
+}
+
 TEST_F(AcceptanceTest, ReadOnlyWritesNothingAndExports)
 {
     purchaseDraft("P1");
