@@ -12,6 +12,7 @@
 #include "platform/workbook.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace Gsp {
 
@@ -54,6 +55,23 @@ Variant valueOf(Source s, int index, const LineInput &in)
 }
 
 bool blank(const Variant &v) { return v.isEmptyOrNull() || vb::Trim(v.toText()).isEmpty(); }
+
+// The day of a stored date: its text's "yyyy-mm-dd" read directly (dates are
+// stored that way), any other text by the general rule. The direct road
+// avoids the local time zone, which costs a file look-up per value.
+QDate dayOf(const Variant &v)
+{
+    if (v.type() == Variant::Type::Date)
+        return v.toDate().date();
+    const QString text = v.toText();
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    const QDateTime d = v.toDate();
+    return d.isValid() ? d.date() : QDate();
+}
 
 Refusal refusalOf(const Check &c)
 {
@@ -368,15 +386,22 @@ Sheet linesSheet(const ExportLayout &layout, Recordset &rows, const Header &head
         sheet.cells << SheetCell{layout.firstRow - 1, c.column, c.heading, false};
     int row = layout.firstRow;
     const int here = rows.AbsolutePosition();
+    // The columns' positions in the set, found once.
+    QList<int> at;
+    for (const ExportColumn &c : layout.columns)
+        at << (c.field.isEmpty() ? -1 : rows.FieldIndex(c.field));
+    const int name = rows.FieldIndex(QStringLiteral("hpmc"));
+    const int person = rows.FieldIndex(QStringLiteral("zymc"));
     if (rows.RecordCount() > 0) {
         for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-            if (blank(rows.value(QStringLiteral("hpmc"))))
+            if (blank(rows.value(name)))
                 continue; // the placeholder line
-            for (const ExportColumn &c : layout.columns) {
+            for (int i = 0; i < layout.columns.size(); ++i) {
+                const ExportColumn &c = layout.columns.at(i);
                 SheetCell cell{row, c.column, Variant(), c.asDate};
                 switch (c.source) {
                 case CellSource::Field:
-                    cell.value = rows.value(c.field);
+                    cell.value = at.at(i) >= 0 ? rows.value(at.at(i)) : Variant();
                     break;
                 case CellSource::DateBox:
                     cell.value = vb::Trim(header.boxes.value(c.box));
@@ -386,9 +411,9 @@ Sheet linesSheet(const ExportLayout &layout, Recordset &rows, const Header &head
                     cell.value = header.boxes.value(c.box);
                     break;
                 case CellSource::PersonAndDate: {
-                    const QDateTime d = rows.value(c.field).toDate();
-                    cell.value = rows.value(QStringLiteral("zymc")).toText() + QLatin1Char(' ')
-                                 + (d.isValid() ? vb::dayText(d.date()) : QString());
+                    const QDate d = at.at(i) >= 0 ? dayOf(rows.value(at.at(i))) : QDate();
+                    cell.value = (person >= 0 ? rows.value(person).toText() : QString()) + QLatin1Char(' ')
+                                 + (d.isValid() ? vb::dayText(d) : QString());
                     break;
                 }
                 }
@@ -432,9 +457,9 @@ QString writeSheet(const Sheet &sheet)
     for (const SheetCell &c : sheet.cells) {
         const Variant &v = c.value;
         if (c.asDate) {
-            const QDateTime d = vb::parseDate(v.toText());
-            if (d.isValid()) {
-                book.writeDate(c.row, c.column, d);
+            const QDate day = dayOf(v);
+            if (day.isValid()) {
+                book.writeDate(c.row, c.column, QDateTime(day, QTime(0, 0), QTimeZone::utc()));
                 continue;
             }
         }
