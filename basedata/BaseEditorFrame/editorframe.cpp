@@ -312,7 +312,7 @@ void EditorFrame::saveFailed(const QString &why)
 
 QString EditorFrame::sysText(int number) const
 {
-    return memo() ? memo()->Sys(number).toText().trimmed() : QString();
+    return shared(number).trimmed();
 }
 
 int EditorFrame::DuplicateCount(const QString &column, const QString &text, bool nonEmptyOnly) const

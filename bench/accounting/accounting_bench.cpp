@@ -23,6 +23,7 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
+#include "bench/support/posting.h"
 
 #include "platform/progid.h"
 #include "shell/PlumeMemory/clsmemory.h"
@@ -102,68 +103,30 @@ Fixture &fixture()
     return f;
 }
 
-QString columnList() { return fixture().columns.join(QStringLiteral(", ")); }
-QString marks() { return QString("?, ").repeated(fixture().columns.size() - 1) + "?"; }
-
-// Writes the draft into warehouse_cg (untimed).
-void writeDraft()
+const Bench::DraftCase &draftCase()
 {
-    Connection &cn = *Bench::ledger().encrypted;
-    Transaction tx(cn);
-    for (const VariantList &row : fixture().lines)
-        cn.Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(columnList(), marks()), row);
-    tx.commit();
+    static const Bench::DraftCase c{fixture().columns, fixture().lines, DraftId, {}};
+    return c;
 }
 
-// Removes what a posting wrote (untimed).
-void undoPosting()
-{
-    Bench::ledger().encrypted->Execute(
-        QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?"), {DraftId, DraftId});
-}
+void writeDraft() { Bench::writeDraft(draftCase()); }
+void undoPosting() { Bench::undoPosting(draftCase()); }
 
 void PostSuite(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        clsSuperData draft;
-        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(columnList()), {DraftId});
-        VoucherFrame::PostingContext ctx;
-        ctx.spec = &f.spec.voucher;
-        ctx.djid = DraftId;
-        ctx.number = Number;
-        ctx.dateText = QStringLiteral("2099-12-31");
-        ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
-        ctx.boxes[2] = QStringLiteral("张三");
-        ctx.kept[QStringLiteral("zybm")] = QStringLiteral("ZY1");
-        ctx.companyId = QStringLiteral("U1");
-        ctx.networkId = QStringLiteral("N1");
-        ctx.lines = draft.Rs().get();
-        state.ResumeTiming();
-        VoucherFrame::VoucherPosting::post(ctx, {});
-        state.PauseTiming();
-        draft.setRs(nullptr);
-        undoPosting();
-        state.ResumeTiming();
-    }
+    VoucherFrame::PostingContext ctx;
+    ctx.spec = &fixture().spec.voucher;
+    ctx.number = Number;
+    ctx.dateText = QStringLiteral("2099-12-31");
+    ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+    ctx.boxes[2] = QStringLiteral("张三");
+    ctx.kept[QStringLiteral("zybm")] = QStringLiteral("ZY1");
+    ctx.companyId = QStringLiteral("U1");
+    ctx.networkId = QStringLiteral("N1");
+    Bench::timeFramePosting(state, draftCase(), ctx);
 }
 
-void PostFloor(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    Connection &cn = *Bench::ledger().encrypted;
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        state.ResumeTiming();
-        Bench::postRaw(cn, columnList(), f.lines, DraftId);
-        state.PauseTiming();
-        undoPosting();
-        state.ResumeTiming();
-    }
-}
+void PostFloor(benchmark::State &state) { Bench::timeRawPosting(state, draftCase()); }
 
 void OpenDraftSuite(benchmark::State &state)
 {

@@ -22,6 +22,7 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
+#include "bench/support/posting.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -48,14 +49,6 @@ struct Fixture
     std::vector<VariantList> lines;  // the draft's rows in that order
     QString postedNumber;            // a number of the ledger
 };
-
-QString columnList(const QStringList &columns)
-{
-    QStringList quoted;
-    for (const QString &c : columns)
-        quoted << QLatin1Char('"') + c + QLatin1Char('"');
-    return quoted.join(QStringLiteral(", "));
-}
 
 void removeBenchRows()
 {
@@ -119,21 +112,10 @@ Fixture &fixture()
     return f;
 }
 
-void writeDraft()
+const Bench::DraftCase &draftCase()
 {
-    Fixture &f = fixture();
-    Connection &cn = *Bench::ledger().encrypted;
-    const QString marks = QString("?, ").repeated(f.columns.size() - 1) + "?";
-    Transaction tx(cn);
-    for (const VariantList &row : f.lines)
-        cn.Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(columnList(f.columns), marks), row);
-    tx.commit();
-}
-
-void undoPosting()
-{
-    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; DELETE FROM warehouse_cg WHERE djid = ?"),
-                                       {DraftId, DraftId});
+    static const Bench::DraftCase c{fixture().columns, fixture().lines, DraftId, {}};
+    return c;
 }
 
 void Checkdw(benchmark::State &state)
@@ -161,46 +143,19 @@ void NumberUsed(benchmark::State &state)
 
 void PostSuite(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        clsSuperData draft;
-        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(columnList(f.columns)), {DraftId});
-        VoucherFrame::PostingContext ctx;
-        ctx.spec = &f.spec;
-        ctx.djid = DraftId;
-        ctx.number = QStringLiteral("FYKZ209912311");
-        ctx.dateText = QStringLiteral("2099-12-31");
-        ctx.companyId = QStringLiteral("U1");
-        ctx.networkId = QStringLiteral("N1");
-        ctx.boxes = {{2, QStringLiteral("张三")}, {3, QStringLiteral("现金")}, {4, QStringLiteral("100")}};
-        ctx.kept = {{QStringLiteral("zybm"), QStringLiteral("ZY1")}, {QStringLiteral("kmzc"), QStringLiteral("资产合计")},
-                    {QStringLiteral("kmmc"), QStringLiteral("现金")}};
-        ctx.lines = draft.Rs().get();
-        state.ResumeTiming();
-        VoucherFrame::VoucherPosting::post(ctx, {});
-        state.PauseTiming();
-        draft.setRs(nullptr);
-        undoPosting();
-        state.ResumeTiming();
-    }
+    VoucherFrame::PostingContext ctx;
+    ctx.spec = &fixture().spec;
+    ctx.number = QStringLiteral("FYKZ209912311");
+    ctx.dateText = QStringLiteral("2099-12-31");
+    ctx.companyId = QStringLiteral("U1");
+    ctx.networkId = QStringLiteral("N1");
+    ctx.boxes = {{2, QStringLiteral("张三")}, {3, QStringLiteral("现金")}, {4, QStringLiteral("100")}};
+    ctx.kept = {{QStringLiteral("zybm"), QStringLiteral("ZY1")}, {QStringLiteral("kmzc"), QStringLiteral("资产合计")},
+                {QStringLiteral("kmmc"), QStringLiteral("现金")}};
+    Bench::timeFramePosting(state, draftCase(), ctx);
 }
 
-void PostFloor(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    Connection &cn = *Bench::ledger().encrypted;
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        state.ResumeTiming();
-        Bench::postRaw(cn, columnList(f.columns), f.lines, DraftId);
-        state.PauseTiming();
-        undoPosting();
-        state.ResumeTiming();
-    }
-}
+void PostFloor(benchmark::State &state) { Bench::timeRawPosting(state, draftCase()); }
 
 } // namespace
 

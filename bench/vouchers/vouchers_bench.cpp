@@ -44,6 +44,7 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
+#include "bench/support/posting.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -112,66 +113,30 @@ Fixture &fixture()
     return f;
 }
 
-// Writes the draft into warehouse_cg (untimed).
-void writeDraft()
+const Bench::DraftCase &draftCase()
 {
-    Connection &cn = *Bench::ledger().encrypted;
-    const QString marks = QString("?, ").repeated(Bench::ledgerColumns().size() - 1) + "?";
-    Transaction tx(cn);
-    for (const VariantList &row : fixture().lines)
-        cn.Execute(QStringLiteral("INSERT INTO warehouse_cg (%1) VALUES (%2)").arg(Bench::ledgerColumnList(), marks), row);
-    tx.commit();
+    static const Bench::DraftCase c{Bench::ledgerColumns(), fixture().lines, DraftId,
+                                    {QStringLiteral("质量验收"), QStringLiteral("出库复核")}};
+    return c;
 }
 
-// Removes what a posting wrote (untimed).
-void undoPosting()
-{
-    Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE djid = ?; "
-                                                      "DELETE FROM warehouse_cg WHERE djid = ? OR djlx IN ('质量验收', '出库复核')"),
-                                       {DraftId, DraftId});
-}
+void writeDraft() { Bench::writeDraft(draftCase()); }
+void undoPosting() { Bench::undoPosting(draftCase()); }
 
 void PostSuite(benchmark::State &state)
 {
     Fixture &f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        clsSuperData draft;
-        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(Bench::ledgerColumnList()),
-                           {DraftId});
-        VoucherFrame::PostingContext ctx;
-        ctx.spec = &f.spec;
-        ctx.djid = DraftId;
-        ctx.number = f.lines.front().at(Bench::ledgerColumns().indexOf(QStringLiteral("djbm"))).toText();
-        ctx.dateText = QStringLiteral("2099-12-31");
-        ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
-        ctx.companyId = QStringLiteral("U1");
-        ctx.networkId = QStringLiteral("N1");
-        ctx.lines = draft.Rs().get();
-        state.ResumeTiming();
-        VoucherFrame::VoucherPosting::post(ctx, {});
-        state.PauseTiming();
-        draft.setRs(nullptr);
-        undoPosting();
-        state.ResumeTiming();
-    }
+    VoucherFrame::PostingContext ctx;
+    ctx.spec = &f.spec;
+    ctx.number = f.lines.front().at(Bench::ledgerColumns().indexOf(QStringLiteral("djbm"))).toText();
+    ctx.dateText = QStringLiteral("2099-12-31");
+    ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+    ctx.companyId = QStringLiteral("U1");
+    ctx.networkId = QStringLiteral("N1");
+    Bench::timeFramePosting(state, draftCase(), ctx);
 }
 
-void PostFloor(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    Connection &cn = *Bench::ledger().encrypted;
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        state.ResumeTiming();
-        Bench::postRaw(cn, Bench::ledgerColumnList(), f.lines, DraftId);
-        state.PauseTiming();
-        undoPosting();
-        state.ResumeTiming();
-    }
-}
+void PostFloor(benchmark::State &state) { Bench::timeRawPosting(state, draftCase()); }
 
 void PosPostSuite(benchmark::State &state)
 {
@@ -182,20 +147,9 @@ void PosPostSuite(benchmark::State &state)
     header.warehouseCode = QStringLiteral("BENCHCK");
     header.warehouse = QStringLiteral("门市库");
     header.customer = QStringLiteral("个人");
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeDraft();
-        clsSuperData sale;
-        sale.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?")
-                              .arg(PointOfSale::lineColumns().join(QStringLiteral(", "))),
-                          {DraftId});
-        state.ResumeTiming();
-        VoucherFrame::VoucherPosting::post(PointOfSale::context(spec, DraftId, header, sale.Rs().get()), {});
-        state.PauseTiming();
-        sale.setRs(nullptr);
-        undoPosting();
-        state.ResumeTiming();
-    }
+    Bench::timeFramePosting(
+        state, draftCase(),
+        [&](Recordset *lines) { return PointOfSale::context(spec, DraftId, header, lines); }, PointOfSale::lineColumns());
 }
 
 // The goods of the draft's 50 lines.

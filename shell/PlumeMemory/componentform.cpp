@@ -48,6 +48,11 @@ void ComponentForm::closeForm(const Variant &two)
     m_link->closeLater(two);
 }
 
+QString ComponentForm::shared(int number) const
+{
+    return memo() ? memo()->Sys(number).toText() : QString();
+}
+
 bool ComponentForm::say(const QString &label, const Variant &one, const Variant &two, const Variant &three)
 {
     clsMemory *m = memo();

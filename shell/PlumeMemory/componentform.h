@@ -76,6 +76,8 @@ public:
     HubFormLink *link() const { return m_link; }
     // The form's hub object; nullptr once the form closes.
     clsMemory *memo() const { return m_link->memo(); }
+    // The hub's shared value `number` as text; empty once the form closes.
+    QString shared(int number) const;
     // Says on the hub while the form is open; false once it closes.
     bool say(const QString &label, const Variant &one = Variant(QString()), const Variant &two = Variant(QString()),
              const Variant &three = Variant(QString()));

@@ -14,6 +14,11 @@ std::shared_ptr<Recordset> clsSuperData::Rs()
     return m_rs;
 }
 
+Recordset *clsSuperData::openRs() const
+{
+    return m_rs && m_rs->isOpen() ? m_rs.get() : nullptr;
+}
+
 void clsSuperData::setRs(std::shared_ptr<Recordset> rs)
 {
     m_rs = std::move(rs);

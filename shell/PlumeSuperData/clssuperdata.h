@@ -29,6 +29,8 @@ public:
     // The recordset of the last query. Reading it while it holds nothing
     // gives a fresh, closed recordset.
     std::shared_ptr<Recordset> Rs();
+    // The recordset of the last query while it is open, else nullptr.
+    Recordset *openRs() const;
     // Replaces it; nullptr releases it (changes not yet written are dropped
     // when nobody else holds it).
     void setRs(std::shared_ptr<Recordset> rs);

@@ -87,13 +87,7 @@ GridVoucherForm::~GridVoucherForm() = default;
 
 Recordset *GridVoucherForm::lines() const
 {
-    auto rs = const_cast<clsSuperData &>(m_data).Rs();
-    return rs && rs->isOpen() ? rs.get() : nullptr;
-}
-
-QString GridVoucherForm::shared(int number) const
-{
-    return memo() ? memo()->Sys(number).toText() : QString();
+    return m_data.openRs();
 }
 
 // ---------------------------------------------------------------- controls

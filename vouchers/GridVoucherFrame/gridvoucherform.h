@@ -69,7 +69,6 @@ private:
     void readHeaderFromLine();
     void setUpLineGrid();
     void showTotals();
-    QString shared(int number) const;
     VoucherFrame::PostingContext context() const;
 
     void lineLeft(int &oldRow);

@@ -62,8 +62,7 @@ PosSaleForm::~PosSaleForm() = default;
 
 Recordset *PosSaleForm::lines() const
 {
-    auto rs = const_cast<clsSuperData &>(m_data).Rs();
-    return rs && rs->isOpen() ? rs.get() : nullptr;
+    return m_data.openRs();
 }
 
 // ---------------------------------------------------------------- controls

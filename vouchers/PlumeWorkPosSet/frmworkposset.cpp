@@ -122,7 +122,6 @@ private:
         return b;
     }
 
-    QString shared(int number) const { return memo() ? memo()->Sys(number).toText() : QString(); }
     QString trimmed(Box b) const { return vb::Trim(txtDat[b]->text()); }
 
     void load()

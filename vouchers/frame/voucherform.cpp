@@ -103,13 +103,7 @@ VoucherForm::~VoucherForm() = default;
 
 Recordset *VoucherForm::lines() const
 {
-    auto rs = const_cast<clsSuperData &>(m_data).Rs();
-    return rs && rs->isOpen() ? rs.get() : nullptr;
-}
-
-QString VoucherForm::shared(int number) const
-{
-    return memo() ? memo()->Sys(number).toText() : QString();
+    return m_data.openRs();
 }
 
 const HeaderField *VoucherForm::field(int box) const

@@ -76,7 +76,6 @@ private:
     void setDate(const QDate &day, bool withTime);
     void renumber();
     QString nextNumber(const QString &dateText) const;
-    QString shared(int number) const;
     PostingContext context() const;
     bool headerBlank() const;
 
