@@ -9,6 +9,7 @@
 #include "shell/PlumeSuperData/recordset.h"
 
 #include <QLineEdit>
+#include <QSet>
 
 TreeEditor::TreeEditor(const EditorSpec &spec) : EditorFrame(spec)
 {
@@ -40,9 +41,7 @@ void TreeEditor::reload(int command, const QString &id)
     else
         m_listData.SetData(sql);
     m_rs = m_listData.Rs();
-    m_categoryData.SetData(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE trim(coalesce(%1, '')) <> ''")
-                               .arg(m_spec.pathColumn, m_spec.table));
-    m_categories = m_categoryData.Rs();
+    m_categories = distinctPaths();
     CmdPrint->setEnabled(m_rs->RecordCount() > 0);
     if (m_rs->RecordCount() == 0)
         onEmptyTable();
@@ -51,6 +50,27 @@ void TreeEditor::reload(int command, const QString &id)
         return;
     m_tree->Start(m_rs.get(), m_spec.pathColumn, m_spec.leafColumn, m_spec.idColumn, command, id,
                   m_categories.get());
+}
+
+std::shared_ptr<Recordset> TreeEditor::distinctPaths() const
+{
+    // The list holds every row with its path: its distinct non-blank paths
+    // are the categories, without a second pass over the table.
+    auto out = std::make_shared<Recordset>();
+    out->appendField(m_spec.pathColumn, FieldType::Text);
+    out->openInMemory();
+    const int col = m_rs->FieldIndex(m_spec.pathColumn);
+    QSet<QString> seen;
+    for (int r = 0; r < m_rs->RecordCount(); ++r) {
+        const QString path = m_rs->valueAt(r, col).toText();
+        if (path.trimmed().isEmpty() || seen.contains(path))
+            continue;
+        seen.insert(path);
+        out->AddNew();
+        out->setValue(0, path);
+        out->Update();
+    }
+    return out;
 }
 
 void TreeEditor::onEmptyTable()

@@ -38,8 +38,9 @@ protected:
 private:
     void onDblClick();
     void onLocate();
+    // The category list: the distinct non-blank paths of the list.
+    std::shared_ptr<Recordset> distinctPaths() const;
 
     KVTtree *m_tree = nullptr;
-    clsSuperData m_categoryData;
     std::shared_ptr<Recordset> m_categories;
 };

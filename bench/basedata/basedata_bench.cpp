@@ -37,6 +37,7 @@
 #include "bench/support/ledger.h"
 #include "bench/support/masters.h"
 
+#include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/componentform.h"
@@ -59,6 +60,22 @@ namespace {
 const QString EditTag = QStringLiteral("窗体调用");
 const QString PartnerId = QStringLiteral("PlumeBaseDw.clsBaseDw");
 const QString GoodsId = QStringLiteral("PlumeBaseHp.clsBaseHp");
+
+// A message of an editor ends the case (a refusal or a failed save means
+// the case measured something else); none is ever waited for.
+QStringList shownMessages;
+
+bool noMessage(benchmark::State &state)
+{
+    if (shownMessages.isEmpty())
+        return true;
+    // The state keeps the pointer: the text outlives the case.
+    static std::string why;
+    why = ("a message was shown: " + shownMessages.join(" / ")).toStdString();
+    state.SkipWithError(why.c_str());
+    shownMessages.clear();
+    return false;
+}
 
 struct Fixture
 {
@@ -197,11 +214,15 @@ void PartnerSave(benchmark::State &state)
         state.ResumeTiming();
         click(form, "CmdChange");
     }
+    if (!noMessage(state))
+        return;
     clsSuperData check;
     check.SetData(QStringLiteral("SELECT bz FROM BaseDw WHERE Dwbm = ?"), {Variant(code)});
     if (check.Rs()->value(0).toText() != QStringLiteral("备注%1").arg(n))
         state.SkipWithError("the change was not stored");
-    Bench::ledger().encrypted->Execute(QStringLiteral("UPDATE BaseDw SET bz = '' WHERE Dwbm = ?"), {Variant(code)});
+    // Back as it was, through the editor, whose list stays current.
+    box(form, 10)->clear();
+    click(form, "CmdChange");
 }
 
 void PartnerLocate(benchmark::State &state)
@@ -211,6 +232,8 @@ void PartnerLocate(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         box(form, 0)->setText(keys.at(i++ % keys.size()));
+    if (!noMessage(state))
+        return;
     if (box(form, 1)->text().isEmpty())
         state.SkipWithError("nothing was located");
 }
@@ -278,11 +301,14 @@ void GoodsSave(benchmark::State &state)
         state.ResumeTiming();
         click(form, "CmdChange");
     }
+    if (!noMessage(state))
+        return;
     clsSuperData check;
     check.SetData(QStringLiteral("SELECT HpXx FROM BaseHp WHERE hpBm = ?"), {Variant(code)});
     if (check.Rs()->value(0).toText() != QStringLiteral("信息%1").arg(n))
         state.SkipWithError("the change was not stored");
-    Bench::ledger().encrypted->Execute(QStringLiteral("UPDATE BaseHp SET HpXx = '' WHERE hpBm = ?"), {Variant(code)});
+    box(form, 15)->clear();
+    click(form, "CmdChange");
 }
 
 void GoodsLocate(benchmark::State &state)
@@ -292,6 +318,8 @@ void GoodsLocate(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         box(form, 0)->setText(keys.at(i++ % keys.size()));
+    if (!noMessage(state))
+        return;
     if (box(form, 2)->text().isEmpty())
         state.SkipWithError("nothing was located");
 }
@@ -356,6 +384,8 @@ void PickerActive(benchmark::State &state)
         state.ResumeTiming();
         f.hub->Say(QString::fromLatin1(HubLabel::Active), Variant(int(hwnd)));
     }
+    if (!noMessage(state))
+        return;
     if (form->list() != loaded || form->isMinimized() || box(form, 2)->text().isEmpty())
         state.SkipWithError("the picker reloaded, stayed minimised or located nothing");
 }
@@ -382,6 +412,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-basedata-bench-") + QByteArray::number(::getpid()));
     QApplication app(argc, argv);
+    MessageBoxService::setAnswerer([](const ShownMessage &m) {
+        shownMessages << m.prompt;
+        return int(MsgAnswer::No);
+    });
     fixture(); // the master data and the hub before any timed loop
     Bench::ratioGoal("basedata/partner-open", "PartnerOpen", "PartnerSelect", 3);
     Bench::ratioGoal("basedata/partner-save", "PartnerSave", "PartnerSelect", 3);
