@@ -331,6 +331,9 @@ void GoodsMatch(benchmark::State &state)
     index.bind(rs, rs->FieldIndex(QStringLiteral("hpzl")), rs->FieldIndex(QStringLiteral("myid")), false);
     const int code = rs->FieldIndex(QStringLiteral("hpbm")), name = rs->FieldIndex(QStringLiteral("hpmc"));
     const QStringList &keys = fixture().goodsKeys;
+    // The sorted views of both columns are made by the first match of a list
+    // (a key found nowhere looks in both), outside the timing.
+    index.matchTypedCode(QStringLiteral("~"), code, name);
     int i = 0, found = 0;
     for (auto _ : state)
         found += index.matchTypedCode(keys.at(i++ % keys.size()), code, name) >= 0;

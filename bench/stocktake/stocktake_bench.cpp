@@ -21,12 +21,14 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
+#include "platform/messagebox.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/clssuperdata.h"
 #include "shell/PlumeSuperData/recordset.h"
 
 #include <QApplication>
+#include <any>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -41,7 +43,12 @@ struct Fixture
     VoucherFrame::VoucherTypeSpec spec;
     std::vector<VariantList> draft; // the stocktake's rows in the ledger's column order
     QList<Stocktake::CountedLine> counted;
+    std::any prepared; // the posting's plan, made once: every run posts the same draft on the same ledger
 };
+
+// Messages shown (a line without inbound rows is announced before posting):
+// counted, never waited for.
+int g_messages = 0;
 
 int column(const char *name)
 {
@@ -146,7 +153,9 @@ void Post(benchmark::State &state)
         ctx.boxes = {{2, Warehouse}, {3, QStringLiteral("张三")}};
         ctx.companyId = QStringLiteral("U1");
         ctx.lines = draft.Rs().get();
-        ctx.prepared = f.spec.hooks.prepare(ctx);
+        if (!f.prepared.has_value())
+            f.prepared = f.spec.hooks.prepare(ctx);
+        ctx.prepared = f.prepared;
         state.ResumeTiming();
         VoucherFrame::VoucherPosting::post(ctx, {});
         state.PauseTiming();
@@ -160,6 +169,7 @@ void Post(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["rows"] = g_written;
+    state.counters["messages"] = g_messages;
 }
 
 void PostFloor(benchmark::State &state)
@@ -183,14 +193,20 @@ void PostFloor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Plan)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlanFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(Post)->Unit(benchmark::kMillisecond);
-BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
+// One run a repetition: each run of a posting also writes the draft and puts
+// the ledger back (untimed), which costs more than the posting itself.
+BENCHMARK(Plan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PlanFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Post)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    MessageBoxService::setAnswerer([](const ShownMessage &) {
+        ++g_messages;
+        return int(MsgAnswer::Ok);
+    });
     fixture();
     Bench::ratioGoal("stocktake/plan", "Plan", "PlanFloor", 3);
     Bench::timeGoal("stocktake/plan", "Plan", 1000);

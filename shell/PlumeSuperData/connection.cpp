@@ -8,8 +8,11 @@
 #include "platform/vbhelpers.h"
 
 #include <QFile>
-#include <atomic>
 #include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -173,10 +176,103 @@ std::shared_ptr<Connection> Connection::open(const QString &file, const QString 
     return cn;
 }
 
+namespace {
+
+// The prepared statements of the texts forEachRow ran last on one
+// connection, reset between uses. A text in use (a row function that runs
+// the same text again) gets a statement of its own for that run.
+class KeptStatements
+{
+public:
+    static constexpr int Capacity = 48;
+
+    ~KeptStatements()
+    {
+        for (const Kept &k : std::as_const(m_kept))
+            sqlite3_finalize(k.st);
+    }
+
+    // A statement of the text, ready to bind; `kept` tells whether it is
+    // handed back (giveBack) or finalised by the caller.
+    sqlite3_stmt *take(sqlite3 *db, const QByteArray &sql, bool &kept)
+    {
+        auto it = m_kept.find(sql);
+        if (it != m_kept.end()) {
+            kept = !it->busy;
+            if (kept) {
+                it->busy = true;
+                it->used = ++m_clock;
+                return it->st;
+            }
+            return prepare(db, sql);
+        }
+        sqlite3_stmt *st = prepare(db, sql);
+        if (m_kept.size() >= Capacity)
+            dropOldest();
+        m_kept.insert(sql, Kept{st, ++m_clock, true});
+        kept = true;
+        return st;
+    }
+
+    void giveBack(const QByteArray &sql)
+    {
+        auto it = m_kept.find(sql);
+        if (it == m_kept.end())
+            return;
+        sqlite3_reset(it->st);
+        sqlite3_clear_bindings(it->st);
+        it->busy = false;
+    }
+
+private:
+    struct Kept
+    {
+        sqlite3_stmt *st = nullptr;
+        quint64 used = 0;
+        bool busy = false;
+    };
+
+    void dropOldest()
+    {
+        auto oldest = m_kept.end();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if (!it->busy && (oldest == m_kept.end() || it->used < oldest->used))
+                oldest = it;
+        if (oldest == m_kept.end())
+            return;
+        sqlite3_finalize(oldest->st);
+        m_kept.erase(oldest);
+    }
+
+    QHash<QByteArray, Kept> m_kept;
+    quint64 m_clock = 0;
+};
+
+// Each open connection's kept statements, by its handle.
+std::mutex g_keptLock;
+std::unordered_map<sqlite3 *, std::unique_ptr<KeptStatements>> g_kept;
+
+KeptStatements &keptFor(sqlite3 *db)
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    auto &k = g_kept[db];
+    if (!k)
+        k = std::make_unique<KeptStatements>();
+    return *k;
+}
+
+} // namespace
+
 Connection::~Connection()
 {
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    if (!m_db)
+        return;
+    {
+        // Every statement finalised before the file closes.
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        g_kept.erase(m_db);
+    }
+    sqlite3_close_v2(m_db);
 }
 
 void Connection::setProgressHandler(std::function<bool()> tick, int steps)
@@ -240,7 +336,24 @@ int Connection::Execute(const QString &sql, const VariantList &params)
 
 qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
 {
-    Statement st(prepare(m_db, sql.toUtf8()));
+    const QByteArray text = sql.toUtf8();
+    bool kept = false;
+    KeptStatements &keptHere = keptFor(m_db);
+    Statement st(keptHere.take(m_db, text, kept));
+    struct HandBack
+    {
+        Statement &st;
+        bool kept;
+        KeptStatements &all;
+        const QByteArray &text;
+        ~HandBack()
+        {
+            if (kept) {
+                all.giveBack(text);
+                st.st = nullptr; // kept, not finalised
+            }
+        }
+    } handBack{st, kept, keptHere, text};
     const int needed = sqlite3_bind_parameter_count(st.st);
     if (needed != params.size())
         throw DataError(DataError::Kind::General,

@@ -4,6 +4,7 @@
 #include "clssuperdata.h"
 #include "schema.h"
 
+#include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "testenv.h"
 
@@ -181,4 +182,46 @@ TEST(Transactions, ForEachRowStreamsStopsEarlyAndChecksItsParameters)
     EXPECT_EQ(cn->lastColumnNames(), QStringList({"code", "len", "nothing"}));
     EXPECT_THROW(cn->forEachRow("SELECT * FROM TxProbe WHERE code = ?", {}, [](const VariantList &) { return true; }),
                  DataError);
+}
+
+TEST(Transactions, ForEachRowKeepsItsStatementsWithoutHoldingTheFile)
+{
+    auto cn = ProcessConnection::get();
+    for (int i = 0; i < 3; ++i)
+        addStore(QString("K%1").arg(i));
+    const QString sql = "SELECT code FROM TxProbe WHERE code LIKE ? ORDER BY code";
+    auto codes = [&](const QString &like) {
+        QStringList out;
+        cn->forEachRow(sql, {like}, [&](const VariantList &row) {
+            out << row.at(0).toText();
+            return true;
+        });
+        return out;
+    };
+    // Stopped early, then run again: from the first row, with new values.
+    cn->forEachRow(sql, {"K%"}, [](const VariantList &) { return false; });
+    EXPECT_EQ(codes("K%"), QStringList({"K0", "K1", "K2"}));
+    EXPECT_EQ(codes("K1"), QStringList({"K1"}));
+    // The same text inside its own row function runs on a statement of its own.
+    QStringList pairs;
+    cn->forEachRow(sql, {"K%"}, [&](const VariantList &row) {
+        pairs << row.at(0).toText() + "/" + codes(row.at(0).toText()).join(",");
+        return true;
+    });
+    EXPECT_EQ(pairs, QStringList({"K0/K0", "K1/K1", "K2/K2"}));
+    // A row function that throws leaves the statement usable.
+    EXPECT_THROW(cn->forEachRow(sql, {"K%"}, [](const VariantList &) -> bool { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    EXPECT_EQ(codes("K2"), QStringList({"K2"}));
+    // Many other texts later (more than are kept), the first still runs; a
+    // kept statement holds no read of the file, so another writer writes.
+    for (int i = 0; i < 100; ++i)
+        cn->forEachRow(QString("SELECT %1").arg(i), {}, [](const VariantList &) { return true; });
+    EXPECT_EQ(codes("K0"), QStringList({"K0"}));
+    auto other = Connection::open(cn->fileName(), Installation::databaseKey(), 100);
+    EXPECT_NO_THROW(other->Execute("INSERT INTO TxProbe (code) VALUES ('K3')"));
+    EXPECT_EQ(codes("K%").size(), 4);
+    // The table made again: the kept statement follows the new schema.
+    cn->Execute("ALTER TABLE TxProbe ADD COLUMN later TEXT");
+    EXPECT_EQ(codes("K3"), QStringList({"K3"}));
 }

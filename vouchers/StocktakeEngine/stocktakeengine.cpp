@@ -40,9 +40,38 @@ struct Price
     double weight = 0, amount = 0;
 };
 
-// Per goods code, name and batch: the inbound group of the earliest expiry.
-QHash<QString, Price> inboundPrices(Connection &cn, const QString &companyId, const QString &since)
+// The one pass of a plan: the price variant's kinds and key, with the book's
+// outbound kinds beside them, so that every row either figure reads is in
+// one grouped query; the book stock of the counted warehouse and the price
+// figures are its extras.
+const StockBook::StockVariant &planPass()
 {
+    static const StockBook::StockVariant v = [] {
+        StockBook::StockVariant p = StockBook::stocktakePrice();
+        p.name = "stocktakePlan";
+        for (const StockBook::Kind &k : StockBook::stocktakeBook().kinds)
+            if (k.side == StockBook::Side::Out)
+                p.kinds << k;
+        return p;
+    }();
+    return v;
+}
+
+struct Read
+{
+    QHash<QString, double> book;   // per goods code, name and batch: the counted warehouse's stock
+    QHash<QString, Price> prices;  // per goods code, name and batch: the inbound group of the earliest expiry
+};
+
+Read readLedger(Connection &cn, const QString &companyId, const QString &warehouse, const QString &since)
+{
+    const StockBook::StockVariant &pass = planPass();
+    // Book stock: in − out by the book variant, in the counted warehouse.
+    const StockBook::StockVariant &b = StockBook::stocktakeBook();
+    VariantList bookParams{warehouse};
+    const QString bookSide = StockBook::sideSql(b, bookParams);
+    const QString bookQuantity = StockBook::quantitySql(b, bookParams);
+    // Prices: the price variant's inbound rows of every warehouse.
     const StockBook::StockVariant &v = StockBook::stocktakePrice();
     const QString closing = QString::fromUtf8(VoucherType::GoodsClosing);
     VariantList weightParams, amountParams;
@@ -54,24 +83,28 @@ QHash<QString, Price> inboundPrices(Connection &cn, const QString &companyId, co
     amountParams += quantityParams;
     amountParams << closing;
     const QList<StockBook::Extra> extras{
+        {QStringLiteral("(CASE WHEN trim(ifnull(ckmc, '')) = trim(?) THEN (%1) * (%2) END)").arg(bookSide, bookQuantity),
+         bookParams},
         {QStringLiteral("(CASE WHEN %1 THEN %2 END)").arg(inbound, weight), weightParams},
         {QStringLiteral("(CASE WHEN %1 THEN %2 * (CASE WHEN djlx = ? THEN ifnull(shpdj, 0) / nullif(shpsl, 0) "
                         "ELSE ifnull(shpdj, 0) END) END)")
              .arg(inbound, amountWeight),
          amountParams},
     };
-    QHash<QString, Price> prices;
-    for (const StockBook::Sums &s : StockBook::sums(cn, v, companyRows(v, companyId, since), extras)) {
+    Read read;
+    for (const StockBook::Sums &s : StockBook::sums(cn, pass, companyRows(pass, companyId, since), extras)) {
+        const QString key = keyOf(s.key.mid(0, 3));
+        read.book[key] += s.extras.at(0);
+        // The pass's inbound rows are the price variant's.
         if (s.inRows == 0)
             continue;
-        const QString key = keyOf(s.key.mid(0, 3));
         const QString expiry = s.key.at(3);
-        auto it = prices.find(key);
-        const bool better = it == prices.end() || (!expiry.isEmpty() && (it->expiry.isEmpty() || expiry < it->expiry));
+        auto it = read.prices.find(key);
+        const bool better = it == read.prices.end() || (!expiry.isEmpty() && (it->expiry.isEmpty() || expiry < it->expiry));
         if (better)
-            prices[key] = Price{expiry, s.extras.at(0), s.extras.at(1)};
+            read.prices[key] = Price{expiry, s.extras.at(1), s.extras.at(2)};
     }
-    return prices;
+    return read;
 }
 
 QString dayText(const QString &stored)
@@ -100,30 +133,20 @@ Plan plan(Connection &cn, const QList<CountedLine> &lines, const QString &compan
             first.insert(key, i);
     }
 
-    const StockBook::StockVariant &v = StockBook::stocktakeBook();
-    const Condition rows = companyRows(v, companyId, since) &&
-                           Condition::sql(QStringLiteral("trim(ifnull(ckmc, '')) = trim(?)"), {warehouse});
-    QHash<QString, double> book;
-    for (const StockBook::Sums &s : StockBook::sums(cn, v, rows))
-        book.insert(keyOf(s.key.mid(1)), s.inQty - s.outQty);
+    // Book stock and prices in one grouped pass over the company's rows.
+    const Read read = readLedger(cn, companyId, warehouse, since);
 
     Plan p;
-    QHash<QString, Price> prices;
-    bool pricesRead = false;
     for (int i = 0; i < lines.size(); ++i) {
         const CountedLine &l = lines.at(i);
         const QString key = keyOf({l.code, l.name, l.batch});
         if (first.value(key) != i)
             continue;
-        const double difference = vb::roundHalfAway(counted.at(i) - book.value(key), 6);
+        const double difference = vb::roundHalfAway(counted.at(i) - read.book.value(key), 6);
         if (difference == 0)
             continue;
-        if (!pricesRead) {
-            prices = inboundPrices(cn, companyId, since);
-            pricesRead = true;
-        }
-        const auto price = prices.constFind(key);
-        if (price == prices.constEnd()) {
+        const auto price = read.prices.constFind(key);
+        if (price == read.prices.constEnd()) {
             p.unpriced << i;
             continue;
         }

@@ -7,17 +7,20 @@
 // Book stock (StockBook's stocktake variant): the own company's rows from
 // the newest closing on (its own rows included), in the counted warehouse,
 // summed in base units per warehouse, goods code, goods name and batch with
-// surrounding blanks ignored; transfers count. One grouped query for all
-// lines. A line counted below its book stock gives a loss line of the
-// difference, above it a surplus line; an equal count gives nothing. Lines
-// of one key (which posting refuses) are counted together, on the first.
+// surrounding blanks ignored; transfers count. A line counted below its book
+// stock gives a loss line of the difference, above it a surplus line; an
+// equal count gives nothing. Lines of one key (which posting refuses) are
+// counted together, on the first.
 //
 // Price: the inbound rows of the batch in any warehouse of the company, in
 // the group of the earliest expiry date (the undated group only when none is
 // dated): Σ(|shpsl|·shpdj) / Σ|shpsl| to 0.001, 0 when the quantities sum to
 // 0; a closing row weighs its balance |hpsl| at its carried average cost
-// (shpdj / shpsl). One grouped query. A difference whose batch has no inbound
-// row is dropped (the form names it and goes on).
+// (shpdj / shpsl). A difference whose batch has no inbound row is dropped
+// (the form names it and goes on).
+//
+// Both come from one grouped pass over the company's rows, whatever the
+// number of lines.
 #include <QList>
 #include <QString>
 
