@@ -248,17 +248,27 @@ private:
     quint64 m_clock = 0;
 };
 
-// Each open connection's kept statements, by its handle.
+// Each open connection's kept statements, by its handle. A connection may
+// be used from a worker thread: taking and handing back hold the lock, the
+// steps in between run on a statement no other caller is given.
 std::mutex g_keptLock;
 std::unordered_map<sqlite3 *, std::unique_ptr<KeptStatements>> g_kept;
 
-KeptStatements &keptFor(sqlite3 *db)
+sqlite3_stmt *takeKept(sqlite3 *db, const QByteArray &sql, bool &kept)
 {
     std::lock_guard<std::mutex> lock(g_keptLock);
     auto &k = g_kept[db];
     if (!k)
         k = std::make_unique<KeptStatements>();
-    return *k;
+    return k->take(db, sql, kept);
+}
+
+void giveBackKept(sqlite3 *db, const QByteArray &sql)
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    const auto it = g_kept.find(db);
+    if (it != g_kept.end())
+        it->second->giveBack(sql);
 }
 
 } // namespace
@@ -338,22 +348,21 @@ qint64 Connection::forEachRow(const QString &sql, const VariantList &params, con
 {
     const QByteArray text = sql.toUtf8();
     bool kept = false;
-    KeptStatements &keptHere = keptFor(m_db);
-    Statement st(keptHere.take(m_db, text, kept));
+    Statement st(takeKept(m_db, text, kept));
     struct HandBack
     {
         Statement &st;
         bool kept;
-        KeptStatements &all;
+        sqlite3 *db;
         const QByteArray &text;
         ~HandBack()
         {
             if (kept) {
-                all.giveBack(text);
+                giveBackKept(db, text);
                 st.st = nullptr; // kept, not finalised
             }
         }
-    } handBack{st, kept, keptHere, text};
+    } handBack{st, kept, m_db, text};
     const int needed = sqlite3_bind_parameter_count(st.st);
     if (needed != params.size())
         throw DataError(DataError::Kind::General,
