@@ -91,7 +91,6 @@ const Box *GspRecordForm::boxSpec(int index) const
     return nullptr;
 }
 
-QString GspRecordForm::shared(int number) const { return memo() ? memo()->Sys(number).toText() : QString(); }
 
 void GspRecordForm::setText(int index, const QString &text)
 {

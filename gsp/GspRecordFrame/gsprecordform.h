@@ -61,7 +61,6 @@ private:
     KVTbutton::Button *makeButton(const QString &name, const QString &caption);
     QCalendarWidget *makeCalendar(int box);
     const Box *boxSpec(int index) const;
-    QString shared(int number) const;
     Header header() const;
     LineInput lineInput() const;
     void setText(int index, const QString &text);

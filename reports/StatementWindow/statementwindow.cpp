@@ -213,7 +213,7 @@ void StatementWindow::activated()
 Statements::UnitScope StatementWindow::BuildUnitCondition() const
 {
     if (OptionFw[0]->isChecked())
-        return Statements::UnitScope::unit(memo() ? memo()->Sys(HubSys::NetworkId).toText() : QString());
+        return Statements::UnitScope::unit(shared(HubSys::NetworkId));
     return Statements::UnitScope::all();
 }
 
