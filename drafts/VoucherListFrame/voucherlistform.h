@@ -15,7 +15,7 @@
 // to OptionFk_2 (payment).
 //
 // The list is re-run on every filter change, on activation and on Bye
-// (as the spec says), after the print preview; a re-run asked for while a
+// (as the list's `VoucherListSpec` says), after the print preview; a re-run asked for while a
 // broadcast is under way waits for its end, and several asked together run
 // once. A re-run after which the table did not change reads nothing.
 
