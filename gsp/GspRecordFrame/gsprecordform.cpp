@@ -5,6 +5,7 @@
 #include "vouchers/frame/voucherlines.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
+#include "vouchers/frame/formparts.h"
 
 #include "common/formlook.h"
 #include "common/hoverfocus.h"
@@ -41,7 +42,6 @@ using VoucherFrame::Refusal;
 
 namespace {
 
-const QColor Yellow = Units::vbColor(0xE0FFFF);
 const QString Forbidden = QStringLiteral("~|'");
 
 QString dayOf(const Variant &v)
@@ -138,15 +138,6 @@ LineInput GspRecordForm::lineInput() const
 
 // ---------------------------------------------------------------- controls
 
-Button *GspRecordForm::makeButton(const QString &name, const QString &caption)
-{
-    auto *b = new Button(this);
-    b->setObjectName(name);
-    b->setCaption(caption);
-    b->setMinimumSize(Units::twipsToPixels(1100), Units::twipsToPixels(330));
-    return b;
-}
-
 QCalendarWidget *GspRecordForm::makeCalendar(int box)
 {
     auto *c = new QCalendarWidget(this);
@@ -161,13 +152,7 @@ QCalendarWidget *GspRecordForm::makeCalendar(int box)
 
 void GspRecordForm::buildControls()
 {
-    setObjectName(m_spec.formName);
-    setWindowTitle(m_spec.caption);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Yellow);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    VoucherFrame::setUpFormWindow(this, m_spec.formName, m_spec.caption);
     m_hover = new HoverFocus(this);
 
     auto *root = new QVBoxLayout(this);
@@ -185,15 +170,7 @@ void GspRecordForm::buildControls()
     auto *card = new QGridLayout;
     int headerCell = 0, cardCell = 0;
     for (const Box &b : m_spec.boxes) {
-        auto *box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("txtdat_%1").arg(b.index));
-        box->setFrame(false);
-        QFont f = box->font();
-        f.setPointSize(11);
-        box->setFont(f);
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, Yellow);
-        box->setPalette(p);
+        QLineEdit *box = VoucherFrame::headerBox(this, b.index);
         box->setToolTip(b.tooltip);
         box->installEventFilter(this);
         FormLook::refuseChars(box, Forbidden);
@@ -208,7 +185,7 @@ void GspRecordForm::buildControls()
             label->setObjectName(QStringLiteral("LabDw_%1").arg(b.index));
             caption = label;
         } else {
-            Button *button = makeButton(b.buttonName, b.caption);
+            Button *button = VoucherFrame::commandButton(this, b.buttonName, b.caption);
             m_editControls << button;
             if (b.calendar) {
                 QCalendarWidget *c = makeCalendar(b.index);
@@ -242,7 +219,7 @@ void GspRecordForm::buildControls()
         }
     }
     if (!m_spec.dateParts.isEmpty()) {
-        Button *dateButton = makeButton(m_spec.dateButtonName, m_spec.dateButtonCaption);
+        Button *dateButton = VoucherFrame::commandButton(this, m_spec.dateButtonName, m_spec.dateButtonCaption);
         m_editControls << dateButton;
         QCalendarWidget *c = makeCalendar(-1);
         connect(dateButton, &ButtonCore::Click, this, [this, c] { toggleCalendar(c); });
@@ -274,7 +251,7 @@ void GspRecordForm::buildControls()
                                                          {QStringLiteral("CmdDel"), QStringLiteral("删除(&D)")},
                                                          {QStringLiteral("CmdChange"), QStringLiteral("修改(&E)")}};
     for (const auto &[name, caption] : lineActions) {
-        Button *b = makeButton(name, caption);
+        Button *b = VoucherFrame::commandButton(this, name, caption);
         m_editControls << b;
         lineButtons->addWidget(b);
         connect(b, &ButtonCore::Click, this, [this, n = name] {
@@ -299,9 +276,9 @@ void GspRecordForm::buildControls()
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    Button *cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
-    Button *cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("导出到Excel(&P)"));
-    Button *CmdClose = makeButton(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
+    Button *cmdSave = VoucherFrame::commandButton(this, QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
+    Button *cmdPrint = VoucherFrame::commandButton(this, QStringLiteral("cmdPrint"), QStringLiteral("导出到Excel(&P)"));
+    Button *CmdClose = VoucherFrame::commandButton(this, QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
     m_editControls << cmdSave;
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { exportRecord(); });

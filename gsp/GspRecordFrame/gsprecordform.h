@@ -58,7 +58,6 @@ protected:
 
 private:
     void buildControls();
-    KVTbutton::Button *makeButton(const QString &name, const QString &caption);
     QCalendarWidget *makeCalendar(int box);
     const Box *boxSpec(int index) const;
     Header header() const;

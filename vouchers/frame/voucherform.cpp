@@ -1,4 +1,5 @@
 #include "voucherform.h"
+#include "formparts.h"
 
 #include "formposting.h"
 #include "handover.h"
@@ -45,7 +46,6 @@ namespace {
 
 const QString Attention = QStringLiteral("请注意");
 const QString NonDrug = QStringLiteral("非药品类");
-const QColor Yellow = Units::vbColor(0xE0FFFF);
 
 QString trimmed(const QLineEdit *box) { return box ? vb::Trim(box->text()) : QString(); }
 
@@ -119,24 +119,9 @@ const HeaderField *VoucherForm::field(int box) const
 
 // ---------------------------------------------------------------- controls
 
-Button *VoucherForm::makeButton(const QString &name, const QString &caption)
-{
-    auto *b = new Button(this);
-    b->setObjectName(name);
-    b->setCaption(caption);
-    b->setMinimumSize(Units::twipsToPixels(1100), Units::twipsToPixels(330));
-    return b;
-}
-
 void VoucherForm::buildControls()
 {
-    setObjectName(m_spec.formName.isEmpty() ? QStringLiteral("frmVoucher") : m_spec.formName);
-    setWindowTitle(m_spec.caption);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Yellow);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpFormWindow(this, m_spec.formName.isEmpty() ? QStringLiteral("frmVoucher") : m_spec.formName, m_spec.caption);
 
     auto *root = new QVBoxLayout(this);
     Label1 = new QLabel(m_spec.title, this);
@@ -154,14 +139,8 @@ void VoucherForm::buildControls()
     root->addWidget(Ima, 0, Qt::AlignRight);
 
     auto makeBox = [this](int index) {
-        auto *box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("txtdat_%1").arg(index));
-        box->setFrame(false);
-        QFont f = box->font();
-        f.setPointSize(11);
-        box->setFont(f);
+        QLineEdit *box = headerBox(this, index);
         QPalette p = box->palette();
-        p.setColor(QPalette::Base, Yellow);
         p.setColor(QPalette::Text, Units::vbColor(0xC00000));
         box->setPalette(p);
         box->installEventFilter(this);
@@ -186,7 +165,7 @@ void VoucherForm::buildControls()
     auto *numberLabel = new QLabel(m_spec.numberCaption, this);
     m_companion[0] = numberLabel;
     place(numberLabel, m_boxes[0]);
-    auto *cmdDate = makeButton(QStringLiteral("cmdDate"), QStringLiteral("日期(&T)"));
+    auto *cmdDate = commandButton(this, QStringLiteral("cmdDate"), QStringLiteral("日期(&T)"));
     m_companion[1] = cmdDate;
     m_editButtons << cmdDate;
     connect(cmdDate, &ButtonCore::Click, this, [this] { toggleCalendar(MonthViewRq, 1, m_spec.calendarAt); });
@@ -208,9 +187,9 @@ void VoucherForm::buildControls()
         buildFieldEditor(editor);
     root->addLayout(editor);
 
-    auto *CmdAdd = makeButton(QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
-    auto *CmdDel = makeButton(QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"));
-    auto *CmdChange = makeButton(QStringLiteral("CmdChange"), QStringLiteral("修改(&E)"));
+    auto *CmdAdd = commandButton(this, QStringLiteral("CmdAdd"), QStringLiteral("增加(&A)"));
+    auto *CmdDel = commandButton(this, QStringLiteral("CmdDel"), QStringLiteral("删除(&D)"));
+    auto *CmdChange = commandButton(this, QStringLiteral("CmdChange"), QStringLiteral("修改(&E)"));
     connect(CmdAdd, &ButtonCore::Click, this, [this] { addLine(); });
     connect(CmdDel, &ButtonCore::Click, this, [this] { deleteLine(); });
     connect(CmdChange, &ButtonCore::Click, this, [this] { changeLine(); });
@@ -251,9 +230,9 @@ void VoucherForm::buildControls()
     LabJe->setStyleSheet(QStringLiteral("color: #0000C0;"));
     bottom->addWidget(LabJe);
     bottom->addStretch();
-    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
-    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("打印(&P)"));
-    CmdClose = makeButton(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
+    cmdSave = commandButton(this, QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"));
+    cmdPrint = commandButton(this, QStringLiteral("cmdPrint"), QStringLiteral("打印(&P)"));
+    CmdClose = commandButton(this, QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"));
     m_editButtons << cmdSave;
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
@@ -284,7 +263,7 @@ QWidget *VoucherForm::makeCaption(const HeaderField &f)
 {
     QWidget *caption;
     if (f.button) {
-        auto *b = makeButton(f.buttonName, f.caption);
+        auto *b = commandButton(this, f.buttonName, f.caption);
         m_editButtons << b;
         const int box = f.box;
         connect(b, &ButtonCore::Click, this, [this, box] {
@@ -308,7 +287,7 @@ void VoucherForm::buildGoodsEditor(QGridLayout *editor)
     m_companion[ls.barcodeBox] = barcodeLabel;
     editor->addWidget(barcodeLabel, 0, 0);
     editor->addWidget(m_boxes[ls.barcodeBox], 0, 1);
-    auto *cmdHp = makeButton(ls.goodsButtonName, ls.goodsButtonCaption);
+    auto *cmdHp = commandButton(this, ls.goodsButtonName, ls.goodsButtonCaption);
     m_companion[ls.goodsBox] = cmdHp;
     m_editButtons << cmdHp;
     connect(cmdHp, &ButtonCore::Click, this, [this] { pickGoods(); });
@@ -358,7 +337,7 @@ void VoucherForm::buildGoodsEditor(QGridLayout *editor)
         editor->addWidget(m_boxes[ls.batchBox], 1, 5);
     }
     if (ls.expiry) {
-        auto *cmdTime = makeButton(ls.expiryButtonName, QStringLiteral("有效期(&Q)"));
+        auto *cmdTime = commandButton(this, ls.expiryButtonName, QStringLiteral("有效期(&Q)"));
         m_companion[ls.expiryBox] = cmdTime;
         m_editButtons << cmdTime;
         connect(cmdTime, &ButtonCore::Click, this,
@@ -1513,7 +1492,7 @@ void VoucherForm::buildTopGoods(QVBoxLayout *root)
     };
     grid->addWidget(label(QStringLiteral("条形码:"), t.barcodeBox), 0, 0);
     grid->addWidget(m_boxes[t.barcodeBox], 0, 1);
-    auto *pick = makeButton(t.buttonName, t.buttonCaption);
+    auto *pick = commandButton(this, t.buttonName, t.buttonCaption);
     m_companion[t.goodsBox] = pick;
     m_editButtons << pick;
     connect(pick, &ButtonCore::Click, this, [this] { pickTopGoods(); });
@@ -1540,7 +1519,7 @@ void VoucherForm::buildTopGoods(QVBoxLayout *root)
         grid->addWidget(m_topBatches, 1, 5);
     }
     if (t.expiryBox >= 0) {
-        auto *cmdTime = makeButton(t.expiryButtonName, QStringLiteral("有效期(&Q)"));
+        auto *cmdTime = commandButton(this, t.expiryButtonName, QStringLiteral("有效期(&Q)"));
         m_companion[t.expiryBox] = cmdTime;
         m_editButtons << cmdTime;
         connect(cmdTime, &ButtonCore::Click, this,

@@ -67,7 +67,6 @@ protected:
 
 private:
     void buildControls();
-    KVTbutton::Button *makeButton(const QString &name, const QString &caption);
     QWidget *makeCaption(const HeaderField &field);
     void buildGoodsEditor(QGridLayout *editor);
     void buildFieldEditor(QGridLayout *editor);
