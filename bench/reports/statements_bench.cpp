@@ -25,6 +25,7 @@
 #include "common/closingperiod.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/closings.h"
 #include "bench/support/ledger.h"
 
 #include "shell/PlumeSuperData/connection.h"
@@ -44,44 +45,19 @@ Connection &cn()
     return *Bench::ledger().encrypted;
 }
 
-void removeAbove(qint64 mark)
-{
-    cn().Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?"), {mark});
-}
+void removeAbove(qint64 mark) { Bench::removeRowsAbove(cn(), mark); }
 
-MonthEnd::ClosingHeader header(const QString &end, const QString &batch)
-{
-    return MonthEnd::ClosingHeader{batch, end, QString(), QString(), QStringLiteral("本单位"), QStringLiteral("U1"),
-                                   QStringLiteral("张三")};
-}
+MonthEnd::ClosingHeader header(const QString &end, const QString &batch) { return Bench::closingHeader(end, batch); }
 
 // The chart the statements list, and two closings (made once, removed at
 // the end).
 void prepare()
 {
     Connection &c = cn();
-    c.Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));
-    const QList<std::pair<QString, QStringList>> chart = {
-        {"资产合计", {"现金", "银行存款", "库存商品", "应收账款", "待摊费用", "固定资产"}},
-        {"负债合计", {"应付账款", "短期借款"}},
-        {"收入类", {"主营业务收入", "营业外收入"}},
-        {"支出类", {"主营业务成本", "营业费用", "管理费用", "财务费用"}}};
-    int n = 0;
-    for (const auto &[root, children] : chart) {
-        const QString id = QStringLiteral("BENCH%1").arg(++n);
-        c.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl) VALUES (?, ?, ?, '')"),
-                  {id, QString::number(n), root});
-        for (const QString &child : children) {
-            const QString childId = QStringLiteral("BENCH%1").arg(++n);
-            c.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl) VALUES (?, ?, ?, ?)"),
-                      {childId, QString::number(n), child, id});
-        }
-    }
-    const QDate last = Bench::ledgerDay(int((Bench::ledger().rows - 1) / Bench::LedgerLinesPerVoucher));
-    const QDate monthStart(last.year(), last.month(), 1);
-    const QDate end = monthStart.addDays(-1), previous = QDate(end.year(), end.month(), 1).addDays(-1);
-    g_end = end.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-    g_previous = previous.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    Bench::writeChart(c);
+    const Bench::MonthEnds ends = Bench::lastMonthEnds();
+    g_end = ends.end;
+    g_previous = ends.previous;
     removeAbove(Bench::ledger().rows);
     MonthEnd::RunClosing(c, header(g_previous, QStringLiteral("BENCH-PREV")), {});
     MonthEnd::RunClosing(c, header(g_end, QStringLiteral("BENCH-END")), {});

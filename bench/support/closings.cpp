@@ -1,0 +1,53 @@
+#include "bench/support/closings.h"
+
+#include "bench/support/ledger.h"
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace Bench {
+
+void writeChart(Connection &c)
+{
+    c.Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));
+    const QList<std::pair<QString, QStringList>> chart = {
+        {"资产合计", {"现金", "银行存款", "库存商品", "应收账款", "待摊费用", "固定资产"}},
+        {"负债合计", {"应付账款", "短期借款"}},
+        {"收入类", {"主营业务收入", "营业外收入"}},
+        {"支出类", {"主营业务成本", "营业费用", "管理费用", "财务费用"}}};
+    int n = 0;
+    for (const auto &[root, children] : chart) {
+        const QString id = QStringLiteral("BENCH%1").arg(++n);
+        c.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl) VALUES (?, ?, ?, '')"),
+                  {id, QString::number(n), root});
+        for (const QString &child : children) {
+            const QString childId = QStringLiteral("BENCH%1").arg(++n);
+            c.Execute(QStringLiteral("INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl) VALUES (?, ?, ?, ?)"),
+                      {childId, QString::number(n), child, id});
+        }
+    }
+}
+
+MonthEnds lastMonthEnds()
+{
+    const QDate last = ledgerDay(int((ledger().rows - 1) / LedgerLinesPerVoucher));
+    const QDate monthStart(last.year(), last.month(), 1);
+    const QDate end = monthStart.addDays(-1), previous = QDate(end.year(), end.month(), 1).addDays(-1);
+    const QString time = QStringLiteral(" 23:59:59");
+    return {previous.toString(QStringLiteral("yyyy-MM-dd")) + time, end.toString(QStringLiteral("yyyy-MM-dd")) + time};
+}
+
+MonthEnd::ClosingHeader closingHeader(const QString &end, const QString &batch)
+{
+    return MonthEnd::ClosingHeader{batch, end, QString(), QString(), QStringLiteral("本单位"), QStringLiteral("U1"),
+                                   QStringLiteral("张三")};
+}
+
+void removeRowsAbove(Connection &cn, qint64 mark)
+{
+    cn.Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?"), {mark});
+}
+
+} // namespace Bench
