@@ -50,7 +50,7 @@ struct Fixture
     std::unique_ptr<clsMemory> hub;
     GridVoucherFrame::GridVoucherSpec spec;
     QStringList columns;
-    std::vector<VariantList> lines; // the draft's rows in the spec's column order
+    std::vector<VariantList> lines; // the draft's rows in the voucher type's column order
 };
 
 Fixture &fixture()

@@ -50,7 +50,7 @@ struct Fixture
     std::unique_ptr<clsMemory> hub;
     Gsp::RecordSpec spec;
     QString columnList;
-    std::vector<VariantList> lines; // the 200-line draft in the spec's column order
+    std::vector<VariantList> lines; // the 200-line draft in the record type's column order
     std::unique_ptr<QTemporaryDir> documents;
 };
 
@@ -82,7 +82,7 @@ VariantList line(const Gsp::RecordSpec &spec, const QString &djid, int i)
 
 Fixture &fixture();
 
-// Writes rows of the spec's columns into warehouse_cg (untimed).
+// Writes rows of the record type's columns into warehouse_cg (untimed).
 void writeRows(const std::vector<VariantList> &rows)
 {
     Connection &cn = *Bench::ledger().encrypted;
