@@ -209,7 +209,7 @@ const StockVariant &stocktakePrice()
                                 {
                                     {Purchase, Side::In, Quantity::Base, Cost::None},
                                     {SaleReturn, Side::In, Quantity::Base, Cost::None},
-                                    {OpeningStock, Side::In, Quantity::AbsBase, Cost::None},
+                                    {OpeningStock, Side::In, Quantity::Base, Cost::None},
                                     {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
                                     {TransferIn, Side::In, Quantity::Base, Cost::None},
                                     {Assembly, Side::ByRole, Quantity::Base, Cost::None},

@@ -113,7 +113,7 @@ const StockVariant &batchList();
 const StockVariant &stocktakeBook();
 // The stocktake's inbound prices: the inbound rows of every warehouse per
 // goods code, goods name, batch and expiry (trimmed); a closing row counts
-// its balance when positive, opening stock of either sign counts.
+// when its balance is positive, opening stock of either sign with its sign.
 const StockVariant &stocktakePrice();
 
 // The stock query: per goods code, name, pack size and base unit (every

@@ -74,21 +74,20 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
     // Prices: the price variant's inbound rows of every warehouse.
     const StockBook::StockVariant &v = StockBook::stocktakePrice();
     const QString closing = QString::fromUtf8(VoucherType::GoodsClosing);
-    VariantList weightParams, amountParams;
-    const QString inbound = QStringLiteral("(%1) > 0").arg(StockBook::sideSql(v, weightParams));
-    amountParams = weightParams;
-    const QString weight = QStringLiteral("abs(%1)").arg(StockBook::quantitySql(v, weightParams));
-    VariantList quantityParams;
-    const QString amountWeight = QStringLiteral("abs(%1)").arg(StockBook::quantitySql(v, quantityParams));
-    amountParams += quantityParams;
+    VariantList inboundParams;
+    const QString inbound = QStringLiteral("(%1) > 0").arg(StockBook::sideSql(v, inboundParams));
+    // Every inbound row weighs its base quantity with its sign (a negative
+    // opening line lowers both sums); a closing row brings its running inbound
+    // quantity shpsl and amount shpdj, so a closing leaves the price as it was.
+    VariantList amountParams = inboundParams;
     amountParams << closing;
     const QList<StockBook::Extra> extras{
         {QStringLiteral("(CASE WHEN trim(ifnull(ckmc, '')) = trim(?) THEN (%1) * (%2) END)").arg(bookSide, bookQuantity),
          bookParams},
-        {QStringLiteral("(CASE WHEN %1 THEN %2 END)").arg(inbound, weight), weightParams},
-        {QStringLiteral("(CASE WHEN %1 THEN %2 * (CASE WHEN djlx = ? THEN ifnull(shpdj, 0) / nullif(shpsl, 0) "
-                        "ELSE ifnull(shpdj, 0) END) END)")
-             .arg(inbound, amountWeight),
+        {QStringLiteral("(CASE WHEN %1 THEN ifnull(shpsl, 0) END)").arg(inbound), inboundParams},
+        {QStringLiteral("(CASE WHEN %1 THEN (CASE WHEN djlx = ? THEN ifnull(shpdj, 0) "
+                        "ELSE ifnull(shpsl, 0) * ifnull(shpdj, 0) END) END)")
+             .arg(inbound),
          amountParams},
     };
     Read read;

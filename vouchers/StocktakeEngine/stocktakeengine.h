@@ -14,10 +14,11 @@
 //
 // Price: the inbound rows of the batch in any warehouse of the company, in
 // the group of the earliest expiry date (the undated group only when none is
-// dated): Σ(|shpsl|·shpdj) / Σ|shpsl| to 0.001, 0 when the quantities sum to
-// 0; a closing row weighs its balance |hpsl| at its carried average cost
-// (shpdj / shpsl). A difference whose batch has no inbound row is dropped
-// (the form names it and goes on).
+// dated): Σ(shpsl·shpdj) / Σshpsl to 0.001, 0 when the quantities sum to 0;
+// a negative opening line counts with its sign, and a closing row brings its
+// running inbound quantity shpsl and amount shpdj (so a closing changes no
+// price). A difference whose batch has no inbound row is dropped (the form
+// names it and goes on).
 //
 // Both come from one grouped pass over the company's rows, whatever the
 // number of lines.
