@@ -10,9 +10,12 @@
 #include "shell/PlumeSuperData/connection.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace UnitNetwork;
 
@@ -46,11 +49,40 @@ void queueGoodsForP(UnitProcess &c, int records)
     tx.commit();
 }
 
+// Waits until a count reaches what `done` asks for, for as long as it keeps
+// moving: false only when it stood still for `stillMs`. A loaded machine
+// makes the queue slow, not stuck; a unit that stopped sending is stuck.
+// The count is read every 20 ms, so that the test's reads hardly delay the
+// unit's commits.
+bool waitWhileMoving(const std::function<int()> &count, const std::function<bool(int)> &done, int stillMs = 60000)
+{
+    int last = count();
+    bool reached = done(last);
+    QElapsedTimer still, poll;
+    still.start();
+    poll.start();
+    TestEnv::waitUntil(
+        [&] {
+            if (reached || poll.elapsed() < 20)
+                return reached;
+            poll.start();
+            const int now = count();
+            if (now != last) {
+                last = now;
+                still.start();
+            }
+            reached = done(now);
+            return reached || still.elapsed() > stillMs;
+        },
+        std::numeric_limits<int>::max());
+    return reached;
+}
+
 // Waits until C's queue is empty; then every record reached P exactly once.
 void expectAllArrivedOnce(UnitProcess &c, UnitProcess &p, int records, const QString &what)
 {
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return c.count("ts_send") == 0; }, 180000))
-        << c.count("ts_send") << " left at C, " << what.toStdString();
+    ASSERT_TRUE(waitWhileMoving([&] { return c.count("ts_send"); }, [](int left) { return left == 0; }))
+        << c.count("ts_send") << " left at C, " << p.count("BaseHp") << " at P, " << what.toStdString();
     EXPECT_EQ(p.count("BaseHp"), records) << what.toStdString();
     EXPECT_EQ(p.one("SELECT COUNT(DISTINCT MyID) FROM BaseHp"), QString::number(records)) << what.toStdString();
 }
@@ -148,7 +180,8 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
         ASSERT_TRUE(net.startAll());
         const bool killP = random.bounded(2) == 1;
         const int moment = int(random.bounded(quint32(records)));
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return p.count("BaseHp") >= moment; }, 120000));
+        ASSERT_TRUE(waitWhileMoving([&] { return p.count("BaseHp"); }, [&](int arrived) { return arrived >= moment; }))
+            << p.count("BaseHp") << " at P, " << c.count("ts_send") << " left at C, waiting for " << moment;
         UnitProcess &victim = killP ? p : c;
         victim.kill();
         ASSERT_TRUE(victim.start(60000)) << (victim.running() ? "running, not listening" : "not running");
@@ -168,7 +201,8 @@ TEST(Units, AServerChangeWithRecordsInFlightLosesAndDoublesNothing)
     queueGoodsForP(c, records);
     ASSERT_TRUE(net.startAll());
     for (const int moment : {records / 4, records / 2}) {
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return p.count("BaseHp") >= moment; }, 120000));
+        ASSERT_TRUE(waitWhileMoving([&] { return p.count("BaseHp"); }, [&](int arrived) { return arrived >= moment; }))
+            << p.count("BaseHp") << " at P, " << c.count("ts_send") << " left at C, waiting for " << moment;
         ASSERT_TRUE(c.say("Net", "ServerChange"));
     }
     expectAllArrivedOnce(c, p, records, QStringLiteral("two restarts"));
