@@ -2,6 +2,8 @@
 #include "nestedloop.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace FileDialogs {
 
@@ -40,3 +42,32 @@ void setAnswerer(Answerer a)
 }
 
 } // namespace FileDialogs
+
+namespace InputBoxes {
+
+namespace {
+
+Answerer &answerer()
+{
+    static Answerer a;
+    return a;
+}
+
+} // namespace
+
+QString inputBox(QWidget *parent, const QString &prompt, const QString &title, const QString &text)
+{
+    NestedLoop::check(NestedLoop::Kind::Dialog);
+    if (answerer())
+        return answerer()(Request{prompt, title, text});
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, text, &ok);
+    return ok ? typed : QString();
+}
+
+void setAnswerer(Answerer a)
+{
+    answerer() = std::move(a);
+}
+
+} // namespace InputBoxes

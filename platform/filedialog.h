@@ -1,6 +1,7 @@
 #pragma once
-// The common dialog's file boxes, through one service so that tests and
-// scenario scripts can answer them (as MessageBoxService does for messages).
+// The common dialog's file boxes and the input box, through one service so
+// that tests and scenario scripts can answer them (as MessageBoxService does
+// for messages).
 
 #include <QString>
 #include <functional>
@@ -31,3 +32,24 @@ using Answerer = std::function<QString(const Request &)>;
 void setAnswerer(Answerer answerer);
 
 } // namespace FileDialogs
+
+namespace InputBoxes {
+
+struct Request
+{
+    QString prompt;
+    QString title;
+    QString text; // shown in the box at first
+};
+
+// The input box: a prompt (line breaks kept), a box and OK / Cancel, shown
+// modally. Returns the typed text, or "" when cancelled.
+QString inputBox(QWidget *parent, const QString &prompt, const QString &title = QString(),
+                 const QString &text = QString());
+
+// Replaces how the box is answered (tests); an empty function restores the
+// real box. The answerer returns the text ("" for Cancel).
+using Answerer = std::function<QString(const Request &)>;
+void setAnswerer(Answerer answerer);
+
+} // namespace InputBoxes

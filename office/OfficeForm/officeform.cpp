@@ -128,6 +128,9 @@ OfficeForm::OfficeForm(const QString &formName, const QString &caption, int widt
     m_skin->setCaption(caption);
     m_skin->setGeometry(rect());
     m_skin->lower();
+    // The skin names its host after its default caption when it is made;
+    // the window is announced to the hub under its own.
+    setWindowTitle(caption);
     m_picker = new PickerRequest(link());
     connect(m_skin, &BeautifulWindow::CloseButtonClick, this, [this] { closeForm(); });
 }

@@ -81,11 +81,15 @@ ScenarioRunner::ScenarioRunner() : m_answerer(std::make_unique<ScriptedAnswerer>
     FileDialogs::setAnswerer([this](const FileDialogs::Request &) {
         return m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
     });
+    InputBoxes::setAnswerer([this](const InputBoxes::Request &) {
+        return m_inputAnswers.isEmpty() ? QString() : m_inputAnswers.takeFirst();
+    });
 }
 
 ScenarioRunner::~ScenarioRunner()
 {
     FileDialogs::setAnswerer({});
+    InputBoxes::setAnswerer({});
     if (m_clockSet)
         vb::setClock({});
 }
@@ -289,6 +293,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"expect-node", 2, "expect-node <tree> <text> [0|1]", &ScenarioRunner::cmdNode},
         {"answer", 1, "answer <code>", &ScenarioRunner::cmdAnswer},
         {"answer-file", 1, "answer-file <path>", &ScenarioRunner::cmdAnswerFile},
+        {"answer-input", 1, "answer-input <text>", &ScenarioRunner::cmdAnswerInput},
         {"expect-message", 1, "expect-message <text> [title] [style]", &ScenarioRunner::cmdExpectMessage},
         {"expect-no-message", 0, "expect-no-message", &ScenarioRunner::cmdExpectNoMessage},
         {"skip-messages", 0, "skip-messages", &ScenarioRunner::cmdSkipMessages},
@@ -673,6 +678,12 @@ QString ScenarioRunner::cmdAnswerFile(const QStringList &args)
     const QString path = QDir::isAbsolutePath(args.at(1)) ? args.at(1)
                                                           : Installation::programFolderWithSeparator() + args.at(1);
     m_fileAnswers << QDir::cleanPath(path);
+    return QString();
+}
+
+QString ScenarioRunner::cmdAnswerInput(const QStringList &args)
+{
+    m_inputAnswers << args.at(1);
     return QString();
 }
 

@@ -39,6 +39,8 @@
 //                                  OK, Cancel, Abort, Retry, Ignore, Yes, No
 //   answer-file <path>             answer the next file dialog with this path
 //                                  (relative: in the program folder)
+//   answer-input <text>            answer the next input box with this text
+//                                  ("" for Cancel)
 //   expect-message <text> [title] [style]
 //                                  the next message shown (in order) had this
 //                                  prompt (and title and style)
@@ -155,6 +157,7 @@ private:
     QString cmdNode(const QStringList &args);
     QString cmdAnswer(const QStringList &args);
     QString cmdAnswerFile(const QStringList &args);
+    QString cmdAnswerInput(const QStringList &args);
     QString cmdExpectMessage(const QStringList &args);
     QString cmdExpectNoMessage(const QStringList &args);
     QString cmdSkipMessages(const QStringList &args);
@@ -185,6 +188,7 @@ private:
     QList<Said> m_said;
     int m_saidChecked = 0;
     QStringList m_fileAnswers;
+    QStringList m_inputAnswers;
     bool m_clockSet = false;
     int m_checkedMessages = 0;
     int m_timeoutMs = 5000;

@@ -1,4 +1,4 @@
-#include "netsettings.h"
+#include "network/NetSettings/netsettings.h"
 
 #include "platform/installation.h"
 #include "platform/vbhelpers.h"
@@ -26,18 +26,23 @@ quint16 port()
     return ok && p > 0 && p < 65536 ? quint16(p) : quint16(7087);
 }
 
+bool refusedReceiveFolder(const QString &path)
+{
+    const QString p = vb::Trim(path);
+    if (p.isEmpty() || !QDir::isAbsolutePath(p))
+        return true;
+    const QString program = QDir::cleanPath(Installation::programFolder());
+    const QString clean = QDir::cleanPath(p);
+    return clean == program || clean == QLatin1String("/") || program.startsWith(clean + QLatin1Char('/'));
+}
+
 QString receiveFolder(const QString &stored)
 {
     const QString program = QDir::cleanPath(Installation::programFolder());
     const QString path = vb::Trim(stored);
     QString folder = program + QStringLiteral("/temp");
-    if (!path.isEmpty() && QDir::isAbsolutePath(path)) {
-        const QString clean = QDir::cleanPath(path);
-        const bool programOrAbove = clean == program || clean == QLatin1String("/")
-                                    || program.startsWith(clean + QLatin1Char('/'));
-        if (!programOrAbove)
-            folder = clean;
-    }
+    if (!refusedReceiveFolder(path))
+        folder = QDir::cleanPath(path);
     const bool fresh = !QDir(folder).exists();
     QDir().mkpath(folder);
     if (fresh || folder == program + QStringLiteral("/temp"))

@@ -21,6 +21,9 @@ quint16 port();
 // else the program folder's "temp"; never the program folder or a folder
 // above it. Made when missing, readable by its owner only.
 QString receiveFolder(const QString &stored);
+// Whether a folder may not receive files: not an absolute path, or the
+// program folder or a folder above it.
+bool refusedReceiveFolder(const QString &path);
 
 // Tests run the protocol's waits faster: the environment variable
 // PLUME_TEST_NET_TICK_DIVISOR divides every wait of the network client.

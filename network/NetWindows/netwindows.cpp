@@ -1,0 +1,35 @@
+#include "network/NetWindows/netwindows.h"
+
+#include "common/moften.h"
+#include "common/rightsstring.h"
+#include "platform/messagebox.h"
+#include "shell/MenuTable/menutable.h"
+#include "shell/PlumeMemory/clsmemory.h"
+#include "shell/PlumeMemory/componentform.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+
+namespace NetWindows {
+
+bool refusedRight(ComponentForm *form, const QString &progId)
+{
+    clsMemory *memo = form->memo();
+    bool allowed = false;
+    if (memo) {
+        const Variant loggedIn = memo->Sys(HubSys::LoggedIn);
+        allowed = !loggedIn.isEmptyOrNull() && loggedIn.toBool()
+                  && RightsString::allows(memo->Sys(HubSys::OperatorRights).toText(),
+                                          MenuTable::RightCodeForProgId(progId));
+    }
+    if (!allowed)
+        mOften::ShowMessageBox(QStringLiteral("请确定你是否有此权限"), 10, MsgStyle::Information, QStringLiteral("提示"));
+    return !allowed;
+}
+
+void failedWrite(const DataError &error)
+{
+    mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + error.message(), 10, MsgStyle::OkOnly,
+                           QStringLiteral("请注意"));
+}
+
+} // namespace NetWindows

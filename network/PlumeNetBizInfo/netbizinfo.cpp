@@ -1,0 +1,6 @@
+#include "network/NetPublishForm/netpublishform.h"
+
+void registerPlumeNetBizInfo()
+{
+    registerPublishForm(PublishSpecs::businessInfo());
+}

@@ -1,0 +1,6 @@
+#include "network/NetPublishForm/netpublishform.h"
+
+void registerPlumeNetPutBill()
+{
+    registerPublishForm(PublishSpecs::advertisement());
+}
