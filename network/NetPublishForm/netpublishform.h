@@ -47,5 +47,5 @@ private:
     bool m_titleLeft = false;
 };
 
-// Registers the form of the spec under its ProgID.
+// Registers the publishing form of a PublishSpec under its ProgID.
 void registerPublishForm(const PublishSpec &spec);
