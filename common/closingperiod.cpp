@@ -80,6 +80,25 @@ QHash<QString, QString> ClosingPeriod::newestClosings(Connection &cn)
     return out;
 }
 
+ClosingPeriod ClosingPeriod::newestWithin(Connection &cn, const QString &lower, const QString &upper)
+{
+    Condition range = Condition::in(QStringLiteral("djlx"), {word(VoucherType::GoodsClosing),
+                                                             word(VoucherType::MoneyClosing)});
+    if (!lower.isEmpty())
+        range &= Condition::sql(QStringLiteral("djrq >= ?"), {lower});
+    range &= upperBound(upper);
+    QHash<QString, QString> bounds;
+    cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse WHERE %1 GROUP BY 1")
+                      .arg(range.sqlText()),
+                  range.params(), [&](const VariantList &row) {
+                      const QString moment = momentText(row.at(1));
+                      if (!moment.isEmpty())
+                          bounds.insert(row.at(0).toText(), moment);
+                      return true;
+                  });
+    return fromBounds(bounds, upper);
+}
+
 QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
 {
     // Each type's newest moment straight from the index; the stand-alone

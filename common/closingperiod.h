@@ -72,6 +72,11 @@ public:
     // warehouse(djlx, netid, djrq); the key is the netid as stored (Null as
     // "").
     static QHash<QString, QString> newestClosings(Connection &cn);
+    // Each unit's newest closing made within [lower, upper] (either end
+    // empty: open), with upper as the upper moment: the bounds of a report
+    // over a date range, whose rows count from the newest closing inside the
+    // range on; a unit that closed only before or after the range has none.
+    static ClosingPeriod newestWithin(Connection &cn, const QString &lower, const QString &upper);
     // The newest closing moment of one unit ("" when it never closed).
     static QString newestClosing(Connection &cn, const QString &netid);
 

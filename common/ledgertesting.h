@@ -10,6 +10,8 @@
 
 #include "platform/vbhelpers.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -151,6 +153,47 @@ protected:
             return false;
         });
         return v;
+    }
+
+    // A generated ledger for the property tests ("a closing changes no
+    // figure"): `count` voucher lines of the own unit over January to April
+    // 2023, the same for the same seed. Two thirds are goods lines (three
+    // goods, seven goods voucher types, a partner, a salesman, a paid amount
+    // on 现金), the rest money lines (seven money voucher types, a partner,
+    // an expense account, an expense or income type and an asset name).
+    void generateLedger(quint32 seed, int count = 120)
+    {
+        const char *goodsTypes[] = {"进货", "销售", "销售退货", "进货退货", "盘点报溢", "盘点报损", "药品期初数"};
+        const char *moneyTypes[] = {"收款", "付款", "费用开支", "一般收入", "待摊费用摊销", "记帐凭证", "资产折旧"};
+        const char *partners[] = {"甲", "乙", "丙"};
+        const char *expenses[] = {"营业费用", "管理费用", "财务费用"};
+        const char *staff[] = {"王五", "赵六"};
+        const char *kinds[] = {"房租", "水电"};
+        QRandomGenerator rnd(seed);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray when = QStringLiteral("2023-%1-%2 1%3:00:00")
+                                        .arg(1 + rnd.bounded(4), 2, 10, QChar('0'))
+                                        .arg(1 + rnd.bounded(28), 2, 10, QChar('0'))
+                                        .arg(rnd.bounded(10))
+                                        .toLatin1();
+            const char *partner = partners[rnd.bounded(3)];
+            const char *who = staff[i % 2];
+            if (rnd.bounded(3) > 0) {
+                const char code[2] = {char('A' + rnd.bounded(3)), 0};
+                const double qty = 1 + rnd.bounded(9);
+                const double price = 5 + rnd.bounded(20) + rnd.bounded(100) / 100.0;
+                post(goods(goodsTypes[rnd.bounded(7)], code, qty, qty * price, when.constData()) +
+                     with("dwmc", partner) + with("kmzc", "资产合计") + with("kmmc", "现金") +
+                     with("fkje", rnd.bounded(int(qty * price))) + with("zymc", who));
+            } else {
+                const char *type = moneyTypes[rnd.bounded(7)];
+                const bool journal = QByteArray(type) == "记帐凭证";
+                post(money(type, partner, rnd.bounded(300), when.constData()) + with("fyje", rnd.bounded(200)) +
+                     with("zckmmc", expenses[rnd.bounded(3)]) + with("kmmc", journal ? "" : "现金") +
+                     with("zcbm", journal ? "支出类" : "") + with("fylx", kinds[i % 2]) +
+                     with("zcmc", "货车") + with("zymc", who));
+            }
+        }
     }
 
     std::unique_ptr<clsMemory> hub;

@@ -5,8 +5,6 @@
 
 #include "common/ledgertesting.h"
 
-#include <QRandomGenerator>
-
 using namespace Statements;
 
 namespace {
@@ -408,36 +406,10 @@ TEST_F(StatementTest, AnItemWithoutPurchaseQuantityAddsNothing)
 TEST_F(StatementTest, GeneratedLedgersClosingsChangeNoFigureAndOneProfit)
 {
     fullChart();
-    const char *goodsTypes[] = {"进货", "销售", "销售退货", "进货退货", "盘点报溢", "盘点报损", "药品期初数"};
-    const char *moneyTypes[] = {"收款", "付款", "费用开支", "一般收入", "待摊费用摊销", "记帐凭证", "资产折旧"};
-    const char *partners[] = {"甲", "乙", "丙"};
-    const char *expenses[] = {"营业费用", "管理费用", "财务费用"};
     const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
     for (quint32 seed : {3u, 11u}) {
         cn->Execute("DELETE FROM warehouse");
-        QRandomGenerator rnd(seed);
-        for (int i = 0; i < 120; ++i) {
-            const QByteArray when = QStringLiteral("2023-%1-%2 1%3:00:00")
-                                        .arg(1 + rnd.bounded(4), 2, 10, QChar('0'))
-                                        .arg(1 + rnd.bounded(28), 2, 10, QChar('0'))
-                                        .arg(rnd.bounded(10))
-                                        .toLatin1();
-            const char *partner = partners[rnd.bounded(3)];
-            if (rnd.bounded(3) > 0) {
-                const char code[2] = {char('A' + rnd.bounded(3)), 0};
-                const double qty = 1 + rnd.bounded(9);
-                const double price = 5 + rnd.bounded(20) + rnd.bounded(100) / 100.0;
-                post(goods(goodsTypes[rnd.bounded(7)], code, qty, qty * price, when.constData()) +
-                     with("dwmc", partner) + with("kmzc", "资产合计") + with("kmmc", "现金") +
-                     with("fkje", rnd.bounded(int(qty * price))));
-            } else {
-                const char *type = moneyTypes[rnd.bounded(7)];
-                const bool journal = QByteArray(type) == "记帐凭证";
-                post(money(type, partner, rnd.bounded(300), when.constData()) + with("fyje", rnd.bounded(200)) +
-                     with("zckmmc", expenses[rnd.bounded(3)]) + with("kmmc", journal ? "" : "现金") +
-                     with("zcbm", journal ? "支出类" : ""));
-            }
-        }
+        generateLedger(seed);
         auto everything = [&] {
             QList<Rows> all{income(), BalanceSheet::current(*cn, own)};
             for (int m = 0; m < ends.size(); ++m)

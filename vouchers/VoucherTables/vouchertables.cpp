@@ -49,11 +49,13 @@ void registerVoucherTables()
     // closing and the rows after it), the voucher and line identities, and a
     // goods item's stock: the batch list reads a goods item's lines of the
     // unit since the closing from its index alone, so its cost does not
-    // depend on how the lines lie scattered through the table.
+    // depend on how the lines lie scattered through the table; a salesman's
+    // sales of a month (type, salesman, day).
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
                          indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djlx", "netid", "djrq"}),
                          indexOn("warehouse", {"djid"}), indexOn("warehouse", {"myid"}),
+                         indexOn("warehouse", {"djlx", "zymc", "djrq"}),
                          indexOn("warehouse", {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"})},
                         {}});
     // Drafts: the draft lists and opening a draft by its identity.

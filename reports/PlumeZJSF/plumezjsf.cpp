@@ -1,0 +1,6 @@
+#include "reports/SummaryReportWindow/summaryreportwindow.h"
+
+void registerPlumeZJSF()
+{
+    registerForm<SummaryReports::SummaryReportForm>(QStringLiteral("PlumeZJSF.clsZJSF"), SummaryReports::partnerBalances());
+}

@@ -1,0 +1,452 @@
+#include "summaries.h"
+
+#include "common/stockbook.h"
+#include "common/vouchertypes.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Summaries {
+
+namespace {
+
+using mOften::ClosingPeriod;
+
+QString word(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+VariantList words(std::initializer_list<const char *> list)
+{
+    VariantList out;
+    for (const char *w : list)
+        out << word(w);
+    return out;
+}
+
+QStringList fieldList(const char *fields)
+{
+    return QString::fromLatin1(fields).split(QLatin1Char(','));
+}
+
+// The rows of a query, each value as read.
+Table read(Connection &cn, const char *fields, const QString &sql, const VariantList &params)
+{
+    Table t{fieldList(fields), {}};
+    cn.forEachRow(sql, params, [&](const VariantList &row) {
+        t.rows << row;
+        return true;
+    });
+    return t;
+}
+
+// A text column compared trimmed, Null as the empty text.
+Condition trimmedEquals(const char *column, const QString &text)
+{
+    return Condition::sql(QStringLiteral("trim(ifnull(%1, '')) = ?").arg(QString::fromLatin1(column)),
+                          {text.trimmed()});
+}
+
+QString endMoment(const QDate &end)
+{
+    return end.isValid() ? end.toString(QStringLiteral("yyyy-MM-dd 23:59:59")) : QString();
+}
+
+qint64 cents(double x)
+{
+    return qint64(std::llround(vb::roundHalfAway(x, 2) * 100));
+}
+
+} // namespace
+
+QDate dayOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    return vb::parseDate(t).date();
+}
+
+Condition dateFilter(const QDate &start, const QDate &end)
+{
+    return Condition::dateRange(QStringLiteral("djrq"), start, end);
+}
+
+// ---- expense and general income ------------------------------------------
+
+Table typeSummary(Connection &cn, const TypeFilter &f)
+{
+    Condition c = Condition::equals(QStringLiteral("djlx"), f.voucherType) && UnitScope::unit(f.netid).condition();
+    if (!f.type.trimmed().isEmpty())
+        c &= trimmedEquals("fylx", f.type);
+    c &= dateFilter(f.start, f.end);
+    return read(cn, "fylx,djlx,hjfyje",
+                QStringLiteral("SELECT ifnull(fylx, ''), djlx, total(fyje) FROM warehouse WHERE %1 GROUP BY 1, 2")
+                    .arg(c.sqlText()),
+                c.params());
+}
+
+Table typeDetail(Connection &cn, const QString &voucherType, const QString &netid, const QString &type)
+{
+    const Condition c = Condition::equals(QStringLiteral("djlx"), voucherType.trimmed()) &&
+                        UnitScope::unit(netid).condition() && trimmedEquals("fylx", type);
+    return read(cn, "djrq,fylx,zymc,fyje,fkfs,fkje,djlx,djid,djbm,myid,netid,bz",
+                QStringLiteral("SELECT djrq, fylx, zymc, fyje, fkfs, fkje, djlx, djid, djbm, myid, netid, bz "
+                               "FROM warehouse WHERE %1 ORDER BY djrq")
+                    .arg(c.sqlText()),
+                c.params());
+}
+
+// ---- fixed assets ---------------------------------------------------------
+
+Table assetSummary(Connection &cn, const AssetFilter &f)
+{
+    using namespace VoucherType;
+    Condition c = Condition::in(QStringLiteral("djlx"), words({AssetPurchase, AssetSale, Depreciation})) &&
+                  UnitScope::unit(f.netid).condition();
+    if (!f.asset.trimmed().isEmpty())
+        c &= trimmedEquals("zcmc", f.asset);
+    c &= dateFilter(f.start, f.end);
+    struct Side
+    {
+        QString name;
+        double qty = 0, amount = 0;
+    };
+    QList<Side> bought, out;
+    cn.forEachRow(QStringLiteral("SELECT ifnull(zcmc, ''), djlx = ?, total(hpsl), total(fyje) FROM warehouse "
+                                 "WHERE %1 GROUP BY 1, 2")
+                      .arg(c.sqlText()),
+                  VariantList{word(AssetPurchase)} + c.params(), [&](const VariantList &r) {
+                      Side s{r.at(0).toText(), r.at(2).toNumber(), r.at(3).toNumber()};
+                      (r.at(1).toNumber() != 0 ? bought : out) << s;
+                      return true;
+                  });
+    // Pair by name; an absent side counts 0.
+    QHash<QString, int> outAt;
+    for (int i = 0; i < out.size(); ++i)
+        outAt.insert(out.at(i).name, i);
+    QList<bool> paired(out.size(), false);
+    Table t{fieldList("zcmc,hpsl,fyje"), {}};
+    for (const Side &b : std::as_const(bought)) {
+        double qty = b.qty, amount = b.amount;
+        const auto it = outAt.constFind(b.name);
+        if (it != outAt.constEnd()) {
+            qty -= out.at(*it).qty;
+            amount -= out.at(*it).amount;
+            paired[*it] = true;
+        }
+        t.rows << VariantList{b.name, qty, amount};
+    }
+    for (int i = 0; i < out.size(); ++i)
+        if (!paired.at(i))
+            t.rows << VariantList{out.at(i).name, 0.0 - out.at(i).qty, 0.0 - out.at(i).amount};
+    return t;
+}
+
+Table assetDetail(Connection &cn, const QString &netid, const QString &asset)
+{
+    using namespace VoucherType;
+    const Condition c = Condition::in(QStringLiteral("djlx"), words({AssetPurchase, AssetSale, Depreciation})) &&
+                        UnitScope::unit(netid).condition() && trimmedEquals("zcmc", asset);
+    return read(cn, "djrq,zcmc,djlx,hpsl,fyje,zymc,fkfs,hpxx,djbm,fkje,djid,myid,zybm,netid,dwmc,dwbm,bz",
+                QStringLiteral("SELECT djrq, zcmc, djlx, hpsl, fyje, zymc, fkfs, hpxx, djbm, fkje, djid, myid, zybm, "
+                               "netid, dwmc, dwbm, bz FROM warehouse WHERE %1 ORDER BY djrq")
+                    .arg(c.sqlText()),
+                c.params());
+}
+
+// ---- partners --------------------------------------------------------------
+
+const char PartnerBalances::TotalRow[] = "  合 计  ";
+
+PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
+{
+    using namespace VoucherType;
+    const QStringList goodsKinds = {word(Purchase), word(PurchaseReturn), word(Sale), word(SaleReturn)};
+    QStringList moneyKinds = {word(Payment), word(Receipt), word(OpeningBalance)};
+    // With a start date the range's rows count, the closing rows not;
+    // without, each unit from its newest closing at or before the end on.
+    if (!f.start.isValid())
+        moneyKinds << word(MoneyClosing);
+    VariantList kinds;
+    for (const QString &k : goodsKinds + moneyKinds)
+        kinds << k;
+    Condition own = Condition::in(QStringLiteral("djlx"), kinds);
+    if (!f.partner.trimmed().isEmpty())
+        own &= trimmedEquals("dwmc", f.partner);
+    own &= dateFilter(f.start, f.end);
+    const Condition rows = f.start.isValid()
+                               ? f.unit.condition() && own
+                               : ClosingPeriod::newestWithin(cn, QString(), endMoment(f.end)).from(f.unit, own);
+
+    PartnerBalances out;
+    cn.forEachRow(QStringLiteral("SELECT ifnull(dwmc, ''), djrq, djlx, ifnull(djbm, ''), ifnull(djid, ''), "
+                                 "ifnull(ckmc, ''), ifnull(cklx, ''), ifnull(netid, ''), ifnull(fkje, 0), total(hpje), "
+                                 "count(*) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9")
+                      .arg(rows.sqlText()),
+                  rows.params(), [&](const VariantList &r) {
+                      Group g;
+                      g.partner = r.at(0).toText();
+                      g.djrq = r.at(1);
+                      g.djlx = r.at(2).toText();
+                      g.djbm = r.at(3).toText();
+                      g.djid = r.at(4).toText();
+                      g.ckmc = r.at(5).toText();
+                      g.cklx = r.at(6).toText();
+                      g.netid = r.at(7).toText();
+                      g.fkje = r.at(8).toNumber();
+                      g.hpje = r.at(9).toNumber();
+                      g.lines = int(r.at(10).toNumber());
+                      out.m_groups << g;
+                      return true;
+                  });
+
+    const QSet<QString> negated = {word(PurchaseReturn), word(Sale), word(Receipt)};
+    const QSet<QString> money(moneyKinds.begin(), moneyKinds.end());
+    QHash<QString, int> at;
+    QList<double> net;
+    QSet<QString> paid;
+    for (const Group &g : std::as_const(out.m_groups)) {
+        auto it = at.constFind(g.partner);
+        if (it == at.constEnd()) {
+            it = at.insert(g.partner, int(net.size()));
+            net << 0.0;
+            out.m_net << std::pair<QString, double>(g.partner, 0.0);
+        }
+        const double sign = negated.contains(g.djlx) ? -1.0 : 1.0;
+        double &n = net[*it];
+        n -= sign * g.hpje; // G
+        if (money.contains(g.djlx)) {
+            n += sign * g.fkje * g.lines; // M: every line
+        } else {
+            // P: a goods voucher's payment stands on each of its lines.
+            const QString key = QStringList{g.partner, g.netid, g.djlx, g.djid, QString::number(g.fkje, 'g', 17)}
+                                    .join(QChar(0x1F));
+            if (!paid.contains(key)) {
+                paid.insert(key);
+                n += sign * g.fkje;
+            }
+        }
+    }
+    for (int i = 0; i < out.m_net.size(); ++i)
+        out.m_net[i].second = double(cents(net.at(i))) / 100.0;
+    return out;
+}
+
+Table PartnerBalances::summary() const
+{
+    Table t{fieldList("dwmc,ysje,yfje"), {}};
+    qint64 receivable = 0, payable = 0;
+    for (const auto &[partner, n] : m_net) {
+        const double ys = n > 0 ? n : 0.0, yf = n < 0 ? -n : 0.0;
+        receivable += cents(ys);
+        payable += cents(yf);
+        t.rows << VariantList{partner, ys, yf};
+    }
+    t.rows << VariantList{word(TotalRow), double(receivable) / 100.0, double(payable) / 100.0};
+    return t;
+}
+
+Table PartnerBalances::detail(const QString &partner) const
+{
+    const QString wanted = partner.trimmed();
+    // Groups of every unit with equal columns shown as one.
+    QList<Group> groups;
+    QHash<QString, int> at;
+    for (const Group &g : m_groups) {
+        if (g.partner.trimmed() != wanted)
+            continue;
+        const QString key = QStringList{g.djrq.toText(), g.djlx, g.djbm, g.djid, g.ckmc,
+                                        QString::number(g.fkje, 'g', 17), g.cklx}
+                                .join(QChar(0x1F));
+        const auto it = at.constFind(key);
+        if (it != at.constEnd()) {
+            groups[*it].hpje += g.hpje;
+            continue;
+        }
+        at.insert(key, int(groups.size()));
+        groups << g;
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group &a, const Group &b) { return a.djrq.toText() > b.djrq.toText(); });
+    Table t{fieldList("djrq,djlx,djbm,ckmc,hjhpje,djid,cklx,fkje"), {}};
+    for (const Group &g : std::as_const(groups))
+        t.rows << VariantList{g.djrq, g.djlx, g.djbm, g.ckmc, g.hpje, g.djid, g.cklx, g.fkje};
+    return t;
+}
+
+// ---- company overview ------------------------------------------------------
+
+Overview Overview::compute(Connection &cn, const OverviewFilter &f)
+{
+    using namespace VoucherType;
+    const VariantList all = words({Sale, Purchase, Receipt, Payment, PurchaseReturn, SaleReturn, Income, Expense,
+                                   StocktakeLoss, StocktakeSurplus, VoucherType::TransferOut, VoucherType::TransferIn});
+    // Kinds whose lines repeat the voucher's paid amount: once per voucher.
+    const VariantList once = words({Sale, Purchase, PurchaseReturn, SaleReturn, Income, Expense});
+    const Condition range = f.unit.condition() && dateFilter(f.start, f.end);
+    const Condition c = Condition::in(QStringLiteral("djlx"), all) && range;
+    const Condition c2 = Condition::in(QStringLiteral("djlx"), once) && range;
+
+    struct Sums
+    {
+        double hpje = 0, fkje = 0, fyje = 0, fkjeOnce = 0;
+    };
+    QHash<QString, QHash<QString, Sums>> byMonth; // month -> type -> sums
+    cn.forEachRow(QStringLiteral("SELECT djlx, substr(djrq, 1, 7), total(hpje), total(fkje), total(fyje), 0 "
+                                 "FROM warehouse WHERE %1 GROUP BY 1, 2 "
+                                 "UNION ALL SELECT djlx, m, 0, 0, 0, total(fkje) FROM (SELECT DISTINCT djlx, "
+                                 "substr(djrq, 1, 7) AS m, netid, djid, fkje FROM warehouse WHERE %2) GROUP BY 1, 2")
+                      .arg(c.sqlText(), c2.sqlText()),
+                  c.params() + c2.params(), [&](const VariantList &r) {
+                      Sums &s = byMonth[r.at(1).toText()][r.at(0).toText()];
+                      s.hpje += r.at(2).toNumber();
+                      s.fkje += r.at(3).toNumber();
+                      s.fyje += r.at(4).toNumber();
+                      s.fkjeOnce += r.at(5).toNumber();
+                      return true;
+                  });
+
+    Overview o;
+    for (auto m = byMonth.cbegin(); m != byMonth.cend(); ++m) {
+        const auto s = [&](const char *type) { return m->value(word(type)); };
+        const double sales = s(Sale).hpje;
+        const double receipts = s(Sale).fkjeOnce + s(PurchaseReturn).fkjeOnce + s(Receipt).fkje + s(Income).fkjeOnce;
+        const double payments = s(Purchase).fkjeOnce + s(SaleReturn).fkjeOnce + s(Payment).fkje + s(Expense).fkjeOnce;
+        o.m_months.insert(m.key(), {sales, receipts});
+        auto &t = o.m_totals;
+        t[Sales] += sales;
+        t[Purchases] += s(Purchase).hpje;
+        t[Receipts] += receipts;
+        t[Payments] += payments;
+        t[Receivables] += s(Sale).hpje + s(PurchaseReturn).hpje + s(Payment).fkje + s(Income).fyje;
+        t[Payables] += s(Purchase).hpje + s(SaleReturn).hpje + s(Receipt).fkje + s(Expense).fyje;
+        t[Loss] += s(StocktakeLoss).hpje;
+        t[Surplus] += s(StocktakeSurplus).hpje;
+        t[TransferOut] += s(VoucherType::TransferOut).hpje;
+        t[TransferIn] += s(VoucherType::TransferIn).hpje;
+        t[SalesReturns] += s(SaleReturn).hpje;
+        t[PurchaseReturns] += s(PurchaseReturn).hpje;
+    }
+
+    // The stock value: each unit from its newest closing within the range
+    // on, its closing rows included; without one, the range's rows.
+    const StockBook::StockVariant &variant = StockBook::stockValue();
+    const ClosingPeriod period = ClosingPeriod::newestWithin(
+        cn, f.start.isValid() ? f.start.toString(QStringLiteral("yyyy-MM-dd")) : QString(), endMoment(f.end));
+    const Condition stockRows = period.from(f.unit, StockBook::kinds(variant) && dateFilter(f.start, f.end));
+    o.m_totals[StockValue] = StockBook::totalValue(StockBook::book(variant, StockBook::sums(cn, variant, stockRows)));
+    return o;
+}
+
+QString Overview::rate(double a, double b)
+{
+    const qint64 bc = cents(b);
+    if (bc <= 0)
+        return QString();
+    const qint64 scaled = cents(a) * 10000;
+    qint64 q = scaled / bc;
+    if (scaled % bc != 0 && scaled < 0)
+        --q; // rounded down
+    return vb::generalNumberText(double(q) / 100.0) + QLatin1Char('%');
+}
+
+QStringList Overview::texts() const
+{
+    QStringList out;
+    for (int b = 0; b < Boxes; ++b) {
+        if (b == ReceiptRate)
+            out << rate(total(Receipts), total(Receivables));
+        else if (b == PaymentRate)
+            out << rate(total(Payments), total(Payables));
+        else
+            out << vb::generalNumberText(m_totals.at(size_t(b)));
+    }
+    return out;
+}
+
+QStringList Overview::months(const QString &yearText, bool receipts) const
+{
+    QStringList out;
+    const QString y = yearText.trimmed();
+    bool isNumber = false;
+    const int year = y.toInt(&isNumber);
+    if (!isNumber || !QDate(year, 1, 1).isValid() || !vb::IsDate(y + QStringLiteral("-1-1"))) {
+        for (int m = 0; m < 12; ++m)
+            out << QString();
+        return out;
+    }
+    for (int m = 1; m <= 12; ++m) {
+        const auto v = m_months.value(QStringLiteral("%1-%2").arg(year, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')));
+        out << vb::generalNumberText(receipts ? v.second : v.first);
+    }
+    return out;
+}
+
+QStringList Overview::years(const QDate &start, const QDate &end)
+{
+    QStringList out;
+    if (!start.isValid() || !end.isValid())
+        return {QString::number(vb::now().date().year())};
+    for (int y = start.year(); y <= end.year(); ++y)
+        out << QString::number(y);
+    return out;
+}
+
+// ---- salesman ---------------------------------------------------------------
+
+namespace {
+const char SalesFields[] = "djrq,djlx,djid,hpbm,hpmc,hpgg,hpdw,hpsl,hpdj,hpje,hpxx";
+const char SalesTotalRow[] = "合  计";
+} // namespace
+
+Table salesmanBlank()
+{
+    Table t{fieldList(SalesFields), {}};
+    t.rows << VariantList(t.fields.size());
+    return t;
+}
+
+Table salesmanMonth(Connection &cn, int year, int month, const QString &salesman)
+{
+    const QDate first(year, month, 1);
+    const Condition c = Condition::equals(QStringLiteral("djlx"), word(VoucherType::Sale)) &&
+                        Condition::equals(QStringLiteral("zymc"), salesman) &&
+                        Condition::sql(QStringLiteral("djrq >= ? AND djrq < ?"),
+                                       {first.toString(QStringLiteral("yyyy-MM-dd")),
+                                        first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"))});
+    Table t = read(cn, SalesFields,
+                   QStringLiteral("SELECT djrq, djlx, djid, hpbm, hpmc, hpgg, hpdw, hpsl, hpdj, hpje, hpxx FROM warehouse "
+                                  "WHERE %1 ORDER BY djrq")
+                       .arg(c.sqlText()),
+                   c.params());
+    const int name = t.field(QStringLiteral("hpmc")), amount = t.field(QStringLiteral("hpje"));
+    double total = 0;
+    for (const VariantList &r : std::as_const(t.rows))
+        total += r.at(amount).toNumber();
+    auto row = [&](const QString &hpmc, double hpje, bool blank) {
+        VariantList r(t.fields.size(), Variant(QString()));
+        r[name] = hpmc;
+        r[amount] = hpje;
+        if (blank) {
+            r[t.field(QStringLiteral("hpsl"))] = 0.0;
+            r[t.field(QStringLiteral("hpdj"))] = 0.0;
+        } else {
+            for (const char *f : {"hpsl", "hpdj"})
+                r[t.field(QString::fromLatin1(f))] = Variant::null();
+        }
+        return r;
+    };
+    if (t.rows.isEmpty())
+        t.rows << row(QString(), 0.0, true);
+    t.rows << row(word(SalesTotalRow), total, false);
+    return t;
+}
+
+} // namespace Summaries
