@@ -166,6 +166,19 @@ void FrmCompanyBuss::start()
     ComputeOverview();
 }
 
+void FrmCompanyBuss::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    if (HubLabel::is(label, HubLabel::Active)) {
+        if (one.toNumber() == link()->hwnd()) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+        return;
+    }
+    ComponentForm::onHubMessage(label, one, two, three);
+}
+
 bool FrmCompanyBuss::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyRelease && !isClosing()) {

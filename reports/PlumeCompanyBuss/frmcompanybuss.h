@@ -33,6 +33,9 @@ public:
     void print();
     int computations() const { return m_computations; }
 
+protected:
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
+
 private:
     void toggleCalendar(int which);
     Summaries::OverviewFilter filter() const;

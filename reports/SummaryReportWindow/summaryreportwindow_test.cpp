@@ -7,11 +7,16 @@
 
 #include "reports/PlumeCompanyBuss/frmcompanybuss.h"
 #include "reports/PlumeZjXsYj/frmzjxsyj.h"
+#include "print/PrintPanel/frmprint.h"
 #include "shell/KVTtimer/kvttimer.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -175,6 +180,40 @@ TEST_F(SummaryWindowTest, CompanyOverview)
         "click Option1_1\nexpect-text TxtDat_16 43\n"
         "answer OK\nset DateView2 2003-11-01\n"
         "expect-message 开始日期>结束日期,请重新输入 请注意\nexpect-text TxT_1 \"\"\nexpect-text TxtDat_2 100\n");
+
+    // The printout: two blocks, both months' figures afresh, to PDF; the
+    // window stays usable.
+    hub->setSys(HubSys::OperatorName, QStringLiteral("张三"));
+    run("set DateView2 2004-02-10\nchoose Combo1 2004\nclick CmdPrint\n");
+    FrmPrint *p = nullptr;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
+                p = f;
+        return p != nullptr;
+    }));
+    const PrintDocument &doc = p->document();
+    EXPECT_EQ(doc.tag, 4);
+    EXPECT_EQ(doc.header.mid(0, 2), QStringList({"日期:", "2003年11月05日到2004年02月10日"}));
+    EXPECT_EQ(doc.title1, "本公司公司营业报表");
+    EXPECT_EQ(doc.block1.at(2), QStringList({"收款率", "66.66%", "付款率", "0%"}));
+    EXPECT_EQ(doc.block1.at(7), QStringList({"库存金额", "0", "", ""}));
+    EXPECT_EQ(doc.block2.at(0), QStringList({"2004年", "销售额", "回款总额"}));
+    EXPECT_EQ(doc.block2.at(2), QStringList({"二  月", "0", "43"}));
+    EXPECT_EQ(doc.foot1, QStringList({"制表人:张三"}));
+    EXPECT_TRUE(object->form()->isEnabled());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("overview.pdf"));
+    FrmPrint::setPrintDialog([&](QPrinter &printer, int, int, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    p->Print();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    QPointer<FrmPrint> closing(p);
+    p->close();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return closing.isNull(); }));
 }
 
 // The salesman's month: the staff answer for this window only, [1st, next

@@ -1,0 +1,191 @@
+// The summary reports on the shared ledger of a million rows (two units of
+// the stand-alone network, 5,000 goods, one partner and one salesman), with
+// 20,000 expense, 20,000 general income and 6,000 asset lines added:
+//   SummaryRefresh  one refresh of each of the four members (expense and
+//                   income by type, fixed assets, partner balances of every
+//                   unit), each with the detail of its first row
+//   SummariesFloor  the same aggregations as one grouped SQL pass each
+//   CompanyOverview the company overview of every unit: totals, months and
+//                   the stock value
+//   OverviewFloor   one grouped pass by type, month and goods item
+//   Salesman        one salesman's month
+//   SalesmanFloor   the same rows read by one SQL pass
+//   PartnerDetail   a partner's detail on a row change (from the refresh's
+//                   rows)
+//   ExpenseDetail   an expense type's detail on a row change (a query)
+//
+//   ratio reports/summaries <SummaryRefresh / SummariesFloor> goal 3
+//   time reports/summaries <ms> goal 1000
+//   ratio reports/overview <CompanyOverview / OverviewFloor> goal 3
+//   time reports/overview <ms> goal 1000
+//   ratio reports/salesman <Salesman / SalesmanFloor> goal 3
+//   time reports/salesman <ms> goal 1000
+//   time reports/partner-detail <ms> goal 100
+//   time reports/expense-detail <ms> goal 100
+//
+// Run: scripts/bench summaries_bench.
+
+#include "reports/Summaries/summaries.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace Summaries;
+using mOften::UnitScope;
+
+Connection &cn()
+{
+    return *Bench::ledger().encrypted;
+}
+
+void removeAbove(qint64 mark) { Bench::removeRowsAbove(cn(), mark); }
+
+// The money and asset lines the shared ledger lacks, spread over its days.
+void prepare()
+{
+    removeAbove(Bench::ledger().rows);
+    const int n = Bench::sized(20000, 2000);
+    const QString lines = QStringLiteral(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
+        "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, fylx, zcmc, hpsl, fyje, fkje, zymc) "
+        "SELECT ?, ? || (i / 3), ? || i, '', date('2022-01-01', '+' || (i % 1400) || ' days') || ' 10:00:00', "
+        "'类型' || (i % 20), '资产' || (i % 50), i % 3, i % 100, i % 50, '张三' FROM k");
+    cn().Execute(lines, {n, QStringLiteral("费用开支"), QStringLiteral("BF"), QStringLiteral("BFM")});
+    cn().Execute(lines, {n, QStringLiteral("一般收入"), QStringLiteral("BS"), QStringLiteral("BSM")});
+    for (const char *type : {"资产购置", "资产变卖", "资产折旧"})
+        cn().Execute(lines, {n / 10, QString::fromUtf8(type), QStringLiteral("BZ"), QStringLiteral("BZM%1").arg(type)});
+}
+
+const QDate SalesMonth(2023, 6, 1);
+
+void SummaryRefresh(benchmark::State &state)
+{
+    for (auto _ : state) {
+        int rows = 0;
+        for (const char *type : {"费用开支", "一般收入"}) {
+            const Table t = typeSummary(cn(), TypeFilter{QString::fromUtf8(type), "", "", {}, {}});
+            rows += int(t.rows.size());
+            rows += int(typeDetail(cn(), QString::fromUtf8(type), "", t.value(0, "fylx").toText()).rows.size());
+        }
+        const Table assets = assetSummary(cn(), AssetFilter{"", "", {}, {}});
+        rows += int(assetDetail(cn(), "", assets.value(0, "zcmc").toText()).rows.size());
+        const PartnerBalances b = PartnerBalances::compute(cn(), PartnerFilter{UnitScope::all(), "", {}, {}});
+        const Table partners = b.summary();
+        rows += int(b.detail(partners.value(0, "dwmc").toText()).rows.size());
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+double grouped(const QString &sql)
+{
+    double sum = 0;
+    cn().forEachRow(sql, {}, [&](const VariantList &r) {
+        sum += r.last().toNumber();
+        return true;
+    });
+    return sum;
+}
+
+void SummariesFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double sum = 0;
+        for (const char *type : {"费用开支", "一般收入"}) {
+            sum += grouped(QStringLiteral("SELECT fylx, djlx, total(fyje) FROM warehouse WHERE djlx = '%1' AND "
+                                          "netid = '' GROUP BY 1, 2")
+                               .arg(QString::fromUtf8(type)));
+            sum += grouped(QStringLiteral("SELECT djrq, fyje FROM warehouse WHERE djlx = '%1' AND netid = '' AND "
+                                          "fylx = '类型0'")
+                               .arg(QString::fromUtf8(type)));
+        }
+        sum += grouped(QStringLiteral("SELECT zcmc, djlx, total(hpsl), total(fyje) FROM warehouse WHERE djlx IN "
+                                      "('资产购置', '资产变卖', '资产折旧') AND netid = '' GROUP BY 1, 2"));
+        sum += grouped(QStringLiteral("SELECT djrq, fyje FROM warehouse WHERE djlx IN ('资产购置', '资产变卖', "
+                                      "'资产折旧') AND netid = '' AND zcmc = '资产0'"));
+        sum += grouped(QStringLiteral("SELECT dwmc, djrq, djlx, djbm, djid, ckmc, cklx, netid, fkje, total(hpje) "
+                                      "FROM warehouse WHERE djlx IN ('进货', '进货退货', '销售', '销售退货', '付款', "
+                                      "'收款', '应收应付期初数', '钱流月结') GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9"));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void CompanyOverview(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const Overview o = Overview::compute(cn(), OverviewFilter{UnitScope::all(), {}, {}});
+        benchmark::DoNotOptimize(o.texts().size() + o.months(QStringLiteral("2023"), true).size());
+    }
+}
+
+void OverviewFloor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            grouped(QStringLiteral("SELECT djlx, substr(djrq, 1, 7), hpbm, hpmc, hpgg, hpmaindw, total(shpsl), "
+                                   "total(fkje), total(fyje), total(hpje) FROM warehouse GROUP BY 1, 2, 3, 4, 5, 6")));
+}
+
+void Salesman(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            salesmanMonth(cn(), SalesMonth.year(), SalesMonth.month(), QStringLiteral("张三")).rows.size());
+}
+
+void SalesmanFloor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grouped(QStringLiteral(
+            "SELECT djrq, djlx, djid, hpbm, hpmc, hpgg, hpdw, hpsl, hpdj, hpje, hpxx FROM warehouse WHERE "
+            "djlx = '销售' AND zymc = '张三' AND djrq >= '2023-06-01' AND djrq < '2023-07-01'")));
+}
+
+void PartnerDetail(benchmark::State &state)
+{
+    const PartnerBalances b = PartnerBalances::compute(cn(), PartnerFilter{UnitScope::all(), "", {}, {}});
+    const QString partner = b.summary().value(0, "dwmc").toText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.detail(partner).rows.size());
+}
+
+void ExpenseDetail(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            typeDetail(cn(), QStringLiteral("费用开支"), QString(), QStringLiteral("类型7")).rows.size());
+}
+
+BENCHMARK(SummaryRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SummariesFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CompanyOverview)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(OverviewFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Salesman)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SalesmanFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PartnerDetail)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExpenseDetail)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    prepare();
+    Bench::ratioGoal("reports/summaries", "SummaryRefresh", "SummariesFloor", 3);
+    Bench::timeGoal("reports/summaries", "SummaryRefresh", 1000);
+    Bench::ratioGoal("reports/overview", "CompanyOverview", "OverviewFloor", 3);
+    Bench::timeGoal("reports/overview", "CompanyOverview", 1000);
+    Bench::ratioGoal("reports/salesman", "Salesman", "SalesmanFloor", 3);
+    Bench::timeGoal("reports/salesman", "Salesman", 1000);
+    Bench::timeGoal("reports/partner-detail", "PartnerDetail", 100);
+    Bench::timeGoal("reports/expense-detail", "ExpenseDetail", 100);
+    const int rc = Bench::run(argc, argv);
+    removeAbove(Bench::ledger().rows);
+    return rc;
+}
