@@ -28,6 +28,7 @@
 #include "reports/Summaries/summaries.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/closings.h"
 #include "bench/support/ledger.h"
 
 #include "shell/PlumeSuperData/connection.h"

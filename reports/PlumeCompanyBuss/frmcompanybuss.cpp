@@ -3,6 +3,7 @@
 #include "common/formlook.h"
 #include "common/moften.h"
 #include "controls/KVTbutton/kvtbutton.h"
+#include "reports/SummaryReportWindow/summaryreportwindow.h"
 #include "platform/messagebox.h"
 #include "print/PrintPanel/printhost.h"
 #include "shell/PlumeMemory/hublabels.h"
@@ -57,14 +58,9 @@ FrmCompanyBuss::FrmCompanyBuss()
     FormLook::place(this, 9915, 5970);
     setFixedSize(size());
 
-    auto button = [this](QWidget *parent, const char *name, const char *caption, int l, int t, int w, int h) {
-        auto *b = new KVTbutton::Button(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setCaption(word(caption));
-        b->setFont(QFont(QStringLiteral("宋体"), 9));
-        b->setBackColor(QColor(255, 255, 224));
-        FormLook::setTwips(b, l, t, w, h);
-        return b;
+    auto button = [](QWidget *parent, const char *name, const char *caption, int l, int t, int w, int h) {
+        return SummaryReports::reportButton(parent, QString::fromLatin1(name), word(caption), QRect(l, t, w, h),
+                                            QColor(255, 255, 224));
     };
     auto *CmdDate1 = button(this, "CmdDate1", "日期(&T)", 105, 30, 915, 300);
     auto *cmdDate2 = button(this, "cmdDate2", "日期(&T)", 2850, 30, 915, 300);

@@ -5,6 +5,7 @@
 #include "common/pickerrequest.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
+#include "reports/SummaryReportWindow/summaryreportwindow.h"
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
@@ -74,14 +75,9 @@ FrmZjXsYj::FrmZjXsYj()
     FormLook::label(Frame1, QStringLiteral("LabDw_0"), word("年"), 1470, 660, 270, 285)->setFont(label);
     FormLook::label(Frame1, QStringLiteral("LabDw_1"), word("月销售业绩统计表"), 2850, 660, 2600, 285)->setFont(label);
 
-    auto button = [this](QWidget *parent, const char *name, const char *caption, int l, int t, int w, int h) {
-        auto *b = new KVTbutton::Button(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setCaption(word(caption));
-        b->setFont(QFont(QStringLiteral("宋体"), 9));
-        b->setBackColor(QColor(255, 255, 224));
-        FormLook::setTwips(b, l, t, w, h);
-        return b;
+    auto button = [](QWidget *parent, const char *name, const char *caption, int l, int t, int w, int h) {
+        return SummaryReports::reportButton(parent, QString::fromLatin1(name), word(caption), QRect(l, t, w, h),
+                                            QColor(255, 255, 224));
     };
     auto *CmdMan = button(Frame1, "CmdMan", "业务员(&M)", 6720, 600, 1155, 315);
     // The staff picker; its answer is taken in onHubMessage (Two compared

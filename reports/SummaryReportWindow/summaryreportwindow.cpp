@@ -298,6 +298,18 @@ SummaryReportSpec partnerBalances()
     return s;
 }
 
+KVTbutton::Button *reportButton(QWidget *parent, const QString &name, const QString &caption, const QRect &twips,
+                                const QColor &back)
+{
+    auto *b = new KVTbutton::Button(parent);
+    b->setObjectName(name);
+    b->setCaption(caption);
+    b->setFont(QFont(QStringLiteral("宋体"), 9));
+    b->setBackColor(back);
+    setTwips(b, twips);
+    return b;
+}
+
 // ---- the window -------------------------------------------------------------
 
 SummaryReportForm::SummaryReportForm(const SummaryReportSpec &spec)
@@ -371,13 +383,7 @@ SummaryReportForm::SummaryReportForm(const SummaryReportSpec &spec)
     }
 
     auto button = [this](const QString &name, const QString &caption, const QRect &place) {
-        auto *b = new KVTbutton::Button(Frame1);
-        b->setObjectName(name);
-        b->setCaption(caption);
-        b->setFont(QFont(QStringLiteral("宋体"), 9));
-        b->setBackColor(QColor(0xCA, 0xC0, 0xFF));
-        setTwips(b, place);
-        return b;
+        return reportButton(Frame1, name, caption, place, QColor(0xCA, 0xC0, 0xFF));
     };
     typeButton = button(m_spec.typeButtonName, m_spec.typeButtonCaption, m_spec.typeButton);
     dateButton[0] = button(QStringLiteral("cmdDate1"), word("开始日期(&N)"), m_spec.dateButtons[0]);

@@ -103,6 +103,11 @@ struct SummaryReportSpec
     bool partner = false;
 };
 
+// A report window's command button: "宋体" 9 pt on the window's colour,
+// placed in twips (the summary, overview and salesman windows).
+KVTbutton::Button *reportButton(QWidget *parent, const QString &name, const QString &caption, const QRect &twips,
+                                const QColor &back);
+
 SummaryReportSpec expenseSummary();
 SummaryReportSpec incomeSummary();
 SummaryReportSpec assetSummary();
