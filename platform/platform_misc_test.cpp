@@ -146,6 +146,8 @@ TEST(RowIdentity, ShapeAndUniquenessWithinOneTick)
     // 12:34:56.78 on 2026-01-05: the month again, then the seconds.
     EXPECT_EQ(RowIdentity::prefix(vb::now(), RowIdentity::DateForm::MonthSeconds),
               QStringLiteral("202601050156") + vb::singleText(float(45296.78 * 100)));
+    EXPECT_EQ(RowIdentity::prefix(vb::now(), RowIdentity::DateForm::DateTime),
+              QStringLiteral("20260105123456") + vb::singleText(float(45296.78 * 100)));
     QSet<QString> seen;
     for (int i = 0; i < 5000; ++i) {
         QString id = RowIdentity::next(seen);

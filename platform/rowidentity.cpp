@@ -33,6 +33,9 @@ QString prefix(const QDateTime &at, DateForm form)
     case DateForm::MonthSeconds:
         date = d.toString(QStringLiteral("yyyyMMddMM")) + at.time().toString(QStringLiteral("ss"));
         break;
+    case DateForm::DateTime:
+        date = at.toString(QStringLiteral("yyyyMMddhhmmss"));
+        break;
     }
     double seconds = at.time().msecsSinceStartOfDay() / 1000.0;
     return date + vb::singleText(float(seconds * 100.0));

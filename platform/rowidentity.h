@@ -11,9 +11,10 @@
 
 namespace RowIdentity {
 
-// "20260105", "202615", or "yyyymmddmmss" (year, month, day, the month
-// again and the seconds: the form of mail, meeting and vehicle-log rows).
-enum class DateForm { Padded, Unpadded, MonthSeconds };
+// "20260105", "202615", "yyyymmddmmss" (year, month, day, the month
+// again and the seconds: the form of mail, meeting and vehicle-log rows), or
+// "yyyymmddhhmmss" (instant messages).
+enum class DateForm { Padded, Unpadded, MonthSeconds, DateTime };
 
 // A new identity, unique in this process.
 QString next(DateForm form = DateForm::Padded);

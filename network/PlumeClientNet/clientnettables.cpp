@@ -68,5 +68,9 @@ void registerClientNetTables()
     message += textColumns({"Rq", "FileName", "BackFileName", "Count", "NetId", "NetMc", "UnitID", "unit",
                             "UserName", "userID", "ToUnitID", "tonetid", "tounit", "tonetmc", "toUsername",
                             "touserid", "address"});
-    registerTable(Table{"Net_Message", message, {indexOn("Net_Message", {"MyID"})}, {}});
+    // The lists of answers and information items select by the trimmed Tag.
+    registerTable(Table{"Net_Message",
+                        message,
+                        {indexOn("Net_Message", {"MyID"}), indexOnExpressions("Net_Message", "trim_tag", {"trim(Tag)"})},
+                        {}});
 }

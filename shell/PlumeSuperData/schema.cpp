@@ -111,7 +111,7 @@ void ensureTable(Connection &cn, const Table &t)
     for (const Index &ix : t.indexes) {
         QStringList cols;
         for (const QString &c : ix.columns)
-            cols << quoteName(c);
+            cols << (ix.expressions ? c : quoteName(c));
         cn.Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(ix.name),
                             quoteName(t.name), cols.join(QStringLiteral(", "))));
@@ -200,6 +200,11 @@ Index indexOn(const QString &table, const QStringList &columns, bool unique)
 {
     return Index{QStringLiteral("ix_%1_%2").arg(table.toLower(), columns.join(QLatin1Char('_')).toLower()), columns,
                  unique};
+}
+
+Index indexOnExpressions(const QString &table, const QString &name, const QStringList &expressions)
+{
+    return Index{QStringLiteral("ix_%1_%2").arg(table.toLower(), name.toLower()), expressions, false, true};
 }
 
 QString declaredType(ColumnType type)

@@ -59,8 +59,12 @@ struct Column {
 
 struct Index {
     QString name;        // unique in the database, e.g. "ix_warehouse_djlx_djrq"
-    QStringList columns;
+    QStringList columns; // column names; SQL expressions when `expressions` is set
     bool unique = false;
+    // The terms are expressions written by the program (e.g. "trim(Tag)"),
+    // taken as they stand: a query that compares the same expression is
+    // served by the index.
+    bool expressions = false;
 };
 
 // Brings an existing table from `fromVersion` up to the table's version.
@@ -110,6 +114,8 @@ int fieldTypeOfDeclared(const QString &declared);
 // named "ix_<table>_<columns>".
 QList<Column> textColumns(const QStringList &names);
 Index indexOn(const QString &table, const QStringList &columns, bool unique = false);
+// An index over expressions of the table's columns, named "ix_<table>_<name>".
+Index indexOnExpressions(const QString &table, const QString &name, const QStringList &expressions);
 
 // A column as it goes into CREATE TABLE / ADD COLUMN (text columns compare
 // without case).

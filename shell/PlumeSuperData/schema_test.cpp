@@ -71,3 +71,20 @@ TEST(Schema, ANewerVersionUpgradesAnOlderFileOnce)
     EXPECT_FALSE(ran);
     EXPECT_EQ(column("SELECT version FROM plume_schema WHERE name = 'VerFresh'"), QStringList{"3"});
 }
+
+TEST(Schema, AnExpressionIndexServesTheQueryOfItsExpression)
+{
+    Schema::registerTable({"ExprProbe",
+                           Schema::textColumns({"Tag", "Head"}),
+                           {Schema::indexOnExpressions("ExprProbe", "trim_tag", {"trim(Tag)"})}});
+    auto cn = ProcessConnection::get();
+    cn->Execute("INSERT INTO ExprProbe (Tag, Head) VALUES (' message ', 'a'), ('message', 'b'), ('other', 'c')");
+    EXPECT_EQ(column("SELECT Head FROM ExprProbe WHERE trim(Tag) = 'message' ORDER BY rowid"), QStringList({"a", "b"}));
+    QString plan;
+    cn->forEachRow("EXPLAIN QUERY PLAN SELECT Head FROM ExprProbe WHERE trim(Tag) = 'message'", {},
+                   [&](const VariantList &row) {
+                       plan += row.last().toText();
+                       return true;
+                   });
+    EXPECT_TRUE(plan.contains("ix_exprprobe_trim_tag")) << plan.toStdString();
+}
