@@ -6,6 +6,9 @@
 
 #include "unitnetwork.h"
 
+#include "network/NetWindows/commpower.h"
+#include "network/PlumeICQ/icqengine.h"
+
 #include "office/PlumePubFiles/documentsend.h"
 #include "shell/PlumeSuperData/connection.h"
 #include "testenv.h"
@@ -206,4 +209,42 @@ TEST(Units, AServerChangeWithRecordsInFlightLosesAndDoublesNothing)
         ASSERT_TRUE(c.say("Net", "ServerChange"));
     }
     expectAllArrivedOnce(c, p, records, QStringLiteral("two restarts"));
+}
+
+// What the network windows write travels as they expect, between two units:
+// a table denied in the permission window's text stays home and a granted
+// one arrives; an instant message arrives as the row the message window
+// reads, unread.
+TEST(Units, TheNetworkWindowsRecordsBetweenTwoUnits)
+{
+    Network net({"T", "P", "C"});
+    net["C"].exec("INSERT INTO BaseHp (MyID, HpMc) VALUES ('h1', '不发'), ('h2', '要发')");
+    ASSERT_TRUE(net.startAll());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return net["C"].count("Login_Unit", "UnitID = 'P'") == 1; }, 60000));
+
+    // The permission window's save at C: goods denied for P.
+    auto setGoods = [&](bool granted) {
+        const QString text = net["C"].one("SELECT CommPower FROM Login_Unit WHERE UnitID = 'P'");
+        net["C"].exec("UPDATE Login_Unit SET CommPower = ? WHERE UnitID = 'P'",
+                      {CommPower::apply(text, {{QStringLiteral("BaseHp"), granted}})});
+    };
+    setGoods(false);
+    ASSERT_TRUE(net["C"].say("Net", "1", "BaseHp", "h1"));
+    setGoods(true);
+    ASSERT_TRUE(net["C"].say("Net", "1", "BaseHp", "h2"));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return goodsAt(net["P"], "h2", "要发"); }, 60000));
+    EXPECT_EQ(net["P"].count("BaseHp", "MyID = 'h1'"), 0);
+
+    // An instant message from C's operator to P, as the window says it.
+    const Icq::Outgoing m{"P", "2026010509300034200017", "你好~", "C公司", "C网", "王", "2026-01-05 09:30:00"};
+    ASSERT_TRUE(net["C"].say("Net", "0", "Net_icq", Icq::recordText(m)));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return net["P"].count("Net_icq") == 1; }, 60000));
+    EXPECT_EQ(net["P"].one("SELECT MyId || '|' || unit || '|' || netmc || '|' || username || '|' || Text || '|' || "
+                           "Date || '|' || coalesce(read, '') FROM Net_icq"),
+              m.identity + QStringLiteral("|C公司|C网|王|你好｜|2026-01-05 09:30:00|"));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return net["P"].heardNet("eDataReceive", "Net_icq"); }));
+    // (T keeps h2 queued for Q, which is not started.)
+    for (const char *id : {"C", "P"})
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return net[id].count("ts_send") == 0; }, 60000))
+            << id << ": " << net[id].one("SELECT group_concat(UnitID || '/' || TableName || '/' || KeyValue) FROM ts_send").toStdString();
 }
