@@ -43,17 +43,16 @@ struct IcqRow
     QString myId, unit, netmc, userName, text, date, read;
 };
 
-QList<IcqRow> readRows(bool onlyRead)
+QList<IcqRow> readRows()
 {
     QList<IcqRow> rows;
-    QString sql = QStringLiteral("SELECT rowid, MyId, unit, netmc, username, Text, Date, read FROM Net_icq");
-    if (onlyRead)
-        sql += QStringLiteral(" WHERE read = '已读'");
-    ProcessConnection::get()->forEachRow(sql + QStringLiteral(" ORDER BY rowid"), {}, [&](const VariantList &r) {
-        rows.append({r.at(0).toInt64(), r.at(1).toText(), r.at(2).toText(), r.at(3).toText(), r.at(4).toText(),
-                     r.at(5).toText(), r.at(6).toText(), r.at(7).toText()});
-        return true;
-    });
+    ProcessConnection::get()->forEachRow(
+        QStringLiteral("SELECT rowid, MyId, unit, netmc, username, Text, Date, read FROM Net_icq ORDER BY rowid"), {},
+        [&](const VariantList &r) {
+            rows.append({r.at(0).toInt64(), r.at(1).toText(), r.at(2).toText(), r.at(3).toText(), r.at(4).toText(),
+                         r.at(5).toText(), r.at(6).toText(), r.at(7).toText()});
+            return true;
+        });
     return rows;
 }
 
@@ -264,7 +263,7 @@ private:
     {
         m_head->clear();
         m_message->clear();
-        m_rows = readRows(false);
+        m_rows = readRows();
         m_current = -1;
         if (m_rows.isEmpty())
             return;
@@ -284,7 +283,7 @@ private:
             return;
         try {
             const IcqRow was = m_current >= 0 ? m_rows.at(m_current) : IcqRow{};
-            m_rows = readRows(false);
+            m_rows = readRows();
             if (m_rows.isEmpty()) {
                 m_current = -1;
                 return;
@@ -315,10 +314,16 @@ private:
     // ---- panel 2
     void fillHistory()
     {
-        m_history->clear();
+        const bool onlyRead = m_filter->text() == kRead;
         QList<Icq::HistoryRow> rows;
-        for (const IcqRow &r : readRows(m_filter->text() == kRead))
-            rows.append({r.date, r.netmc, r.unit, r.userName, r.text});
+        ProcessConnection::get()->forEachRow(
+            QStringLiteral("SELECT Date, netmc, unit, username, Text, read FROM Net_icq ORDER BY rowid"), {},
+            [&](const VariantList &r) {
+                if (!onlyRead || r.at(5).toText() == kRead)
+                    rows.append({r.at(0).toText(), r.at(1).toText(), r.at(2).toText(), r.at(3).toText(),
+                                 r.at(4).toText()});
+                return true;
+            });
         m_history->setPlainText(Icq::historyText(rows));
     }
 

@@ -98,14 +98,26 @@ QString recordText(const Outgoing &m)
 
 QString historyText(const QList<HistoryRow> &rows, int limit)
 {
-    QString box;
-    for (const HistoryRow &r : rows) {
-        box = QLatin1Char('[') + r.date + QStringLiteral("]\n") + r.netmc + QLatin1Char(' ') + r.unit +
-              QLatin1Char(' ') + r.userName + QStringLiteral(":\n") + vb::Trim(r.text) + QStringLiteral("\n\n") +
-              box;
-        if (box.size() > limit)
-            box.clear();
+    // Each row goes in front of the box; whenever the box grows beyond the
+    // limit it is emptied. Only the rows since the last emptying stay, so
+    // their lengths are counted first and the text is built once.
+    auto entry = [](const HistoryRow &r) {
+        return QLatin1Char('[') + r.date + QStringLiteral("]\n") + r.netmc + QLatin1Char(' ') + r.unit +
+               QLatin1Char(' ') + r.userName + QStringLiteral(":\n") + vb::Trim(r.text) + QStringLiteral("\n\n");
+    };
+    qsizetype length = 0, first = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const HistoryRow &r = rows.at(i);
+        length += 9 + r.date.size() + r.netmc.size() + r.unit.size() + r.userName.size() + vb::Trim(r.text).size();
+        if (length > limit) {
+            length = 0;
+            first = i + 1;
+        }
     }
+    QString box;
+    box.reserve(length);
+    for (qsizetype i = rows.size() - 1; i >= first; --i)
+        box += entry(rows.at(i));
     return box;
 }
 
