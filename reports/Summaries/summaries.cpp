@@ -185,22 +185,26 @@ PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
                                ? f.unit.condition() && own
                                : ClosingPeriod::newestWithin(cn, QString(), endMoment(f.end)).from(f.unit, own);
 
+    // Grouped and ordered by partner, then by the detail's columns, the
+    // unit last: the groups of one voucher are adjacent, and so are those
+    // that differ only by their unit.
     PartnerBalances out;
     cn.forEachRow(QStringLiteral("SELECT ifnull(dwmc, ''), djrq, djlx, ifnull(djbm, ''), ifnull(djid, ''), "
-                                 "ifnull(ckmc, ''), ifnull(cklx, ''), ifnull(netid, ''), ifnull(fkje, 0), total(hpje), "
-                                 "count(*) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9")
+                                 "ifnull(ckmc, ''), ifnull(fkje, 0), ifnull(cklx, ''), ifnull(netid, ''), total(hpje), "
+                                 "count(*) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9 "
+                                 "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9")
                       .arg(rows.sqlText()),
                   rows.params(), [&](const VariantList &r) {
                       Group g;
                       g.partner = r.at(0).toText();
-                      g.djrq = r.at(1);
+                      g.djrq = r.at(1).toText();
                       g.djlx = r.at(2).toText();
                       g.djbm = r.at(3).toText();
                       g.djid = r.at(4).toText();
                       g.ckmc = r.at(5).toText();
-                      g.cklx = r.at(6).toText();
-                      g.netid = r.at(7).toText();
-                      g.fkje = r.at(8).toNumber();
+                      g.fkje = r.at(6).toNumber();
+                      g.cklx = r.at(7).toText();
+                      g.netid = r.at(8).toText();
                       g.hpje = r.at(9).toNumber();
                       g.lines = int(r.at(10).toNumber());
                       out.m_groups << g;
@@ -209,33 +213,32 @@ PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
 
     const QSet<QString> negated = {word(PurchaseReturn), word(Sale), word(Receipt)};
     const QSet<QString> money(moneyKinds.begin(), moneyKinds.end());
-    QHash<QString, int> at;
-    QList<double> net;
-    QSet<QString> paid;
-    for (const Group &g : std::as_const(out.m_groups)) {
-        auto it = at.constFind(g.partner);
-        if (it == at.constEnd()) {
-            it = at.insert(g.partner, int(net.size()));
-            net << 0.0;
-            out.m_net << std::pair<QString, double>(g.partner, 0.0);
+    // The payments seen in the current voucher (unit, amount).
+    QList<std::pair<QString, double>> paid;
+    double n = 0;
+    for (int i = 0; i < out.m_groups.size(); ++i) {
+        const Group &g = out.m_groups.at(i);
+        const Group *before = i > 0 ? &out.m_groups.at(i - 1) : nullptr;
+        if (!before || before->partner != g.partner) {
+            if (before)
+                out.m_net << std::pair<QString, double>(before->partner, double(cents(n)) / 100.0);
+            n = 0;
         }
+        if (!before || before->partner != g.partner || before->djrq != g.djrq || before->djlx != g.djlx ||
+            before->djbm != g.djbm || before->djid != g.djid)
+            paid.clear();
         const double sign = negated.contains(g.djlx) ? -1.0 : 1.0;
-        double &n = net[*it];
         n -= sign * g.hpje; // G
         if (money.contains(g.djlx)) {
             n += sign * g.fkje * g.lines; // M: every line
-        } else {
+        } else if (!paid.contains(std::pair<QString, double>(g.netid, g.fkje))) {
             // P: a goods voucher's payment stands on each of its lines.
-            const QString key = QStringList{g.partner, g.netid, g.djlx, g.djid, QString::number(g.fkje, 'g', 17)}
-                                    .join(QChar(0x1F));
-            if (!paid.contains(key)) {
-                paid.insert(key);
-                n += sign * g.fkje;
-            }
+            paid << std::pair<QString, double>(g.netid, g.fkje);
+            n += sign * g.fkje;
         }
     }
-    for (int i = 0; i < out.m_net.size(); ++i)
-        out.m_net[i].second = double(cents(net.at(i))) / 100.0;
+    if (!out.m_groups.isEmpty())
+        out.m_net << std::pair<QString, double>(out.m_groups.last().partner, double(cents(n)) / 100.0);
     return out;
 }
 
@@ -256,28 +259,24 @@ Table PartnerBalances::summary() const
 Table PartnerBalances::detail(const QString &partner) const
 {
     const QString wanted = partner.trimmed();
-    // Groups of every unit with equal columns shown as one.
-    QList<Group> groups;
-    QHash<QString, int> at;
+    Table t{fieldList("djrq,djlx,djbm,ckmc,hjhpje,djid,cklx,fkje"), {}};
+    // The groups come by date; those that differ only by their unit are
+    // adjacent and shown as one. Newest first.
+    const Group *shown = nullptr;
     for (const Group &g : m_groups) {
         if (g.partner.trimmed() != wanted)
             continue;
-        const QString key = QStringList{g.djrq.toText(), g.djlx, g.djbm, g.djid, g.ckmc,
-                                        QString::number(g.fkje, 'g', 17), g.cklx}
-                                .join(QChar(0x1F));
-        const auto it = at.constFind(key);
-        if (it != at.constEnd()) {
-            groups[*it].hpje += g.hpje;
+        if (shown && shown->partner == g.partner && shown->djrq == g.djrq && shown->djlx == g.djlx &&
+            shown->djbm == g.djbm && shown->djid == g.djid && shown->ckmc == g.ckmc && shown->fkje == g.fkje &&
+            shown->cklx == g.cklx) {
+            VariantList &last = t.rows.last();
+            last[4] = last.at(4).toNumber() + g.hpje;
             continue;
         }
-        at.insert(key, int(groups.size()));
-        groups << g;
-    }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const Group &a, const Group &b) { return a.djrq.toText() > b.djrq.toText(); });
-    Table t{fieldList("djrq,djlx,djbm,ckmc,hjhpje,djid,cklx,fkje"), {}};
-    for (const Group &g : std::as_const(groups))
+        shown = &g;
         t.rows << VariantList{g.djrq, g.djlx, g.djbm, g.ckmc, g.hpje, g.djid, g.cklx, g.fkje};
+    }
+    std::reverse(t.rows.begin(), t.rows.end());
     return t;
 }
 

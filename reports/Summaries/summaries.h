@@ -115,14 +115,12 @@ public:
 private:
     struct Group
     {
-        QString partner;
-        Variant djrq;
-        QString djlx, djbm, djid, ckmc, cklx, netid;
+        QString partner, djrq, djlx, djbm, djid, ckmc, cklx, netid;
         double fkje = 0, hpje = 0;
         int lines = 0;
     };
     QList<Group> m_groups;
-    QList<std::pair<QString, double>> m_net; // partner (as stored) -> N in cents
+    QList<std::pair<QString, double>> m_net; // partner (as stored) -> N, to the cent
 };
 
 // ---- company overview -----------------------------------------------------

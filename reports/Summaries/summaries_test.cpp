@@ -161,7 +161,7 @@ TEST_F(SummaryTest, PartnerBalances)
     // (empty partner) lists nothing.
     const PartnerBalances b = PartnerBalances::compute(*cn, PartnerFilter{UnitScope::unit("N1"), "", {}, {}});
     EXPECT_EQ(columns(b.detail("丙"), {"djlx", "hjhpje", "fkje"}), "收款,0,100|销售,200,50");
-    EXPECT_EQ(columns(b.detail(" 乙 "), {"ckmc", "hjhpje"}), "二仓,20|本地仓库,40");
+    EXPECT_EQ(columns(b.detail(" 乙 "), {"ckmc", "hjhpje"}), "本地仓库,40|二仓,20");
     EXPECT_EQ(text(b.detail("")), "");
 
     // A closing: its rows carry the balances; rows dated at its moment
