@@ -221,9 +221,11 @@ PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
         const Group *before = i > 0 ? &out.m_groups.at(i - 1) : nullptr;
         if (!before || before->partner != g.partner) {
             if (before)
-                out.m_net << std::pair<QString, double>(before->partner, double(cents(n)) / 100.0);
+                out.m_partners.last().net = double(cents(n)) / 100.0;
+            out.m_partners << Partner{g.partner, 0.0, i, i};
             n = 0;
         }
+        out.m_partners.last().end = i + 1;
         if (!before || before->partner != g.partner || before->djrq != g.djrq || before->djlx != g.djlx ||
             before->djbm != g.djbm || before->djid != g.djid)
             paid.clear();
@@ -237,8 +239,8 @@ PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
             n += sign * g.fkje;
         }
     }
-    if (!out.m_groups.isEmpty())
-        out.m_net << std::pair<QString, double>(out.m_groups.last().partner, double(cents(n)) / 100.0);
+    if (!out.m_partners.isEmpty())
+        out.m_partners.last().net = double(cents(n)) / 100.0;
     return out;
 }
 
@@ -246,11 +248,11 @@ Table PartnerBalances::summary() const
 {
     Table t{fieldList("dwmc,ysje,yfje"), {}};
     qint64 receivable = 0, payable = 0;
-    for (const auto &[partner, n] : m_net) {
-        const double ys = n > 0 ? n : 0.0, yf = n < 0 ? -n : 0.0;
+    for (const Partner &p : m_partners) {
+        const double ys = p.net > 0 ? p.net : 0.0, yf = p.net < 0 ? -p.net : 0.0;
         receivable += cents(ys);
         payable += cents(yf);
-        t.rows << VariantList{partner, ys, yf};
+        t.rows << VariantList{p.name, ys, yf};
     }
     t.rows << VariantList{word(TotalRow), double(receivable) / 100.0, double(payable) / 100.0};
     return t;
@@ -263,18 +265,22 @@ Table PartnerBalances::detail(const QString &partner) const
     // The groups come by date; those that differ only by their unit are
     // adjacent and shown as one. Newest first.
     const Group *shown = nullptr;
-    for (const Group &g : m_groups) {
-        if (g.partner.trimmed() != wanted)
+    for (const Partner &p : m_partners) {
+        if (p.name.trimmed() != wanted)
             continue;
-        if (shown && shown->partner == g.partner && shown->djrq == g.djrq && shown->djlx == g.djlx &&
-            shown->djbm == g.djbm && shown->djid == g.djid && shown->ckmc == g.ckmc && shown->fkje == g.fkje &&
-            shown->cklx == g.cklx) {
-            VariantList &last = t.rows.last();
-            last[4] = last.at(4).toNumber() + g.hpje;
-            continue;
+        t.rows.reserve(t.rows.size() + p.end - p.begin);
+        for (int i = p.begin; i < p.end; ++i) {
+            const Group &g = m_groups.at(i);
+            if (shown && shown->partner == g.partner && shown->djrq == g.djrq && shown->djlx == g.djlx &&
+                shown->djbm == g.djbm && shown->djid == g.djid && shown->ckmc == g.ckmc && shown->fkje == g.fkje &&
+                shown->cklx == g.cklx) {
+                VariantList &last = t.rows.last();
+                last[4] = last.at(4).toNumber() + g.hpje;
+                continue;
+            }
+            shown = &g;
+            t.rows << VariantList{g.djrq, g.djlx, g.djbm, g.ckmc, g.hpje, g.djid, g.cklx, g.fkje};
         }
-        shown = &g;
-        t.rows << VariantList{g.djrq, g.djlx, g.djbm, g.ckmc, g.hpje, g.djid, g.cklx, g.fkje};
     }
     std::reverse(t.rows.begin(), t.rows.end());
     return t;

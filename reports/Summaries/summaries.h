@@ -120,7 +120,13 @@ private:
         int lines = 0;
     };
     QList<Group> m_groups;
-    QList<std::pair<QString, double>> m_net; // partner (as stored) -> N, to the cent
+    struct Partner
+    {
+        QString name;    // as stored
+        double net = 0;  // N, to the cent
+        int begin = 0, end = 0; // its groups
+    };
+    QList<Partner> m_partners;
 };
 
 // ---- company overview -----------------------------------------------------
