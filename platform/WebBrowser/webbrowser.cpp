@@ -267,13 +267,14 @@ QVariant WebBrowser::loadResource(int type, const QUrl &name)
     if (type != QTextDocument::ImageResource)
         return QVariant(); // style sheets and anything else are left out
     const QUrl url = document()->baseUrl().resolved(name);
-    if (url.isLocalFile()) {
+    // A page from the web reaches no file of this computer.
+    if (url.isLocalFile() && !isWeb(document()->baseUrl())) {
         const QString path = localPath(url.toString());
         QImage image(path);
         return image.isNull() ? QVariant() : QVariant(image);
     }
     if (!isWeb(url) || m_images.contains(url))
-        return QVariant();
+        return QVariant(); // (also a file named by a web page)
     // Fetched in the background; the page is laid out again when it comes.
     QNetworkReply *reply = m_net->get(QNetworkRequest(url));
     m_images.insert(url, reply);
@@ -295,7 +296,7 @@ void WebBrowser::imageFinished(QNetworkReply *reply, const QUrl &name)
 void WebBrowser::linkClicked(const QUrl &link)
 {
     const QUrl target = document()->baseUrl().resolved(link);
-    if (target.isLocalFile())
+    if (target.isLocalFile() && !isWeb(document()->baseUrl()))
         Navigate(target.toLocalFile());
     else if (isWeb(target))
         Navigate(target.toString());

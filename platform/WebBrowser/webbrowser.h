@@ -4,7 +4,8 @@
 // images, links) from http and https addresses (QNetworkAccessManager) or
 // from files (found without regard to case); scripts, forms, frames,
 // plugins, media and layout CSS are left out. It downloads nothing and hands
-// no address to the desktop: a link opens in the control itself, and content
+// no address to the desktop: a link opens in the control itself (a page
+// from the web reaches no file of this computer, by link or image), and content
 // that is neither a page, text nor an image shows the error page.
 //
 // The text of a page is decoded by the charset of its Content-Type header,

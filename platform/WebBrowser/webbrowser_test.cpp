@@ -129,20 +129,24 @@ TEST(WebBrowser, PagesOverHttp)
     EXPECT_EQ(browser.LocationName(), QStringLiteral("标题"));
     EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("正文")));
     EXPECT_EQ(busy.count(), 2);
+    // A web page's link to a file of this computer is not followed.
+    emit browser.anchorClicked(QUrl::fromLocalFile(QDir::currentPath()));
+    EXPECT_EQ(browser.LocationName(), QStringLiteral("无法显示该网页"));
+    EXPECT_EQ(done.count(), 2);
 
     browser.Navigate(server.url("/missing"));
-    ASSERT_TRUE(waitShown(browser, done, 2));
+    ASSERT_TRUE(waitShown(browser, done, 3));
     EXPECT_EQ(browser.LocationName(), QStringLiteral("无法显示该网页"));
 
     browser.Navigate(server.url("/zip"));
-    ASSERT_TRUE(waitShown(browser, done, 3));
+    ASSERT_TRUE(waitShown(browser, done, 4));
     EXPECT_EQ(browser.LocationName(), QStringLiteral("无法显示该网页"));
 
     browser.Navigate(server.url("/slow"));
     EXPECT_TRUE(browser.Busy());
     browser.Stop();
     EXPECT_FALSE(browser.Busy());
-    EXPECT_EQ(done.count(), 3);
+    EXPECT_EQ(done.count(), 4);
     EXPECT_EQ(browser.LocationURL(), server.url("/zip"));
 }
 
