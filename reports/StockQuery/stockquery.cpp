@@ -28,14 +28,6 @@ QString written(double x, const char *pattern)
     return vb::Val(text) == 0 ? vb::formatNumber(0, QString::fromLatin1(pattern)) : text;
 }
 
-// The start of the day, or its last second, of a date text; "" when the text
-// is no date.
-QString dayBound(const QString &text, const char *time)
-{
-    const QDateTime d = vb::parseDate(vb::Trim(text));
-    return d.isValid() ? vb::dayText(d.date()) + QString::fromLatin1(time) : QString();
-}
-
 // A key column equal to a key text as the stock book groups it (Null as the
 // empty text, without regard to case): `col = ?` so that the goods index
 // serves it.
@@ -96,38 +88,52 @@ std::shared_ptr<WorkTable> listTable(Connection &cn, const char *stem, const QSt
     return t;
 }
 
-// The filter state as a condition: the stock kinds, the warehouses (trimmed
-// names), the goods (trimmed code and name, by position; a name without a
-// code matches nothing) and the days. The lists go into tables of the run.
-Condition filterCondition(Connection &cn, const Spec &spec, const Filter &filter, Result &r)
+} // namespace
+
+QString dayBound(const QString &text, const char *time)
 {
-    Condition c = StockBook::kinds(spec.book);
+    const QDateTime d = vb::parseDate(vb::Trim(text));
+    return d.isValid() ? vb::dayText(d.date()) + QString::fromLatin1(time) : QString();
+}
+
+Condition filterCondition(Connection &cn, const Filter &filter, FilterTables &tables, const FilterRules &rules)
+{
+    Condition c;
     if (!vb::Trim(filter.warehouses).isEmpty()) {
-        r.warehouses = listTable(cn, "StockQueryCk", filter.warehouses.split(QLatin1Char('~')));
+        tables.warehouses = listTable(cn, "StockQueryCk", filter.warehouses.split(QLatin1Char('~')));
         c &= Condition::sql(QStringLiteral("trim(ifnull(ckmc, '')) COLLATE NOCASE IN (SELECT k FROM %1)")
-                                .arg(r.warehouses->name()));
+                                .arg(tables.warehouses->name()));
     }
     if (!vb::Trim(filter.goodsNames).isEmpty()) {
         const QStringList names = filter.goodsNames.split(QLatin1Char('~'));
         const QStringList codes = filter.goodsCodes.split(QLatin1Char('~'));
-        QStringList pairs;
-        for (int i = 0; i < names.size() && i < codes.size(); ++i)
-            pairs << codes.at(i) + QChar(31) + names.at(i);
-        r.goods = listTable(cn, "StockQueryHp", pairs);
-        c &= Condition::sql(QStringLiteral("(trim(ifnull(hpbm, '')) || char(31) || trim(ifnull(hpmc, ''))) "
-                                           "COLLATE NOCASE IN (SELECT k FROM %1)")
-                                .arg(r.goods->name()));
+        // k: code, char(31), name; a name matched alone: char(30), name.
+        QStringList keys;
+        bool alone = false;
+        for (int i = 0; i < names.size(); ++i) {
+            if (i < codes.size())
+                keys << codes.at(i) + QChar(31) + names.at(i);
+            else if (rules.codelessNames) {
+                keys << QChar(30) + names.at(i);
+                alone = true;
+            }
+        }
+        tables.goods = listTable(cn, "StockQueryHp", keys);
+        QString sql = QStringLiteral("(trim(ifnull(hpbm, '')) || char(31) || trim(ifnull(hpmc, ''))) "
+                                     "COLLATE NOCASE IN (SELECT k FROM %1)");
+        if (alone)
+            sql = QStringLiteral("(%1 OR (char(30) || trim(ifnull(hpmc, ''))) COLLATE NOCASE IN (SELECT k FROM %2))")
+                      .arg(sql, QStringLiteral("%1"));
+        c &= Condition::sql(sql.arg(tables.goods->name()));
     }
     const QString start = dayBound(filter.startDate, " 00:00:00");
     const QString end = dayBound(filter.endDate, " 23:59:59");
-    if (!start.isEmpty())
+    if (!start.isEmpty() && rules.startBounds)
         c &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), start);
     if (!end.isEmpty())
         c &= Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), end);
     return c;
 }
-
-} // namespace
 
 Result run(Connection &cn, const Spec &spec, const Filter &filter)
 {
@@ -139,7 +145,10 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
     });
     const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
     Result r;
-    const Condition own = filterCondition(cn, spec, filter, r);
+    FilterTables tables;
+    const Condition own = StockBook::kinds(spec.book) && filterCondition(cn, filter, tables);
+    r.warehouses = tables.warehouses;
+    r.goods = tables.goods;
     r.rows = ClosingPeriod::newest(cn).from(scope, own && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last}));
     r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.rows));
     r.total = StockBook::totalValue(r.lines);

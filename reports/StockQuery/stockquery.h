@@ -86,6 +86,26 @@ struct Result
     std::shared_ptr<WorkTable> warehouses, goods;
 };
 
+// The filter's own part of a condition (warehouses, goods, days), shared by
+// every window with this filter panel: the warehouses as trimmed `ckmc`, the
+// goods as (trimmed `hpbm`, trimmed `hpmc`) pairs by position, the start day
+// from 00:00:00, the end day to 23:59:59. The picked lists go into tables of
+// the caller's own (`tables`), so any number of picks stays one statement.
+struct FilterRules
+{
+    bool startBounds = true;   // the start day bounds the rows
+    // A name without a code at its position matches on the name alone
+    // (otherwise it matches nothing).
+    bool codelessNames = false;
+};
+struct FilterTables
+{
+    std::shared_ptr<WorkTable> warehouses, goods;
+};
+Condition filterCondition(Connection &cn, const Filter &filter, FilterTables &tables, const FilterRules &rules = {});
+// "yyyy-mm-dd" + time of a date text (the box's), "" when it is no date.
+QString dayBound(const QString &text, const char *time);
+
 // The first text of a total row in the summary's first column.
 QString totalCaption();
 

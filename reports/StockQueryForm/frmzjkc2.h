@@ -7,13 +7,14 @@
 // shows the lists, opens a line's voucher and prints both lists.
 //
 // What differs between the builds is data (`StockWindow`: sizes, columns,
-// titles, print texts, whether the name boxes take typed text, the timer)
-// and the hub the window talks to (`StockWindowLink`): the current build is
+// titles, print texts, the filter panel's layout and settling, the timer)
+// and the hub the window talks to (`ReportLink`): the current build is
 // a component on the hub (Start/Bye, pickers and vouchers by Call, Select,
 // PrintSave/PrintOff, Exit); the older build is entered through `Working`
 // with an older hub (MemoClass: registered by index, components by name,
 // SelectData).
 
+#include "reports/ReportPanel/reportpanel.h"
 #include "reports/StockQuery/stockquery.h"
 #include "shell/PlumeMemory/componentform.h"
 
@@ -22,17 +23,10 @@
 #include <QStringList>
 #include <memory>
 
-class CalendarPopup;
 class FlexGrid;
 class MemoClass;
 class PrintHost;
-class QFrame;
-class QLineEdit;
-class QRadioButton;
 class QTimer;
-namespace KVTbutton {
-class Button;
-}
 
 // One printed list.
 struct StockPrint
@@ -48,17 +42,13 @@ struct StockWindow
     const StockQuery::Spec *query;
     int widthTwips, heightTwips; // the size set at load
     int designWidthTwips;        // the width it is centred by
-    int frameLeftTwips, frameWidthTwips;
+    ReportPanelSpec panel;
     int summaryWidthTwips, detailWidthTwips;
     QList<int> summaryWidths; // twips from the fixed column
     QStringList summaryTitles; // grid columns 1…
     QList<int> detailWidths;
     QStringList detailTitles;
     int detailIdColumn; // the grid column of the voucher's identity
-    // The warehouse and goods boxes take typed text (resolved on Enter or
-    // leaving); otherwise every box is read-only and each change of a box
-    // refreshes.
-    bool typedInput;
     int companyValue; // the shared value of the title line
     StockPrint total, detail;
     // The lists are refreshed every 20 seconds from the first print on.
@@ -68,21 +58,6 @@ struct StockWindow
 // The two builds.
 const StockWindow &currentStockWindow();
 const StockWindow &olderStockWindow();
-
-// How the window reaches its hub.
-class StockWindowLink
-{
-public:
-    virtual ~StockWindowLink() = default;
-    // At load: announces the window; `caption` the caption at that moment.
-    virtual void load(const QString &caption) = 0;
-    virtual void unload() = 0;
-    virtual Variant shared(int number) = 0;
-    virtual void askWarehouses() = 0;
-    virtual void askGoods(const QString &search) = 0;
-    // Opens the voucher of a detail line (type and identity as shown).
-    virtual void openLine(const QString &type, const QString &id) = 0;
-};
 
 class frmZj_kc2 : public ComponentForm
 {
@@ -106,7 +81,7 @@ public:
 
     const StockWindow &spec() const { return m_spec; }
     const StockQuery::Result &result() const { return *m_result; }
-    QString PickedHpbmList() const { return m_pickedCodes; }
+    QString PickedHpbmList() const;
     QString SelectedHpbm() const { return m_selectedCode; }
     QString SelectedHpmc() const { return m_selectedName; }
     QTimer *timer() const { return Timer1; }
@@ -120,36 +95,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    frmZj_kc2(const StockWindow &spec, std::unique_ptr<StockWindowLink> link);
+    explicit frmZj_kc2(const StockWindow &spec);
     void build();
-    void boxChanged(int i);
-    void resolve(int i);
     void showSummary(const QList<VariantList> &rows);
     void HFlexDat1_RowColChange();
     void ShowItemDetails();
     void HFlexDat2_DblClick();
     void print(bool total);
-    void dateChosen(int box, const QDate &day);
-    StockQuery::Filter filter();
-    QString scopeCaption() const;
 
     const StockWindow &m_spec;
-    std::unique_ptr<StockWindowLink> m_link;
+    std::unique_ptr<ReportLink> m_link;
 
-    QFrame *Frame1;
-    QRadioButton *OptionFw[2];
-    KVTbutton::Button *cmdCk, *cmdHp, *cmdDate1, *CmdDate2, *cmdRe, *cmdPrint1, *CmdPrint2, *CmdClose;
-    KVTbutton::Button *m_boxButtons[4];
-    QLineEdit *txtDat[4];
-    QFrame *Line3[4];
+    ReportPanel *Frame1;
     FlexGrid *HFlexDat1, *HFlexDat2;
-    CalendarPopup *MonthViewRq1, *MonthViewRq2;
     PrintHost *m_print;
     QTimer *Timer1 = nullptr;
 
-    bool m_marks[4] = {false, false, false, false}; // the box's Tag: changed since the window set it
     bool m_filling = false;
-    QString m_pickedCodes;
     QString m_selectedCode, m_selectedName;
     int m_item = -1; // the summary line the detail belongs to (kept on the total row)
     std::shared_ptr<const StockQuery::Result> m_result = std::make_shared<StockQuery::Result>();

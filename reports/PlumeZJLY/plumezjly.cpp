@@ -1,0 +1,8 @@
+#include "reports/AnalysisFrame/analysisform.h"
+
+#include <functional>
+
+void registerPlumeZJLY()
+{
+    registerForm<AnalysisForm>(QStringLiteral("PlumeZJLY.clsZJLY"), std::cref(profitAnalysis()));
+}
