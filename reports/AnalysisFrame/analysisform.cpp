@@ -150,7 +150,7 @@ const AnalysisSpec &olderPurchaseAnalysis()
         detailTitles(),
         QString(), QString(),
         QStringLiteral("所在仓库："),
-        true,
+        false,
         HubSys::NetworkName,
         purchaseTotalPrint(),
         purchaseDetailPrint(),
