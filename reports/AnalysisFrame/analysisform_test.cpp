@@ -15,6 +15,7 @@
 #include "shell/OlderHub/memoclass.h"
 
 #include "platform/windowhandles.h"
+#include "openforms.h"
 #include "scenario.h"
 #include "testenv.h"
 
@@ -219,7 +220,7 @@ click cmdPrint1
                            "结束日期：", ""}));
     EXPECT_EQ(p->state().selectedTitles,
               (QStringList{"药品编码", "药品名称", "规格", "药品总数", "药品单位", "成本单价", "药品金额"}));
-    run("click CmdPrint2\n");
+    click(form(), "CmdPrint2");
     EXPECT_EQ(p->state().documentType, "销售分析总表");
     p->close();
     ASSERT_TRUE(TestEnv::waitUntil([] { return !PrintHost::busy(); }));
