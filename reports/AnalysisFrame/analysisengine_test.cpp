@@ -5,6 +5,7 @@
 #include "common/ledgertesting.h"
 
 #include <QRandomGenerator>
+#include <functional>
 
 using Analysis::Kind;
 
@@ -41,6 +42,41 @@ public:
                              MonthEnd::ClosingHeader{QString::fromLatin1(batch), QString::fromLatin1(end),
                                                      QString::fromLatin1(netid), "总店", "本公司", "U1", "张三"},
                              {});
+    }
+
+    // Each analysis' summary over several periods, as texts.
+    QStringList figures(const QList<Kind> &kinds)
+    {
+        const QList<std::pair<const char *, const char *>> periods = {
+            {"", ""}, {"", "2023-01-31"}, {"", "2023-02-28"}, {"2023-02-01", "2023-03-31"}, {"2023-03-01", ""},
+            {"2023-02-15", "2023-02-15"}};
+        QStringList all;
+        for (Kind kind : kinds)
+            for (const auto &[start, end] : periods) {
+                QStringList rows;
+                for (const VariantList &r : Analysis::summaryRows(Analysis::run(*cn, kind, own(start, end)))) {
+                    QStringList cells;
+                    for (const Variant &v : r)
+                        cells << v.toText();
+                    rows << cells.join(' ');
+                }
+                all << QStringLiteral("%1 %2-%3: ").arg(int(kind)).arg(start, end) + rows.join('|');
+            }
+        return all;
+    }
+
+    // Closings at the ends of January to March one after another, the
+    // figures equal to those without after each.
+    void closeMonthByMonth(const std::function<QStringList()> &figures, quint32 seed)
+    {
+        const QStringList without = figures();
+        const char *ends[] = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
+        for (int m = 0; m < 3; ++m) {
+            close(ends[m], QByteArray("C" + QByteArray::number(m)).constData());
+            const QStringList with = figures();
+            for (int i = 0; i < with.size(); ++i)
+                EXPECT_EQ(with.at(i), without.at(i)) << "seed " << seed << " month " << m + 1;
+        }
     }
 
     // A goods-flow closing row written by hand: carried purchase side (fkfs
@@ -264,20 +300,18 @@ TEST_F(AnalysisTest, SummaryAgainstGroupedSql)
     }
 }
 
-// A closing changes no figure: generated ledgers (every inbound line at its
-// item's cost, stock never below 0, sales at any price), each analysis over
+// A closing changes no figure: generated ledgers, each analysis over
 // several periods computed, then closings made month by month and every
-// figure computed again. (Inbound lines at other prices would make the
-// profit differ: after a closing the stock is one layer at its average
-// cost, where the ledger without it keeps the purchases' own layers.)
+// figure computed again. The profit's ledgers have every inbound line at its
+// item's cost and stock never below 0 (inbound lines at other prices would
+// make it differ: after a closing the stock is one layer at its average
+// cost, where the ledger without it keeps the purchases' own layers); the
+// sales and purchase figures are also checked on the shared generated
+// ledger (any prices, stocktakes).
 TEST_F(AnalysisTest, GeneratedLedgersClosingsChangeNoFigure)
 {
     const char *codes[] = {"A", "B", "C"};
     const double costs[] = {5, 7.5, 12.25};
-    const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
-    const QList<std::pair<const char *, const char *>> periods = {
-        {"", ""}, {"", "2023-01-31"}, {"", "2023-02-28"}, {"2023-02-01", "2023-03-31"}, {"2023-03-01", ""},
-        {"2023-02-15", "2023-02-15"}};
     for (quint32 seed : {5u, 17u}) {
         cn->Execute("DELETE FROM warehouse");
         QRandomGenerator rnd(seed);
@@ -318,27 +352,11 @@ TEST_F(AnalysisTest, GeneratedLedgersClosingsChangeNoFigure)
                 break;
             }
         }
-        auto everything = [&] {
-            QStringList all;
-            for (Kind kind : {Kind::Profit, Kind::Sales, Kind::Purchase})
-                for (const auto &[start, end] : periods) {
-                    QStringList rows;
-                    for (const VariantList &r : Analysis::summaryRows(Analysis::run(*cn, kind, own(start, end)))) {
-                        QStringList cells;
-                        for (const Variant &v : r)
-                            cells << v.toText();
-                        rows << cells.join(' ');
-                    }
-                    all << QStringLiteral("%1 %2-%3: ").arg(int(kind)).arg(start, end) + rows.join('|');
-                }
-            return all;
-        };
-        const QStringList without = everything();
-        for (int m = 0; m < ends.size(); ++m) {
-            close(ends.at(m).toLatin1().constData(), QByteArray("C" + QByteArray::number(m)).constData());
-            const QStringList with = everything();
-            for (int i = 0; i < with.size(); ++i)
-                EXPECT_EQ(with.at(i), without.at(i)) << "seed " << seed << " month " << m + 1 << " figure " << i;
-        }
+        closeMonthByMonth([&] { return figures({Kind::Profit, Kind::Sales, Kind::Purchase}); }, seed);
+    }
+    for (quint32 seed : {3u, 11u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateLedger(seed);
+        closeMonthByMonth([&] { return figures({Kind::Sales, Kind::Purchase}); }, seed);
     }
 }

@@ -321,17 +321,7 @@ void AnalysisForm::ShowGoodsDetail()
 
 void AnalysisForm::HFlexDat2_DblClick()
 {
-    const int row = HFlexDat2->Row();
-    if (row < 1)
-        return;
-    const QString type = HFlexDat2->TextMatrix(row, 2);
-    const QString id = HFlexDat2->TextMatrix(row, 11);
-    if (vb::Trim(type).isEmpty() || vb::Trim(id).isEmpty())
-        return;
-    HandlerGuard guard(this);
-    if (!guard)
-        return;
-    m_link->openLine(type, id);
+    m_link->openGridLine(this, HFlexDat2, 11);
 }
 
 // ---- printing
@@ -342,35 +332,23 @@ void AnalysisForm::print(bool total)
     if (!guard)
         return;
     const AnalysisPrint &p = total ? m_spec.total : m_spec.detail;
-    const QString company = m_link->shared(m_spec.companyValue).toText();
-    auto text = [this](int i) { return Frame1->box(i)->text(); };
-    PrintRequest r;
-    r.documentType = p.key;
-    r.tag = 1;
-    // The preview keeps its own rows: a refresh meanwhile replaces nothing it shows.
-    r.records = total ? FlexGrid::rowsRecordset(Analysis::summaryColumns(m_spec.kind), Analysis::summaryRows(*m_result))
-                      : FlexGrid::rowsRecordset(Analysis::detailColumns(), m_detail);
-    r.columnTitles = p.titles;
-    r.fields = p.fields;
-    r.title1 = company;
-    r.title2 = company + p.key;
-    r.name = m_link->shared(HubSys::OperatorName).toText();
+    QStringList header;
     if (total) {
-        r.header = {QStringLiteral("仓库类型："), Frame1->scopeCaption(), m_spec.summaryWarehouseLabel, text(0),
-                    QStringLiteral("药品名称："), text(1), QString(), QString(),
-                    QStringLiteral("开始日期："), text(2), QStringLiteral("结束日期："), text(3)};
+        header = Frame1->totalHeader(m_spec.summaryWarehouseLabel);
     } else {
         const bool item = m_item >= 0 && m_item < m_result->lines.size();
-        QString names = vb::Trim(text(1));
+        QString names = vb::Trim(Frame1->box(1)->text());
         QString codes = m_spec.detailPrintCodes ? Frame1->pickedCodes() : QString();
         if (names.isEmpty()) {
             codes = item ? m_result->lines.at(m_item).code : QString();
             names = item ? m_result->lines.at(m_item).name : QString();
         }
-        r.header = {QStringLiteral("仓库类型："), Frame1->scopeCaption(), QStringLiteral("所在仓库："), text(0),
-                    QStringLiteral("药品编码："), codes, QStringLiteral("药品名称："), names,
-                    QStringLiteral("开始日期："), text(2), QStringLiteral("结束日期："), text(3)};
+        header = Frame1->detailHeader(codes, names);
     }
+    PrintRequest r = m_link->print(m_spec.companyValue, p.key, p.fields, p.titles, header);
+    // The preview keeps its own rows: a refresh meanwhile replaces nothing it shows.
+    r.records = total ? FlexGrid::rowsRecordset(Analysis::summaryColumns(m_spec.kind), Analysis::summaryRows(*m_result))
+                      : FlexGrid::rowsRecordset(Analysis::detailColumns(), m_detail);
     const bool opened = m_print->print(r);
     if (opened && m_spec.older)
         RefreshAnalysis();

@@ -6,9 +6,11 @@
 #include "common/moften.h"
 #include "common/pickerrequest.h"
 #include "common/recordlookup.h"
+#include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
 #include "office/OfficeForm/officeform.h"
+#include "print/PrintPanel/printhost.h"
 #include "shell/OlderHub/memoclass.h"
 
 #include "shell/PlumeMemory/clsmemory.h"
@@ -140,6 +142,20 @@ QString ReportPanel::goodsSearch() const
     if (m_spec.settling != ReportPanelSpec::Settling::Typed)
         return QString();
     return m_spec.trimmedSearch ? vb::Trim(m_boxes[1]->text()) : m_boxes[1]->text();
+}
+
+QStringList ReportPanel::totalHeader(const QString &warehouseLabel) const
+{
+    return {QStringLiteral("仓库类型："), scopeCaption(), warehouseLabel, m_boxes[0]->text(),
+            QStringLiteral("药品名称："), m_boxes[1]->text(), QString(), QString(),
+            QStringLiteral("开始日期："), m_boxes[2]->text(), QStringLiteral("结束日期："), m_boxes[3]->text()};
+}
+
+QStringList ReportPanel::detailHeader(const QString &codes, const QString &names) const
+{
+    return {QStringLiteral("仓库类型："), scopeCaption(), QStringLiteral("所在仓库："), vb::Trim(m_boxes[0]->text()),
+            QStringLiteral("药品编码："), codes, QStringLiteral("药品名称："), names,
+            QStringLiteral("开始日期："), m_boxes[2]->text(), QStringLiteral("结束日期："), m_boxes[3]->text()};
 }
 
 StockQuery::Filter ReportPanel::filter(const QString &networkId) const
@@ -300,6 +316,37 @@ bool ReportPanel::eventFilter(QObject *watched, QEvent *event)
 }
 
 // ---- the links
+
+void ReportLink::openGridLine(ComponentForm *form, FlexGrid *grid, int idColumn)
+{
+    const int row = grid->Row();
+    if (row < 1)
+        return;
+    const QString type = grid->TextMatrix(row, 2);
+    const QString id = grid->TextMatrix(row, idColumn);
+    if (vb::Trim(type).isEmpty() || vb::Trim(id).isEmpty())
+        return;
+    HandlerGuard guard(form);
+    if (!guard)
+        return;
+    openLine(type, id);
+}
+
+PrintRequest ReportLink::print(int companyValue, const QString &key, const QString &fields, const QStringList &titles,
+                               const QStringList &header)
+{
+    const QString company = shared(companyValue).toText();
+    PrintRequest r;
+    r.documentType = key;
+    r.tag = 1;
+    r.columnTitles = titles;
+    r.fields = fields;
+    r.title1 = company;
+    r.title2 = company + key;
+    r.name = shared(HubSys::OperatorName).toText();
+    r.header = header;
+    return r;
+}
 
 namespace {
 

@@ -25,6 +25,8 @@
 
 class CalendarPopup;
 class ComponentForm;
+class FlexGrid;
+struct PrintRequest;
 class MemoClass;
 class QLineEdit;
 class QRadioButton;
@@ -85,6 +87,11 @@ public:
     // boxes take no typing).
     QString goodsSearch() const;
 
+    // The header pairs of the summary print (its warehouse label) and of the
+    // detail print (the goods codes and names it names).
+    QStringList totalHeader(const QString &warehouseLabel) const;
+    QStringList detailHeader(const QString &codes, const QString &names) const;
+
 signals:
     void refresh();
     void askWarehouses();
@@ -139,4 +146,14 @@ public:
     // identity or with "不可修改~" before it (`readOnlyTag`).
     static std::unique_ptr<ReportLink> older(ComponentForm *form, MemoClass *memo, int index, bool readOnlyTag,
                                              Answer answer);
+
+    // The detail grid's double-click: the current row's voucher type
+    // (column 2) and identity (column `idColumn`) open it; nothing when
+    // either is blank.
+    void openGridLine(ComponentForm *form, FlexGrid *grid, int idColumn);
+    // A print of a report window: the layout key (and the end of the second
+    // title), its fields and column titles, the company (shared value
+    // `companyValue`) in the titles, the operator, the header pairs.
+    PrintRequest print(int companyValue, const QString &key, const QString &fields, const QStringList &titles,
+                       const QStringList &header);
 };

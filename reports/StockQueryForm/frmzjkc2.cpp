@@ -284,17 +284,7 @@ void frmZj_kc2::ShowItemDetails()
 
 void frmZj_kc2::HFlexDat2_DblClick()
 {
-    const int row = HFlexDat2->Row();
-    if (row < 1)
-        return;
-    const QString type = HFlexDat2->TextMatrix(row, 2);
-    const QString id = HFlexDat2->TextMatrix(row, m_spec.detailIdColumn);
-    if (vb::Trim(type).isEmpty() || vb::Trim(id).isEmpty())
-        return;
-    HandlerGuard guard(this);
-    if (!guard)
-        return;
-    m_link->openLine(type, id);
+    m_link->openGridLine(this, HFlexDat2, m_spec.detailIdColumn);
 }
 
 // ---- printing
@@ -305,23 +295,9 @@ void frmZj_kc2::print(bool total)
     if (!guard)
         return;
     const StockPrint &p = total ? m_spec.total : m_spec.detail;
-    const QString company = m_link->shared(m_spec.companyValue).toText();
-    PrintRequest r;
-    r.documentType = p.key;
-    r.tag = 1;
-    // The preview keeps its own rows: a refresh meanwhile replaces nothing it shows.
-    r.records = total ? FlexGrid::rowsRecordset(m_spec.query->summaryColumns,
-                                                StockQuery::summaryRows(*m_spec.query, *m_result))
-                      : FlexGrid::rowsRecordset(m_spec.query->detailColumns, m_detail);
-    r.columnTitles = p.titles;
-    r.fields = p.fields;
-    r.title1 = company;
-    r.title2 = company + p.key;
-    r.name = m_link->shared(HubSys::OperatorName).toText();
+    QStringList header;
     if (total) {
-        r.header = {QStringLiteral("仓库类型："), Frame1->scopeCaption(), QStringLiteral("所在仓库："), Frame1->box(0)->text(),
-                    QStringLiteral("药品名称："), Frame1->box(1)->text(), QString(), QString(),
-                    QStringLiteral("开始日期："), Frame1->box(2)->text(), QStringLiteral("结束日期："), Frame1->box(3)->text()};
+        header = Frame1->totalHeader(QStringLiteral("所在仓库："));
     } else {
         QString codes = Frame1->pickedCodes(), names = vb::Trim(Frame1->box(1)->text());
         if (names.isEmpty()) {
@@ -330,10 +306,13 @@ void frmZj_kc2::print(bool total)
             codes = key.value(0);
             names = key.value(1);
         }
-        r.header = {QStringLiteral("仓库类型："), Frame1->scopeCaption(), QStringLiteral("所在仓库："), vb::Trim(Frame1->box(0)->text()),
-                    QStringLiteral("药品编码："), codes, QStringLiteral("药品名称："), names,
-                    QStringLiteral("开始日期："), Frame1->box(2)->text(), QStringLiteral("结束日期："), Frame1->box(3)->text()};
+        header = Frame1->detailHeader(codes, names);
     }
+    PrintRequest r = m_link->print(m_spec.companyValue, p.key, p.fields, p.titles, header);
+    // The preview keeps its own rows: a refresh meanwhile replaces nothing it shows.
+    r.records = total ? FlexGrid::rowsRecordset(m_spec.query->summaryColumns,
+                                                StockQuery::summaryRows(*m_spec.query, *m_result))
+                      : FlexGrid::rowsRecordset(m_spec.query->detailColumns, m_detail);
     // The older build: the timer waits while the preview opens, then runs
     // from the first print on, and the lists are refreshed at once.
     const bool ticking = Timer1 && Timer1->isActive();
