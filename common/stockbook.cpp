@@ -51,6 +51,9 @@ QString sideOf(const StockVariant &v, const Kind &k, VariantList &params)
     case Side::ByRole:
         params << word(LineRole::Product) << word(LineRole::Material);
         return QStringLiteral("(CASE trim(cklx) WHEN ? THEN 1 WHEN ? THEN -1 ELSE 0 END)");
+    case Side::ByMaterial:
+        params << word(LineRole::Material);
+        return QStringLiteral("(CASE WHEN trim(cklx) = ? THEN -1 ELSE 1 END)");
     case Side::Closing:
         switch (v.tie) {
         case ClosingTie::ByAmount:
@@ -75,6 +78,7 @@ QString quantityOf(const Kind &k)
     case Quantity::Base: return QStringLiteral("shpsl");
     case Quantity::AbsBase: return QStringLiteral("abs(shpsl)");
     case Quantity::AbsLine: return QStringLiteral("abs(hpsl)");
+    case Quantity::Line: return QStringLiteral("hpsl");
     }
     return QStringLiteral("shpsl");
 }
@@ -253,6 +257,76 @@ const StockVariant &olderStockQuery()
                                 ClosingTie::ByNonZeroAmount,
                                 true,
                                 true,
+                                false,
+                                true};
+    return v;
+}
+
+const StockVariant &alarm()
+{
+    using namespace VoucherType;
+    static const StockVariant v{"alarm",
+                                {
+                                    {Purchase, Side::In, Quantity::Base, Cost::None},
+                                    {SaleReturn, Side::In, Quantity::Base, Cost::None},
+                                    {TransferIn, Side::In, Quantity::Base, Cost::None},
+                                    {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
+                                    {OpeningStock, Side::In, Quantity::Base, Cost::None},
+                                    {Assembly, Side::ByMaterial, Quantity::Base, Cost::None},
+                                    {Splitting, Side::ByMaterial, Quantity::Base, Cost::None},
+                                    {GoodsClosing, Side::In, Quantity::Line, Cost::None},
+                                    {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+                                    {Sale, Side::Out, Quantity::Base, Cost::None},
+                                    {TransferOut, Side::Out, Quantity::Base, Cost::None},
+                                    {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
+                                },
+                                {"netid", "ckmc", "hpbm", "hpmaindw"},
+                                ClosingTie::Neither,
+                                false,
+                                false};
+    return v;
+}
+
+namespace {
+QList<Kind> lotKinds()
+{
+    using namespace VoucherType;
+    return {
+        {Purchase, Side::In, Quantity::Base, Cost::None},
+        {SaleReturn, Side::In, Quantity::Base, Cost::None},
+        {TransferIn, Side::In, Quantity::Base, Cost::None},
+        {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
+        {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
+        {Assembly, Side::ByRole, Quantity::Base, Cost::None},
+        {Splitting, Side::ByRole, Quantity::Base, Cost::None},
+        {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
+        {Sale, Side::Out, Quantity::Base, Cost::None},
+        {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+        {TransferOut, Side::Out, Quantity::Base, Cost::None},
+        {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
+    };
+}
+} // namespace
+
+const StockVariant &maintenanceLots()
+{
+    static const StockVariant v{"maintenanceLots",
+                                lotKinds(),
+                                {"djrq", "hpmc", "hpgg", "hpcd", "hpyxq", "ckdd", "hpxx", "info", "hpmaindw", "ph", "bz"},
+                                ClosingTie::ByAmount,
+                                false,
+                                false,
+                                true};
+    return v;
+}
+
+const StockVariant &urgingLots()
+{
+    static const StockVariant v{"urgingLots",
+                                lotKinds(),
+                                {"hpmc", "hpgg", "hpmaindw", "ckdd", "hpyxq", "hpcd", "ph", "hpcxq", "bz"},
+                                ClosingTie::ByNonZeroAmount,
+                                false,
                                 false,
                                 true};
     return v;

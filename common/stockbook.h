@@ -52,6 +52,7 @@ enum class Side {
     Out,        // outbound
     BySign,     // hpsl > 0 inbound, hpsl < 0 outbound, 0 on neither side (opening stock)
     ByRole,     // trimmed cklx "成品" inbound, "原料" outbound, else neither (assembly, splitting)
+    ByMaterial, // trimmed cklx "原料" outbound, any other role inbound (assembly, splitting)
     Closing,    // hpsl > 0 inbound, hpsl < 0 outbound, hpsl = 0 by the variant's tie
     Neither     // selected, counted on no side
 };
@@ -59,7 +60,8 @@ enum class Side {
 enum class Quantity {
     Base,    // shpsl, the quantity in the base unit
     AbsBase, // |shpsl| (opening stock stores a signed quantity)
-    AbsLine  // |hpsl| (a closing row's balance; its shpsl is the running inbound total)
+    AbsLine, // |hpsl| (a closing row's balance; its shpsl is the running inbound total)
+    Line     // hpsl with its sign (a closing row's balance counted inbound)
 };
 
 enum class Cost {
@@ -124,6 +126,23 @@ const StockVariant &stockQuery();
 // cost, which takes the posted amounts; a closing row with neither
 // quantity nor amount counts on neither side.
 const StockVariant &olderStockQuery();
+
+// The stock alarm: the signed stock per unit (netid), warehouse, goods code
+// and base unit. Every row counts with its sign: opening stock as stored,
+// assembly and splitting inbound unless the line is a material ("原料"),
+// a closing row its balance hpsl; no rounding (the alarm rounds its totals).
+const StockVariant &alarm();
+// Stock lots of the own unit for the GSP lists: inbound and outbound sums per
+// lot, to be paired per batch (reports/StockLots). Opening stock and
+// closing rows count by their sign with their magnitude; transfers count.
+// The maintenance record keys a lot by inbound moment, goods, pack size,
+// producer, expiry, storage place, the three check texts, base unit and
+// batch, and counts a closing row of no quantity by its amount (>= 0 in).
+const StockVariant &maintenanceLots();
+// The expiry urging list keys a lot by goods, pack size, base unit, storage
+// place, expiry, producer, batch, urge lead and remark; a closing row of no
+// quantity and no amount counts on neither side.
+const StockVariant &urgingLots();
 
 // djlx IN (the variant's types), for the caller's condition.
 Condition kinds(const StockVariant &variant);

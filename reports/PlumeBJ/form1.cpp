@@ -1,0 +1,91 @@
+#include "form1.h"
+
+#include "reports/StockAlarm/stockalarm.h"
+
+#include "shell/KVTsay/kvtsay.h"
+#include "shell/KVTtimer/kvttimer.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+
+namespace {
+
+constexpr int kFirstCheckMs = 1000;
+constexpr int kPeriodMs = 15000;
+
+Form1::PopupStarter &popupStarter()
+{
+    static Form1::PopupStarter starter;
+    return starter;
+}
+
+} // namespace
+
+Form1::Form1() : ComponentForm(Kind::Background, nullptr, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("报警程序"));
+    setFixedSize(0, 0);
+}
+
+Form1::~Form1() = default;
+
+void Form1::setPopupStarter(PopupStarter starter)
+{
+    popupStarter() = std::move(starter);
+}
+
+void Form1::start()
+{
+    loadLink();
+    m_book = std::make_unique<StockAlarm::AlarmBook>(*ProcessConnection::get());
+    m_timer = KVTtimer::create();
+    connect(m_timer.get(), &KVTtimer::Tick, this, [this] { bjtimer_Tick(); });
+    m_timer->setInterval(kFirstCheckMs);
+    m_timer->setEnabled(true);
+}
+
+void Form1::bjtimer_Tick()
+{
+    HandlerGuard guard(this);
+    if (!guard)
+        return;
+    m_timer->setEnabled(false);
+    bool fresh = false;
+    try {
+        fresh = StockAlarm::check(*ProcessConnection::get(), *m_book, vb::now()).inserted > 0;
+    } catch (const DataError &) {
+        // Nothing was written; the next check does it again.
+    }
+    if (fresh) {
+        const QString text = QStringLiteral("现在发现报警记录");
+        if (popupStarter())
+            popupStarter()(0, 3, text, 2000);
+        else
+            KVTsay::startPopup(0, 3, text, 2000);
+    }
+    if (!isClosing()) {
+        m_timer->setInterval(kPeriodMs);
+        m_timer->setEnabled(true);
+    }
+}
+
+void Form1::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    if (HubLabel::is(label, HubLabel::CLOSEBJ))
+        closeForm();
+    else
+        ComponentForm::onHubMessage(label, one, two, three); // Exit closes
+}
+
+void Form1::onClosing()
+{
+    if (m_timer)
+        m_timer->setEnabled(false);
+}
+
+void registerPlumeBJ()
+{
+    registerForm<Form1>(QStringLiteral("PlumeBJ.clsBJ"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The stock alarm program's window ("报警程序"): a background window that is
+// never shown. While it is loaded it checks the alarm lines one second after
+// it starts and then 15 seconds after the end of each check (a single shot
+// armed again after the check, so slow checks never run back to back), and
+// shows the notice "现在发现报警记录" when a check wrote a new alarm
+// record. `CLOSEBJ` and any `Exit` close it. The alarm switch tells by the
+// title whether it runs.
+
+#include "shell/PlumeMemory/componentform.h"
+
+#include <functional>
+#include <memory>
+
+class KVTtimer;
+namespace StockAlarm {
+class AlarmBook;
+}
+
+class Form1 : public ComponentForm
+{
+    Q_OBJECT
+public:
+    Form1();
+    ~Form1() override;
+    void start() override;
+
+    // What starts the notice (style, position, text, display time); by
+    // default the popup message program. For tests.
+    using PopupStarter = std::function<bool(int style, int position, const QString &text, int displayMs)>;
+    static void setPopupStarter(PopupStarter starter);
+
+protected:
+    void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
+    void onClosing() override;
+
+private:
+    void bjtimer_Tick();
+
+    std::shared_ptr<KVTtimer> m_timer;
+    std::unique_ptr<StockAlarm::AlarmBook> m_book;
+};
+
+void registerPlumeBJ();

@@ -1,0 +1,120 @@
+// The alarm program on the hub and the timer clock of the tests: the first
+// check one second after the start, the next 15 seconds after it, records
+// and the notice, and the messages that end it.
+
+#include "form1.h"
+
+#include "componentfixture.h"
+
+#include "shell/KVTtimer/kvttimer.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+#include "platform/windowhandles.h"
+
+namespace {
+
+struct AlarmProgramTest : ComponentFixture<Form1>
+{
+    void SetUp() override
+    {
+        registerPlumeBJ();
+        ComponentFixture::SetUp();
+        recorded << QStringLiteral("StartBack") << QStringLiteral("ByeBack");
+        Form1::setPopupStarter([this](int style, int position, const QString &text, int ms) {
+            popups << QStringLiteral("%1~%2~%3~%4").arg(style).arg(position).arg(text).arg(ms);
+            return true;
+        });
+        vb::setClock([] { return QDateTime(QDate(2023, 7, 1), QTime(10, 0)); });
+        cn = ProcessConnection::get();
+        cn->Execute(QStringLiteral("INSERT INTO Login_Self (temp, netid) VALUES ('1', 'N1')"));
+        cn->Execute(QStringLiteral("INSERT INTO BaseHP (MyID, hpbm, hpmc, hpdw, bjss, bjxs, bjlx) "
+                                   "VALUES ('G1', 'A1', '阿莫西林', '盒', 100, 10, '1')"));
+        buy(5);
+    }
+    void TearDown() override
+    {
+        Form1::setPopupStarter({});
+        vb::setClock({});
+        ComponentFixture::TearDown();
+    }
+    void buy(double qty)
+    {
+        cn->Execute(QStringLiteral("INSERT INTO warehouse (djlx, djid, netid, djrq, hpbm, hpmc, ckmc, hpmaindw, hpsl, "
+                                   "shpsl) VALUES ('进货', 'P', 'N1', '2023-06-01 10:00:00', 'A1', '阿莫西林', '一库', "
+                                   "'盒', ?, ?)"),
+                    {qty, qty});
+    }
+    QString records()
+    {
+        QStringList out;
+        cn->forEachRow(QStringLiteral("SELECT ckmc, hpsl, tag, bjrq FROM Zj_BjRecord ORDER BY rowid"), {},
+                       [&](const VariantList &r) {
+                           QStringList f;
+                           for (const Variant &v : r)
+                               f << v.toText();
+                           out << f.join('|');
+                           return true;
+                       });
+        return out.join(';');
+    }
+    void advance(qint64 ms)
+    {
+        timers.advance(ms);
+        QCoreApplication::processEvents();
+    }
+    KVTtimerSupport::ManualClock timers;
+    std::shared_ptr<Connection> cn;
+    QStringList popups;
+};
+
+TEST_F(AlarmProgramTest, ChecksAfterASecondThenEveryFifteenAndEndsOnCloseBJ)
+{
+    run(QStringLiteral("create Plumebj.clsbj baseinfobj"));
+    ASSERT_TRUE(form());
+    EXPECT_FALSE(form()->isVisible());
+    EXPECT_EQ(WindowHandles::findWindowByTitle(QStringLiteral("报警程序")), form());
+    EXPECT_TRUE(said.value(0).startsWith(QStringLiteral("StartBack|5|")));
+    EXPECT_TRUE(said.value(0).endsWith(QStringLiteral("|报警程序")));
+
+    advance(999);
+    EXPECT_EQ(records(), QString());
+    advance(1);
+    EXPECT_EQ(records(), QStringLiteral("一库|5||2023-07-01 10:00:00"));
+    EXPECT_EQ(popups, QStringList{QStringLiteral("0~3~现在发现报警记录~2000")});
+
+    // Unchanged: no new record, no notice.
+    cn->Execute(QStringLiteral("UPDATE Zj_BjRecord SET tag = '已报警'"));
+    advance(15000);
+    EXPECT_EQ(records(), QStringLiteral("一库|5|已报警|2023-07-01 10:00:00"));
+    EXPECT_EQ(popups.size(), 1);
+
+    // A sale between the checks: the record is replaced and announced.
+    buy(2);
+    advance(14999);
+    EXPECT_EQ(popups.size(), 1);
+    advance(1);
+    EXPECT_EQ(records(), QStringLiteral("一库|7||2023-07-01 10:00:00"));
+    EXPECT_EQ(popups.size(), 2);
+
+    // Back between the lines: the record goes, nothing is announced.
+    buy(50);
+    advance(15000);
+    EXPECT_EQ(records(), QString());
+    EXPECT_EQ(popups.size(), 2);
+
+    run(QStringLiteral("say Exit No"));
+    EXPECT_TRUE(formGone());
+    EXPECT_TRUE(said.last().startsWith(QStringLiteral("ByeBack|5|")));
+}
+
+TEST_F(AlarmProgramTest, CloseBJEndsItAndNoCheckFollows)
+{
+    run(QStringLiteral("create Plumebj.clsbj baseinfobj\nsay CLOSEBJ"));
+    EXPECT_TRUE(formGone());
+    advance(20000);
+    EXPECT_EQ(records(), QString());
+    EXPECT_TRUE(popups.isEmpty());
+}
+
+} // namespace

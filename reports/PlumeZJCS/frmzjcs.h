@@ -1,0 +1,43 @@
+#pragma once
+// The expiry urging list ("药品催销表"): the own company's batches with an
+// expiry date whose urge date (expiry less the urge lead) has come and that
+// hold stock, computed when the window opens and again when the warehouse
+// picker ("仓库(&K)", tag "ck") chooses a warehouse of the own network; a
+// warehouse of another network is refused with "<name>不是本公司的仓库". The
+// list exports to a workbook.
+
+#include "reports/StockLots/gsplists.h"
+
+#include "shell/PlumeMemory/componentform.h"
+
+class FlexGrid;
+class PickerRequest;
+class QLineEdit;
+namespace KVTbutton {
+class Button;
+}
+
+class frmZj_CS : public ComponentForm
+{
+    Q_OBJECT
+public:
+    frmZj_CS();
+    ~frmZj_CS() override;
+    void start() override;
+
+    QList<GspLists::UrgingLine> lines() const { return m_lines; }
+
+private:
+    void compute(); // `start` of the list: compute, placeholder, export, show
+    void cmdPrint_Click();
+
+    FlexGrid *HFlexDat = nullptr;
+    QLineEdit *TxtDat3 = nullptr;
+    KVTbutton::Button *cmdck = nullptr;
+    KVTbutton::Button *cmdPrint = nullptr;
+    KVTbutton::Button *CmdClose = nullptr;
+    PickerRequest *m_pick = nullptr;
+    QList<GspLists::UrgingLine> m_lines;
+};
+
+void registerPlumeZJCS();

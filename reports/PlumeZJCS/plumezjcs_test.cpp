@@ -1,0 +1,76 @@
+// The urging list's window: all warehouses at opening, one after the
+// picker's answer, a warehouse of another network refused.
+
+#include "frmzjcs.h"
+
+#include "componentfixture.h"
+
+#include "controls/FlexGrid/flexgrid.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+
+namespace {
+
+struct UrgingTest : ComponentFixture<frmZj_CS>
+{
+    void SetUp() override
+    {
+        registerPlumeZJCS();
+        ComponentFixture::SetUp();
+        recorded << QStringLiteral("Call");
+        hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
+        hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+        vb::setClock([] { return QDateTime(QDate(2003, 5, 1), QTime(10, 0)); });
+        cn = ProcessConnection::get();
+    }
+    void TearDown() override
+    {
+        vb::setClock({});
+        ComponentFixture::TearDown();
+    }
+    void buy(const char *name, const char *house, const char *expiry, double lead)
+    {
+        cn->Execute(QStringLiteral("INSERT INTO warehouse (djlx, djid, netid, unitid, djrq, hpbm, hpmc, ckmc, hpmaindw, "
+                                   "hpsl, shpsl, ph, hpyxq, hpcxq) VALUES ('进货', 'P', 'N1', 'U1', '2003-01-01 10:00:00', "
+                                   "'X', ?, ?, '盒', 5, 5, 'B7', ?, ?)"),
+                    {QString::fromUtf8(name), QString::fromUtf8(house), QString::fromUtf8(expiry), lead});
+    }
+    std::shared_ptr<Connection> cn;
+};
+
+TEST_F(UrgingTest, ListsTheBatchesDueAndNarrowsToAPickedWarehouse)
+{
+    buy("阿莫西林", "一库", "2003-05-10", 30);  // urged since 2003-04-10
+    buy("板蓝根", "二库", "2003-05-10", 30);
+    buy("感冒灵", "一库", "2003-05-10", 2.5);   // from 2003-05-07
+    run(QStringLiteral(R"(
+create PlumeZJCS.clsZJCS 窗体调用
+window frmZj_CS
+expect-cell HFlexDat 0 1 品名
+expect-cell HFlexDat 1 1 板蓝根
+expect-cell HFlexDat 1 4 5
+expect-cell HFlexDat 1 7 2003-05-10
+expect-cell HFlexDat 2 1 阿莫西林
+expect-enabled cmdPrint 1
+click cmdck
+)"));
+    EXPECT_EQ(said.value(0).section('|', 2), QStringLiteral("Plumebaseck.clsBASECK|ck"));
+    const qint32 me = form()->link()->hwnd();
+    hub->Say(QString::fromLatin1(HubLabel::Select), me, QStringLiteral("ck"), QStringLiteral("02~二库~N2"));
+    run(QStringLiteral("expect-message 二库不是本公司的仓库 请注意 0\nexpect-text TxtDat_3 \"\""));
+    EXPECT_EQ(form()->lines().size(), 2);
+    hub->Say(QString::fromLatin1(HubLabel::Select), me, QStringLiteral("ck"), QStringLiteral("02~二库~N1"));
+    run(QStringLiteral("expect-text TxtDat_3 二库\nexpect-cell HFlexDat 1 1 板蓝根\nexpect-no-message"));
+    EXPECT_EQ(form()->lines().size(), 1);
+}
+
+TEST_F(UrgingTest, NothingDueShowsOneBlankRowAndNoExport)
+{
+    buy("阿莫西林", "一库", "2004-05-10", 30);
+    run(QStringLiteral("create PlumeZJCS.clsZJCS\nwindow frmZj_CS\nexpect-enabled cmdPrint 0\nexpect-cell HFlexDat 1 1 \"\""));
+    EXPECT_EQ(form()->findChild<FlexGrid *>(QStringLiteral("HFlexDat"))->Rows(), 2);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "frmzjyh.h"
+
+#include "reports/StockLots/footerlist.h"
+
+#include "common/formlook.h"
+#include "common/moften.h"
+#include "controls/FlexGrid/flexgrid.h"
+#include "controls/KVTbutton/kvtbutton.h"
+#include "shell/PlumeMemory/hublabels.h"
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/rowidentity.h"
+#include "platform/units.h"
+#include "platform/vbhelpers.h"
+#include "platform/workbook.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr qint64 kYellow = 0xE0FFFF;
+const QString kEditTag = QStringLiteral("窗体调用");
+
+const QStringList &columns()
+{
+    static const QStringList c{"index", "djrq", "hpmc", "hpgg", "hpsl",  "hpcd", "ph",   "hpyxq", "ckdd", "hpxx",
+                               "info",  "hpmaindw", "netid", "netmc", "djlx", "djid", "bz", "unitid", "unit"};
+    return c;
+}
+
+// Enter in a box moves on to the next, from the last back to the first.
+class EnterMoves : public QObject
+{
+public:
+    EnterMoves(QList<QLineEdit *> boxes, QObject *parent) : QObject(parent), m_boxes(std::move(boxes)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const int at = int(m_boxes.indexOf(static_cast<QLineEdit *>(watched)));
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && at >= 0) {
+                m_boxes.at((at + 1) % m_boxes.size())->setFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QList<QLineEdit *> m_boxes;
+};
+
+} // namespace
+
+frmZj_yh::frmZj_yh() : ComponentForm(Kind::Work)
+{
+    FormLook::fixedWindow(this, QStringLiteral("frmZj_yh"), QStringLiteral("商品养护记录"), 11070, ExpandedTwips, kYellow);
+    FormLook::label(this, QStringLiteral("Label1"), QStringLiteral("库存商品养护检查记录"), 3800, 60, 4000, 400);
+    Ima = FormLook::label(this, QStringLiteral("Ima"), QStringLiteral("收讫"), 9400, 60, 1000, 500);
+    Ima->setStyleSheet(QStringLiteral("color: red; border: 2px solid red; font-weight: bold;"));
+    Ima->setAlignment(Qt::AlignCenter);
+
+    HFlexDat = new FlexGrid(this);
+    HFlexDat->setObjectName(QStringLiteral("HFlexDat"));
+    FormLook::setTwips(HFlexDat, 90, 540, 10860, 4200);
+    HFlexDat->setSelectionBehavior(QAbstractItemView::SelectRows);
+    HFlexDat->setBackColorFixed(Units::vbColor(kYellow));
+    connect(HFlexDat, &FlexGrid::RowColChange, this, [this] { selectLine(); });
+
+    FrameEdit = new QFrame(this);
+    FrameEdit->setObjectName(QStringLiteral("FrameEdit"));
+    FormLook::setTwips(FrameEdit, 90, 5400, 10860, 500);
+    const QStringList captions{"存 放 地 点:", "外观及包装质量情况:", "处 理 意 见:", "备  注:"};
+    for (int i = 0; i < 4; ++i) {
+        LabDw << FormLook::label(FrameEdit, QStringLiteral("LabDw_%1").arg(i), captions.at(i), 60 + i * 2700, 90,
+                                 1300, 300);
+        auto *box = new QLineEdit(FrameEdit);
+        box->setObjectName(QStringLiteral("TxtDat_%1").arg(i));
+        box->setMaxLength(10);
+        box->setFrame(false);
+        FormLook::setTwips(box, 1360 + i * 2700, 60, 1300, 330);
+        TxtDat << box;
+    }
+    auto *moves = new EnterMoves(TxtDat, this);
+    for (QLineEdit *box : std::as_const(TxtDat))
+        box->installEventFilter(moves);
+
+    auto button = [this](const QString &name, const QString &caption, int left) {
+        auto *b = new KVTbutton::Button(this);
+        b->setObjectName(name);
+        b->setCaption(caption);
+        FormLook::setTwips(b, left, 4830, 1300, 375);
+        return b;
+    };
+    cmdChange = button(QStringLiteral("cmdChange"), QStringLiteral("修改(&E)"), 3400);
+    cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("过帐(&G)"), 4800);
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("导出到Excel(&P)"), 6200);
+    CmdEdit = button(QStringLiteral("CmdEdit"), QStringLiteral("收敛(&O)"), 7900);
+    CmdClose = button(QStringLiteral("CmdClose"), QStringLiteral("关闭(&C)"), 9300);
+    connect(cmdChange, &KVTbutton::Button::Click, this, [this] { cmdChange_Click(); });
+    connect(cmdSave, &KVTbutton::Button::Click, this, [this] { cmdSave_Click(); });
+    connect(cmdPrint, &KVTbutton::Button::Click, this, [this] { cmdPrint_Click(); });
+    connect(CmdEdit, &KVTbutton::Button::Click, this, [this] { CmdEdit_Click(); });
+    connect(CmdClose, &KVTbutton::Button::Click, this, [this] { closeForm(); });
+}
+
+frmZj_yh::~frmZj_yh() = default;
+
+void frmZj_yh::start()
+{
+    FormLook::place(this, 11070, ExpandedTwips, 0);
+    move(Units::twipsToPixels(500), y());
+    loadLink();
+    OpenRecord();
+    show();
+}
+
+GspLists::Unit frmZj_yh::unit() const
+{
+    return GspLists::Unit{shared(HubSys::CompanyId), shared(HubSys::NetworkId), shared(HubSys::NetworkName),
+                          shared(HubSys::CompanyName)};
+}
+
+void frmZj_yh::OpenRecord()
+{
+    QString tag = link()->CallTag();
+    m_djid.clear();
+    const QStringList parts = tag.split(QLatin1Char('~'));
+    if (parts.size() == 2) {
+        tag = parts.at(0).trimmed();
+        m_djid = parts.at(1).trimmed();
+    }
+    m_edit = tag == kEditTag;
+    cmdChange->setEnabled(m_edit);
+    cmdSave->setEnabled(m_edit);
+    for (QLineEdit *box : std::as_const(TxtDat))
+        box->setEnabled(m_edit);
+    Ima->setVisible(!m_edit);
+    m_lines.clear();
+    try {
+        auto cn = ProcessConnection::get();
+        if (m_edit) {
+            m_djid = RowIdentity::next();
+            m_lines = GspLists::maintenanceList(*cn, unit(), vb::now());
+        } else if (!m_djid.isEmpty()) {
+            m_lines = GspLists::postedMaintenance(*cn, m_djid);
+        }
+    } catch (const DataError &e) {
+        mOften::ShowMessageBox(e.message(), 10, 0, QStringLiteral("提醒"));
+    }
+    showLines();
+}
+
+void frmZj_yh::showLines()
+{
+    QList<VariantList> rows;
+    const GspLists::Unit u = unit();
+    for (const GspLists::MaintenanceLine &l : std::as_const(m_lines))
+        rows << VariantList{qint64(l.index), l.djrq, l.hpmc, l.hpgg, l.hpsl, l.hpcd, l.ph,
+                            l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.ckdd, l.hpxx, l.info,
+                            l.hpmaindw, u.networkId, u.networkName, QStringLiteral("商品养护"), m_djid, l.bz,
+                            u.companyId, u.companyName};
+    if (rows.isEmpty()) {
+        VariantList placeholder;
+        for (const QString &c : columns())
+            placeholder << (c == QLatin1String("hpmc") ? Variant(QString()) : Variant::null());
+        rows << placeholder;
+    }
+    cmdPrint->setEnabled(!m_lines.isEmpty());
+    HFlexDat->bindRows(columns(), rows);
+    const QStringList titles{"序号", "检查日期", "品名", "规格", "数量", "生产企业", "生产批号/中药自定义号", "有效期",
+                             "存放地点", "外观及包装质量情况", "处理意见", "", "", "", "", "", "备注", "", "单位名称"};
+    for (int c = 0; c < titles.size(); ++c)
+        HFlexDat->setTextMatrix(0, c + 1, titles.at(c));
+    HFlexDat->setColWidths({200, 600, 1500, 1500, 1000, 1000, 2000, 2000, 1500, 2000, 2000, 2000, 0, 0, 0, 0, 0, 2000,
+                            0, 0});
+    HFlexDat->setRow(1);
+    selectLine();
+}
+
+void frmZj_yh::selectLine()
+{
+    m_current = m_lines.isEmpty() ? -1 : HFlexDat->Row() - 1;
+    if (m_current < 0 || m_current >= m_lines.size()) {
+        m_current = -1;
+        for (QLineEdit *box : std::as_const(TxtDat))
+            box->clear();
+        return;
+    }
+    const GspLists::MaintenanceLine &l = m_lines.at(m_current);
+    TxtDat.at(0)->setText(l.ckdd);
+    TxtDat.at(1)->setText(l.hpxx);
+    TxtDat.at(2)->setText(l.info);
+    TxtDat.at(3)->setText(l.bz);
+}
+
+void frmZj_yh::cmdChange_Click()
+{
+    HandlerGuard guard(this);
+    if (!guard || !m_edit || m_current < 0)
+        return;
+    GspLists::MaintenanceLine &l = m_lines[m_current];
+    const QString texts[4] = {TxtDat.at(0)->text().trimmed(), TxtDat.at(1)->text().trimmed(),
+                              TxtDat.at(2)->text().trimmed(), TxtDat.at(3)->text().trimmed()};
+    if (texts[0] == l.ckdd && texts[1] == l.hpxx && texts[2] == l.info && texts[3] == l.bz)
+        return;
+    l.ckdd = texts[0];
+    l.hpxx = texts[1];
+    l.info = texts[2];
+    l.bz = texts[3];
+    showLines();
+}
+
+void frmZj_yh::cmdSave_Click()
+{
+    askAndPost();
+    if (m_reopenPending && !isClosing()) {
+        m_reopenPending = false;
+        HandlerGuard guard(this);
+        if (guard)
+            activate();
+    }
+}
+
+void frmZj_yh::askAndPost()
+{
+    HandlerGuard guard(this);
+    if (!guard || !m_edit || m_lines.isEmpty())
+        return;
+    if (mOften::ShowMessageBox(QStringLiteral("是否真的要过帐"), 10, 4, QStringLiteral("请注意")) != 6)
+        return;
+    // Closed, or opened again by Active, while the question was open.
+    if (isClosing() || m_reopenPending)
+        return;
+    try {
+        GspLists::postMaintenance(*ProcessConnection::get(), m_djid, m_lines, unit());
+    } catch (const DataError &e) {
+        mOften::ShowMessageBox(e.message(), 10, 0, QStringLiteral("提醒"));
+        return;
+    }
+    closeForm();
+}
+
+void frmZj_yh::activate()
+{
+    link()->readStore();
+    say(QString::fromLatin1(HubLabel::Start), link()->MyIndex(), link()->hwnd(), windowTitle());
+    OpenRecord();
+    showNormal();
+    raise();
+}
+
+void frmZj_yh::cmdPrint_Click()
+{
+    HandlerGuard guard(this);
+    if (!guard || m_lines.isEmpty())
+        return;
+    try {
+        WorkbookFiles::open(FooterList::write(GspLists::maintenanceSheet(m_lines)));
+    } catch (const WorkbookError &) {
+        mOften::ShowMessageBox(QStringLiteral("请安装Excel 2000"), 10, 0, QStringLiteral("提醒"));
+    }
+}
+
+void frmZj_yh::CmdEdit_Click()
+{
+    m_expanded = !m_expanded;
+    FrameEdit->setVisible(m_expanded);
+    CmdEdit->setCaption(m_expanded ? QStringLiteral("收敛(&O)") : QStringLiteral("展开(&O)"));
+    setFixedSize(width(), Units::twipsToPixels(m_expanded ? ExpandedTwips : CollapsedTwips));
+}
+
+void frmZj_yh::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
+{
+    if (HubLabel::is(label, HubLabel::Active)) {
+        if (one.toText() != QString::number(link()->hwnd()))
+            return;
+        HandlerGuard guard(this);
+        if (!guard) {
+            // A handler (the posting's question) runs: it posts nothing now,
+            // and the record opens again once it returns.
+            m_reopenPending = true;
+            return;
+        }
+        activate();
+        return;
+    }
+    ComponentForm::onHubMessage(label, one, two, three);
+}
+
+void registerPlumeZJyh()
+{
+    registerForm<frmZj_yh>(QStringLiteral("PlumeZJYH.clsZJYH"));
+}

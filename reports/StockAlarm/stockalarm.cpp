@@ -1,0 +1,287 @@
+#include "stockalarm.h"
+
+#include "common/closingperiod.h"
+#include "common/stockbook.h"
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/vbhelpers.h"
+
+namespace StockAlarm {
+
+using mOften::ClosingPeriod;
+using mOften::foldCase;
+using mOften::UnitScope;
+
+QString localScope()
+{
+    return QStringLiteral("本地仓库");
+}
+
+QString allScope()
+{
+    return QStringLiteral("所有仓库");
+}
+
+QList<AlarmGoods> readAlarmGoods(Connection &cn)
+{
+    QList<AlarmGoods> out;
+    cn.forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpdw, bjss, bjxs, bjlx FROM BaseHP "
+                                 "WHERE (ifnull(bjss, 0) <> 0 OR ifnull(bjxs, 0) <> 0) AND ifnull(bjlx, '') <> '' "
+                                 "ORDER BY rowid"),
+                  {}, [&](const VariantList &r) {
+                      AlarmGoods g;
+                      g.hpbm = r.at(0).toText();
+                      g.hpmc = r.at(1).toText();
+                      g.hpdw = r.at(2).toText();
+                      g.bjss = r.at(3).toNumber();
+                      g.bjxs = r.at(4).toNumber();
+                      g.bjlx = r.at(5).toText();
+                      out << g;
+                      return true;
+                  });
+    return out;
+}
+
+QString ownNetworkId(Connection &cn)
+{
+    QString id;
+    cn.forEachRow(QStringLiteral("SELECT netid FROM Login_Self WHERE trim(ifnull(temp, '')) = '1' ORDER BY rowid"), {},
+                  [&](const VariantList &r) {
+                      id = r.at(0).toText();
+                      return false;
+                  });
+    return id;
+}
+
+bool alarmHolds(double total, double upper, double lower)
+{
+    return (upper != 0 && total >= upper) || total <= lower;
+}
+
+double roundTotal(double total)
+{
+    return vb::roundHalfAway(total, 6);
+}
+
+namespace {
+
+QChar sep()
+{
+    return QChar(0x1f);
+}
+
+QString goodsKey(const QString &hpbm, const QString &unit)
+{
+    return foldCase(hpbm) + sep() + foldCase(unit);
+}
+
+QString entryKey(const AlarmBook::Entry &e)
+{
+    return foldCase(e.netid) + sep() + foldCase(e.ckmc) + sep() + goodsKey(e.hpbm, e.hpmaindw);
+}
+
+qint64 firstNumber(Connection &cn, const QString &sql)
+{
+    qint64 n = 0;
+    cn.forEachRow(sql, {}, [&](const VariantList &r) {
+        n = qint64(r.value(0).toNumber());
+        return false;
+    });
+    return n;
+}
+
+// The counter's triggers: every changed or deleted ledger row raises it.
+void ensureTriggers(Connection &cn)
+{
+    cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS warehouse_changes_update AFTER UPDATE ON warehouse "
+                              "BEGIN UPDATE warehouse_changes SET changes = changes + 1; END"));
+    cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS warehouse_changes_delete AFTER DELETE ON warehouse "
+                              "BEGIN UPDATE warehouse_changes SET changes = changes + 1; END"));
+}
+
+} // namespace
+
+AlarmBook::AlarmBook(Connection &cn) : m_cn(cn) {}
+
+AlarmBook::State AlarmBook::readState()
+{
+    State s;
+    s.changes = firstNumber(m_cn, QStringLiteral("SELECT changes FROM warehouse_changes ORDER BY rowid"));
+    s.lastRow = firstNumber(m_cn, QStringLiteral("SELECT max(rowid) FROM warehouse"));
+    s.closings = ClosingPeriod::newestClosings(m_cn);
+    return s;
+}
+
+void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow,
+                    const QHash<QString, QString> &closings) const
+{
+    const StockBook::StockVariant &v = StockBook::alarm();
+    Condition rows = ClosingPeriod::fromBounds(closings).from(UnitScope::all(), StockBook::kinds(v));
+    if (fromRow > 0)
+        rows = Condition::sql(QStringLiteral("rowid > ?"), {Variant(fromRow)}) && rows;
+    rows = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)}) && rows;
+    for (const StockBook::Sums &s : StockBook::sums(m_cn, v, rows)) {
+        Entry e{s.key.value(0), s.key.value(1), s.key.value(2), s.key.value(3), s.inQty - s.outQty};
+        const QString key = entryKey(e);
+        auto it = into.find(key);
+        if (it == into.end())
+            into.insert(key, e);
+        else
+            it->sum += e.sum;
+    }
+}
+
+void AlarmBook::index()
+{
+    m_byGoods.clear();
+    for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
+        m_byGoods.insert(goodsKey(it->hpbm, it->hpmaindw), it.key());
+}
+
+void AlarmBook::rebuild()
+{
+    ensureTriggers(m_cn);
+    const State s = readState();
+    QHash<QString, Entry> totals;
+    add(totals, 0, s.lastRow, s.closings);
+    m_totals = totals;
+    m_lastRow = s.lastRow;
+    m_changes = s.changes;
+    m_closings = s.closings;
+    m_built = true;
+    index();
+}
+
+bool AlarmBook::refresh()
+{
+    if (!m_built) {
+        rebuild();
+        return true;
+    }
+    const State s = readState();
+    if (s.changes != m_changes || s.closings != m_closings || s.lastRow < m_lastRow) {
+        rebuild();
+        return true;
+    }
+    if (s.lastRow == m_lastRow)
+        return false;
+    QHash<QString, Entry> totals = m_totals;
+    add(totals, m_lastRow, s.lastRow, s.closings);
+    m_totals = totals;
+    m_lastRow = s.lastRow;
+    index();
+    return false;
+}
+
+QHash<QString, AlarmBook::Entry> AlarmBook::fullTotals(Connection &cn)
+{
+    AlarmBook book(cn);
+    const State s = book.readState();
+    QHash<QString, Entry> totals;
+    book.add(totals, 0, s.lastRow, s.closings);
+    return totals;
+}
+
+QList<ScopeTotal> AlarmBook::scopeTotals(const AlarmGoods &goods, const QString &ownNetwork) const
+{
+    const QString type = goods.bjlx.trimmed();
+    const bool perWarehouse = type == QLatin1String("1");
+    const bool local = type == QLatin1String("2");
+    if (!perWarehouse && !local && type != QLatin1String("3"))
+        return {};
+    const QString own = foldCase(ownNetwork);
+    QList<ScopeTotal> out;
+    QHash<QString, int> byWarehouse;
+    const QList<QString> keys = m_byGoods.values(goodsKey(goods.hpbm, goods.hpdw));
+    // Keys in a fixed order, so that warehouses come out alike every check.
+    QList<const Entry *> entries;
+    for (const QString &k : keys)
+        entries << &m_totals.find(k).value();
+    std::sort(entries.begin(), entries.end(), [](const Entry *a, const Entry *b) {
+        return entryKey(*a) < entryKey(*b);
+    });
+    for (const Entry *e : entries) {
+        if ((perWarehouse || local) && foldCase(e->netid) != own)
+            continue;
+        const QString scope = perWarehouse ? e->ckmc : local ? localScope() : allScope();
+        const QString folded = foldCase(scope);
+        auto at = byWarehouse.find(folded);
+        if (at == byWarehouse.end()) {
+            byWarehouse.insert(folded, int(out.size()));
+            out << ScopeTotal{scope, e->hpbm, e->hpmaindw, e->sum};
+        } else {
+            out[*at].total += e->sum;
+        }
+    }
+    for (ScopeTotal &t : out)
+        t.total = roundTotal(t.total);
+    return out;
+}
+
+QList<AlarmRecord> AlarmBook::alarms(const QList<AlarmGoods> &goods, const QString &ownNetwork) const
+{
+    QList<AlarmRecord> out;
+    for (const AlarmGoods &g : goods) {
+        if (g.bjss == 0 && g.bjxs == 0)
+            continue;
+        for (const ScopeTotal &t : scopeTotals(g, ownNetwork))
+            if (alarmHolds(t.total, g.bjss, g.bjxs))
+                out << AlarmRecord{t.ckmc, t.hpbm, g.hpmc, g.hpdw, t.total, g.bjss, g.bjxs};
+    }
+    return out;
+}
+
+CheckResult reconcile(Connection &cn, const QList<AlarmRecord> &alarms, const QDateTime &now)
+{
+    CheckResult result;
+    QList<AlarmRecord> fresh = alarms;
+    Transaction tx(cn);
+    QList<qint64> gone;
+    cn.forEachRow(QStringLiteral("SELECT rowid, hpbm, hpmc, ckmc, hpdw, hpsl, bjxs, bjss FROM Zj_BjRecord ORDER BY rowid"),
+                  {}, [&](const VariantList &r) {
+                      const QString hpbm = r.at(1).toText(), hpmc = r.at(2).toText(), ckmc = r.at(3).toText(),
+                                    hpdw = r.at(4).toText();
+                      int found = -1;
+                      for (int i = 0; i < fresh.size(); ++i) {
+                          const AlarmRecord &c = fresh.at(i);
+                          if (c.hpbm == hpbm && c.hpmc == hpmc && c.ckmc == ckmc && c.hpdw == hpdw) {
+                              found = i;
+                              break;
+                          }
+                      }
+                      if (found >= 0) {
+                          const AlarmRecord &c = fresh.at(found);
+                          if (roundTotal(r.at(5).toNumber()) == c.hpsl && r.at(6).toNumber() == c.bjxs &&
+                              r.at(7).toNumber() == c.bjss) {
+                              fresh.removeAt(found);
+                              ++result.kept;
+                              return true;
+                          }
+                      }
+                      gone << qint64(r.at(0).toNumber());
+                      return true;
+                  });
+    for (qint64 id : std::as_const(gone))
+        cn.Execute(QStringLiteral("DELETE FROM Zj_BjRecord WHERE rowid = ?"), {Variant(id)});
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    for (const AlarmRecord &a : std::as_const(fresh))
+        cn.Execute(QStringLiteral("INSERT INTO Zj_BjRecord (bjrq, ckmc, hpbm, hpmc, hpdw, hpsl, bjss, bjxs, tag) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                   {stamp, a.ckmc, a.hpbm, a.hpmc, a.hpdw, a.hpsl, a.bjss, a.bjxs});
+    tx.commit();
+    result.deleted = int(gone.size());
+    result.inserted = int(fresh.size());
+    return result;
+}
+
+CheckResult check(Connection &cn, AlarmBook &book, const QDateTime &now)
+{
+    const bool rebuilt = book.refresh();
+    const QList<AlarmRecord> found = book.alarms(readAlarmGoods(cn), ownNetworkId(cn));
+    CheckResult r = reconcile(cn, found, now);
+    r.rebuilt = rebuilt;
+    return r;
+}
+
+} // namespace StockAlarm

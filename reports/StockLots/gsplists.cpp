@@ -1,0 +1,254 @@
+#include "gsplists.h"
+
+#include "common/closingperiod.h"
+
+#include "shell/PlumeSuperData/connection.h"
+
+#include "platform/rowidentity.h"
+#include "platform/vbhelpers.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace GspLists {
+
+using mOften::ClosingPeriod;
+using mOften::UnitScope;
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+const QString kDateTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString maintenanceType()
+{
+    return QStringLiteral("商品养护");
+}
+
+// The variant's rows of the own company from the own network's newest
+// closing on.
+QList<StockBook::Sums> lotSums(Connection &cn, const StockBook::StockVariant &v, const Unit &unit,
+                               const Condition &more = Condition())
+{
+    const Condition own = StockBook::kinds(v) &&
+                          Condition::sql(QStringLiteral("ifnull(unitid, '') = ?"), {unit.companyId}) && more;
+    const Condition rows = ClosingPeriod::newest(cn).from(UnitScope::unit(unit.networkId), own);
+    return StockBook::sums(cn, v, rows);
+}
+
+// Maintenance lots' key: djrq, hpmc, hpgg, hpcd, hpyxq, ckdd, hpxx, info,
+// hpmaindw, ph, bz.
+const StockLots::BatchColumns &maintenanceColumns()
+{
+    static const StockLots::BatchColumns c{{1, 8, 2, 9, 4}, 3};
+    return c;
+}
+
+// Urging lots' key: hpmc, hpgg, hpmaindw, ckdd, hpyxq, hpcd, ph, hpcxq, bz.
+const StockLots::BatchColumns &urgingColumns()
+{
+    static const StockLots::BatchColumns c{{0, 2, 1, 6, 4}, 5};
+    return c;
+}
+
+struct EarlierCheck
+{
+    QDateTime when;
+    double hpsl = 0;
+    QString ckdd, hpxx, info, bz;
+};
+
+QDateTime moment(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text.left(19), kDateTime);
+    if (!t.isValid())
+        t = QDateTime(QDate::fromString(text.left(10), kDate), QTime(0, 0));
+    return t;
+}
+
+} // namespace
+
+QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const QDateTime &now)
+{
+    const StockLots::BatchColumns &cols = maintenanceColumns();
+    const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::maintenanceLots(), unit), cols);
+
+    // The earlier checks of the own company, the latest of each batch and
+    // producer, and of each batch whatever the producer.
+    QHash<QString, EarlierCheck> byProducer, byBatch;
+    cn.forEachRow(QStringLiteral("SELECT djrq, hpmc, hpgg, hpsl, hpcd, ph, hpyxq, ckdd, hpxx, info, hpmaindw, bz "
+                                 "FROM warehouse WHERE djlx = ? AND ifnull(unitid, '') = ? ORDER BY djrq, rowid"),
+                  {maintenanceType(), unit.companyId}, [&](const VariantList &r) {
+                      // In the key's order: djrq, hpmc, hpgg, hpcd, hpyxq, ckdd, hpxx, info, hpmaindw, ph, bz.
+                      const QStringList key{r.at(0).toText(), r.at(1).toText(), r.at(2).toText(),
+                                            r.at(4).toText(), r.at(6).toText().left(10), r.at(7).toText(),
+                                            r.at(8).toText(), r.at(9).toText(), r.at(10).toText(),
+                                            r.at(5).toText(), r.at(11).toText()};
+                      const EarlierCheck c{moment(r.at(0).toText()), r.at(3).toNumber(), r.at(7).toText(),
+                                           r.at(8).toText(), r.at(9).toText(), r.at(11).toText()};
+                      const QString batch = StockLots::batchKey(key, cols);
+                      byBatch.insert(batch, c);
+                      byProducer.insert(batch + QChar(0x1e) + StockLots::producerKey(key, cols), c);
+                      return true;
+                  });
+
+    const QDateTime due = now.addDays(-90);
+    QList<MaintenanceLine> out;
+    for (const StockLots::Lot &lot : lots) {
+        const QDateTime received = moment(lot.key.value(0));
+        if (lot.quantity <= 0 || !received.isValid() || received > due)
+            continue;
+        MaintenanceLine l;
+        l.hpmc = lot.key.value(1);
+        l.hpgg = lot.key.value(2);
+        l.hpcd = lot.key.value(3);
+        l.hpyxq = lot.key.value(4).left(10);
+        l.ckdd = lot.key.value(5);
+        l.hpxx = lot.key.value(6);
+        l.info = lot.key.value(7);
+        l.hpmaindw = lot.key.value(8);
+        l.ph = lot.key.value(9);
+        l.bz = lot.key.value(10);
+        l.hpsl = lot.quantity;
+        const QString batch = StockLots::batchKey(lot.key, cols);
+        const QString producer = StockLots::producerKey(lot.key, cols);
+        const auto &checks = producer.isEmpty() ? byBatch : byProducer;
+        const auto it = checks.constFind(producer.isEmpty() ? batch : batch + QChar(0x1e) + producer);
+        if (it != checks.cend()) {
+            if (!(it->when < due) || lot.quantity > it->hpsl)
+                continue;
+            l.ckdd = it->ckdd;
+            l.hpxx = it->hpxx;
+            l.info = it->info;
+            l.bz = it->bz;
+        }
+        l.index = int(out.size()) + 1;
+        l.djrq = now.date().toString(kDate);
+        out << l;
+    }
+    return out;
+}
+
+void postMaintenance(Connection &cn, const QString &djid, const QList<MaintenanceLine> &lines, const Unit &unit)
+{
+    Transaction tx(cn);
+    QSet<QString> taken;
+    for (const MaintenanceLine &l : lines) {
+        const QString myid = RowIdentity::next(taken);
+        taken.insert(myid);
+        cn.Execute(QStringLiteral("INSERT INTO warehouse (djid, myid, djlx, \"index\", djrq, hpmc, hpgg, hpsl, hpmaindw, "
+                                  "hpcd, ph, hpyxq, ckdd, hpxx, info, bz, netid, netmc, unitid, unit) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {djid, myid, maintenanceType(), qint64(l.index), l.djrq.left(10) + QStringLiteral(" 00:00:00"),
+                    l.hpmc, l.hpgg, l.hpsl, l.hpmaindw, l.hpcd, l.ph,
+                    l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.ckdd, l.hpxx, l.info, l.bz,
+                    unit.networkId, unit.networkName, unit.companyId, unit.companyName});
+    }
+    tx.commit();
+}
+
+QList<MaintenanceLine> postedMaintenance(Connection &cn, const QString &djid)
+{
+    QList<MaintenanceLine> out;
+    cn.forEachRow(QStringLiteral("SELECT \"index\", djrq, hpmc, hpgg, hpsl, hpcd, ph, hpyxq, ckdd, hpxx, info, "
+                                 "hpmaindw, bz FROM warehouse WHERE djlx = ? AND djid = ? ORDER BY \"index\", rowid"),
+                  {maintenanceType(), djid}, [&](const VariantList &r) {
+                      MaintenanceLine l;
+                      l.index = int(r.at(0).toNumber());
+                      l.djrq = r.at(1).toText().left(10);
+                      l.hpmc = r.at(2).toText();
+                      l.hpgg = r.at(3).toText();
+                      l.hpsl = r.at(4).toNumber();
+                      l.hpcd = r.at(5).toText();
+                      l.ph = r.at(6).toText();
+                      l.hpyxq = r.at(7).toText().left(10);
+                      l.ckdd = r.at(8).toText();
+                      l.hpxx = r.at(9).toText();
+                      l.info = r.at(10).toText();
+                      l.hpmaindw = r.at(11).toText();
+                      l.bz = r.at(12).toText();
+                      out << l;
+                      return true;
+                  });
+    return out;
+}
+
+QString urgeDay(const QString &expiry, const Variant &lead)
+{
+    const QDate day = QDate::fromString(expiry.trimmed().left(10), kDate);
+    if (!day.isValid() || lead.isEmptyOrNull() || lead.toText().trimmed().isEmpty())
+        return QString();
+    const qint64 seconds = qint64(vb::roundHalfAway(lead.toNumber() * 86400.0));
+    return QDateTime(day, QTime(0, 0)).addSecs(-seconds).date().toString(kDate);
+}
+
+QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &warehouse, const QDate &today)
+{
+    Condition more = Condition::sql(QStringLiteral("ifnull(hpyxq, '') <> ''"));
+    if (!warehouse.trimmed().isEmpty())
+        more &= Condition::sql(QStringLiteral("trim(ifnull(ckmc, '')) = ?"), {warehouse.trimmed()});
+    const QList<StockLots::Lot> lots =
+        StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), urgingColumns());
+    const QString todayText = today.toString(kDate);
+    QList<UrgingLine> out;
+    for (const StockLots::Lot &lot : lots) {
+        if (lot.quantity <= 0)
+            continue;
+        UrgingLine l;
+        l.hpmc = lot.key.value(0);
+        l.hpgg = lot.key.value(1);
+        l.hpmaindw = lot.key.value(2);
+        l.ckdd = lot.key.value(3);
+        l.hpyxq = lot.key.value(4).left(10);
+        l.hpcd = lot.key.value(5);
+        l.ph = lot.key.value(6);
+        l.hpcxq = lot.key.value(7).isEmpty() ? Variant::null() : Variant(lot.key.value(7).toDouble());
+        l.bz = lot.key.value(8);
+        l.quantity = lot.quantity;
+        const QString urge = urgeDay(l.hpyxq, l.hpcxq);
+        if (!urge.isEmpty() && urge > todayText)
+            continue;
+        out << l;
+    }
+    return out;
+}
+
+namespace {
+Variant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? Variant::null() : Variant(text);
+}
+} // namespace
+
+FooterList::Sheet maintenanceSheet(const QList<MaintenanceLine> &lines)
+{
+    FooterList::Sheet s;
+    s.name = QStringLiteral("库存商品养护检查记录");
+    s.title = s.name;
+    s.titles = QStringList{"序号", "检查日期", "品名", "规格", "数量", "生产企业", "生产批号/中药自定义号", "有效期",
+                           "存放地点", "外观及包装质量情况", "处理意见", "备注"};
+    s.dateColumns = {2, 8};
+    s.footer = QStringLiteral("养护员：");
+    s.footerColumn = 10;
+    for (const MaintenanceLine &l : lines)
+        s.lines << VariantList{qint64(l.index), l.djrq, l.hpmc, l.hpgg, l.hpsl, l.hpcd, l.ph, textOrNull(l.hpyxq),
+                               l.ckdd, l.hpxx, l.info, l.bz};
+    return s;
+}
+
+FooterList::Sheet urgingSheet(const QList<UrgingLine> &lines)
+{
+    FooterList::Sheet s;
+    s.name = QStringLiteral("药品催销表");
+    s.title = QStringLiteral("有效期使用期药品催销表");
+    s.titles = QStringList{"品名", "规格", "单位", "数量", "件数", "储存地点", "有效期、使用期", "生产企业", "备注"};
+    s.dateColumns = {7};
+    s.footer = QStringLiteral("仓库负责人：");
+    s.footerColumn = 4;
+    for (const UrgingLine &l : lines)
+        s.lines << VariantList{l.hpmc, l.hpgg, l.hpmaindw, l.quantity, Variant::null(), l.ckdd, textOrNull(l.hpyxq),
+                               l.hpcd, l.bz};
+    return s;
+}
+
+} // namespace GspLists
