@@ -381,7 +381,8 @@ QString costAmountSql(const StockVariant &variant, VariantList &params)
     });
 }
 
-QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras)
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras,
+                 const QString &source)
 {
     VariantList params;
     QStringList keys, keyNames;
@@ -409,9 +410,9 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &r
     const QString sql =
         QStringLiteral("SELECT %1, total(CASE WHEN s > 0 THEN q END), total(CASE WHEN s > 0 THEN a END), "
                        "total(CASE WHEN s < 0 THEN q END), total(CASE WHEN s < 0 THEN a END), total(cq), total(ca), "
-                       "sum(s > 0), sum(s < 0), count(cq)%2 FROM (SELECT %3 FROM warehouse WHERE %4) "
+                       "sum(s > 0), sum(s < 0), count(cq)%2 FROM (SELECT %3 FROM %4 WHERE %5) "
                        "GROUP BY %1 ORDER BY %1")
-            .arg(keyList, outerExtras, inner, rows.sqlText());
+            .arg(keyList, outerExtras, inner, source, rows.sqlText());
 
     const int n = variant.key.size();
     QList<Sums> out;

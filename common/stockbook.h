@@ -168,8 +168,11 @@ struct Extra
 
 // One grouped pass: the sums of every item over the rows of `rows` (which
 // must select the variant's types), in key order. Items whose rows count
-// nowhere are left out.
-QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras = {});
+// nowhere are left out. `source` is the table the rows are read from, a text
+// of the program: "warehouse NOT INDEXED" reads a range of rowids (the rows
+// appended since a rowid) without the voucher type indexes.
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras = {},
+                 const QString &source = QStringLiteral("warehouse"));
 
 struct Line
 {

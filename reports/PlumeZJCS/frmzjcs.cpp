@@ -1,6 +1,7 @@
 #include "frmzjcs.h"
 
 #include "common/formlook.h"
+#include "common/hoverfocus.h"
 #include "common/moften.h"
 #include "common/pickerrequest.h"
 #include "controls/FlexGrid/flexgrid.h"
@@ -12,6 +13,7 @@
 #include "platform/vbhelpers.h"
 #include "platform/workbook.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -52,6 +54,11 @@ frmZj_CS::frmZj_CS() : ComponentForm(Kind::Work)
     TxtDat3->setReadOnly(true);
     TxtDat3->setFrame(false);
     FormLook::setTwips(TxtDat3, 1215, 5175, 1725, 285);
+    auto *underline = new QFrame(this);
+    underline->setObjectName(QStringLiteral("Lin_3"));
+    underline->setFrameShape(QFrame::HLine);
+    FormLook::setTwips(underline, 1215, 5460, 1725, 15);
+    (new HoverFocus(this))->add(TxtDat3, nullptr, underline);
     cmdPrint = new KVTbutton::Button(this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setCaption(QStringLiteral("导出到Excel(&P)"));

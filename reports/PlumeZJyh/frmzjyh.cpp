@@ -3,6 +3,7 @@
 #include "reports/StockLots/footerlist.h"
 
 #include "common/formlook.h"
+#include "common/hoverfocus.h"
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
@@ -87,8 +88,11 @@ frmZj_yh::frmZj_yh() : ComponentForm(Kind::Work)
         TxtDat << box;
     }
     auto *moves = new EnterMoves(TxtDat, this);
-    for (QLineEdit *box : std::as_const(TxtDat))
-        box->installEventFilter(moves);
+    auto *hover = new HoverFocus(this);
+    for (int i = 0; i < 4; ++i) {
+        TxtDat.at(i)->installEventFilter(moves);
+        hover->add(TxtDat.at(i), LabDw.at(i), nullptr, Units::systemColor(1));
+    }
 
     auto button = [this](const QString &name, const QString &caption, int left) {
         auto *b = new KVTbutton::Button(this);

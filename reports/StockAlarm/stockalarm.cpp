@@ -102,6 +102,11 @@ void ensureTriggers(Connection &cn)
 
 } // namespace
 
+Condition alarmRows(const QHash<QString, QString> &closings)
+{
+    return ClosingPeriod::fromBounds(closings).from(UnitScope::all(), StockBook::kinds(StockBook::alarm()));
+}
+
 AlarmBook::AlarmBook(Connection &cn) : m_cn(cn) {}
 
 AlarmBook::State AlarmBook::readState()
@@ -117,11 +122,16 @@ void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow,
                     const QHash<QString, QString> &closings) const
 {
     const StockBook::StockVariant &v = StockBook::alarm();
-    Condition rows = ClosingPeriod::fromBounds(closings).from(UnitScope::all(), StockBook::kinds(v));
-    if (fromRow > 0)
+    Condition rows = alarmRows(closings);
+    // The rows appended since the last pass are one range of rowids, read
+    // without the type indexes (which would scan every unit's rows).
+    QString source = QStringLiteral("warehouse");
+    if (fromRow > 0) {
         rows = Condition::sql(QStringLiteral("rowid > ?"), {Variant(fromRow)}) && rows;
+        source = QStringLiteral("warehouse NOT INDEXED");
+    }
     rows = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)}) && rows;
-    for (const StockBook::Sums &s : StockBook::sums(m_cn, v, rows)) {
+    for (const StockBook::Sums &s : StockBook::sums(m_cn, v, rows, {}, source)) {
         Entry e{s.key.value(0), s.key.value(1), s.key.value(2), s.key.value(3), s.inQty - s.outQty};
         const QString key = entryKey(e);
         auto it = into.find(key);
@@ -235,43 +245,54 @@ QList<AlarmRecord> AlarmBook::alarms(const QList<AlarmGoods> &goods, const QStri
 CheckResult reconcile(Connection &cn, const QList<AlarmRecord> &alarms, const QDateTime &now)
 {
     CheckResult result;
-    QList<AlarmRecord> fresh = alarms;
+    // The alarms by identity, compared exactly, in their order.
+    auto identity = [](const QString &hpbm, const QString &hpmc, const QString &ckmc, const QString &hpdw) {
+        return QStringList{hpbm, hpmc, ckmc, hpdw}.join(sep());
+    };
+    QHash<QString, QList<int>> byIdentity;
+    for (int i = 0; i < alarms.size(); ++i) {
+        const AlarmRecord &a = alarms.at(i);
+        byIdentity[identity(a.hpbm, a.hpmc, a.ckmc, a.hpdw)] << i;
+    }
+    QList<bool> goesOn(alarms.size(), false);
     Transaction tx(cn);
     QList<qint64> gone;
     cn.forEachRow(QStringLiteral("SELECT rowid, hpbm, hpmc, ckmc, hpdw, hpsl, bjxs, bjss FROM Zj_BjRecord ORDER BY rowid"),
                   {}, [&](const VariantList &r) {
-                      const QString hpbm = r.at(1).toText(), hpmc = r.at(2).toText(), ckmc = r.at(3).toText(),
-                                    hpdw = r.at(4).toText();
-                      int found = -1;
-                      for (int i = 0; i < fresh.size(); ++i) {
-                          const AlarmRecord &c = fresh.at(i);
-                          if (c.hpbm == hpbm && c.hpmc == hpmc && c.ckmc == ckmc && c.hpdw == hpdw) {
-                              found = i;
+                      auto it = byIdentity.find(
+                          identity(r.at(1).toText(), r.at(2).toText(), r.at(3).toText(), r.at(4).toText()));
+                      // The first alarm of the identity still to be inserted.
+                      if (it != byIdentity.end()) {
+                          for (int i : std::as_const(*it)) {
+                              if (goesOn.at(i))
+                                  continue;
+                              const AlarmRecord &c = alarms.at(i);
+                              if (roundTotal(r.at(5).toNumber()) == c.hpsl && r.at(6).toNumber() == c.bjxs &&
+                                  r.at(7).toNumber() == c.bjss) {
+                                  goesOn[i] = true;
+                                  ++result.kept;
+                                  return true;
+                              }
                               break;
                           }
                       }
-                      if (found >= 0) {
-                          const AlarmRecord &c = fresh.at(found);
-                          if (roundTotal(r.at(5).toNumber()) == c.hpsl && r.at(6).toNumber() == c.bjxs &&
-                              r.at(7).toNumber() == c.bjss) {
-                              fresh.removeAt(found);
-                              ++result.kept;
-                              return true;
-                          }
-                      }
-                      gone << qint64(r.at(0).toNumber());
+                      gone << r.at(0).toInt64();
                       return true;
                   });
     for (qint64 id : std::as_const(gone))
         cn.Execute(QStringLiteral("DELETE FROM Zj_BjRecord WHERE rowid = ?"), {Variant(id)});
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    for (const AlarmRecord &a : std::as_const(fresh))
+    for (int i = 0; i < alarms.size(); ++i) {
+        if (goesOn.at(i))
+            continue;
+        const AlarmRecord &a = alarms.at(i);
         cn.Execute(QStringLiteral("INSERT INTO Zj_BjRecord (bjrq, ckmc, hpbm, hpmc, hpdw, hpsl, bjss, bjxs, tag) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '')"),
                    {stamp, a.ckmc, a.hpbm, a.hpmc, a.hpdw, a.hpsl, a.bjss, a.bjxs});
+        ++result.inserted;
+    }
     tx.commit();
     result.deleted = int(gone.size());
-    result.inserted = int(fresh.size());
     return result;
 }
 

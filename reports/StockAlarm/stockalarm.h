@@ -21,6 +21,8 @@
 // a line changed, deleted when its alarm is over, kept (with its tag) when
 // nothing changed. Deletions and insertions run in one transaction.
 
+#include "shell/PlumeSuperData/condition.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -123,6 +125,10 @@ private:
     QHash<QString, Entry> m_totals;
     QMultiHash<QString, QString> m_byGoods; // folded goods code and unit -> keys
 };
+
+// The alarm's rows under the units' closing moments (netid -> moment):
+// the variant's kinds from each unit's closing on.
+Condition alarmRows(const QHash<QString, QString> &closings);
 
 struct CheckResult
 {

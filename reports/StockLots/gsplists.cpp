@@ -25,17 +25,6 @@ QString maintenanceType()
     return QStringLiteral("商品养护");
 }
 
-// The variant's rows of the own company from the own network's newest
-// closing on.
-QList<StockBook::Sums> lotSums(Connection &cn, const StockBook::StockVariant &v, const Unit &unit,
-                               const Condition &more = Condition())
-{
-    const Condition own = StockBook::kinds(v) &&
-                          Condition::sql(QStringLiteral("ifnull(unitid, '') = ?"), {unit.companyId}) && more;
-    const Condition rows = ClosingPeriod::newest(cn).from(UnitScope::unit(unit.networkId), own);
-    return StockBook::sums(cn, v, rows);
-}
-
 // Maintenance lots' key: djrq, hpmc, hpgg, hpcd, hpyxq, ckdd, hpxx, info,
 // hpmaindw, ph, bz.
 const StockLots::BatchColumns &maintenanceColumns()
@@ -66,6 +55,21 @@ QDateTime moment(const QString &text)
     return t;
 }
 
+} // namespace
+
+Condition lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit, const Condition &more)
+{
+    const Condition own = StockBook::kinds(variant) &&
+                          Condition::sql(QStringLiteral("ifnull(unitid, '') = ?"), {unit.companyId}) && more;
+    return ClosingPeriod::newest(cn).from(UnitScope::unit(unit.networkId), own);
+}
+
+namespace {
+QList<StockBook::Sums> lotSums(Connection &cn, const StockBook::StockVariant &v, const Unit &unit,
+                               const Condition &more = Condition())
+{
+    return StockBook::sums(cn, v, lotRows(cn, v, unit, more));
+}
 } // namespace
 
 QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const QDateTime &now)

@@ -33,6 +33,12 @@ struct Unit
     QString companyName; // CompanyName
 };
 
+// The rows a lot variant counts for the unit: its kinds of the own
+// company's rows (unitid) from the own network's newest closing on, and
+// `more`.
+Condition lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit,
+                  const Condition &more = Condition());
+
 // One line of a maintenance record, as the grid shows it and the posting
 // writes it.
 struct MaintenanceLine

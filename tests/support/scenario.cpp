@@ -765,16 +765,26 @@ QString ScenarioRunner::cmdExpectQuery(const QStringList &args)
 {
     if (!m_query)
         return QStringLiteral("no query function");
-    QList<QStringList> rows;
-    try {
-        rows = m_query(args.at(1));
-    } catch (const std::exception &e) {
-        return QStringLiteral("query failed: %1").arg(QString::fromUtf8(e.what()));
-    }
+    // Waits for the rows, as the other expectations wait for the forms (a
+    // background window's timer may write them).
+    const QStringList want = args.mid(2);
     QStringList got;
-    for (const QStringList &r : rows)
-        got << r.join(QLatin1Char('|'));
-    QStringList want = args.mid(2);
+    QString failed;
+    TestEnv::waitUntil(
+        [&] {
+            got.clear();
+            try {
+                for (const QStringList &r : m_query(args.at(1)))
+                    got << r.join(QLatin1Char('|'));
+            } catch (const std::exception &e) {
+                failed = QStringLiteral("query failed: %1").arg(QString::fromUtf8(e.what()));
+                return true;
+            }
+            return got == want;
+        },
+        m_timeoutMs);
+    if (!failed.isEmpty())
+        return failed;
     return got == want ? QString() : QStringLiteral("rows were [%1]").arg(got.join(QStringLiteral("] [")));
 }
 

@@ -51,8 +51,8 @@
 //   expect-enabled <control> <0|1>
 //   expect-visible <control> <0|1>
 //   expect-window <name> <0|1>     a visible window with this name exists or not
-//   expect-query <sql> [row …]     the query gives exactly these rows; a row is
-//                                  its fields joined with "|"
+//   expect-query <sql> [row …]     the query gives exactly these rows (waited
+//                                  for); a row is its fields joined with "|"
 //   exec <sql>                     run action SQL through the query hook
 //   clock "yyyy-mm-dd hh:mm:ss"    set the injected clock, which runs on from there
 //   say <label> [one] [two] [three]

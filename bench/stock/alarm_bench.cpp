@@ -1,0 +1,200 @@
+// The stock alarm and the GSP stock lists on the shared stock ledger (a
+// million rows, 20,000 goods, three units, N1 closed in the middle;
+// bench/support/stockledger.h), with 2,000 goods carrying alarm lines:
+//   AlarmAppend       one alarm check after 50 rows were appended (the rows
+//                     added to the totals kept, the alarms of the 2,000
+//                     goods, the records reconciled)
+//   AlarmRebuild      the totals rebuilt in one pass (at the start, after a
+//                     closing or a changed row)
+//   AlarmFloor        one grouped SQL pass over the same rows, stepped raw
+//   Maintenance       the maintenance list of unit U1 / N1
+//   MaintenanceFloor  one grouped SQL pass over its rows by its lot key
+//   Urging            the expiry urging list of unit U1 / N1
+//   UrgingFloor       one grouped SQL pass over its rows by its lot key
+// Goals, one line each after the table:
+//   time stock/alarm-append <ms> goal 50
+//   ratio stock/alarm-rebuild <AlarmRebuild / AlarmFloor> goal 3
+//   time stock/maintenance <ms> goal 1000, ratio stock/maintenance goal 3
+//   time stock/urging <ms> goal 1000, ratio stock/urging goal 3
+// The rows, goods lines and records the run adds are removed at its end.
+// Run: scripts/bench alarm_bench.
+
+#include "reports/StockAlarm/stockalarm.h"
+#include "reports/StockLots/gsplists.h"
+
+#include "common/closingperiod.h"
+#include "common/stockbook.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
+#include "bench/support/stockledger.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kBenchGoods = QStringLiteral("BENCH-ALARM-");
+const QDateTime kNow(QDate(2027, 1, 1), QTime(10, 0));
+
+GspLists::Unit unit()
+{
+    return GspLists::Unit{QStringLiteral("U1"), QStringLiteral("N1"), QStringLiteral("总店"), QStringLiteral("本单位")};
+}
+
+// 2,000 goods with alarm lines of the three scopes, and the own network.
+void prepare()
+{
+    Bench::StockLedger &l = Bench::stockLedger();
+    Connection &cn = *l.encrypted;
+    cn.Execute(QStringLiteral("DELETE FROM BaseHP WHERE MyID LIKE 'BENCH-ALARM-%'"));
+    const int goods = Bench::sized(2000, 100);
+    Transaction tx(cn);
+    for (int i = 0; i < goods; ++i) {
+        const int code = i * (l.goods / goods);
+        cn.Execute(QStringLiteral("INSERT INTO BaseHP (MyID, hpbm, hpmc, hpdw, bjss, bjxs, bjlx) VALUES (?, ?, ?, '盒', ?, ?, ?)"),
+                   {kBenchGoods + QString::number(i), QStringLiteral("HP%1").arg(code), QStringLiteral("药品%1").arg(code),
+                    i % 2 ? 0.0 : 500.0, double(i % 7 * 10), QString::number(i % 3 + 1)});
+    }
+    if (StockAlarm::ownNetworkId(cn).isEmpty())
+        cn.Execute(QStringLiteral("INSERT INTO Login_Self (temp, netid, UserName) VALUES ('1', 'N1', 'BENCH-ALARM')"));
+    tx.commit();
+}
+
+void cleanUp()
+{
+    Bench::StockLedger &l = Bench::stockLedger();
+    Connection &cn = *l.encrypted;
+    cn.Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?"), {l.rows});
+    cn.Execute(QStringLiteral("DELETE FROM BaseHP WHERE MyID LIKE 'BENCH-ALARM-%'"));
+    cn.Execute(QStringLiteral("DELETE FROM Login_Self WHERE UserName = 'BENCH-ALARM'"));
+    cn.Execute(QStringLiteral("DELETE FROM Zj_BjRecord"));
+}
+
+// One grouped pass over `rows` by `keys` (the base quantity summed), stepped
+// raw on SQLite.
+void groupedFloor(benchmark::State &state, const QStringList &keys, const Condition &rows)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    QStringList cols;
+    for (const QString &k : keys)
+        cols << QStringLiteral("ifnull(%1, '') COLLATE NOCASE").arg(Condition::columnSql(k));
+    const QByteArray sql = QStringLiteral("SELECT %1, total(shpsl), count(*) FROM warehouse WHERE %2 GROUP BY %1")
+                               .arg(cols.join(QStringLiteral(", ")), rows.sqlText())
+                               .toUtf8();
+    sqlite3 *db = cn.handle();
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        int i = 1;
+        for (const Variant &p : rows.params()) {
+            if (p.isNumeric())
+                sqlite3_bind_double(st, i++, p.toNumber());
+            else {
+                const QByteArray t = p.toText().toUtf8();
+                sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+        }
+        double sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_double(st, int(keys.size()));
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void AlarmAppend(benchmark::State &state)
+{
+    Bench::StockLedger &l = Bench::stockLedger();
+    Connection &cn = *l.encrypted;
+    StockAlarm::AlarmBook book(cn);
+    StockAlarm::check(cn, book, kNow); // the totals built, the records written
+    qint64 next = l.rows + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<VariantList> rows;
+        for (int i = 0; i < 50; ++i)
+            rows.push_back(Bench::ledgerRow(next++));
+        Bench::insertRaw(cn, rows);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(StockAlarm::check(cn, book, kNow));
+    }
+    if (book.totals().size() != StockAlarm::AlarmBook::fullTotals(cn).size())
+        state.SkipWithError("the totals kept differ from a full recomputation");
+}
+
+void AlarmRebuild(benchmark::State &state)
+{
+    StockAlarm::AlarmBook book(*Bench::stockLedger().encrypted);
+    for (auto _ : state) {
+        book.rebuild();
+        benchmark::DoNotOptimize(book.lastRow());
+    }
+}
+
+void AlarmFloor(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    groupedFloor(state, StockBook::alarm().key, StockAlarm::alarmRows(mOften::ClosingPeriod::newestClosings(cn)));
+}
+
+void Maintenance(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GspLists::maintenanceList(cn, unit(), kNow));
+}
+
+void MaintenanceFloor(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    const StockBook::StockVariant &v = StockBook::maintenanceLots();
+    groupedFloor(state, v.key, GspLists::lotRows(cn, v, unit()));
+}
+
+void Urging(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GspLists::urgingList(cn, unit(), QString(), kNow.date()));
+}
+
+void UrgingFloor(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    const StockBook::StockVariant &v = StockBook::urgingLots();
+    groupedFloor(state, v.key, GspLists::lotRows(cn, v, unit(), Condition::sql(QStringLiteral("ifnull(hpyxq, '') <> ''"))));
+}
+
+} // namespace
+
+BENCHMARK(AlarmAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(AlarmRebuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(AlarmFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Maintenance)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(MaintenanceFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Urging)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(UrgingFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    prepare(); // the ledger, the goods lines and the own network before any timed loop
+    Bench::timeGoal("stock/alarm-append", "AlarmAppend", 50);
+    Bench::ratioGoal("stock/alarm-rebuild", "AlarmRebuild", "AlarmFloor", 3);
+    Bench::timeGoal("stock/maintenance", "Maintenance", 1000);
+    Bench::ratioGoal("stock/maintenance", "Maintenance", "MaintenanceFloor", 3);
+    Bench::timeGoal("stock/urging", "Urging", 1000);
+    Bench::ratioGoal("stock/urging", "Urging", "UrgingFloor", 3);
+    const int status = Bench::run(argc, argv);
+    cleanUp();
+    return status;
+}
