@@ -38,6 +38,28 @@ QList<Kind> ledgerKinds()
     };
 }
 
+// Every stock kind on its side, without cost: purchase returns go out,
+// transfers count, opening stock and closing rows by their sign with their
+// magnitude (the stocktake's book stock, the GSP lists' lots).
+QList<Kind> stockKinds()
+{
+    using namespace VoucherType;
+    return {
+        {Purchase, Side::In, Quantity::Base, Cost::None},
+        {SaleReturn, Side::In, Quantity::Base, Cost::None},
+        {TransferIn, Side::In, Quantity::Base, Cost::None},
+        {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
+        {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
+        {Assembly, Side::ByRole, Quantity::Base, Cost::None},
+        {Splitting, Side::ByRole, Quantity::Base, Cost::None},
+        {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
+        {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+        {Sale, Side::Out, Quantity::Base, Cost::None},
+        {TransferOut, Side::Out, Quantity::Base, Cost::None},
+        {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
+    };
+}
+
 QString sideOf(const StockVariant &v, const Kind &k, VariantList &params)
 {
     switch (k.side) {
@@ -182,27 +204,8 @@ const StockVariant &batchList()
 
 const StockVariant &stocktakeBook()
 {
-    using namespace VoucherType;
-    static const StockVariant v{"stocktakeBook",
-                                {
-                                    {Purchase, Side::In, Quantity::Base, Cost::None},
-                                    {SaleReturn, Side::In, Quantity::Base, Cost::None},
-                                    {TransferIn, Side::In, Quantity::Base, Cost::None},
-                                    {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
-                                    {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
-                                    {Assembly, Side::ByRole, Quantity::Base, Cost::None},
-                                    {Splitting, Side::ByRole, Quantity::Base, Cost::None},
-                                    {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
-                                    {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
-                                    {Sale, Side::Out, Quantity::Base, Cost::None},
-                                    {TransferOut, Side::Out, Quantity::Base, Cost::None},
-                                    {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
-                                },
-                                {"ckmc", "hpbm", "hpmc", "ph"},
-                                ClosingTie::Neither,
-                                false,
-                                false,
-                                true};
+    static const StockVariant v{"stocktakeBook", stockKinds(), {"ckmc", "hpbm", "hpmc", "ph"}, ClosingTie::Neither,
+                                false, false, true};
     return v;
 }
 
@@ -287,31 +290,11 @@ const StockVariant &alarm()
     return v;
 }
 
-namespace {
-QList<Kind> lotKinds()
-{
-    using namespace VoucherType;
-    return {
-        {Purchase, Side::In, Quantity::Base, Cost::None},
-        {SaleReturn, Side::In, Quantity::Base, Cost::None},
-        {TransferIn, Side::In, Quantity::Base, Cost::None},
-        {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
-        {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
-        {Assembly, Side::ByRole, Quantity::Base, Cost::None},
-        {Splitting, Side::ByRole, Quantity::Base, Cost::None},
-        {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::None},
-        {Sale, Side::Out, Quantity::Base, Cost::None},
-        {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
-        {TransferOut, Side::Out, Quantity::Base, Cost::None},
-        {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
-    };
-}
-} // namespace
 
 const StockVariant &maintenanceLots()
 {
     static const StockVariant v{"maintenanceLots",
-                                lotKinds(),
+                                stockKinds(),
                                 {"djrq", "hpmc", "hpgg", "hpcd", "hpyxq", "ckdd", "hpxx", "info", "hpmaindw", "ph", "bz"},
                                 ClosingTie::ByAmount,
                                 false,
@@ -323,7 +306,7 @@ const StockVariant &maintenanceLots()
 const StockVariant &urgingLots()
 {
     static const StockVariant v{"urgingLots",
-                                lotKinds(),
+                                stockKinds(),
                                 {"hpmc", "hpgg", "hpmaindw", "ckdd", "hpyxq", "hpcd", "ph", "hpcxq", "bz"},
                                 ClosingTie::ByNonZeroAmount,
                                 false,

@@ -92,15 +92,7 @@ void groupedFloor(benchmark::State &state, const QStringList &keys, const Condit
             state.SkipWithError(sqlite3_errmsg(db));
             return;
         }
-        int i = 1;
-        for (const Variant &p : rows.params()) {
-            if (p.isNumeric())
-                sqlite3_bind_double(st, i++, p.toNumber());
-            else {
-                const QByteArray t = p.toText().toUtf8();
-                sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
+        Bench::bindRow(st, rows.params());
         double sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
             sum += sqlite3_column_double(st, int(keys.size()));
