@@ -176,11 +176,19 @@ bool AlarmBook::refresh()
     }
     if (s.lastRow == m_lastRow)
         return false;
-    QHash<QString, Entry> totals = m_totals;
-    add(totals, m_lastRow, s.lastRow, s.closings);
-    m_totals = totals;
+    // The appended rows' sums first, so that an error changes nothing.
+    QHash<QString, Entry> appended;
+    add(appended, m_lastRow, s.lastRow, s.closings);
+    for (auto it = appended.cbegin(); it != appended.cend(); ++it) {
+        auto kept = m_totals.find(it.key());
+        if (kept != m_totals.end()) {
+            kept->sum += it->sum;
+        } else {
+            m_totals.insert(it.key(), *it);
+            m_byGoods.insert(goodsKey(it->hpbm, it->hpmaindw), it.key());
+        }
+    }
     m_lastRow = s.lastRow;
-    index();
     return false;
 }
 
@@ -203,15 +211,12 @@ QList<ScopeTotal> AlarmBook::scopeTotals(const AlarmGoods &goods, const QString 
     const QString own = foldCase(ownNetwork);
     QList<ScopeTotal> out;
     QHash<QString, int> byWarehouse;
-    const QList<QString> keys = m_byGoods.values(goodsKey(goods.hpbm, goods.hpdw));
-    // Keys in a fixed order, so that warehouses come out alike every check.
-    QList<const Entry *> entries;
-    for (const QString &k : keys)
-        entries << &m_totals.find(k).value();
-    std::sort(entries.begin(), entries.end(), [](const Entry *a, const Entry *b) {
-        return entryKey(*a) < entryKey(*b);
-    });
-    for (const Entry *e : entries) {
+    // The item's totals in the order of their keys, so that warehouses come
+    // out alike every check.
+    QList<QString> keys = m_byGoods.values(goodsKey(goods.hpbm, goods.hpdw));
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : std::as_const(keys)) {
+        const Entry *e = &m_totals.find(key).value();
         if ((perWarehouse || local) && foldCase(e->netid) != own)
             continue;
         const QString scope = perWarehouse ? e->ckmc : local ? localScope() : allScope();
