@@ -19,9 +19,9 @@
 // the page at most 1.5 times setHtml.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
 #include "network/NetMessageList/messagelist.h"
 #include "platform/WebBrowser/webbrowser.h"
-#include "platform/installation.h"
 #include "platform/progid.h"
 #include "shell/PlumeMemory/clsmemory.h"
 #include "shell/PlumeMemory/componentform.h"
@@ -29,7 +29,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <benchmark/benchmark.h>
@@ -57,12 +56,7 @@ void makeFixtures()
 {
     const int messages = Bench::sized(100000, 4000);
     const int icq = Bench::sized(10000, 400);
-    const QString home = Bench::dataDir() + QStringLiteral("/netwindows");
-    QDir(home).removeRecursively();
-    QDir().mkpath(home);
-    qputenv("PLUME_HOME", home.toUtf8());
-    qputenv("PLUME_DB_KEY", "plume-bench-key");
-    Installation::reset();
+    const QString home = Bench::useHome(Bench::dataDir() + QStringLiteral("/netwindows"), true);
     auto cn = ProcessConnection::get();
     {
         Transaction tx(*cn);

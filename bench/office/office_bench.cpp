@@ -18,6 +18,7 @@
 // Run: scripts/bench office_bench.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
 
 #include "common/reminders.h"
 #include "office/PubFrame/publisher.h"
@@ -29,7 +30,6 @@
 #include "shell/PlumeSuperData/connection.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -45,12 +45,7 @@ QList<std::pair<QString, QString>> floorFiles; // name, text
 void makeFixtures()
 {
     entries = Bench::sized(10000, 400);
-    home = Bench::dataDir() + QStringLiteral("/office");
-    QDir(home).removeRecursively();
-    QDir().mkpath(home);
-    qputenv("PLUME_HOME", home.toUtf8());
-    qputenv("PLUME_DB_KEY", "plume-bench-key");
-    Installation::reset();
+    home = Bench::useHome(Bench::dataDir() + QStringLiteral("/office"), true);
     auto cn = ProcessConnection::get();
     {
         Transaction tx(*cn);

@@ -155,16 +155,23 @@ void postRaw(Connection &cn, const QString &columnList, const std::vector<Varian
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
+QString useHome(const QString &folder, bool fresh, const QByteArray &key)
+{
+    if (fresh)
+        QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    qputenv("PLUME_HOME", folder.toUtf8());
+    qputenv("PLUME_DB_KEY", key);
+    Installation::reset();
+    return folder;
+}
+
 Ledger &ledger()
 {
     static Ledger l;
     if (l.encrypted)
         return l;
-    const QString folder = dataDir() + QStringLiteral("/ledger");
-    QDir().mkpath(folder);
-    qputenv("PLUME_HOME", folder.toUtf8());
-    qputenv("PLUME_DB_KEY", "plume-bench-key");
-    Installation::reset();
+    const QString folder = useHome(dataDir() + QStringLiteral("/ledger"), false);
     l.rows = sized<qint64>(1000000, 20000);
 
     QLockFile lock(folder + QStringLiteral("/making.lock"));

@@ -33,6 +33,10 @@ struct Ledger
 // the key in PLUME_DB_KEY). Waits while another process is making it.
 Ledger &ledger();
 
+// Makes `folder` (emptied first when `fresh`) this process's installation,
+// with the benchmarks' database key, and returns the folder.
+QString useHome(const QString &folder, bool fresh, const QByteArray &key = "plume-bench-key");
+
 // The ledger's columns, in the order of ledgerRow's values.
 const QStringList &ledgerColumns();
 // The columns quoted and joined by commas, for SELECT and INSERT texts.

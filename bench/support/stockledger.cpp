@@ -6,7 +6,6 @@
 #include "monthend/MonthEnd/closingrun.h"
 
 
-#include "platform/installation.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +17,6 @@ namespace Bench {
 namespace {
 
 constexpr int GeneratorVersion = 1;
-const char *const Key = "plume-bench-key";
 const QString ClosingMoment = QStringLiteral("2023-05-15 23:59:59");
 
 QString folder()
@@ -92,9 +90,7 @@ StockLedger &stockLedger()
     // The installation's database in the stock ledger's folder, as the
     // process connection.
     ProcessConnection::resetForTests();
-    qputenv("PLUME_HOME", folder().toUtf8());
-    qputenv("PLUME_DB_KEY", Key);
-    Installation::reset();
+    useHome(folder(), false);
     l.encrypted = ProcessConnection::get();
     if (!ready) {
         make(*l.encrypted);

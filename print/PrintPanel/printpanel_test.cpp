@@ -9,6 +9,7 @@
 #include "layouttesting.h"
 #include "pageset.h"
 #include "printhost.h"
+#include "printtesting.h"
 
 #include "common/printlayout.h"
 #include "controls/KVTbutton/buttoncore.h"
@@ -93,21 +94,6 @@ int pdfPages(const QString &path)
     const QByteArray data = f.readAll();
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
     return int(QString::fromLatin1(data).count(page));
-}
-
-// Prints the chosen pages (0, 0: all) to a PDF file instead of showing the
-// printer dialog.
-void printToPdf(const QString &path, int from = 0, int to = 0)
-{
-    FrmPrint::setPrintDialog([=](QPrinter &printer, int, int, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        if (from > 0) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(from, to);
-        }
-        return true;
-    });
 }
 
 struct PrintPanelTest : ::testing::Test

@@ -8,6 +8,7 @@
 #include "reports/PlumeCompanyBuss/frmcompanybuss.h"
 #include "reports/PlumeZjXsYj/frmzjxsyj.h"
 #include "print/PrintPanel/frmprint.h"
+#include "print/PrintPanel/printtesting.h"
 #include "shell/KVTtimer/kvttimer.h"
 #include "shell/PlumeMemory/hublabels.h"
 #include "shell/PlumeSuperData/connection.h"
@@ -204,11 +205,7 @@ TEST_F(SummaryWindowTest, CompanyOverview)
     EXPECT_TRUE(object->form()->isEnabled());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("overview.pdf"));
-    FrmPrint::setPrintDialog([&](QPrinter &printer, int, int, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
+    printToPdf(pdf);
     p->Print();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     QPointer<FrmPrint> closing(p);

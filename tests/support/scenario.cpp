@@ -534,6 +534,8 @@ QString ScenarioRunner::cmdCheck(const QStringList &args)
     bool want = args.at(2) != QLatin1String("0");
     if (args.size() > 3) {
         QAbstractItemView *view = itemView(w);
+        if (view)
+            TestEnv::waitUntil([&] { return findNode(view, args.at(3)).isValid(); }, m_timeoutMs);
         const QModelIndex node = view ? findNode(view, args.at(3)) : QModelIndex();
         if (!node.isValid())
             return QStringLiteral("no node %1 in %2").arg(args.at(3), args.at(1));
@@ -647,6 +649,9 @@ QString ScenarioRunner::cmdNode(const QStringList &args)
         return find().isValid() == want ? QString()
                                         : QStringLiteral("node %1 %2").arg(args.at(2), want ? QStringLiteral("missing") : QStringLiteral("present"));
     }
+    // A tree may still be filling when the window shows: wait for the node,
+    // as for a control.
+    TestEnv::waitUntil([&] { return find().isValid(); }, m_timeoutMs);
     const QModelIndex node = find();
     if (!node.isValid())
         return QStringLiteral("no node %1").arg(args.at(2));

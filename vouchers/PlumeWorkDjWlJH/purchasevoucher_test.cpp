@@ -7,6 +7,7 @@
 
 #include "controls/KVTbutton/buttoncore.h"
 #include "print/PrintPanel/frmprint.h"
+#include "print/PrintPanel/printtesting.h"
 #include "print/PrintPanel/printhost.h"
 
 #include "platform/messagebox.h"
@@ -261,11 +262,7 @@ TEST_F(PurchaseVoucherTest, PrintsThroughThePrintControl)
     // To PDF, then the layout saved in 20 point.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
-    FrmPrint::setPrintDialog([&](QPrinter &printer, int, int, QWidget *) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
+    printToPdf(pdf);
     p->Print();
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     p->Combo1()->setCurrentIndex(p->Combo1()->findText(QStringLiteral("20")));
