@@ -74,12 +74,7 @@ void copyLines(const char *type, int count, const QString &start, const char *pr
 
 void prepare()
 {
-    Connection &c = cn();
-    Bench::writeChart(c);
-    const Bench::MonthEnds ends = Bench::lastMonthEnds();
-    Bench::removeRowsAbove(c, Bench::ledger().rows);
-    MonthEnd::RunClosing(c, Bench::closingHeader(ends.previous, QStringLiteral("BENCH-PREV")), {});
-    MonthEnd::RunClosing(c, Bench::closingHeader(ends.end, QStringLiteral("BENCH-END")), {});
+    const Bench::MonthEnds ends = Bench::prepareClosings(cn(), true);
     const QDate first = vb::parseDate(ends.end).date().addDays(1);
     g_start = vb::dayText(first);
     g_end = vb::dayText(first.addDays(29));

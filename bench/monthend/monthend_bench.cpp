@@ -62,14 +62,10 @@ MonthEnd::ClosingHeader header(const QString &end, const QString &batch) { retur
 // The chart the calculators walk, and the previous closing (made once).
 void prepare()
 {
-    Connection &c = cn();
-    Bench::writeChart(c);
     // The last whole month of the ledger, and the one before it.
-    const Bench::MonthEnds ends = Bench::lastMonthEnds();
+    const Bench::MonthEnds ends = Bench::prepareClosings(cn(), false);
     g_end = ends.end;
     g_previous = ends.previous;
-    removeAbove(Bench::ledger().rows);
-    MonthEnd::RunClosing(c, header(g_previous, QStringLiteral("BENCH-PREV")), {});
 }
 
 void ClosingRun(benchmark::State &state)

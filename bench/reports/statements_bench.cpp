@@ -47,20 +47,13 @@ Connection &cn()
 
 void removeAbove(qint64 mark) { Bench::removeRowsAbove(cn(), mark); }
 
-MonthEnd::ClosingHeader header(const QString &end, const QString &batch) { return Bench::closingHeader(end, batch); }
-
 // The chart the statements list, and two closings (made once, removed at
 // the end).
 void prepare()
 {
-    Connection &c = cn();
-    Bench::writeChart(c);
-    const Bench::MonthEnds ends = Bench::lastMonthEnds();
+    const Bench::MonthEnds ends = Bench::prepareClosings(cn(), true);
     g_end = ends.end;
     g_previous = ends.previous;
-    removeAbove(Bench::ledger().rows);
-    MonthEnd::RunClosing(c, header(g_previous, QStringLiteral("BENCH-PREV")), {});
-    MonthEnd::RunClosing(c, header(g_end, QStringLiteral("BENCH-END")), {});
 }
 
 void IncomeStatement(benchmark::State &state)

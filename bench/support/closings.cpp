@@ -50,4 +50,15 @@ void removeRowsAbove(Connection &cn, qint64 mark)
     cn.Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?"), {mark});
 }
 
+MonthEnds prepareClosings(Connection &cn, bool closeLast)
+{
+    writeChart(cn);
+    const MonthEnds ends = lastMonthEnds();
+    removeRowsAbove(cn, ledger().rows);
+    MonthEnd::RunClosing(cn, closingHeader(ends.previous, QStringLiteral("BENCH-PREV")), {});
+    if (closeLast)
+        MonthEnd::RunClosing(cn, closingHeader(ends.end, QStringLiteral("BENCH-END")), {});
+    return ends;
+}
+
 } // namespace Bench

@@ -29,4 +29,10 @@ MonthEnd::ClosingHeader closingHeader(const QString &end, const QString &batch);
 // Removes the ledger rows a case added above `mark`.
 void removeRowsAbove(Connection &cn, qint64 mark);
 
+// The set-up the month-end, statements and analyses benchmarks share: the
+// chart written, the rows earlier runs added removed, the closing at the
+// previous month's end (BENCH-PREV) made and, when `closeLast`, the one at
+// the last month's end (BENCH-END) too. Returns the two ends.
+MonthEnds prepareClosings(Connection &cn, bool closeLast);
+
 } // namespace Bench
