@@ -32,14 +32,14 @@ const QList<Unit> &tree()
     return units;
 }
 
-Network::Network(const QStringList &ids)
+Network::Network(const QStringList &ids, quint16 fixedPort)
 {
     QRandomGenerator *random = QRandomGenerator::global();
     block = QStringLiteral("127.%1.%2.").arg(random->bounded(1, 255)).arg(random->bounded(0, 256));
     QStringList addresses{address(QStringLiteral("S"))};
     for (const Unit &u : tree())
         addresses << address(u.id);
-    port = UnitProcess::freePort(addresses);
+    port = fixedPort ? fixedPort : UnitProcess::freePort(addresses);
     supplier = std::make_unique<Supplier>(address(QStringLiteral("S")), port);
     for (const Unit &u : tree()) {
         if (!ids.contains(u.id))

@@ -47,8 +47,10 @@ const QList<Unit> &tree();
 class Network
 {
 public:
-    // The units of the tree named (not started yet).
-    explicit Network(const QStringList &ids);
+    // The units of the tree named (not started yet), every one listening on
+    // `fixedPort` when given (the suite's own port for a network on a local
+    // network is 7087), else on one free port.
+    explicit Network(const QStringList &ids, quint16 fixedPort = 0);
 
     // A unit's address, or the supplier's ("S").
     QString address(const QString &id) const;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// How long a driven unit's script waits for each of its expectations.
+const int DriveWaitMs = 45000;
+
 const QByteArray Key = "x'706c756d652d746573742d6b65792d706c756d652d746573742d6b65792d3031'";
 
 VariantList variants(const QVariantList &params)
@@ -176,8 +179,17 @@ bool UnitProcess::start(int timeoutMs)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_unit->setProcessEnvironment(env);
     m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_unit->setStandardOutputFile(QProcess::nullDevice());
-    m_unit->start(TestEnv::binaryFolder() + QStringLiteral("/PlumeVesk"), {});
+    if (m_driven) {
+        m_unitOut.clear();
+        m_answers.clear();
+        QObject::connect(m_unit.get(), &QProcess::readyReadStandardOutput, [this] { readUnit(); });
+        m_unit->start(TestEnv::binaryFolder() + QStringLiteral("/plume-scenario"),
+                      {QStringLiteral("--home"), home(), QStringLiteral("--timeout"), QString::number(DriveWaitMs),
+                       QStringLiteral("--stdin")});
+    } else {
+        m_unit->setStandardOutputFile(QProcess::nullDevice());
+        m_unit->start(TestEnv::binaryFolder() + QStringLiteral("/PlumeVesk"), {});
+    }
     return m_unit->waitForStarted(10000) && TestEnv::waitUntil([&] { return listening(); }, timeoutMs);
 }
 
@@ -190,6 +202,42 @@ void UnitProcess::kill()
         m_unit->waitForFinished(5000);
     }
     m_unit.reset();
+}
+
+void UnitProcess::readUnit()
+{
+    m_unitOut += m_unit->readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_unitOut.indexOf('\n')) >= 0) {
+        m_answers << QString::fromUtf8(m_unitOut.left(end));
+        m_unitOut.remove(0, end + 1);
+    }
+}
+
+QString UnitProcess::drive(const QString &script)
+{
+    if (!m_driven || !running())
+        return QStringLiteral("the unit is not running driven");
+    m_unit->write((script.trimmed() + QStringLiteral("\n.\n")).toUtf8());
+    QStringList refused;
+    QString answer;
+    TestEnv::waitUntil(
+        [&] {
+            while (!m_answers.isEmpty()) {
+                const QString line = m_answers.takeFirst();
+                if (line.startsWith(QLatin1String("refused:")))
+                    refused << line;
+                else if (line == QLatin1String("ok") || line.startsWith(QLatin1String("fail ")))
+                    answer = line;
+            }
+            return !answer.isEmpty() || !running();
+        },
+        300000);
+    if (answer.isEmpty())
+        return running() ? QStringLiteral("no answer") : QStringLiteral("the unit ended");
+    if (answer != QLatin1String("ok"))
+        return answer.mid(5);
+    return refused.join(QLatin1Char('\n'));
 }
 
 bool UnitProcess::running() const

@@ -49,6 +49,12 @@ public:
     void setTickDivisor(int divisor) { m_tickDivisor = divisor; }
     // The server this unit connects to.
     void setServer(const QString &address, quint16 port);
+    // Runs the unit driven by scenario scripts (see above). Takes effect at
+    // the next start.
+    void setDriven(bool driven) { m_driven = driven; }
+    // Runs a script in the driven unit, each of its waits lasting up to
+    // 45 s: empty when it passed, else its failing line and reason.
+    QString drive(const QString &script);
 
     // Starts the unit and waits until it listens.
     bool start(int timeoutMs = 30000);
@@ -72,6 +78,7 @@ private:
     bool listening() const;
     bool startProbe();
     void readProbe();
+    void readUnit();
 
     QString m_address;
     quint16 m_port;
@@ -86,5 +93,8 @@ private:
     bool m_probeReady = false;
     int m_said = 0;
     int m_tickDivisor = 10;
+    bool m_driven = false;
+    QByteArray m_unitOut;
+    QStringList m_answers; // the driven unit's lines not yet taken
     QList<QStringList> m_heard;
 };

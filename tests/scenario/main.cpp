@@ -1,6 +1,7 @@
 // plume-scenario: runs scenario scripts against the real suite.
 //
-//   plume-scenario [--home DIR] SCRIPT...
+//   plume-scenario [--home DIR] [--timeout MS] SCRIPT...
+//   plume-scenario [--home DIR] [--timeout MS] --stdin
 //
 // Starts the suite as its desktop entry does (the hub process, the database,
 // the launcher with its start-up road and the main window as its command,
@@ -9,7 +10,14 @@
 // (tests/support/scenario.h), where `create` goes through the launcher's
 // CallComponent, and prints "ok" or the failing line with its reason. The
 // exit code is 0 when every script passed, 1 when one failed and 2 for a
-// wrong command line.
+// wrong command line. --timeout sets how long the scripts' waits last (5 s
+// unless set).
+//
+// With --stdin the scripts come one after another from the standard input,
+// each ended by a line holding only "."; each is answered on the standard
+// output by "ok" or "fail <line>: <reason>", and the end of the input ends
+// the suite. The suite's event loop runs between the scripts: the tests'
+// units of the branch network run so, driven step by step.
 
 #include "scenario.h"
 #include "testenv.h"
@@ -22,11 +30,14 @@
 #include "shell/PlumeVesk/launcher.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 
 namespace {
@@ -40,8 +51,45 @@ void print(FILE *to, const QString &text)
 
 int usage()
 {
-    print(stderr, QStringLiteral("usage: plume-scenario [--home DIR] SCRIPT..."));
+    print(stderr, QStringLiteral("usage: plume-scenario [--home DIR] [--timeout MS] (SCRIPT... | --stdin)"));
     return 2;
+}
+
+// Runs the scripts arriving on the standard input until it ends.
+void runFromInput(ScenarioRunner &runner)
+{
+    QByteArray pending;
+    bool ended = false;
+    bool busy = false;
+    QEventLoop loop;
+    QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
+    auto runPending = [&] {
+        if (busy)
+            return; // a script waiting on the event loop: its caller goes on
+        busy = true;
+        qsizetype end;
+        while ((end = pending.indexOf("\n.\n")) >= 0) {
+            const QString script = QString::fromUtf8(pending.left(end + 1));
+            pending.remove(0, end + 3);
+            const ScenarioRunner::Result r = runner.run(script);
+            print(stdout, r.ok ? QStringLiteral("ok") : QStringLiteral("fail %1: %2").arg(r.line).arg(r.error));
+        }
+        busy = false;
+        if (ended)
+            loop.quit();
+    };
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+            pending.append(buffer, n);
+        } else {
+            notifier.setEnabled(false);
+            ended = true;
+        }
+        runPending();
+    });
+    loop.exec();
 }
 
 } // namespace
@@ -50,19 +98,26 @@ int main(int argc, char **argv)
 {
     QString home;
     QStringList scripts;
+    bool fromInput = false;
+    int timeoutMs = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--home")) {
             if (++i >= argc)
                 return usage();
             home = QString::fromLocal8Bit(argv[i]);
+        } else if (a == QLatin1String("--timeout")) {
+            if (++i >= argc || (timeoutMs = QString::fromLocal8Bit(argv[i]).toInt()) <= 0)
+                return usage();
+        } else if (a == QLatin1String("--stdin")) {
+            fromInput = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage();
         } else {
             scripts << a;
         }
     }
-    if (scripts.isEmpty())
+    if (scripts.isEmpty() == !fromInput)
         return usage();
     QStringList texts;
     for (const QString &s : scripts) {
@@ -102,6 +157,8 @@ int main(int argc, char **argv)
     {
         Launcher launcher;
         ScenarioRunner runner;
+        if (timeoutMs > 0)
+            runner.setTimeout(timeoutMs);
         runner.setCreateFunction([&launcher](const QString &progId, const QString &tag) {
             launcher.CallComponent(progId, Variant(0), 0, tag);
         });
@@ -120,6 +177,8 @@ int main(int argc, char **argv)
             print(stderr, QStringLiteral("another launcher runs on %1").arg(home));
             return 1;
         }
+        if (fromInput)
+            runFromInput(runner);
         for (int i = 0; i < scripts.size(); ++i) {
             const ScenarioRunner::Result r = runner.run(texts.at(i));
             if (r.ok) {

@@ -645,7 +645,7 @@ QString ScenarioRunner::cmdNode(const QStringList &args)
     auto find = [&] { return findNode(view, args.at(2)); };
     if (args.at(0).toLower() == QLatin1String("expect-node")) {
         const bool want = args.value(3) != QLatin1String("0");
-        TestEnv::waitUntil([&] { return find().isValid() == want; }, 1000);
+        TestEnv::waitUntil([&] { return find().isValid() == want; }, m_timeoutMs);
         return find().isValid() == want ? QString()
                                         : QStringLiteral("node %1 %2").arg(args.at(2), want ? QStringLiteral("missing") : QStringLiteral("present"));
     }
