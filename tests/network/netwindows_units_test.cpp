@@ -34,6 +34,15 @@ bool loggedIn(Network &net)
     }, 60000);
 }
 
+// Starts the network's units, those named driven, and waits until C has
+// logged in at P.
+bool startLoggedIn(Network &net, const QStringList &driven)
+{
+    for (const QString &id : driven)
+        net[id].setDriven(true);
+    return net.startAll() && loggedIn(net);
+}
+
 // The popup program showed this text for the unit at `home`: its command
 // line, found in the process table while it shows (a second at least).
 bool popupShown(const QString &home, const QString &text)
@@ -96,9 +105,7 @@ TEST(NetworkWindowsAtTwoUnits, ADocumentLandsInANewlyChosenFolder)
 {
     Network net({"P", "C"});
     UnitProcess &c = net["C"], &p = net["P"];
-    c.setDriven(true);
-    ASSERT_TRUE(net.startAll());
-    ASSERT_TRUE(loggedIn(net));
+    ASSERT_TRUE(startLoggedIn(net, {"C"}));
 
     const QString temp = QDir::cleanPath(c.home()) + QStringLiteral("/temp");
     const QString folder = temp + QStringLiteral("/收件");
@@ -147,10 +154,7 @@ TEST(NetworkWindowsAtTwoUnits, InstantMessagesFollowTheOtherUnitsOperator)
 {
     Network net({"P", "C"});
     UnitProcess &c = net["C"], &p = net["P"];
-    c.setDriven(true);
-    p.setDriven(true);
-    ASSERT_TRUE(net.startAll());
-    ASSERT_TRUE(loggedIn(net));
+    ASSERT_TRUE(startLoggedIn(net, {"C", "P"}));
     DRIVE(p, QStringLiteral("login 王\ncreate PlumeICQ.clsICQ\nwindow FrmICQ"));
     DRIVE(c, QStringLiteral("login 李\ncreate PlumeICQ.clsICQ\nwindow FrmICQ"));
     DRIVE(p, QStringLiteral("click picButton_3\nexpect-node treeTo 李"));
@@ -211,10 +215,7 @@ TEST(NetworkWindowsAtTwoUnits, TheOtherUnitsUsersAreOfferedInThePicker)
 {
     Network net({"P", "C"});
     UnitProcess &c = net["C"], &p = net["P"];
-    c.setDriven(true);
-    p.setDriven(true);
-    ASSERT_TRUE(net.startAll());
-    ASSERT_TRUE(loggedIn(net));
+    ASSERT_TRUE(startLoggedIn(net, {"C", "P"}));
     auto grantUsers = [](UnitProcess &at, const char *other) {
         const QString where = QStringLiteral("UnitID = '%1'").arg(QLatin1String(other));
         const QString text = at.one(QStringLiteral("SELECT CommPower FROM Login_Unit WHERE ") + where);
