@@ -6,7 +6,9 @@
 
 #include "platform/vbhelpers.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace mOften {
 
@@ -197,21 +199,40 @@ Condition ClosingPeriod::rows(Rule rule, const UnitScope &scope, const Condition
     // keep SQLite from serving each one by its index range).
     std::optional<Condition> any;
     auto add = [&](const Condition &branch) { any = any ? (*any || branch) : branch; };
-    QStringList marks;
-    VariantList closed;
-    for (const Bound &b : m_bounds) {
+    for (const Bound &b : m_bounds)
         add(unitRows(rule, b.netid, own));
-        marks << QStringLiteral("?");
-        closed << b.netid;
-    }
     if (rule != Rule::Closing) {
         // Units that never closed: all their rows.
-        add(own &&
-            Condition::sql(QStringLiteral("ifnull(netid, '') NOT IN (%1)").arg(marks.join(QStringLiteral(", "))),
-                           closed) &&
-            upperBound(m_upper));
+        for (const Condition &units : unclosedUnits())
+            add(own && units && upperBound(m_upper));
     }
     return *any;
+}
+
+// The units without a bound (Null netid counting as ""), as index ranges of
+// netid: below the first unit with a bound, between two in turn, above the
+// last, in the order of the column's NOCASE collation (the UTF-8 bytes with
+// ASCII letters folded); Null too unless the stand-alone unit has a bound.
+// A NOT IN the bounded units would read every row of the types.
+QList<Condition> ClosingPeriod::unclosedUnits() const
+{
+    std::vector<std::pair<QByteArray, QString>> bounded; // collation key, netid as given
+    for (auto it = m_bounds.cbegin(); it != m_bounds.cend(); ++it)
+        bounded.emplace_back(it.key().toUtf8(), it->netid);
+    std::sort(bounded.begin(), bounded.end());
+    QList<Condition> out;
+    const QString *below = nullptr;
+    for (const auto &[key, netid] : bounded) {
+        if (below)
+            out << Condition::sql(QStringLiteral("netid > ? AND netid < ?"), {*below, netid});
+        else if (!netid.isEmpty())
+            out << Condition::sql(QStringLiteral("netid < ?"), {netid});
+        below = &netid;
+    }
+    out << Condition::sql(QStringLiteral("netid > ?"), {*below});
+    if (!bounded.front().second.isEmpty())
+        out << Condition::isNull(QStringLiteral("netid"));
+    return out;
 }
 
 Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Condition &own) const

@@ -101,6 +101,7 @@ private:
     enum class Rule { Since, From, Closing };
     Condition rows(Rule rule, const UnitScope &scope, const Condition &own) const;
     Condition unitRows(Rule rule, const QString &netid, const Condition &own) const;
+    QList<Condition> unclosedUnits() const;
 
     struct Bound
     {

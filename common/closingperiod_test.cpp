@@ -110,11 +110,13 @@ TEST_F(Periods, TheThreeRulesPerUnit)
         EXPECT_EQ(ids(c.rows), c.ids) << c.what;
 }
 
+// Every branch, the units that never closed included, is a range of the
+// index on (djlx, netid, djrq): no branch reads all rows of its types.
 TEST_F(Periods, EachBranchIsOneIndexRange)
 {
     const ClosingPeriod p = ClosingPeriod::fromBounds({{"A", "2003-01-31 00:00:00"}, {"", "2003-02-01 00:00:00"}});
     for (const Condition &c : {p.since(UnitScope::unit("A"), ledgerTypes()), p.from(UnitScope::unit(""), ledgerTypes()),
-                               p.since(UnitScope::all(), ledgerTypes())}) {
+                               p.since(UnitScope::all(), ledgerTypes()), p.from(UnitScope::all(), ledgerTypes())}) {
         QStringList plan;
         cn->forEachRow(QStringLiteral("EXPLAIN QUERY PLAN SELECT myid FROM warehouse WHERE %1").arg(c.sqlText()),
                        c.params(), [&](const VariantList &r) {
@@ -123,5 +125,36 @@ TEST_F(Periods, EachBranchIsOneIndexRange)
                        });
         const QString text = plan.join('\n');
         EXPECT_TRUE(text.contains("ix_warehouse_djlx_netid_djrq (djlx=? AND netid=? AND djrq>")) << qPrintable(text);
+        for (const QString &step : plan)
+            EXPECT_TRUE(!step.startsWith(QLatin1String("SEARCH")) ||
+                        step.contains("ix_warehouse_djlx_netid_djrq (djlx=? AND netid"))
+                << qPrintable(text);
+    }
+}
+
+// The units that never closed are every unit but those with a bound, as the
+// ledger compares units (without case for ASCII letters only; Null as ""),
+// whatever the bounds and however they sort.
+TEST_F(Periods, UnitsThatNeverClosedAreAllTheOthers)
+{
+    const QList<Variant> units = {Variant::null(), "", " ", "0", "A", "a", "AA", "M", "m", "n", "Z", "_", "Ä", "ä", "中",
+                                  "中国"};
+    int n = 0;
+    for (const Variant &u : units)
+        post(Row{{"myid", QString::number(n++)}, {"netid", u}, {"djlx", QStringLiteral("进货")},
+                 {"djrq", QStringLiteral("2003-01-01 00:00:00")}});
+    const QList<QStringList> boundSets = {{"A"}, {""}, {"a", "中"}, {"", "m", "Ä"}, {"_", "0", "Z", "中国"}, {" ", "AA"}};
+    for (const QStringList &set : boundSets) {
+        QHash<QString, QString> bounds;
+        VariantList closed;
+        for (const QString &u : set) {
+            bounds.insert(u, QStringLiteral("2003-02-01 00:00:00"));
+            closed << u;
+        }
+        const Condition want =
+            Condition::sql(QStringLiteral("ifnull(netid, '') COLLATE NOCASE NOT IN (%1)").arg(QStringList(set.size(), "?").join(", ")),
+                           closed);
+        EXPECT_EQ(ids(ClosingPeriod::fromBounds(bounds).since(UnitScope::all(), ledgerTypes())), ids(want))
+            << qPrintable(set.join('|'));
     }
 }
