@@ -18,7 +18,6 @@ using mOften::UnitScope;
 namespace {
 
 const QString kDate = QStringLiteral("yyyy-MM-dd");
-const QString kDateTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QString maintenanceType()
 {
@@ -47,12 +46,25 @@ struct EarlierCheck
     QString ckdd, hpxx, info, bz;
 };
 
+// A stored moment as the wall clock reads it ("yyyy-mm-dd hh:mm:ss", else
+// its day at midnight). Kept without a time zone: the list only compares
+// moments, and a local time asks the system's zone on every conversion,
+// once for each row read.
 QDateTime moment(const QString &text)
 {
-    QDateTime t = QDateTime::fromString(text.left(19), kDateTime);
-    if (!t.isValid())
-        t = QDateTime(QDate::fromString(text.left(10), kDate), QTime(0, 0));
-    return t;
+    const QDate day = QDate::fromString(text.left(10), kDate);
+    QTime time(0, 0);
+    if (text.size() >= 19 && text.at(10) == QLatin1Char(' ')) {
+        const QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+        if (t.isValid())
+            time = t;
+    }
+    return QDateTime(day, time, Qt::UTC);
+}
+
+QDateTime wallClock(const QDateTime &t)
+{
+    return QDateTime(t.date(), t.time(), Qt::UTC);
 }
 
 } // namespace
@@ -96,7 +108,7 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                       return true;
                   });
 
-    const QDateTime due = now.addDays(-90);
+    const QDateTime due = wallClock(now).addDays(-90);
     QList<MaintenanceLine> out;
     for (const StockLots::Lot &lot : lots) {
         const QDateTime received = moment(lot.key.value(0));
