@@ -195,7 +195,9 @@ QString urgeDay(const QString &expiry, const Variant &lead)
     if (!day.isValid() || lead.isEmptyOrNull() || lead.toText().trimmed().isEmpty())
         return QString();
     const qint64 seconds = qint64(vb::roundHalfAway(lead.toNumber() * 86400.0));
-    return QDateTime(day, QTime(0, 0)).addSecs(-seconds).date().toString(kDate);
+    // On the wall clock: a lead of whole days is that many days, whatever
+    // daylight saving does meanwhile.
+    return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(-seconds).date().toString(kDate);
 }
 
 QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &warehouse, const QDate &today)

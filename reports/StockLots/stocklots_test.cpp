@@ -6,6 +6,7 @@
 #include "platform/workbook.h"
 
 #include <QTemporaryDir>
+#include <ctime>
 
 namespace {
 
@@ -150,6 +151,20 @@ TEST_F(GspListsTest, ABatchIsUrgedFromItsExpiryLessItsLead)
         EXPECT_EQ(urgingList(*cn, unit(), {}, first).size(), 1) << c.firstDay;
         EXPECT_EQ(urgingList(*cn, unit(), {}, QDate(2003, 8, 1)).size(), 1) << "after the expiry";
     }
+
+    // A lead of whole days is as many days where daylight saving changes
+    // between them.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    EXPECT_EQ(urgeDay(QStringLiteral("2024-04-01"), 31), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(urgeDay(QStringLiteral("2024-11-01"), 31), QStringLiteral("2024-10-01"));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(GspListsTest, TheUrgingListCountsBatchesWithExpiryAndStock)
