@@ -202,8 +202,9 @@ expect-query "SELECT read FROM Net_icq" 已读
     // C goes off line: P refuses the next message with the notice.
     c.kill();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return p.count("Login_Unit", "UnitID = 'C' AND inline = '1'") == 0; }, 60000));
-    DRIVE(p, QStringLiteral("type txtInput 再见\nclick cmdSend\nexpect-text txtInput \"\""));
+    DRIVE(p, QStringLiteral("type txtInput 再见\nclick cmdSend"));
     EXPECT_TRUE(popupShown(p.home(), QStringLiteral("该公司没有在线")));
+    DRIVE(p, QStringLiteral("expect-text txtInput \"\""));
     EXPECT_EQ(p.count("ts_send"), 0);
     DRIVE(p, QStringLiteral("expect-node treeTo 赵 0"));
 }
