@@ -8,7 +8,7 @@
 //   PurchaseRefresh  the same for the purchase analysis
 //   ProfitFloor, SalesFloor, PurchaseFloor
 //                    one grouped SQL pass over the same selection (goods
-//                    code, name, specification, unit; quantity and amount)
+//                    code, name, pack size, unit; quantity and amount)
 //   RowChange        the detail of one summary line after another
 //   Fifo             100,000 sales against 20,000 layers of 2,000 items
 //   FifoDoubled      200,000 sales against 40,000 layers of 4,000 items

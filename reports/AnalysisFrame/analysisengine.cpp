@@ -276,7 +276,7 @@ Result run(Connection &cn, Kind kind, const Filter &filter)
             index[key].append(int(result.rows.size()));
             result.rows.append(r.row);
         }
-        // Goods code, name, specification and unit order.
+        // Goods code, name, pack size (hpgg) and unit order.
         QList<int> order(result.lines.size());
         std::iota(order.begin(), order.end(), 0);
         auto sortKey = [&](int i) {

@@ -26,6 +26,18 @@ VariantList variants(const QVariantList &params)
     return out;
 }
 
+// The whole lines at the front of a process's output, taken from it.
+QStringList takeLines(QByteArray &out)
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = out.indexOf('\n')) >= 0) {
+        lines << QString::fromUtf8(out.left(end));
+        out.remove(0, end + 1);
+    }
+    return lines;
+}
+
 } // namespace
 
 UnitProcess::UnitProcess(const QString &address, quint16 port, const Identity &identity, const QString &secret)
@@ -150,10 +162,7 @@ bool UnitProcess::startProbe()
 void UnitProcess::readProbe()
 {
     m_probeOut += m_probe->readAllStandardOutput();
-    qsizetype end;
-    while ((end = m_probeOut.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(m_probeOut.left(end));
-        m_probeOut.remove(0, end + 1);
+    for (const QString &line : takeLines(m_probeOut)) {
         if (line == QLatin1String("SAID"))
             ++m_said;
         else if (line.startsWith(QLatin1String("HEARD ")))
@@ -207,11 +216,7 @@ void UnitProcess::kill()
 void UnitProcess::readUnit()
 {
     m_unitOut += m_unit->readAllStandardOutput();
-    qsizetype end;
-    while ((end = m_unitOut.indexOf('\n')) >= 0) {
-        m_answers << QString::fromUtf8(m_unitOut.left(end));
-        m_unitOut.remove(0, end + 1);
-    }
+    m_answers += takeLines(m_unitOut);
 }
 
 QString UnitProcess::drive(const QString &script)
