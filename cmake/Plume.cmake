@@ -17,8 +17,8 @@ set(PLUME_TEST_PCH_HEADERS ${PLUME_PCH_HEADERS}
 # of its own layer or below, and the configure fails otherwise. The layer
 # comes from the target's folder, so a new deliverable needs nothing here:
 #   platform                 platform/                  stands in for the platform
-#   core                     shell/PlumeSuperData, shell/PlumeMemory, shell/MenuTable
-#                                                       data layer, hub client, menu table
+#   core                     core/                      data layer, hub and its client,
+#                                                       menu table, component list
 #   tables                   plume_tables() anywhere    the subsystems' table definitions
 #   common                   common/                    mOften, the helper module
 #   controls                 controls/                  shared widgets
@@ -28,7 +28,7 @@ set(PLUME_TEST_PCH_HEADERS ${PLUME_PCH_HEADERS}
 set(PLUME_LAYERS platform core tables common controls component launcher top)
 set(PLUME_FOLDER_LAYERS
   "platform=platform"
-  "shell/PlumeSuperData=core" "shell/PlumeMemory=core" "shell/MenuTable=core"
+  "core=core"
   "common=common" "controls=controls" "shell/PlumeVesk=launcher"
   "tests=top" "bench=top" "scripts=top")
 
@@ -101,7 +101,7 @@ endfunction()
 
 # ---------------------------------------------------------------------------
 # Headers. A library makes its folder's headers available under their path
-# from the repository root ("shell/PlumeSuperData/connection.h") to the
+# from the repository root ("core/PlumeSuperData/connection.h") to the
 # targets that link it, and to no other: each library gets an include folder
 # of its own in the build tree holding a link to its source folder. A target
 # also sees its own folder's headers by their plain names.
@@ -204,7 +204,7 @@ endfunction()
 
 # plume_tables(<name> SOURCES ... REGISTER <function>)
 # The table definitions a subsystem owns: sources in the subsystem's folder
-# that include only shell/PlumeSuperData/schema.h (and connection.h for
+# that include only core/PlumeSuperData/schema.h (and connection.h for
 # seed rows), with a function that registers them (Schema::registerTable).
 # They are built into the data library, whose registerAllTables() calls every
 # such function before the database opens: every table exists from the

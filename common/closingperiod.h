@@ -25,7 +25,7 @@
 // caller's own condition (its voucher types first) is repeated inside each
 // unit's branch, so every branch is one index range.
 
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QHash>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "closingperiod.h"
 #include "internal.h"
 
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace mOften {
 

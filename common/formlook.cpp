@@ -2,7 +2,7 @@
 
 #include "common/moften.h"
 #include "platform/units.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "internal.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 
 #include "platform/installation.h"
 #include "platform/messagebox.h"

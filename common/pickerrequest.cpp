@@ -1,8 +1,8 @@
 #include "pickerrequest.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
 
 PickerRequest::PickerRequest(HubFormLink *link) : QObject(link), m_link(link)
 {

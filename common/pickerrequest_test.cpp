@@ -1,7 +1,7 @@
 #include "common/pickerrequest.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
 #include "platform/windowhandles.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "printlayout.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/vbhelpers.h"
 

@@ -1,6 +1,6 @@
 #include "common/printlayout.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include "platform/installation.h"
 

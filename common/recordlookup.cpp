@@ -2,7 +2,7 @@
 
 #include "stockbook.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include "platform/vbhelpers.h"
 

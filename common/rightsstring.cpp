@@ -1,10 +1,10 @@
 #include "common/rightsstring.h"
 
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/condition.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -2,7 +2,7 @@
 // The batches of a goods item that the own unit still holds, and the
 // conversion of a quantity into the goods' base unit.
 
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QString>
 #include <QStringList>

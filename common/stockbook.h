@@ -36,7 +36,7 @@
 // pairing (the batch list). A difference that the flags below cannot say
 // becomes a new flag or side, never a second engine.
 
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QList>
 #include <QString>

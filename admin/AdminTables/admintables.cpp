@@ -1,7 +1,7 @@
 // The operations log (Use), the change list of restores and archives
 // (TS_ChangeData) and the calendar's entries (Per_Date).
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

@@ -2,9 +2,9 @@
 #include "platform/vbhelpers.h"
 #include "scenariofixture.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

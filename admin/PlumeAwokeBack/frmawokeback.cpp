@@ -5,9 +5,9 @@
 #include "common/reminders.h"
 #include "platform/vbhelpers.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <cstdio>
 

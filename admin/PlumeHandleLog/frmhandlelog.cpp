@@ -7,9 +7,9 @@
 #include "common/moften.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QHash>
 #include <QTimer>

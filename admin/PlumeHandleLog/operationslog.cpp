@@ -1,7 +1,7 @@
 #include "operationslog.h"
 
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace OperationsLog {
 

@@ -1,9 +1,9 @@
 #include "common/userpassword.h"
 #include "platform/messagebox.h"
 #include "scenariofixture.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "scenariofixture.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 #include "testenv.h"
 
 #include <QWidget>

@@ -5,8 +5,8 @@
 #include "common/formlook.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/windowhandles.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

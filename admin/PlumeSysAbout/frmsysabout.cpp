@@ -6,8 +6,8 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/installation.h"
 #include "platform/units.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "backupengine.h"
 
-#include "shell/PlumeSuperData/compaction.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/compaction.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QDir>
 #include <QFile>

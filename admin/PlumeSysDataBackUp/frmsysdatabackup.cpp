@@ -9,9 +9,9 @@
 #include "platform/filedialog.h"
 #include "platform/installation.h"
 #include "platform/messagebox.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QProgressBar>
 #include <QRadioButton>

@@ -6,7 +6,7 @@
 #include "common/moften.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/messagebox.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QSaveFile>
 #include <QTextEdit>

@@ -10,9 +10,9 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

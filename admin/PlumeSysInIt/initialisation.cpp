@@ -1,6 +1,6 @@
 #include "initialisation.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace Initialisation {
 

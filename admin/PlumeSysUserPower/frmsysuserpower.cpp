@@ -17,9 +17,9 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

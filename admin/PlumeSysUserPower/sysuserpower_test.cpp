@@ -2,9 +2,9 @@
 #include "common/userpassword.h"
 #include "platform/messagebox.h"
 #include "scenariofixture.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
 #include <QAction>

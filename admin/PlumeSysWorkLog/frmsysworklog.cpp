@@ -8,11 +8,11 @@
 #include "controls/PickText/picktext.h"
 #include "platform/messagebox.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QGroupBox>
 #include <QTableWidget>

@@ -1,10 +1,10 @@
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
 #include "scenariofixture.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "common/formlook.h"
 #include "platform/units.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QEvent>
 #include <QLabel>

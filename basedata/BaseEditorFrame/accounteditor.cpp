@@ -4,10 +4,10 @@
 #include "common/rightsstring.h"
 #include "controls/MultiTree/multitree.h"
 #include "platform/rowidentity.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/condition.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 #include "accountrules.h"
 #include "exchangerate.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "print/PrintPanel/printhost.h"
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 #include "platform/rowidentity.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -15,8 +15,8 @@
 
 #include "editorspec.h"
 #include "controls/KVTbutton/buttoncore.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QList>
 #include <QPointer>

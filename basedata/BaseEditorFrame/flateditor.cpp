@@ -1,8 +1,8 @@
 #include "flateditor.h"
 
-#include "shell/PlumeSuperData/condition.h"
-#include "shell/PlumeSuperData/recordset.h"
-#include "shell/PlumeSuperData/recordsetmodel.h"
+#include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordsetmodel.h"
 #include "platform/units.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // money accounts and the flat lists (purchase types, goods models, goods
 // specifications, exchange rates).
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

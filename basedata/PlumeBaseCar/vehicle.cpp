@@ -3,7 +3,7 @@
 // code, plate.
 
 #include "basedata/BaseEditorFrame/treeeditor.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "basedata/BaseEditorFrame/treeeditor.h"
 #include "controls/KVTTree/kvttree.h"
 #include "platform/rowidentity.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QLineEdit>
 

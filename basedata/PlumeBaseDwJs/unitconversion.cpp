@@ -7,10 +7,10 @@
 #include "common/goodsrecord.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/recordset.h"
-#include "shell/PlumeSuperData/recordsetmodel.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordsetmodel.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/vbhelpers.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -26,10 +26,10 @@
 #include "bench/support/posting.h"
 
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "bench/support/ledger.h"
 
 #include "platform/installation.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -24,7 +24,7 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 
 #include <QApplication>
 #include <QKeyEvent>

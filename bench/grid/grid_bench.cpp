@@ -18,7 +18,7 @@
 #include "controls/KVTeditBox/editbox.h"
 #include "controls/KVTeditGrid/voucherdemo.h"
 #include "platform/units.h"
-#include "shell/PlumeSuperData/recordsetmodel.h"
+#include "core/PlumeSuperData/recordsetmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

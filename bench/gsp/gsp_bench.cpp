@@ -23,10 +23,10 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/workbook.h"
 

@@ -22,9 +22,9 @@
 #include "common/stockbatch.h"
 #include "common/vouchernumber.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include "platform/vbhelpers.h"
 

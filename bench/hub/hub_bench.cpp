@@ -10,7 +10,7 @@
 // Goals: a Sys read within 2x the raw round trip, a Say across two processes
 // within 3x.
 
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 
 #include "bench/support/benchsupport.h"
 

@@ -33,7 +33,7 @@
 #include "bench/support/closings.h"
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -25,11 +25,11 @@
 #include "network/PlumeClientNet/clientnet.h"
 #include "network/PlumeClientNet/recordtext.h"
 #include "network/PlumeClientNet/replication.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
-#include "shell/PlumeSuperData/sqlutil.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/sqlutil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

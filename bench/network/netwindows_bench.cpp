@@ -23,9 +23,9 @@
 #include "network/NetMessageList/messagelist.h"
 #include "platform/WebBrowser/webbrowser.h"
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QAbstractButton>
 #include <QApplication>

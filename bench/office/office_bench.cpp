@@ -25,9 +25,9 @@
 #include "platform/installation.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 #include <QFile>

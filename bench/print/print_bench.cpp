@@ -19,8 +19,8 @@
 #include "print/PrintPanel/layouttesting.h"
 #include "print/PrintPanel/qtsurface.h"
 #include "print/PrintPanel/workbookexport.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/workbook.h"
 #include "bench/support/benchsupport.h"

@@ -20,8 +20,8 @@
 #include "roomplan/RoomPlan/frmroomarrange.h"
 #include "roomplan/RoomPlan/listitem.h"
 #include "roomplan/RoomPlan/roomassign.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"

@@ -23,11 +23,11 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/stockledger.h"
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include "controls/FlexGrid/flexgrid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QDate>
 #include <QStringList>

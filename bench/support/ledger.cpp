@@ -3,7 +3,7 @@
 #include "benchsupport.h"
 
 #include "platform/installation.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 // by later runs and by every benchmark that asks for it. A benchmark that
 // writes into it removes its rows again (rows above `rows` by rowid).
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QDate>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "bench/support/ledger.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 namespace Bench {
 

@@ -11,7 +11,7 @@
 // (the program folder becomes that folder). A benchmark that writes into it
 // removes its rows again (rows above `rows` by rowid).
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 
 #include "controls/KVTTree/kvttree.h"
 #include "controls/MultiTree/multitree.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "bench/support/benchsupport.h"
 

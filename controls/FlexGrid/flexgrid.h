@@ -13,7 +13,7 @@
 // "yyyy-mm-dd hh:mm:ss" (a day alone as "yyyy-mm-dd"). The grid only shows
 // the recordset; it never writes it.
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QTableView>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "kvttree.h"
 
 #include "platform/messagebox.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "controls/MultiTree/treetestsupport.h"
 #include "testenv.h"
 

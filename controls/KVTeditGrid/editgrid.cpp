@@ -5,7 +5,7 @@
 #include "platform/rowidentity.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

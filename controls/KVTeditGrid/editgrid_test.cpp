@@ -4,7 +4,7 @@
 #include "controls/PickText/picktext.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "testenv.h"
 #include "voucherdemo.h"
 

@@ -5,7 +5,7 @@
 
 #include "controls/KVTeditGrid/editgrid.h"
 #include "platform/messagebox.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 namespace VoucherDemo {
 

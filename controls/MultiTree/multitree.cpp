@@ -3,7 +3,7 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QApplication>
 #include <QToolButton>

@@ -2,7 +2,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/progid.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "testenv.h"
 #include "treetestsupport.h"
 

@@ -1,7 +1,7 @@
 #include "recordindex.h"
 
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <algorithm>
 

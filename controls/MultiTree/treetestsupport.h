@@ -3,7 +3,7 @@
 // would (clicks, label edits) on the offscreen platform.
 
 #include "controls/MultiTree/treenodeview.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
 #include <QApplication>

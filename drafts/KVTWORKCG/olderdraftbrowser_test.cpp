@@ -10,8 +10,8 @@
 #include "drafts/VoucherListFrame/voucherlistform.h"
 #include "print/PrintPanel/frmprint.h"
 #include "shell/OlderHub/memoclass.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "drafts/VoucherListFrame/voucherlistform.h"
 
 #include "componentfixture.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 void registerPlumeWORKCG();
 

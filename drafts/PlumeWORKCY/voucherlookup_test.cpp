@@ -6,7 +6,7 @@
 
 #include "componentfixture.h"
 #include "controls/FlexGrid/flexgrid.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "tablechanges.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -14,11 +14,11 @@
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hoverfocus.h"
-#include "shell/PlumeMemory/hubclient.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/condition.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hoverfocus.h"
+#include "core/PlumeMemory/hubclient.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -21,7 +21,7 @@
 
 #include "drafts/VoucherListFrame/voucherlistquery.h"
 #include "drafts/VoucherListFrame/voucherlistspec.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QTimer>
 #include <array>

@@ -2,9 +2,9 @@
 
 #include "common/pickerrequest.h"
 #include "shell/OlderHub/memoclass.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
 
 FormListHub::FormListHub(ComponentForm *form)
     : VoucherListHub(form), m_form(form), m_pick(new PickerRequest(form->link()))

@@ -3,8 +3,8 @@
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
 #include "tablechanges.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <algorithm>
 #include <cstring>

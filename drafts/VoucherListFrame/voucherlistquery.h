@@ -16,7 +16,7 @@
 // fixed ones go into the query; the rest narrow the held rows.
 
 #include "platform/variant.h"
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QList>
 #include <QString>

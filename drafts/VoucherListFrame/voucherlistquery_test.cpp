@@ -4,8 +4,8 @@
 #include "tablechanges.h"
 #include "voucherlistquery.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "testenv.h"
 

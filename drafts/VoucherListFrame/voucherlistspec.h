@@ -5,7 +5,7 @@
 // VoucherList::draftBrowser() and change what differs.
 
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QList>
 #include <QString>

@@ -6,8 +6,8 @@
 
 #include "common/ledgertesting.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/workbook.h"
 

@@ -13,8 +13,8 @@
 // calendars, in the order of their boxes), Ima (the read-only stamp).
 #include "gsprecord.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QHash>
 #include <QVector>

@@ -8,7 +8,7 @@
 
 #include "vouchers/frame/voucherscenario.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include "platform/workbook.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/ledgertesting.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QRandomGenerator>
 

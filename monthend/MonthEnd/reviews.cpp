@@ -4,7 +4,7 @@
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

@@ -5,7 +5,7 @@
 // shows the reviews and runs the closing.
 
 #include "monthend/MonthEnd/closingrun.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <optional>
 

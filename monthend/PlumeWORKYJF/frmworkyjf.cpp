@@ -4,9 +4,9 @@
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/units.h"
 

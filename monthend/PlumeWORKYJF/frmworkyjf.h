@@ -5,7 +5,7 @@
 // then tells the network each deleted row.
 
 #include "monthend/MonthEnd/closingrun.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
 class QFrame;

@@ -4,7 +4,7 @@
 #include "openforms.h"
 #include "testenv.h"
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QApplication>
 

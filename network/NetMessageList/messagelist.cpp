@@ -4,7 +4,7 @@
 #include "network/NetWindows/netwindows.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

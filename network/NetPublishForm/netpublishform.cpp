@@ -5,7 +5,7 @@
 #include "network/NetWindows/serverrequest.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "network/NetPublishForm/netpublishform.h"
 #include "scenariofixture.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <gtest/gtest.h>
 

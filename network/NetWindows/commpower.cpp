@@ -1,6 +1,6 @@
 #include "network/NetWindows/commpower.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace CommPower {
 

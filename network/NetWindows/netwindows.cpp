@@ -3,11 +3,11 @@
 #include "common/moften.h"
 #include "common/rightsstring.h"
 #include "platform/messagebox.h"
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace NetWindows {
 

@@ -5,7 +5,7 @@
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace ServerRequest {
 

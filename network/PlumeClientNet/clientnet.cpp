@@ -11,10 +11,10 @@
 #include "network/KVTnetShipping/clsnetship.h"
 #include "platform/vbhelpers.h"
 #include "shell/KVTsay/kvtsay.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QHostInfo>
 #include <QLoggingCategory>

@@ -16,8 +16,8 @@
 
 #include "network/KVTnetShipping/clsnetship.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // directory of the other units, the list of replicated tables, the server
 // address settings, and the message table the mail travels in.
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

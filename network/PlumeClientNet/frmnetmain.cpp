@@ -2,8 +2,8 @@
 
 #include "clientnet.h"
 
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QLoggingCategory>
 

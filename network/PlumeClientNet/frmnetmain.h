@@ -4,7 +4,7 @@
 // is left (`Exit` with Two "Exit" in any case). A change of operator leaves
 // it running.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class ClientNet;
 

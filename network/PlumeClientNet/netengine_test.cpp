@@ -8,7 +8,7 @@
 #include "replication.h"
 #include "unitdirectory.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "outbox.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QDateTime>
 

@@ -7,7 +7,7 @@
 // it travels as the full-width "～".
 
 #include "platform/variant.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 #include <QList>
 #include <QPair>

@@ -8,7 +8,7 @@
 // ever mapped onto the suite's own tables and columns (the ten tables below
 // and their registered columns); nothing received becomes SQL text.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "recordtext.h"
 
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace UnitDirectory {
 

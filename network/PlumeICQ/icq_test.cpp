@@ -4,8 +4,8 @@
 
 #include "scenariofixture.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeSuperData/connection.h"
 #include "platform/vbhelpers.h"
 #include "testenv.h"
 

@@ -1,7 +1,7 @@
 // The instant messages' table: one row per message received from another
 // unit, written by the network client; every column is text.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 void registerIcqTables()
 {

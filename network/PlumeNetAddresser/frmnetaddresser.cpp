@@ -4,10 +4,10 @@
 #include "controls/KVTTree/kvttree.h"
 #include "office/OfficeForm/officeform.h"
 #include "controls/KVTbutton/buttoncore.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mail items a unit may subscribe to: they come with the installation's
 // database; the subscriptions window only sets their mark.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 void registerEmailListTables()
 {

@@ -12,8 +12,8 @@
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "office/OfficeForm/officeform.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QLabel>
 #include <QLineEdit>

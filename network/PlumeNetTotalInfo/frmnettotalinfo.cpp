@@ -6,9 +6,9 @@
 #include "network/NetMessageList/messagelist.h"
 #include "office/OfficeForm/officeform.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

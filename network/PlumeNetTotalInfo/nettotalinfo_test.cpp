@@ -1,5 +1,5 @@
 #include "scenariofixture.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "officedata.h"
 
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 namespace OfficeData {
 

@@ -7,8 +7,8 @@
 #include "platform/filedialog.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

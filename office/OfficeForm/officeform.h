@@ -11,7 +11,7 @@
 // box; full-width forms in place; a set of characters per box). Every form
 // of the office tools derives from it and only lays out its own controls.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "officedata.h"
 #include "officetimes.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "controls/KVTbutton/buttoncore.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "officedata.h"
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 TreeRecordForm::TreeRecordForm(const QString &formName, const QString &caption, int widthTwips, int heightTwips,
                                const TreeRecordSpec &spec)

@@ -9,7 +9,7 @@
 #include "common/moften.h"
 #include "officeform.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <functional>
 

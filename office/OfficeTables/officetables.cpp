@@ -2,7 +2,7 @@
 // calendar, the vehicle log, attendance and business cards; and the indexes
 // of the publishers' and the mailbox's lists on the message table.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

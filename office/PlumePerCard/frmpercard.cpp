@@ -7,7 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QLabel>
 #include <QLineEdit>

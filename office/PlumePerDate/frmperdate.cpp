@@ -10,8 +10,8 @@
 #include "platform/rowidentity.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QCheckBox>
 #include <QComboBox>

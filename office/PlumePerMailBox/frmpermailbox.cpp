@@ -9,9 +9,9 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "office/OfficeForm/officedata.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace Mail {
 

@@ -11,9 +11,9 @@
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "common/moften.h"
 #include "office/OfficeForm/officeform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 class ButtonCore;
 class CalendarPopup;

@@ -1,7 +1,7 @@
 #include "documentsend.h"
 
 #include "office/OfficeForm/officedata.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 namespace DocumentSend {
 

@@ -10,8 +10,8 @@
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

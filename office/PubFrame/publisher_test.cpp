@@ -1,7 +1,7 @@
 #include "publisher.h"
 
 #include "platform/installation.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "publisher.h"
 
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QDir>
 #include <QFile>

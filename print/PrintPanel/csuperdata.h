@@ -6,8 +6,8 @@
 // object, so its writes reach the file independently of the process
 // connection.
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QObject>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "layoutengine.h"
 #include "layouttesting.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/vbhelpers.h"
 

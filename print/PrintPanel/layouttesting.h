@@ -5,7 +5,7 @@
 
 #include "layoutengine.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "frmprint.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include "platform/units.h"
 

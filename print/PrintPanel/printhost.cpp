@@ -5,9 +5,9 @@
 #include "printstate.h"
 
 #include "common/printlayout.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/messagebox.h"
 #include "platform/windowhandles.h"

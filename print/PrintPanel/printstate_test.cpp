@@ -7,7 +7,7 @@
 #include "printstate.h"
 #include "workbookexport.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <gtest/gtest.h>
 

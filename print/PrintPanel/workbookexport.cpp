@@ -2,7 +2,7 @@
 
 #include "layoutengine.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/vbhelpers.h"
 #include "platform/workbook.h"

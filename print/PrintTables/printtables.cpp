@@ -1,6 +1,6 @@
 // The print layouts of the voucher types.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

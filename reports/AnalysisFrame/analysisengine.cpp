@@ -5,7 +5,7 @@
 #include "common/closingperiod.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

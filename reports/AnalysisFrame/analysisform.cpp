@@ -5,8 +5,8 @@
 #include "controls/FlexGrid/flexgrid.h"
 #include "print/PrintPanel/printhost.h"
 
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/units.h"
 #include "platform/vbhelpers.h"

@@ -14,7 +14,7 @@
 
 #include "reports/AnalysisFrame/analysisengine.h"
 #include "reports/ReportPanel/reportpanel.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QList>
 #include <QStringList>

@@ -4,8 +4,8 @@
 
 #include "shell/KVTsay/kvtsay.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

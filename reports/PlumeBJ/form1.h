@@ -7,7 +7,7 @@
 // record. `CLOSEBJ` and any `Exit` close it. The alarm switch tells by the
 // title whether it runs.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "componentfixture.h"
 
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"

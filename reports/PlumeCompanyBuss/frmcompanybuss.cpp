@@ -6,8 +6,8 @@
 #include "reports/SummaryReportWindow/summaryreportwindow.h"
 #include "platform/messagebox.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

@@ -7,7 +7,7 @@
 // show other months of what was read.
 
 #include "reports/Summaries/summaries.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class PrintHost;
 class QCalendarWidget;

@@ -4,7 +4,7 @@
 #include "reports/StatementWindow/statementwindow.h"
 
 #include "platform/startup.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 // every value read, Null included, in one transaction; a row the alarm
 // program replaced since matches nothing and stays new. Errors are ignored.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include "platform/variant.h"
 

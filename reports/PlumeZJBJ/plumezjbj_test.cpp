@@ -8,8 +8,8 @@
 #include "controls/FlexGrid/flexgrid.h"
 
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/units.h"
 #include "platform/vbhelpers.h"

@@ -6,8 +6,8 @@
 #include "componentfixture.h"
 
 #include "controls/FlexGrid/flexgrid.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

@@ -7,8 +7,8 @@
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/KVTbutton/kvtbutton.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/rowidentity.h"
 #include "platform/units.h"

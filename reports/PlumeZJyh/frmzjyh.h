@@ -10,7 +10,7 @@
 
 #include "reports/StockLots/gsplists.h"
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
 class QFrame;

@@ -10,8 +10,8 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

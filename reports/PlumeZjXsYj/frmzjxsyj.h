@@ -4,7 +4,7 @@
 // the layout "销售业绩"; a double-click opens the sale read-only.
 
 #include "reports/Summaries/summaries.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
 class PickerRequest;

@@ -11,7 +11,7 @@
 // events: it runs to its end before anything else is handled.
 
 #include "reports/Statements/statements.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QList>
 #include <QPointer>

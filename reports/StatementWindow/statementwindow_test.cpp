@@ -7,8 +7,8 @@
 #include "monthend/MonthEnd/closingrun.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "controls/KVTbutton/kvtbutton.h"
 

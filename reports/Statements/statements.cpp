@@ -3,7 +3,7 @@
 #include "monthend/MonthEnd/dealdata.h"
 
 #include "common/vouchertypes.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

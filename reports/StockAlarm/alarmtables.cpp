@@ -5,8 +5,8 @@
 // row that triggers on warehouse raise whenever a row is changed or deleted,
 // so that the alarm's totals kept in memory know when to be rebuilt.
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

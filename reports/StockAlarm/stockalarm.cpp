@@ -3,7 +3,7 @@
 #include "common/closingperiod.h"
 #include "common/stockbook.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

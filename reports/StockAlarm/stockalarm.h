@@ -21,7 +21,7 @@
 // a line changed, deleted when its alarm is over, kept (with its tag) when
 // nothing changed. Deletions and insertions run in one transaction.
 
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include <QDateTime>
 #include <QHash>

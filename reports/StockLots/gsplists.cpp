@@ -2,7 +2,7 @@
 
 #include "common/closingperiod.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"

@@ -3,8 +3,8 @@
 #include "common/closingperiod.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/worktable.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/worktable.h"
 
 #include "platform/vbhelpers.h"
 

@@ -23,7 +23,7 @@
 
 #include "common/stockbook.h"
 
-#include "shell/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/condition.h"
 
 #include "platform/variant.h"
 

@@ -16,7 +16,7 @@
 
 #include "reports/ReportPanel/reportpanel.h"
 #include "reports/StockQuery/stockquery.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QList>
 #include <QPointer>

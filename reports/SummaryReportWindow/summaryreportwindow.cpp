@@ -10,8 +10,8 @@
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
 #include "print/PrintPanel/printhost.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

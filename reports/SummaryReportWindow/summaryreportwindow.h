@@ -14,7 +14,7 @@
 // ("请注意" with the reason); the grids keep their rows.
 
 #include "reports/Summaries/summaries.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QList>
 #include <QPoint>

@@ -10,8 +10,8 @@
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printtesting.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 #include <QFileInfo>

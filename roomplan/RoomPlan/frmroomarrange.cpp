@@ -7,7 +7,7 @@
 
 #include "common/moften.h"
 #include "controls/KVTniceButton/kvtnicebutton.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include "platform/progid.h"
 #include "platform/units.h"

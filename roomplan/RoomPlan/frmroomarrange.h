@@ -6,7 +6,7 @@
 // tag, the assignment of vacant rooms to that booking (roomassign.h).
 
 #include "roomstates.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QAbstractButton>
 

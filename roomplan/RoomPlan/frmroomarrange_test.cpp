@@ -6,8 +6,8 @@
 #include "listitem.h"
 #include "roomstates.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "openforms.h"
 #include "scenario.h"

@@ -6,8 +6,8 @@
 #include "roomstates.h"
 
 #include "platform/units.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

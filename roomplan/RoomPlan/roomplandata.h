@@ -3,7 +3,7 @@
 // window uses of a data class (SetData, SetDataBatch, Rs, Cn) on the
 // suite's own data layer: the process connection to vesk.kvt.
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 class RoomPlanData
 {

@@ -4,7 +4,7 @@
 // so the window takes part in the suite's hub like any other; Start and Bye
 // go through the same object (ComponentForm).
 
-#include "shell/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hubform.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The room arrangement's tables: the rooms of the site (one root row "999"
 // and one row per room) and the booking lines. No rows ship with them.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

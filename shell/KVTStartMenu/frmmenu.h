@@ -4,7 +4,7 @@
 // and a clicked "Call" entry ("Menu Click") on the library's message object.
 
 #include "menulayout.h"
-#include "shell/MenuTable/menurow.h"
+#include "core/MenuTable/menurow.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The layout of one start-menu popup in twips, worked out from its rows: the
 // figures that the popup form then applies to its windows.
 
-#include "shell/MenuTable/menurow.h"
+#include "core/MenuTable/menurow.h"
 
 #include <QList>
 #include <QString>

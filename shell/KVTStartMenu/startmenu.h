@@ -7,7 +7,7 @@
 // The message object, the rights string, the place and the opened flag are
 // shared by every StartMenu of the process.
 
-#include "shell/MenuTable/menurow.h"
+#include "core/MenuTable/menurow.h"
 
 #include <QList>
 #include <QPixmap>

@@ -4,7 +4,7 @@
 #include "menulayout.h"
 
 #include "controls/KVTbutton/buttoncore.h"
-#include "shell/MenuTable/menutable.h"
+#include "core/MenuTable/menutable.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "common/pickerrequest.h"
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 namespace OlderNames {
 

@@ -35,7 +35,7 @@
 // is said as it stands, so the launcher reports the component missing.
 
 #include "platform/variant.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QList>
 #include <QObject>

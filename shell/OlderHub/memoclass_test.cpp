@@ -3,8 +3,8 @@
 
 #include "memoclass.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

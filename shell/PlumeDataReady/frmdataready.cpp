@@ -1,8 +1,8 @@
 #include "frmdataready.h"
 
 #include "platform/rowidentity.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QSet>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // documents can be entered at once; otherwise it writes nothing. It closes
 // itself 100 ms after it opened.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "shell/PlumeDataReady/frmdataready.h"
 #include "platform/progid.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
 #include <QPointer>

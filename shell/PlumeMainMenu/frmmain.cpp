@@ -9,12 +9,12 @@
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"
 #include "shell/KVTStartMenu/startmenu.h"
-#include "shell/MenuTable/menuhelp.h"
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeVesk/componentlist.h"
+#include "core/MenuTable/menuhelp.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/ComponentList/componentlist.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // start menu one second after it opens and closes itself when the system is
 // left.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QPointer>
 #include <QTimer>

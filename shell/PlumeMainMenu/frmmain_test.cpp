@@ -8,10 +8,10 @@
 #include "platform/windowhandles.h"
 #include "shell/KVTStartMenu/frmmenu.h"
 #include "shell/KVTStartMenu/startmenu.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeVesk/componentlist.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/ComponentList/componentlist.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "traymenu.h"
 
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/PlumeMemory/hublabels.h"
 
 frmNotify::frmNotify() : ComponentForm(Kind::Work)
 {

@@ -3,7 +3,7 @@
 // in the tray with the same small menu as the launcher's, counted as an open
 // work window until the first Exit of any kind.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class TrayMenu;
 

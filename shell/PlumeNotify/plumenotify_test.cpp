@@ -2,8 +2,8 @@
 #include "shell/PlumeNotify/traymenu.h"
 
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
 #include "testenv.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 #include "platform/progid.h"
 #include "platform/startup.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/compaction.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/compaction.h"
 
 #include <QFile>
 #include <QFileInfo>

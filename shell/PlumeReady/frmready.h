@@ -5,7 +5,7 @@
 // starts the background components; then it waits for READY_ACTIVE to call
 // the login or to close.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 class frmReady : public ComponentForm
 {

@@ -3,11 +3,11 @@
 #include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hubform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hubform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/schema.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "common/rightsstring.h"
 #include "platform/installation.h"
-#include "shell/MenuTable/menuhelp.h"
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/MenuTable/menuhelp.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // every program the operator chose in TSDZ_SetActive and may use, in Index
 // order, and closes itself a tenth of a second later.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QTimer>
 

@@ -3,10 +3,10 @@
 #include "common/rightsstring.h"
 #include "platform/installation.h"
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

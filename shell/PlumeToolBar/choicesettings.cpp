@@ -4,8 +4,8 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QCloseEvent>
 #include <QFrame>

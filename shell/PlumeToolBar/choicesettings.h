@@ -4,7 +4,7 @@
 // and Remove between them, and OK writing the order and the choice back into
 // the settings table in one transaction.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QString>
 

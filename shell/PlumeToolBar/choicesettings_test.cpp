@@ -4,8 +4,8 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/windowhandles.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The settings tables of the toolbar and the default start programs, with the
 // rows that ship with the database.
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

@@ -11,9 +11,9 @@
 #include "platform/startup.h"
 #include "platform/vbhelpers.h"
 #include "platform/windowhandles.h"
-#include "shell/MenuTable/menutable.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
+#include "core/MenuTable/menutable.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 #include "shell/PlumeNotify/traymenu.h"
 
 #include <QFileInfo>

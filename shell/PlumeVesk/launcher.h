@@ -5,7 +5,7 @@
 // somebody has logged in), answers the components' hub messages, opens the
 // help pages and shows the tray icon. Its window frmMain is never shown.
 
-#include "componentlist.h"
+#include "core/ComponentList/componentlist.h"
 #include "launchercommand.h"
 #include "platform/helpwindow.h"
 #include "platform/variant.h"

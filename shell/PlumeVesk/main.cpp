@@ -6,7 +6,7 @@
 #include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/startup.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -10,8 +10,8 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QCloseEvent>
 #include <QEvent>

@@ -4,7 +4,7 @@
 // own unit it opens in first-use mode and creates the first user, with every
 // right, from the name typed.
 
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QString>
 #include <QWidget>

@@ -7,9 +7,9 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "scenario.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The login's tables: the own unit's identity and the users.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

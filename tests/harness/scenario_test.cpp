@@ -4,7 +4,7 @@
 #include "platform/filedialog.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -10,10 +10,10 @@
 #include "network/PlumeClientNet/loginauth.h"
 #include "platform/progid.h"
 #include "shell/KVTtimer/kvttimer.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
 #include <QTcpServer>

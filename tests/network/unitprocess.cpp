@@ -1,7 +1,7 @@
 #include "unitprocess.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

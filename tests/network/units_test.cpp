@@ -10,7 +10,7 @@
 #include "network/PlumeICQ/icqengine.h"
 
 #include "office/PlumePubFiles/documentsend.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>

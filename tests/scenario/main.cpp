@@ -26,7 +26,7 @@
 #include "platform/nestedloop.h"
 #include "platform/progid.h"
 #include "shell/OlderHub/memoclass.h"
-#include "shell/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/clsmemory.h"
 #include "shell/PlumeVesk/launcher.h"
 
 #include <QApplication>

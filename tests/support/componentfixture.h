@@ -13,8 +13,8 @@
 #include "testenv.h"
 
 #include "platform/progid.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/componentform.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,8 +3,8 @@
 
 #include "platform/installation.h"
 #include "platform/nestedloop.h"
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 
 #include "vouchers/frame/voucherposting.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
 #include "gridvoucherrules.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/vbhelpers.h"
 

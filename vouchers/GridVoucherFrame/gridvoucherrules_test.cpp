@@ -3,7 +3,7 @@
 #include "deferredexpense.h"
 #include "gridvoucherrules.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "common/vouchernumber.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"

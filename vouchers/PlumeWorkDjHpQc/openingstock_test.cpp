@@ -5,7 +5,7 @@
 #include "vouchers/frame/voucherposting.h"
 #include "vouchers/frame/voucherscenario.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 void registerPlumeWorkDjHpQc();
 

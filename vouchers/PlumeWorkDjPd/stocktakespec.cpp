@@ -9,9 +9,9 @@
 #include "common/vouchernumber.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"

@@ -7,7 +7,7 @@
 
 #include "common/vouchernumber.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 void registerPlumeWorkDjPd();
 

@@ -7,8 +7,8 @@
 
 #include "print/PrintPanel/frmprint.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include <QApplication>
 

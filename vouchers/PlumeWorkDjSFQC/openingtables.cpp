@@ -1,7 +1,7 @@
 // The posted opening lines of a partner, read at every line Add, Change and
 // posting of the opening receivables and payables voucher.
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 void registerOpeningBalanceTables()
 {

@@ -11,7 +11,7 @@
 #include "print/PrintPanel/printhost.h"
 
 #include "platform/messagebox.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QApplication>
 #include <QComboBox>

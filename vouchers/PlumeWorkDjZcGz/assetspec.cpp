@@ -5,7 +5,7 @@
 #include "common/pickerrequest.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 

@@ -9,7 +9,7 @@
 #include "vouchers/frame/voucherprint.h"
 #include "vouchers/frame/voucherscenario.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 
 #include "vouchers/frame/voucherscenario.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QLineEdit>
 

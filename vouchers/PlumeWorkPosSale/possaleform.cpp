@@ -9,8 +9,8 @@
 #include "common/moften.h"
 #include "common/pickerrequest.h"
 
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 #include "platform/rowidentity.h"

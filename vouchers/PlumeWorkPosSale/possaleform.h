@@ -13,8 +13,8 @@
 // Label2_1 (change), Label1_0/Label1_1 (key help), HFlexDat (lines), Frame1.
 #include "vouchers/PointOfSale/pointofsale.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QHash>
 #include <QScopedValueRollback>

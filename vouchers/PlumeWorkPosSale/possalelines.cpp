@@ -11,7 +11,7 @@
 #include "common/recordlookup.h"
 #include "common/stockbatch.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"

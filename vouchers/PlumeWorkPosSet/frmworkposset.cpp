@@ -12,9 +12,9 @@
 #include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/messagebox.h"
 #include "platform/units.h"

@@ -1,7 +1,7 @@
 // The point-of-sale settings: one row, every value text, local to the unit
 // (never replicated).
 
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/schema.h"
 
 void registerPosTables()
 {

@@ -4,8 +4,8 @@
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/condition.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 

@@ -1,7 +1,7 @@
 // The voucher lines: posted rows in warehouse, drafts in warehouse_cg.
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 
 using namespace Schema;
 using T = Schema::ColumnType;

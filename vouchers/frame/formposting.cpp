@@ -2,10 +2,10 @@
 
 #include "common/moften.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 

@@ -1,7 +1,7 @@
 #include "handover.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"

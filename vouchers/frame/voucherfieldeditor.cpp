@@ -9,7 +9,7 @@
 
 #include "common/moften.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"

@@ -5,7 +5,7 @@
 
 #include "common/ledgertesting.h"
 
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordset.h"
 
 using namespace VoucherFrame;
 

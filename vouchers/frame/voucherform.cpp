@@ -15,11 +15,11 @@
 #include "common/stockbatch.h"
 #include "common/vouchernumber.h"
 
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
-#include "shell/PlumeSuperData/recordsetmodel.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/recordsetmodel.h"
 
 #include "platform/messagebox.h"
 #include "platform/units.h"

@@ -15,8 +15,8 @@
 #include "voucherposting.h"
 #include "voucherspec.h"
 
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QHash>
 #include <QVector>

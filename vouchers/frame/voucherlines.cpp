@@ -4,8 +4,8 @@
 #include "common/stockbatch.h"
 #include "common/vouchertypes.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"

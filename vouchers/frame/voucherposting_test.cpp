@@ -5,8 +5,8 @@
 
 #include "common/ledgertesting.h"
 
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/rowidentity.h"
 

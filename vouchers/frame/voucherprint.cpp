@@ -5,7 +5,7 @@
 #include "common/recordlookup.h"
 #include "common/vouchernumber.h"
 #include "platform/vbhelpers.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <cmath>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "common/ledgertesting.h"
 
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 using namespace VoucherFrame;
 

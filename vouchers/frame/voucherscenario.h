@@ -10,10 +10,10 @@
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
 #include "scenario.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,9 @@
 #include "controls/MultiTree/multitree.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
-#include "shell/PlumeMemory/clsmemory.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 #include <QToolButton>

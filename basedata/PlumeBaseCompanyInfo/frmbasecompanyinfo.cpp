@@ -4,10 +4,10 @@
 
 #include "common/moften.h"
 
-#include "shell/PlumeMemory/hoverfocus.h"
-#include "shell/PlumeMemory/hublabels.h"
-#include "shell/PlumeSuperData/connection.h"
-#include "shell/PlumeSuperData/recordset.h"
+#include "core/PlumeMemory/hoverfocus.h"
+#include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
 #include "platform/units.h"

@@ -6,7 +6,7 @@
 #include "hubtesting.h"
 
 #include "platform/progid.h"
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

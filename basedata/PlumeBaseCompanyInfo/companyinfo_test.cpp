@@ -4,7 +4,7 @@
 
 #include "componentfixture.h"
 
-#include "shell/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 //
 // Controls by name: Frame1, LabDW_0 … LabDW_9, TxtDat_0 … TxtDat_9, cmdOK,
 // cmdCancel.
-#include "shell/PlumeMemory/componentform.h"
-#include "shell/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QVector>
 
