@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <unistd.h>
@@ -161,11 +162,30 @@ bool quick()
     return !v.isEmpty() && v != "0";
 }
 
+int scale()
+{
+    static const int value = [] {
+        const QString text = qEnvironmentVariable("PLUME_BENCH_SCALE");
+        if (text.isEmpty())
+            return 1;
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (!ok || n < 1 || n > 100) {
+            std::fprintf(stderr, "PLUME_BENCH_SCALE must be a whole number from 1 to 100, not %s\n", qPrintable(text));
+            std::exit(2);
+        }
+        return n;
+    }();
+    return value;
+}
+
 QString dataDir()
 {
     QString folder = qEnvironmentVariable("PLUME_BENCH_DIR");
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/plume-bench-%1").arg(::getuid());
+    if (scale() > 1)
+        folder += QStringLiteral("/x%1").arg(scale());
     if (quick())
         folder += QStringLiteral("/quick");
     QDir().mkpath(folder);

@@ -46,9 +46,16 @@ T sized(T full, T reduced)
     return quick() ? reduced : full;
 }
 
+// How many times longer than usual the shared ledgers' history is:
+// PLUME_BENCH_SCALE (1 unless set; 5 for the growth figures). A longer ledger
+// reaches further back with the same rows a day, units and goods, and ends
+// on the same day, so that its last months hold the same rows.
+int scale();
+
 // The folder of shared bench data, created when missing: $PLUME_BENCH_DIR,
-// else <tmp>/plume-bench-<user id> (kept between runs); in quick mode its
-// subfolder "quick", so reduced data never stands in for the full set.
+// else <tmp>/plume-bench-<user id> (kept between runs); under a scale above 1
+// its subfolder "x<scale>", and in quick mode a subfolder "quick" below
+// that, so that data of another size never stands in for the set asked for.
 QString dataDir();
 
 // Goals, named by figure ("<area>/<case>") and by the cases as the table

@@ -22,6 +22,18 @@ constexpr int GeneratorVersion = 1;
 const char *const types[] = {"进货", "销售", "进货退货", "销售退货", "盘点报溢", "盘点报损", "调拨调入", "调拨调出"};
 const char *const prefixes[] = {"WLJH", "WLXS", "JHTH", "XSTH", "PDBY", "PDBS", "DB", "DB"};
 
+// The usual ledger's length, of which a longer one holds scale() times.
+qint64 usualRows()
+{
+    return sized<qint64>(1000000, 20000);
+}
+
+// The remainder of n / d taken towards minus infinity: never negative.
+qint64 remainder(qint64 n, qint64 d)
+{
+    return (n % d + d) % d;
+}
+
 void check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE)
@@ -61,9 +73,17 @@ QString ledgerColumnList()
     return q.join(", ");
 }
 
+qint64 ledgerOlderLines()
+{
+    return (scale() - 1) * usualRows();
+}
+
+// The older lines are whole days of whole vouchers, so a voucher's type,
+// unit and place in its day are the same as in the usual ledger.
 QDate ledgerDay(int voucher)
 {
-    return QDate(2022, 1, 1).addDays(voucher / LedgerVouchersPerDay);
+    return QDate(2022, 1, 1).addDays(voucher / LedgerVouchersPerDay -
+                                     ledgerOlderLines() / LedgerLinesPerVoucher / LedgerVouchersPerDay);
 }
 
 QString ledgerUnit(int voucher)
@@ -84,10 +104,14 @@ VariantList ledgerRow(qint64 i)
     const int voucher = int(i / LedgerLinesPerVoucher);
     const int type = voucher % 8;
     const QDate day = ledgerDay(voucher);
-    const QString when = day.toString("yyyy-MM-dd") +
-                         QString(" %1:%2:00").arg(8 + voucher % 10, 2, 10, QChar('0')).arg(voucher % 60, 2, 10, QChar('0'));
-    const int goods = int(i % 5000);
-    const double qty = 1 + i % 17, price = 3.5 + goods % 100;
+    // The values follow from the line's number in the usual ledger.
+    const qint64 line = i - ledgerOlderLines();
+    const qint64 usualVoucher = voucher - ledgerOlderLines() / LedgerLinesPerVoucher;
+    const QString when = day.toString("yyyy-MM-dd") + QString(" %1:%2:00")
+                                                          .arg(8 + remainder(usualVoucher, 10), 2, 10, QChar('0'))
+                                                          .arg(remainder(usualVoucher, 60), 2, 10, QChar('0'));
+    const int goods = int(remainder(line, 5000));
+    const double qty = 1 + remainder(line, 17), price = 3.5 + goods % 100;
     return {QString("药品%1").arg(goods), "某某制药厂", "10mg*24片", qty, "盒", price, qty * price,
             ledgerVoucherNumber(voucher), when, "本地仓库", "张三", "现金", qty * price * LedgerLinesPerVoucher, "",
             QString("D%1").arg(voucher), QString("M%1").arg(i), "001", "001", QString("HP%1").arg(goods),
@@ -172,7 +196,7 @@ Ledger &ledger()
     if (l.encrypted)
         return l;
     const QString folder = useHome(dataDir() + QStringLiteral("/ledger"), false);
-    l.rows = sized<qint64>(1000000, 20000);
+    l.rows = usualRows() * scale();
 
     QLockFile lock(folder + QStringLiteral("/making.lock"));
     lock.setStaleLockTime(0);

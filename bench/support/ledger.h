@@ -4,6 +4,11 @@
 // taken in turn, two units, 5,000 goods; every value follows from the line's
 // number, so every run and every benchmark sees the same rows.
 //
+// Under Bench::scale() n (PLUME_BENCH_SCALE) the ledger holds n times the
+// lines: its history starts (n - 1) × 1,000 days earlier and ends on the
+// same day, and its last million lines are the usual ledger's lines, so a
+// month's report reads the same rows on both (the growth figures).
+//
 // It is made once in <Bench::dataDir()>/ledger, in two files of the same
 // content: the installation's encrypted database (vesk.kvt, with every
 // registered table and index) and a plain SQLite file (plain.db), and reused
@@ -23,7 +28,7 @@ namespace Bench {
 
 struct Ledger
 {
-    qint64 rows = 0; // 1,000,000; 20,000 in quick mode
+    qint64 rows = 0; // 1,000,000; 20,000 in quick mode; times Bench::scale()
     std::shared_ptr<Connection> encrypted; // the process connection
     std::shared_ptr<Connection> plain;
 };
@@ -48,6 +53,10 @@ constexpr int LedgerVouchersPerDay = 200;
 // Line `i` of the ledger (a line beyond `rows` is a new line of the same
 // kind).
 VariantList ledgerRow(qint64 i);
+// The lines that a longer ledger (scale above 1) holds before the usual
+// ledger's first line: line i of it is line i - ledgerOlderLines() of the
+// usual one (negative numbers for the older history).
+qint64 ledgerOlderLines();
 // The day, the number and the unit of voucher `voucher` (line i belongs to
 // voucher i / LedgerLinesPerVoucher).
 QDate ledgerDay(int voucher);

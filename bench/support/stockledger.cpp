@@ -26,7 +26,7 @@ QString folder()
 
 qint64 ledgerRows()
 {
-    return sized<qint64>(1000000, 20000);
+    return sized<qint64>(1000000, 20000) * scale();
 }
 
 int goodsCount()
@@ -44,7 +44,9 @@ VariantList stockRow(qint64 i)
     const int goods = i % 500 == 0 ? 0 : int(i % goodsCount());
     row[hpbm] = QStringLiteral("HP%1").arg(goods);
     row[hpmc] = QStringLiteral("药品%1").arg(goods);
-    row[netid] = QStringLiteral("N%1").arg(int(i / LedgerLinesPerVoucher) % 3 + 1);
+    // By the voucher's number in the usual ledger (older vouchers: negative).
+    const qint64 voucher = i / LedgerLinesPerVoucher - ledgerOlderLines() / LedgerLinesPerVoucher;
+    row[netid] = QStringLiteral("N%1").arg((voucher % 3 + 3) % 3 + 1);
     return row;
 }
 

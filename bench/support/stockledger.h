@@ -6,6 +6,10 @@
 // (2023-05-15 23:59:59), made by the month-end closing itself. The stock
 // reports and the stock alarm measure on it.
 //
+// Under Bench::scale() n it holds n million lines, the older history before
+// the usual ledger's (ledger.h), with the same goods, units and closing: the
+// rows after the closing are the usual stock ledger's.
+//
 // Made once in <Bench::dataDir()>/stockledger (an installation's encrypted
 // database) and reused; stockLedger() opens it as the process connection
 // (the program folder becomes that folder). A benchmark that writes into it
