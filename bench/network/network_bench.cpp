@@ -200,5 +200,7 @@ int main(int argc, char **argv)
     // Idle links: the share of one core the process used while they idled.
     if (!idleLoad.empty())
         Bench::printRatio("network/idle-core", Bench::median(idleLoad), 0.01);
+    else
+        Bench::printLeftOut("ratio", "network/idle-core", 0.01);
     return rc;
 }

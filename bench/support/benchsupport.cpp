@@ -100,19 +100,33 @@ private:
     std::map<std::string, std::string> failures;
 };
 
-// Prints the goal lines; false when a figure whose cases ran could not be
-// computed. Figures whose cases were all filtered out are left out.
-bool printGoals(const MedianReporter &reporter)
+// The conditions every figure of this run was taken under: the build type
+// and the machine's load when the cases had run.
+void printConditions()
+{
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) < 3)
+        load[0] = load[1] = load[2] = -1;
+    std::cout.flush();
+    std::printf("conditions build %s scale %d load %.2f %.2f %.2f processors %ld\n", PLUME_BUILD_TYPE, scale(),
+                load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::fflush(stdout);
+}
+
+// Prints the goal lines; false when a figure could not be computed. Under a
+// filter, a figure with a case or floor that did not run is said to be left
+// out ("ratio <figure> left-out goal <goal>"); without one, a case that did
+// not run is a fault (a goal naming no case).
+bool printGoals(const MedianReporter &reporter, bool filtered)
 {
     bool ok = true;
-    bool first = true;
+    std::cout << '\n';
+    printConditions();
     for (const Goal &g : goals()) {
         const bool isRatio = !g.floorName.empty();
-        if (!reporter.ran(g.caseName) && (!isRatio || !reporter.ran(g.floorName)))
+        if (filtered && (!reporter.ran(g.caseName) || (isRatio && !reporter.ran(g.floorName)))) {
+            printLeftOut(isRatio ? "ratio" : "time", g.figure, g.goal);
             continue;
-        if (first) {
-            std::cout << '\n';
-            first = false;
         }
         double value = 0, floor = 0;
         std::string why;
@@ -210,6 +224,13 @@ void printRatio(const std::string &figure, double value, double goal)
     std::fflush(stdout);
 }
 
+void printLeftOut(const char *kind, const std::string &figure, double goal)
+{
+    std::cout.flush();
+    std::printf("%s %s left-out goal %g\n", kind, figure.c_str(), goal);
+    std::fflush(stdout);
+}
+
 void printTime(const std::string &figure, double ms, double goalMs)
 {
     const int decimals = ms >= 100 ? 0 : ms >= 10 ? 1 : ms >= 1 ? 2 : 3;
@@ -239,7 +260,7 @@ int run(int argc, char **argv)
                                                     : benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const bool figures = printGoals(reporter);
+    const bool figures = printGoals(reporter, hasFlag(args, "--benchmark_filter"));
     return figures && !reporter.anyFailed() ? 0 : 1;
 }
 

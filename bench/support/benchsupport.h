@@ -70,6 +70,8 @@ void timeGoal(const std::string &figure, const std::string &caseName, double goa
 // The goal lines themselves, for a figure measured outside the cases.
 void printRatio(const std::string &figure, double value, double goal);
 void printTime(const std::string &figure, double ms, double goalMs);
+// The line of such a figure that a filter left out ("ratio" or "time").
+void printLeftOut(const char *kind, const std::string &figure, double goal);
 
 // A private installation for a benchmark that starts its own hub and opens
 // its own database: an empty home folder, a hub named after the benchmark and
