@@ -67,12 +67,20 @@ QStringList ClosingPeriod::closingTypes()
     return {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing), word(VoucherType::BalanceClosing)};
 }
 
+VariantList ClosingPeriod::closingTypeValues()
+{
+    VariantList out;
+    for (const QString &t : closingTypes())
+        out << t;
+    return out;
+}
+
 QHash<QString, QString> ClosingPeriod::newestClosings(Connection &cn)
 {
     QHash<QString, QString> out;
     cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse "
-                                 "WHERE djlx IN (?, ?) GROUP BY 1"),
-                  {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing)},
+                                 "WHERE djlx IN (?, ?, ?) GROUP BY 1"),
+                  closingTypeValues(),
                   [&](const VariantList &row) {
                       const QString moment = momentText(row.at(1));
                       if (!moment.isEmpty())
@@ -84,8 +92,7 @@ QHash<QString, QString> ClosingPeriod::newestClosings(Connection &cn)
 
 ClosingPeriod ClosingPeriod::newestWithin(Connection &cn, const QString &lower, const QString &upper)
 {
-    Condition range = Condition::in(QStringLiteral("djlx"), {word(VoucherType::GoodsClosing),
-                                                             word(VoucherType::MoneyClosing)});
+    Condition range = Condition::in(QStringLiteral("djlx"), closingTypeValues());
     if (!lower.isEmpty())
         range &= Condition::sql(QStringLiteral("djrq >= ?"), {lower});
     range &= upperBound(upper);
@@ -107,7 +114,7 @@ QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
     // unit also owns the rows whose netid is Null.
     QStringList parts;
     VariantList params;
-    for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing}) {
+    for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing, VoucherType::BalanceClosing}) {
         parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid = ?");
         params << word(type) << netid;
         if (netid.isEmpty()) {
@@ -243,8 +250,7 @@ Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Conditi
         if (rule == Rule::Closing)
             return Condition::never();
     } else {
-        const VariantList types = {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing),
-                                   word(VoucherType::BalanceClosing)};
+        const VariantList types = closingTypeValues();
         switch (rule) {
         case Rule::Since:
             range = Condition::sql(QStringLiteral("djrq > ?"), {l});

@@ -4,7 +4,7 @@
 // analyses and the statements.
 //
 // A closing is a moment per unit (network identity, `netid`): the `djrq` of
-// its "物流月结"/"钱流月结" rows. Its own rows ("物流月结", "钱流月结",
+// its "物流月结"/"钱流月结"/"资产负债" rows. Its own rows ("物流月结", "钱流月结",
 // "资产负债" at that moment) carry the balances and running totals of
 // everything up to it; any other row dated exactly at the moment belongs to
 // the closed period. So, per unit with a bound L:
@@ -94,8 +94,11 @@ public:
     Condition from(const UnitScope &scope, const Condition &own = Condition()) const;
     Condition closing(const UnitScope &scope, const Condition &own = Condition()) const;
 
-    // The voucher types of a closing's own rows.
+    // The voucher types of a closing's own rows. A closing is a closing
+    // whichever of them it wrote (one that found no goods and no partners
+    // writes only its 资产负债 rows): each marks its moment.
     static QStringList closingTypes();
+    static VariantList closingTypeValues();
 
 private:
     enum class Rule { Since, From, Closing };

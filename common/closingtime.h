@@ -9,7 +9,7 @@ class Connection;
 
 namespace mOften {
 
-// The newest `djrq` of a "物流月结" or "钱流月结" row whose `netid` is the
+// The newest `djrq` of a closing row (物流月结, 钱流月结 or 资产负债) whose `netid` is the
 // hub's NetworkId (for a stand-alone unit, whose NetworkId is empty, also a
 // row whose netid is Null), as "yyyy-mm-dd hh:mm:ss"; empty when the network
 // has no closing (then nothing bounds the ledger). The period rules that

@@ -196,6 +196,88 @@ protected:
         }
     }
 
+    // A wider generated ledger for the property tests of every figure that
+    // reads the goods and the accounts: `count` lines over January to April
+    // 2023 in the units N1 and N2 (and the stand-alone unit's Null netid),
+    // two warehouses, three goods in two batches, goods vouchers of every
+    // kind (negative opening lines, transfers between the warehouses as a
+    // pair of lines, assembly with its material and product lines), money
+    // lines with a partner, and journal lines on balance-sheet, income and
+    // expense accounts. Quantities may have halves; amounts are quantity ×
+    // a price in cents. The same seed gives the same rows.
+    void generateWideLedger(quint32 seed, int count = 240)
+    {
+        const char *goodsTypes[] = {"进货", "销售", "销售", "销售退货", "进货退货", "盘点报溢", "盘点报损", "药品期初数"};
+        const char *moneyTypes[] = {"收款", "付款", "费用开支", "一般收入", "待摊费用摊销", "应收应付期初数", "资产折旧"};
+        const char *journalAccounts[][2] = {{"资产合计", "现金"},       {"资产合计", "银行存款"}, {"负债合计", "应付账款"},
+                                            {"负债合计", "短期借款"},   {"收入类", "营业外收入"}, {"支出类", "管理费用"},
+                                            {"资产合计", "应收账款"}};
+        const char *partners[] = {"甲", "乙", "丙"};
+        const char *expenses[] = {"营业费用", "管理费用", "财务费用"};
+        const char *warehouses[] = {"本地仓库", "二号仓库"};
+        const char *units[] = {"N1", "N1", "N2", nullptr};
+        QRandomGenerator rnd(seed);
+        Transaction tx(*cn);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray when = QStringLiteral("2023-%1-%2 1%3:%4:00")
+                                        .arg(1 + rnd.bounded(4), 2, 10, QChar('0'))
+                                        .arg(1 + rnd.bounded(28), 2, 10, QChar('0'))
+                                        .arg(rnd.bounded(10))
+                                        .arg(rnd.bounded(60), 2, 10, QChar('0'))
+                                        .toLatin1();
+            const char *unit = units[rnd.bounded(4)];
+            const Row own = with("netid", unit ? Variant(QString::fromLatin1(unit)) : Variant::null()) +
+                            with("zymc", i % 2 ? "王五" : "赵六");
+            const char *partner = partners[rnd.bounded(3)];
+            const int pick = rnd.bounded(12);
+            if (pick < 7) {
+                const char code[2] = {char('A' + rnd.bounded(3)), 0};
+                const double qty = 1 + rnd.bounded(9) + (rnd.bounded(4) == 0 ? 0.5 : 0.0);
+                const double price = 5 + rnd.bounded(20) + rnd.bounded(100) / 100.0;
+                const double amount = vb::roundHalfAway(qty * price, 2);
+                const Row where = with("ckmc", warehouses[rnd.bounded(2)]) + with("ph", rnd.bounded(2) ? "A" : "B");
+                const char *type = goodsTypes[rnd.bounded(8)];
+                Row line = goods(type, code, qty, amount, when.constData()) + where + own + with("dwmc", partner) +
+                           with("kmzc", "资产合计") + with("kmmc", rnd.bounded(3) ? "现金" : "银行存款") +
+                           with("fkje", rnd.bounded(int(amount) + 1));
+                if (QByteArray(type) == "药品期初数" && rnd.bounded(3) == 0)
+                    line = line + with("hpsl", -qty); // a negative opening line, its base quantity as stored
+                post(line);
+            } else if (pick == 7) {
+                // A transfer between the warehouses: the out and in lines of one voucher.
+                const char code[2] = {char('A' + rnd.bounded(3)), 0};
+                const double qty = 1 + rnd.bounded(4);
+                const double amount = vb::roundHalfAway(qty * (6 + rnd.bounded(10)), 2);
+                const int from = rnd.bounded(2);
+                const Row batch = with("ph", rnd.bounded(2) ? "A" : "B") + own + with("djid", QStringLiteral("T%1").arg(i));
+                post(goods("调拨调出", code, qty, amount, when.constData()) + with("ckmc", warehouses[from]) + batch);
+                post(goods("调拨调入", code, qty, amount, when.constData()) + with("ckmc", warehouses[1 - from]) + batch);
+            } else if (pick == 8) {
+                // Assembly: two materials into a product of their cost.
+                const double qty = 1 + rnd.bounded(3);
+                const double a = vb::roundHalfAway(qty * 7.25, 2), b = vb::roundHalfAway(qty * 3.1, 2);
+                const Row batch = with("ph", "A") + with("ckmc", warehouses[0]) + own +
+                                  with("djid", QStringLiteral("Z%1").arg(i));
+                post(goods("药品组装", "A", qty, a, when.constData()) + with("cklx", "原料") + batch);
+                post(goods("药品组装", "B", qty, b, when.constData()) + with("cklx", "原料") + batch);
+                post(goods("药品组装", "C", qty, a + b, when.constData()) + with("cklx", "成品") + batch);
+            } else if (pick == 9) {
+                const auto &[root, account] = journalAccounts[rnd.bounded(7)];
+                const bool debit = rnd.bounded(2);
+                const double amount = rnd.bounded(30000) / 100.0;
+                post(money("记帐凭证", nullptr, debit ? amount : 0, when.constData()) + with("fyje", debit ? 0 : amount) +
+                     with("zcbm", root) + with("zckmmc", account) + with("kmmc", "") + own);
+            } else {
+                const char *type = moneyTypes[rnd.bounded(7)];
+                post(money(type, partner, rnd.bounded(30000) / 100.0, when.constData()) +
+                     with("fyje", rnd.bounded(20000) / 100.0) + with("zckmmc", expenses[rnd.bounded(3)]) +
+                     with("kmmc", rnd.bounded(3) ? "现金" : "银行存款") + with("fylx", i % 2 ? "房租" : "水电") +
+                     with("zcmc", "货车") + own);
+            }
+        }
+        tx.commit();
+    }
+
     std::unique_ptr<clsMemory> hub;
     std::shared_ptr<Connection> cn;
 

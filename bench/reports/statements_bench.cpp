@@ -2,19 +2,25 @@
 // stand-alone network, 5,000 goods), with closings at the ends of the last
 // two whole months:
 //   IncomeStatement  the rows from the chart and the amounts of every unit,
-//                    current mode (to date)
-//   IncomePeriod     the same for the period between the two closings
-//   IncomeFloor      one grouped pass over every row by type and account
-//                    (the same sums the statement's figures come from)
+//                    current mode (to date): each unit from its newest
+//                    closing's kept figures, the rows since it
+//   IncomePeriod     the same for the period between the two closings (the
+//                    comparison of two closings)
+//   IncomeFloor      what the figures to date need, read raw: the kept
+//                    figures of the newest closing, one grouped pass over the
+//                    rows since it by type, account and goods, and the
+//                    closing's goods rows (the carried running totals)
+//   PeriodFloor      the kept figures of both closings read raw
 //   BalanceSheet     the current balance sheet of every unit (carried from
 //                    the newest closing)
 //   SheetFloor       one grouped pass over the rows since the newest closing
 //
-//   ratio reports/income-statement <IncomeStatement / IncomeFloor> goal 3
+//   ratio reports/income-statement <IncomeStatement / IncomeFloor> goal 2
 //   time reports/income-statement <ms> goal 1000
+//   ratio reports/income-period <IncomePeriod / PeriodFloor> goal 2
 //   time reports/income-period <ms> goal 1000
-//   ratio reports/balance-sheet <BalanceSheet / SheetFloor> goal 3
-//   time reports/balance-sheet <ms> goal 1000
+//   ratio reports/balance-sheet <BalanceSheet / SheetFloor> goal 2
+//   time reports/balance-sheet <ms> goal 300
 //
 // Run: scripts/bench statements_bench.
 
@@ -87,10 +93,42 @@ double groupedPass(const QString &where, const VariantList &params)
     return sum;
 }
 
+// The kept figures of the unit's closing at `moment`, read raw.
+double keptFigures(const QString &moment)
+{
+    double sum = 0;
+    cn().forEachRow(QStringLiteral("SELECT kind, account, hpje, fyje, fkje FROM Zj_ClosingFigures "
+                                   "WHERE unit = '' AND djrq = ? AND version = 1"),
+                    {moment}, [&](const VariantList &r) {
+                        sum += r.at(2).toNumber();
+                        return true;
+                    });
+    return sum;
+}
+
 void IncomeFloor(benchmark::State &state)
 {
+    for (auto _ : state) {
+        double sum = keptFigures(g_end);
+        const ClosingPeriod period = ClosingPeriod::fromBounds({{QString(), g_end}});
+        const Condition rows = period.since(UnitScope::all());
+        sum += groupedPass(rows.sqlText(), rows.params());
+        const Condition carried =
+            period.closing(UnitScope::all(), Condition::equals(QStringLiteral("djlx"), QStringLiteral("物流月结")));
+        cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, shpsl, shpdj FROM warehouse WHERE %1")
+                            .arg(carried.sqlText()),
+                        carried.params(), [&](const VariantList &r) {
+                            sum += r.at(7).toNumber();
+                            return true;
+                        });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void PeriodFloor(benchmark::State &state)
+{
     for (auto _ : state)
-        benchmark::DoNotOptimize(groupedPass(QStringLiteral("1"), {}));
+        benchmark::DoNotOptimize(keptFigures(g_end) + keptFigures(g_previous));
 }
 
 void BalanceSheet(benchmark::State &state)
@@ -108,8 +146,9 @@ void SheetFloor(benchmark::State &state)
 }
 
 BENCHMARK(IncomeStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(IncomePeriod)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IncomePeriod)->Unit(benchmark::kMillisecond);
 BENCHMARK(IncomeFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PeriodFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BalanceSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SheetFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -119,11 +158,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     prepare();
-    Bench::ratioGoal("reports/income-statement", "IncomeStatement", "IncomeFloor", 3);
+    Bench::ratioGoal("reports/income-statement", "IncomeStatement", "IncomeFloor", 2);
     Bench::timeGoal("reports/income-statement", "IncomeStatement", 1000);
+    Bench::ratioGoal("reports/income-period", "IncomePeriod", "PeriodFloor", 2);
     Bench::timeGoal("reports/income-period", "IncomePeriod", 1000);
-    Bench::ratioGoal("reports/balance-sheet", "BalanceSheet", "SheetFloor", 3);
-    Bench::timeGoal("reports/balance-sheet", "BalanceSheet", 1000);
+    Bench::ratioGoal("reports/balance-sheet", "BalanceSheet", "SheetFloor", 2);
+    Bench::timeGoal("reports/balance-sheet", "BalanceSheet", 300);
     const int rc = Bench::run(argc, argv);
     removeAbove(Bench::ledger().rows);
     cn().Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));

@@ -134,6 +134,9 @@ ClosingResult RunClosing(Connection &cn, const ClosingHeader &h, const std::func
                    rows);
         result.moneyRows = int(rows.size());
     }
+    // The profit figures to this closing (and to any earlier one without
+    // them), kept with it.
+    DealData::RefreshClosingFigures(cn, UnitScope::unit(h.netid));
     if (afterCommit)
         tx.afterCommit(afterCommit);
     tx.commit();
@@ -144,8 +147,7 @@ ClosingResult RunClosing(Connection &cn, const ClosingHeader &h, const std::func
 QList<ClosingEntry> ListClosings(Connection &cn, const QString &netid)
 {
     const Condition rows =
-        Condition::in(QStringLiteral("djlx"), {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing)}) &&
-        UnitScope::unit(netid).condition();
+        Condition::in(QStringLiteral("djlx"), ClosingPeriod::closingTypeValues()) && UnitScope::unit(netid).condition();
     QList<ClosingEntry> out;
     cn.forEachRow(QStringLiteral("SELECT DISTINCT djrq, djid FROM warehouse WHERE %1 ORDER BY djrq DESC")
                       .arg(rows.sqlText()),
@@ -161,9 +163,7 @@ QList<ClosingEntry> ListClosings(Connection &cn, const QString &netid)
 int DeleteClosing(Connection &cn, const QString &netid, const QString &moment,
                   const std::function<void(const QString &myid)> &deleted)
 {
-    const Condition rows = Condition::in(QStringLiteral("djlx"), {word(VoucherType::GoodsClosing),
-                                                                  word(VoucherType::MoneyClosing),
-                                                                  word(VoucherType::BalanceClosing)}) &&
+    const Condition rows = Condition::in(QStringLiteral("djlx"), ClosingPeriod::closingTypeValues()) &&
                            UnitScope::unit(netid).condition() && Condition::equals(QStringLiteral("djrq"), moment);
     Transaction tx(cn);
     QStringList ids;

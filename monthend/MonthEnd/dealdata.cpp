@@ -1,6 +1,8 @@
 #include "dealdata.h"
 #include "words.h"
 
+#include "closingrun.h"
+
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
 
@@ -9,6 +11,7 @@
 #include "platform/vbhelpers.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -177,16 +180,6 @@ double costOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod &p
         keys << QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(c));
     const QString keyList = keys.join(QStringLiteral(", "));
 
-    // The running inbound totals each bound's closing rows carry.
-    const Condition carried = period.closing(unit, type(VoucherType::GoodsClosing));
-    cn.forEachRow(QStringLiteral("SELECT %1, shpsl, shpdj FROM warehouse WHERE %2").arg(keyList, carried.sqlText()),
-                  carried.params(), [&](const VariantList &r) {
-                      Start &s = start[size_t(keyOf(r))];
-                      s.qty += r.at(keyColumns.size() + 1).toNumber();
-                      s.amount += r.at(keyColumns.size() + 2).toNumber();
-                      return true;
-                  });
-
     // The period's rows as events: inbound rows enter the average, sales
     // and returns are priced at it.
     struct Event
@@ -234,6 +227,20 @@ double costOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod &p
                                                  r.at(n + 2).toNumber()});
                       return true;
                   });
+    // Nothing sold or returned: no cost, and the closing rows need not be
+    // read.
+    if (std::none_of(events.begin(), events.end(), [](const Event &e) { return e.phase == 1; }))
+        return 0.0;
+    // The running inbound totals each bound's closing rows carry.
+    const Condition carried = period.closing(unit, type(VoucherType::GoodsClosing));
+    cn.forEachRow(QStringLiteral("SELECT %1, shpsl, shpdj FROM warehouse WHERE %2").arg(keyList, carried.sqlText()),
+                  carried.params(), [&](const VariantList &r) {
+                      Start &s = start[size_t(keyOf(r))];
+                      s.qty += r.at(keyColumns.size() + 1).toNumber();
+                      s.amount += r.at(keyColumns.size() + 2).toNumber();
+                      return true;
+                  });
+
     std::sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
         if (a.key != b.key)
             return a.key < b.key;
@@ -439,10 +446,125 @@ double ProfitFigures::sum(const QString &kind, const QString &key, int column) c
 double ProfitFigures::costOfSales()
 {
     if (!m_costDone) {
-        m_cost = GetCostOfSales(m_cn, m_unit, m_period);
+        m_cost = m_carriedCost + GetCostOfSales(m_cn, m_unit, m_period);
         m_costDone = true;
     }
     return m_cost;
+}
+
+namespace {
+
+const QString CheckpointTable = QStringLiteral("Zj_ClosingFigures");
+const QString RevenueKind = QStringLiteral("#revenue"), CostKind = QStringLiteral("#cost");
+
+// Every ledger row written, changed or deleted removes the checkpoints of
+// its unit at or after its moment (a row without a moment: all of them).
+void ensureCheckpointTriggers(Connection &cn)
+{
+    const QString drop = QStringLiteral("DELETE FROM Zj_ClosingFigures WHERE unit = ifnull(%1.netid, '') AND "
+                                        "djrq >= ifnull(%1.djrq, '');");
+    cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS zj_closingfigures_insert AFTER INSERT ON warehouse "
+                              "BEGIN %1 END")
+                   .arg(drop.arg(QStringLiteral("NEW"))));
+    cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS zj_closingfigures_update AFTER UPDATE ON warehouse "
+                              "BEGIN %1 %2 END")
+                   .arg(drop.arg(QStringLiteral("OLD")), drop.arg(QStringLiteral("NEW"))));
+    cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS zj_closingfigures_delete AFTER DELETE ON warehouse "
+                              "BEGIN %1 END")
+                   .arg(drop.arg(QStringLiteral("OLD"))));
+}
+
+// Each unit's newest checkpoint at or before `upper` ("" no bound), as
+// stored (unit as written).
+QHash<QString, QString> checkpoints(Connection &cn, const UnitScope &unit, const QString &upper)
+{
+    Condition c = Condition::sql(QStringLiteral("version = ?"), {ProfitFigures::CheckpointVersion});
+    if (!upper.isEmpty())
+        c &= Condition::sql(QStringLiteral("djrq <= ?"), {upper});
+    if (!unit.isAll())
+        c &= Condition::equals(QStringLiteral("unit"), unit.netid());
+    QHash<QString, QString> out;
+    cn.forEachRow(QStringLiteral("SELECT unit, max(djrq) FROM Zj_ClosingFigures WHERE %1 GROUP BY unit").arg(c.sqlText()),
+                  c.params(), [&](const VariantList &r) {
+                      const Variant m = r.at(1);
+                      out.insert(r.at(0).toText(),
+                                 m.type() == Variant::Type::Date ? vb::dateTimeText(m.toDate()) : m.toText());
+                      return true;
+                  });
+    return out;
+}
+
+} // namespace
+
+ProfitFigures ProfitFigures::upTo(Connection &cn, const UnitScope &unit, const QString &upper)
+{
+    const QHash<QString, QString> from = checkpoints(cn, unit, upper);
+    ProfitFigures f(cn, unit, ClosingPeriod::fromBounds(from, upper));
+    for (auto it = from.cbegin(); it != from.cend(); ++it)
+        cn.forEachRow(QStringLiteral("SELECT kind, account, hpje, fyje, fkje FROM Zj_ClosingFigures "
+                                     "WHERE unit = ? AND djrq = ? AND version = ?"),
+                      {it.key(), it.value(), CheckpointVersion}, [&](const VariantList &r) {
+                          const QString kind = r.at(0).toText();
+                          if (kind == RevenueKind) {
+                              f.m_revenue += r.at(2).toNumber();
+                          } else if (kind == CostKind) {
+                              f.m_carriedCost += r.at(2).toNumber();
+                          } else {
+                              std::array<double, 3> &t = f.m_sums[kind + QChar(0x1e) + r.at(1).toText()];
+                              for (int i = 0; i < 3; ++i)
+                                  t[size_t(i)] += r.at(2 + i).toNumber();
+                          }
+                          return true;
+                      });
+    return f;
+}
+
+void ProfitFigures::store(const QString &netid, const QString &moment)
+{
+    QList<VariantList> rows;
+    auto row = [&](const QString &kind, const QString &account, double a, double b, double c) {
+        rows << VariantList{netid, moment, CheckpointVersion, kind, account, a, b, c};
+    };
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+        const qsizetype at = it.key().indexOf(QChar(0x1e));
+        row(it.key().left(at), it.key().mid(at + 1), it.value()[0], it.value()[1], it.value()[2]);
+    }
+    row(RevenueKind, QString(), m_revenue, 0, 0);
+    row(CostKind, QString(), costOfSales(), 0, 0);
+    m_cn.Execute(QStringLiteral("DELETE FROM Zj_ClosingFigures WHERE unit = ? AND djrq = ?"), {netid, moment});
+    MonthEnd::insertRows(m_cn, CheckpointTable,
+                         {"unit", "djrq", "version", "kind", "account", "hpje", "fyje", "fkje"}, rows);
+}
+
+int RefreshClosingFigures(Connection &cn, const UnitScope &unit)
+{
+    ensureCheckpointTriggers(cn);
+    // Every closing moment of the unit(s), oldest first.
+    const Condition closings = Condition::in(QStringLiteral("djlx"), ClosingPeriod::closingTypeValues()) && unit.condition();
+    QList<std::pair<QString, QString>> moments;
+    cn.forEachRow(QStringLiteral("SELECT DISTINCT ifnull(netid, '') COLLATE NOCASE, djrq FROM warehouse WHERE %1 "
+                                 "ORDER BY djrq")
+                      .arg(closings.sqlText()),
+                  closings.params(), [&](const VariantList &r) {
+                      const Variant m = r.at(1);
+                      moments << std::pair{r.at(0).toText(),
+                                           m.type() == Variant::Type::Date ? vb::dateTimeText(m.toDate()) : m.toText()};
+                      return true;
+                  });
+    QSet<QString> kept;
+    cn.forEachRow(QStringLiteral("SELECT DISTINCT unit, djrq FROM Zj_ClosingFigures WHERE version = ?"),
+                  {ProfitFigures::CheckpointVersion}, [&](const VariantList &r) {
+                      kept.insert(foldCase(r.at(0).toText()) + QChar(0x1f) + r.at(1).toText());
+                      return true;
+                  });
+    int stored = 0;
+    for (const auto &[netid, moment] : moments) {
+        if (moment.isEmpty() || kept.contains(foldCase(netid) + QChar(0x1f) + moment))
+            continue;
+        ProfitFigures::upTo(cn, UnitScope::unit(netid), moment).store(netid, moment);
+        ++stored;
+    }
+    return stored;
 }
 
 double ProfitFigures::figure(const QString &rootName, const QString &account)
@@ -532,8 +654,14 @@ QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const Clo
     QList<ChartAccount> assets, liabilities;
     const bool hasAssets = chartRoot(cn, assetRoot, assetRow, assets);
     const bool hasLiabilities = chartRoot(cn, liabilityRoot, liabilityRow, liabilities);
-    if (carried.isEmpty() && (!hasAssets || !hasLiabilities))
+    // Without the root 资产合计 the sheet has no rows; without 负债合计 it
+    // keeps its asset side and has no right side (nor equity).
+    bool carriedRight = false;
+    for (const Carried &c : std::as_const(carried))
+        carriedRight = carriedRight || c.group != assetRoot;
+    if (carried.isEmpty() && !hasAssets)
         return {};
+    const bool rightSide = hasLiabilities || carriedRight;
 
     const Journal journal(cn, unit, period);
     const double net = carriedAmount(assetRoot, word(Account::Receivable)) -
@@ -580,6 +708,8 @@ QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const Clo
             }
     };
     addGroup(assetRoot, assets);
+    if (!rightSide)
+        return lines;
     addGroup(liabilityRoot, liabilities);
     lines << BalanceLine{equity, word(Account::OpeningCapital),
                          carriedAmount(equity, word(Account::OpeningCapital)) + GetOpeningCapital(cn, unit, period)};

@@ -69,10 +69,29 @@ double GetOpeningCapital(Connection &cn, const UnitScope &unit, const ClosingPer
 // and the expenses booked to it, 营业费用 also the stocktake loss, 管理费用
 // also the depreciation of 固定资产. GetProfit and the income statement
 // both read their figures here, so there is one profit.
+//
+// Checkpoints: the figures of every row of a unit up to one of its closings
+// are kept with the closing (table Zj_ClosingFigures, written by the closing
+// run and by RefreshClosingFigures). `upTo` starts each unit from its newest
+// checkpoint at or before the moment and reads only the rows after it (the
+// cost of sales from the closing rows' carried running totals), so its cost
+// follows the rows since that closing, not the length of history. A
+// checkpoint is exact: it is the whole history's figure, and triggers on
+// the ledger delete every checkpoint of a unit at or after the moment of
+// any of its rows written, changed or deleted; a unit without one counts
+// its whole history.
 class ProfitFigures
 {
 public:
     ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+    // The figures of every row up to `upper` (inclusive; "" for every row).
+    static ProfitFigures upTo(Connection &cn, const UnitScope &unit, const QString &upper);
+    // Keeps these figures as the checkpoint of the unit's closing at
+    // `moment` (they must be upTo(unit, moment)'s).
+    void store(const QString &netid, const QString &moment);
+    // The version of the figures' rules kept in the table: checkpoints of
+    // another version are ignored and rebuilt.
+    static constexpr int CheckpointVersion = 1;
     // The account (trimmed) listed under the class 收入类 or 支出类.
     double figure(const QString &rootName, const QString &account);
     double salesRevenue() const { return m_revenue; }
@@ -87,8 +106,15 @@ private:
     QHash<QString, std::array<double, 3>> m_sums;
     double m_revenue = 0;
     double m_cost = 0;
+    double m_carriedCost = 0; // the checkpoints' cost of sales
     bool m_costDone = false;
 };
+
+// Stores the missing checkpoints of every closing of the unit ("" the
+// stand-alone unit; every unit when `all`), oldest first, each from the one
+// before it, in the caller's transaction, and makes sure the triggers that
+// keep them exact are there. Returns how many it stored.
+int RefreshClosingFigures(Connection &cn, const UnitScope &unit);
 
 // Income minus expense over the chart's roots 收入类 and 支出类 and their
 // direct children.
@@ -127,7 +153,8 @@ struct BalanceLine
 // 应收账款 and 应付账款 split one net figure N (carried 应收账款 −
 // 应付账款 + the period's N); 库存商品 is the stock value at the end. An
 // account the carried rows hold and the chart lacks is still carried. With
-// nothing carried, a chart without either root gives no line.
+// nothing carried, a chart without 资产合计 gives no line, and one without
+// 负债合计 only the asset lines.
 QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
 
 // The balance sheet's accounts as the chart lists them, without amounts:

@@ -285,15 +285,16 @@ TEST_F(Closing, BalanceSheetCarriesFromThePreviousClosing)
     EXPECT_DOUBLE_EQ(value("SELECT fkje FROM warehouse WHERE djid = 'B2' AND kmmc = '应收账款'").toNumber(), 0);
     EXPECT_DOUBLE_EQ(value("SELECT fkje FROM warehouse WHERE djid = 'B2' AND kmmc = '短期借款'").toNumber(), 0);
 
-    // A chart without 负债合计 writes no balance-sheet rows for a first
-    // closing, but a closing that has one to carry carries every account.
+    // A chart without 负债合计: a closing that has rows to carry carries every
+    // account; a first closing writes the asset side only.
     cn->Execute("DELETE FROM BaseHjkm WHERE Kmmc = '负债合计'");
     close("2023-08-31 23:59:59", "B3");
     EXPECT_DOUBLE_EQ(value("SELECT fkje FROM warehouse WHERE djid = 'B3' AND kmmc = '现金'").toNumber(), 701);
     EXPECT_EQ(count("djid = 'B3' AND kmmc = '短期借款'"), 1);
     cn->Execute("DELETE FROM warehouse");
     close("2023-09-30 23:59:59", "B4");
-    EXPECT_EQ(count("djid = 'B4' AND djlx = '资产负债'"), 0);
+    EXPECT_EQ(count("djid = 'B4' AND djlx = '资产负债'"), 6);
+    EXPECT_EQ(count("djid = 'B4' AND djlx = '资产负债' AND kmzc <> '资产合计'"), 0);
 }
 
 TEST_F(Closing, ReverseClosingRemovesOneMomentOfTheOwnUnit)
@@ -381,4 +382,125 @@ TEST_F(Closing, AClosingChangesNoFigure)
                        {});
         }
     }
+}
+
+// Inbound totals net of purchase returns: the running average cost of sales
+// counts a purchase return as negative inbound whether or not a closing lies
+// between the purchase, the return and the sale.
+TEST_F(Closing, PurchaseReturnsLowerTheAverageAcrossAClosing)
+{
+    chart();
+    const QList<Row> rows = {goods("进货", "X", 10, 100, "2023-01-05 10:00:00"),
+                             goods("进货退货", "X", 2, 22, "2023-01-20 10:00:00"),
+                             goods("进货", "X", 4, 60, "2023-02-03 10:00:00"),
+                             goods("进货退货", "X", 1, 16.5, "2023-02-04 10:00:00"),
+                             goods("销售", "X", 3, 90, "2023-02-05 10:00:00")};
+    for (const char *end : {"", "2023-01-31 23:59:59", "2023-02-03 12:00:00"}) {
+        cn->Execute("DELETE FROM warehouse");
+        for (const Row &r : rows)
+            post(r);
+        if (*end)
+            close(end);
+        // (100 − 22 + 60 − 16.5) / (10 − 2 + 4 − 1) = 11.045…: 3 × to the cent.
+        EXPECT_NEAR(DealData::GetCostOfSales(*cn, UnitScope::unit("N1"), ClosingPeriod::everything()), 33.14, 1e-9)
+            << end;
+        EXPECT_NEAR(DealData::GetCostOfSales(*cn, UnitScope::unit("N1")) +
+                        (*end ? DealData::GetCostOfSales(*cn, UnitScope::unit("N1"),
+                                                         ClosingPeriod::everything(QString::fromLatin1(end)))
+                              : 0.0),
+                    33.14, 1e-9)
+            << end;
+    }
+}
+
+// The stock value is the same on either side of a closing, on quantities
+// with fractions (a closing stores what the next figure needs).
+TEST_F(Closing, StockValueDoesNotMoveAcrossAClosing)
+{
+    chart();
+    for (quint32 seed : {3u, 8u, 21u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateWideLedger(seed, 300);
+        const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
+        QList<double> without;
+        for (const QString &e : ends)
+            without << DealData::GetStockValue(*cn, UnitScope::unit("N1"), ClosingPeriod::everything(e));
+        const double now = DealData::GetStockValue(*cn, UnitScope::unit("N1"), ClosingPeriod::everything());
+        for (int m = 0; m < ends.size(); ++m) {
+            close(ends.at(m).toLatin1().constData(), QByteArray("C" + QByteArray::number(m)).constData());
+            EXPECT_NEAR(DealData::GetStockValue(*cn, UnitScope::unit("N1")), now, 1e-6) << seed << " " << m;
+            for (int k = 0; k <= m; ++k)
+                EXPECT_NEAR(DealData::GetStockValue(*cn, UnitScope::unit("N1"),
+                                                    ClosingPeriod::newestWithin(*cn, QString(), ends.at(k))),
+                            without.at(k), 1e-6)
+                    << seed << " " << m << " " << k;
+        }
+    }
+}
+
+// The profit figures kept with each closing: the figures up to a moment
+// from the newest checkpoint at or before it equal those read from every
+// row, for every account, unit and moment; a row written, changed or
+// deleted at or before a checkpoint removes it (and later ones), and so
+// does reversing its closing.
+TEST_F(Closing, ProfitCheckpointsEqualTheWholeHistory)
+{
+    chart();
+    const QStringList accounts = {"主营业务收入", "营业外收入", "主营业务成本", "营业费用", "管理费用", "财务费用"};
+    const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
+    const QStringList moments = ends + QStringList{"2023-01-15 12:00:00", "2023-03-01 00:00:00", ""};
+    auto compare = [&](const char *what) {
+        for (const char *u : {"N1", "N2", "", "*"}) {
+            const UnitScope scope = QByteArray(u) == "*" ? UnitScope::all() : UnitScope::unit(u);
+            for (const QString &m : moments) {
+                DealData::ProfitFigures fast = DealData::ProfitFigures::upTo(*cn, scope, m);
+                DealData::ProfitFigures whole(*cn, scope, ClosingPeriod::everything(m));
+                for (const QString &a : accounts) {
+                    const QString root = a.startsWith("主营业务收入") || a == "营业外收入" ? "收入类" : "支出类";
+                    EXPECT_NEAR(fast.figure(root, a), whole.figure(root, a), 1e-6)
+                        << what << " unit " << u << " at " << m.toStdString() << " " << a.toStdString();
+                }
+            }
+        }
+    };
+    generateWideLedger(12, 300);
+    for (int m = 0; m < ends.size(); ++m)
+        for (const char *unit : {"N1", "N2", ""})
+            RunClosing(*cn, ClosingHeader{QStringLiteral("C%1%2").arg(unit).arg(m), ends.at(m), unit, "总店", "本公司",
+                                          "U1", "张三"},
+                       {});
+    EXPECT_EQ(int(value("SELECT count(DISTINCT unit || djrq) FROM Zj_ClosingFigures").toNumber()), 9);
+    compare("closed");
+
+    // The checkpoint is what upTo reads: a changed stored figure shows.
+    cn->Execute("UPDATE Zj_ClosingFigures SET hpje = hpje + 1000 WHERE kind = '#revenue' AND unit = 'N1' AND "
+                "djrq = '2023-03-31 23:59:59'");
+    EXPECT_NEAR(DealData::ProfitFigures::upTo(*cn, UnitScope::unit("N1"), "").salesRevenue() -
+                    DealData::ProfitFigures(*cn, UnitScope::unit("N1"), ClosingPeriod::everything()).salesRevenue(),
+                1000, 1e-6);
+    cn->Execute("UPDATE Zj_ClosingFigures SET hpje = hpje - 1000 WHERE kind = '#revenue' AND unit = 'N1' AND "
+                "djrq = '2023-03-31 23:59:59'");
+
+    // A row of N1 replicated into February removes N1's checkpoints from
+    // February on; the figures stay those of every row.
+    post(goods("销售", "A", 2, 31, "2023-02-10 10:00:00") + with("netid", "N1"));
+    EXPECT_EQ(int(value("SELECT count(DISTINCT djrq) FROM Zj_ClosingFigures WHERE unit = 'N1'").toNumber()), 1);
+    EXPECT_EQ(int(value("SELECT count(DISTINCT djrq) FROM Zj_ClosingFigures WHERE unit = 'N2'").toNumber()), 3);
+    compare("after a late row");
+    // The next refresh stores them again.
+    EXPECT_EQ(DealData::RefreshClosingFigures(*cn, UnitScope::all()), 2);
+    compare("refreshed");
+    // A changed row and a deleted one.
+    cn->Execute("UPDATE warehouse SET hpje = hpje + 1 WHERE rowid = (SELECT rowid FROM warehouse WHERE netid = 'N2' "
+                "AND djlx = '销售' ORDER BY djrq LIMIT 1)");
+    compare("changed");
+    EXPECT_LT(int(value("SELECT count(DISTINCT djrq) FROM Zj_ClosingFigures WHERE unit = 'N2'").toNumber()), 3);
+    DealData::RefreshClosingFigures(*cn, UnitScope::all());
+    // Reversing a closing removes its checkpoint; another version is not read.
+    DeleteClosing(*cn, "", "2023-03-31 23:59:59", {});
+    EXPECT_EQ(int(value("SELECT count(*) FROM Zj_ClosingFigures WHERE unit = '' AND djrq = '2023-03-31 23:59:59'")
+                      .toNumber()),
+              0);
+    cn->Execute("UPDATE Zj_ClosingFigures SET version = version + 1, hpje = hpje + 5");
+    compare("another version");
 }

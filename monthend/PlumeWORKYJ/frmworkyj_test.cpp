@@ -4,6 +4,7 @@
 #include "controls/KVTbutton/buttoncore.h"
 
 #include "platform/messagebox.h"
+#include "platform/units.h"
 #include "platform/progid.h"
 #include "scenario.h"
 #include "openforms.h"
@@ -168,4 +169,28 @@ TEST_F(ClosingWindow, ClicksAndExitDuringTheConfirmation)
     click("cmdYj");
     EXPECT_EQ(closingRows(), 0);
     EXPECT_FALSE(form());
+}
+
+// A period whose only line has an empty goods name (or partner name) has
+// vouchers: the reviews show the line and say nothing.
+TEST_F(ClosingWindow, AnOnlyLineWithoutANameIsNoEmptyPeriod)
+{
+    const auto r = runner.run(QStringLiteral(R"S(
+clock "2023-07-05 10:00:00"
+exec "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, hpbm, hpmc, ckmc, ph, hpmaindw, hpsl, shpsl, hpje, fkje) VALUES ('进货', 'P1', 'M1', 'N1', '2023-06-10 10:00:00', 'X', '', '本地仓库', 'A', '盒', 10, 10, 100, 0)"
+create PlumeWORKYJ.clsWORKYJ
+window frmWorkYJ
+set MonthViewRq2 2023-06-30
+click cmdCheckwl
+expect-no-message
+expect-cell HFlexDat1 1 1 X
+expect-cell HFlexDat1 1 6 10
+click cmdCheckQl
+expect-no-message
+expect-cell HFlexDat3 1 1 ""
+expect-cell HFlexDat3 1 5 100
+)S"));
+    ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
+    ASSERT_TRUE(form());
+    EXPECT_GT(form()->height(), Units::twipsToPixels(5000));
 }

@@ -1,5 +1,7 @@
 #include "statementwindow.h"
 
+#include "monthend/MonthEnd/dealdata.h"
+
 #include "common/formlook.h"
 #include "common/moften.h"
 #include "common/rightsstring.h"
@@ -90,6 +92,16 @@ StatementSpec incomeStatement()
     s.build = [](Connection &cn) { return Statements::IncomeStatement::build(cn); };
     s.compute = [](Connection &cn, Rows &rows, const Statements::UnitScope &unit,
                    const Statements::StatementPeriod &period) {
+        // The figures kept with the closings that lack them (closings of
+        // other units replicated here, or kept under older rules) are stored
+        // first; a database busy with another writer leaves them for the
+        // next computation, which then reads those units' history.
+        try {
+            Transaction tx(cn);
+            DealData::RefreshClosingFigures(cn, Statements::UnitScope::all());
+            tx.commit();
+        } catch (const DataError &) {
+        }
         Statements::IncomeStatement::fill(cn, rows, unit, period);
     };
     return s;

@@ -24,9 +24,16 @@ QString word(const char *utf8)
 
 const QString Indent = QStringLiteral("     ");
 
+// Amounts are shown to the cent: a sum of doubles carries binary noise
+// ("972087.170000005") that none of the amounts it adds has.
+double cents(double x)
+{
+    return vb::roundHalfAway(x, 2);
+}
+
 QString amountText(double x)
 {
-    return vb::generalNumberText(x);
+    return vb::generalNumberText(cents(x));
 }
 
 // A moment read from the ledger as "yyyy-mm-dd hh:mm:ss".
@@ -92,13 +99,15 @@ void fill(Connection &cn, Rows &rows, const UnitScope &unit, const StatementPeri
 {
     if (rows.isEmpty())
         return;
-    DealData::ProfitFigures toDate(cn, unit, ClosingPeriod::everything());
-    // A period is the figures up to its end less those up to its start.
+    // Each figure up to a moment starts from the closings' checkpoints
+    // (DealData::ProfitFigures::upTo). A period is the figures up to its end
+    // less those up to its start.
+    DealData::ProfitFigures toDate = DealData::ProfitFigures::upTo(cn, unit, QString());
     std::optional<DealData::ProfitFigures> upToEnd, upToStart;
     if (!period.current()) {
-        upToEnd.emplace(cn, unit, ClosingPeriod::everything(period.end));
+        upToEnd.emplace(DealData::ProfitFigures::upTo(cn, unit, period.end));
         if (!period.start.isEmpty())
-            upToStart.emplace(cn, unit, ClosingPeriod::everything(period.start));
+            upToStart.emplace(DealData::ProfitFigures::upTo(cn, unit, period.start));
     }
     QString currentClass;
     const int last = int(rows.size()) - 1;
@@ -137,7 +146,7 @@ void fill(Connection &cn, Rows &rows, const UnitScope &unit, const StatementPeri
                 sum[c] += vb::Val(rows.at(j).value(2 + c));
         for (int c = 0; c < 2; ++c) {
             rows[i][2 + c] = amountText(sum[c]);
-            totals[which][c] = sum[c];
+            totals[which][c] = cents(sum[c]);
         }
     }
     for (int c = 0; c < 2; ++c)
@@ -267,8 +276,8 @@ QList<Closing> closings(Connection &cn)
 {
     QList<Closing> out;
     cn.forEachRow(QStringLiteral("SELECT DISTINCT djrq, ifnull(djid, ''), ifnull(netid, '') FROM warehouse "
-                                 "WHERE djlx IN (?, ?) ORDER BY djrq DESC"),
-                  {word(VoucherType::GoodsClosing), word(VoucherType::MoneyClosing)}, [&](const VariantList &r) {
+                                 "WHERE djlx IN (?, ?, ?) ORDER BY djrq DESC"),
+                  ClosingPeriod::closingTypeValues(), [&](const VariantList &r) {
                       out << Closing{momentText(r.at(0)), r.at(1).toText(), r.at(2).toText()};
                       return true;
                   });

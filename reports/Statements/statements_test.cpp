@@ -426,3 +426,120 @@ TEST_F(StatementTest, GeneratedLedgersClosingsChangeNoFigureAndOneProfit)
         }
     }
 }
+
+// Amounts are shown to the cent: a sum of many amounts in cents carries
+// binary noise that no shown cell keeps ("967127.910000001").
+TEST_F(StatementTest, AmountsWithoutFloatNoise)
+{
+    fullChart();
+    {
+        Transaction tx(*cn);
+        QRandomGenerator rnd(1);
+        for (int i = 0; i < 2000; ++i) {
+            const double qty = 1 + rnd.bounded(17), price = 3.5 + rnd.bounded(100) + rnd.bounded(100) / 100.0;
+            post(goods("销售", "G", qty, qty * price, "2023-06-10 10:00:00") + with("fkje", qty * price) +
+                 with("kmzc", "资产合计") + with("kmmc", "现金"));
+        }
+        tx.commit();
+    }
+    auto noiseless = [](const QString &text) {
+        const qsizetype dot = text.indexOf('.');
+        return dot < 0 || text.size() - dot - 1 <= 2;
+    };
+    const Rows rows = income();
+    for (const QStringList &r : rows)
+        for (int c = 2; c < 4; ++c)
+            EXPECT_TRUE(noiseless(r.value(c))) << r.value(1).toStdString() << ": " << r.value(c).toStdString();
+    for (const QStringList &r : BalanceSheet::current(*cn, own))
+        for (int c : {1, 3})
+            EXPECT_TRUE(noiseless(r.value(c))) << r.value(c - 1).toStdString() << ": " << r.value(c).toStdString();
+    EXPECT_NE(amounts(rows, "主营业务收入"), "0/0");
+}
+
+// Without the root 负债合计 the sheet keeps its asset side, at load and
+// after every computation; the right side stays empty.
+TEST_F(StatementTest, BalanceSheetWithoutLiabilitiesKeepsItsAssets)
+{
+    accounts({{"资产合计", {"现金", "银行存款"}}, {"收入类", {"主营业务收入"}}});
+    post(money("收款", "甲", 70, "2023-01-10 10:00:00"));
+    const Rows structure = BalanceSheet::build(*cn);
+    EXPECT_EQ(column(structure, 1), "资产合计|     现金|     银行存款||资产总计:");
+    // Computed twice, and carried from a closing.
+    for (int pass = 0; pass < 3; ++pass) {
+        const Rows rows = BalanceSheet::current(*cn, own);
+        EXPECT_EQ(column(rows, 1), column(structure, 1)) << pass;
+        EXPECT_EQ(value(rows, "现金"), "70") << pass;
+        EXPECT_EQ(column(rows, 3), "||||负债及权益总计:") << pass;
+        EXPECT_EQ(rows.last().value(1), "70.00") << pass;
+        if (pass == 1)
+            close("2023-01-31 23:59:59", "C1");
+    }
+}
+
+// A closing that found no goods and no partners writes only its 资产负债
+// rows: it is a closing all the same, listed, a bound of the unit's rules
+// and of its month lock.
+TEST_F(StatementTest, AClosingOfBalanceSheetRowsOnlyIsAClosing)
+{
+    fullChart();
+    post(money("费用开支", nullptr, 30, "2023-01-10 10:00:00") + with("fyje", 30) + with("zckmmc", "管理费用"));
+    const Rows before = BalanceSheet::current(*cn, own);
+    close("2023-01-31 23:59:59", "C1");
+    ASSERT_EQ(LedgerTest::value("SELECT count(*) FROM warehouse WHERE djlx IN ('物流月结', '钱流月结')").toNumber(), 0);
+    ASSERT_GT(LedgerTest::value("SELECT count(*) FROM warehouse WHERE djlx = '资产负债'").toNumber(), 0);
+
+    const QList<Closing> list = closings(*cn);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).moment, "2023-01-31 23:59:59");
+    EXPECT_EQ(ClosingPeriod::newestClosing(*cn, "N1"), "2023-01-31 23:59:59");
+    EXPECT_EQ(ClosingPeriod::newest(*cn).bound("N1"), "2023-01-31 23:59:59");
+    EXPECT_EQ(MonthEnd::ListClosings(*cn, "N1").size(), 1);
+    EXPECT_EQ(BalanceSheet::current(*cn, own), before);
+    // The next closing carries from it; reversing it removes it.
+    post(money("费用开支", nullptr, 5, "2023-02-10 10:00:00") + with("fyje", 5) + with("zckmmc", "管理费用"));
+    close("2023-02-28 23:59:59", "C2");
+    EXPECT_EQ(value(BalanceSheet::snapshot(*cn, "2023-02-28 23:59:59"), "利润"), "-35");
+    EXPECT_EQ(MonthEnd::DeleteClosing(*cn, "N1", "2023-02-28 23:59:59", {}) > 0, true);
+    EXPECT_EQ(ClosingPeriod::newestClosing(*cn, "N1"), "2023-01-31 23:59:59");
+}
+
+// The principles on wide generated ledgers (units N1, N2 and the
+// stand-alone unit, two warehouses, batches, transfers, assembly, negative
+// opening lines, journal lines on balance-sheet accounts): closings of every
+// unit change no figure of either statement, and each unit's income
+// statement profit is its balance sheet's 利润.
+TEST_F(StatementTest, WideGeneratedLedgersClosingsChangeNoFigure)
+{
+    fullChart();
+    const QStringList ends = {"2023-01-31 23:59:59", "2023-02-28 23:59:59", "2023-03-31 23:59:59"};
+    const QList<UnitScope> scopes = {UnitScope::unit("N1"), UnitScope::unit("N2"), UnitScope::unit(""),
+                                     UnitScope::all()};
+    for (quint32 seed : {5u, 17u, 29u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateWideLedger(seed);
+        auto figures = [&] {
+            QList<Rows> all;
+            for (const UnitScope &s : scopes) {
+                all << income({}, s) << BalanceSheet::current(*cn, s);
+                for (int m = 0; m < ends.size(); ++m)
+                    all << income({ends.at(m), m == 0 ? QString() : ends.at(m - 1)}, s);
+            }
+            return all;
+        };
+        const QList<Rows> without = figures();
+        for (int s = 0; s < scopes.size(); ++s) {
+            const Rows &statement = without.at(s * (2 + int(ends.size())));
+            const Rows &sheet = without.at(s * (2 + int(ends.size())) + 1);
+            EXPECT_EQ(statement.last().value(3), value(sheet, "利润")) << "seed " << seed << " scope " << s;
+        }
+        for (int m = 0; m < ends.size(); ++m) {
+            for (const char *unit : {"N1", "N2", ""}) {
+                const QByteArray batch = QByteArray("C") + unit + QByteArray::number(m);
+                close(ends.at(m).toLatin1().constData(), batch.constData(), unit);
+            }
+            const QList<Rows> with = figures();
+            for (int i = 0; i < with.size(); ++i)
+                EXPECT_EQ(with.at(i), without.at(i)) << "seed " << seed << " month " << m + 1 << " figure " << i;
+        }
+    }
+}

@@ -63,6 +63,24 @@ qint64 cents(double x)
     return qint64(std::llround(vb::roundHalfAway(x, 2) * 100));
 }
 
+// An amount to the cent: a sum of doubles carries binary noise
+// ("972087.170000005") that none of the amounts it adds has, and the grids
+// show a number with 15 significant digits.
+double money(double x)
+{
+    return vb::roundHalfAway(x, 2);
+}
+
+void roundAmounts(Table &t, std::initializer_list<const char *> fields)
+{
+    for (const char *f : fields) {
+        const int at = t.field(QString::fromLatin1(f));
+        for (VariantList &r : t.rows)
+            if (!r.at(at).isEmptyOrNull())
+                r[at] = money(r.at(at).toNumber());
+    }
+}
+
 } // namespace
 
 QDate dayOf(const QString &text)
@@ -86,10 +104,12 @@ Table typeSummary(Connection &cn, const TypeFilter &f)
     if (!f.type.trimmed().isEmpty())
         c &= trimmedEquals("fylx", f.type);
     c &= dateFilter(f.start, f.end);
-    return read(cn, "fylx,djlx,hjfyje",
-                QStringLiteral("SELECT ifnull(fylx, ''), djlx, total(fyje) FROM warehouse WHERE %1 GROUP BY 1, 2")
-                    .arg(c.sqlText()),
-                c.params());
+    Table t = read(cn, "fylx,djlx,hjfyje",
+                   QStringLiteral("SELECT ifnull(fylx, ''), djlx, total(fyje) FROM warehouse WHERE %1 GROUP BY 1, 2")
+                       .arg(c.sqlText()),
+                   c.params());
+    roundAmounts(t, {"hjfyje"});
+    return t;
 }
 
 Table typeDetail(Connection &cn, const QString &voucherType, const QString &netid, const QString &type)
@@ -146,6 +166,7 @@ Table assetSummary(Connection &cn, const AssetFilter &f)
     for (int i = 0; i < out.size(); ++i)
         if (!paired.at(i))
             t.rows << VariantList{out.at(i).name, 0.0 - out.at(i).qty, 0.0 - out.at(i).amount};
+    roundAmounts(t, {"fyje"});
     return t;
 }
 
@@ -283,6 +304,7 @@ Table PartnerBalances::detail(const QString &partner) const
         }
     }
     std::reverse(t.rows.begin(), t.rows.end());
+    roundAmounts(t, {"hjhpje"});
     return t;
 }
 
@@ -371,7 +393,7 @@ QStringList Overview::texts() const
         else if (b == PaymentRate)
             out << rate(total(Payments), total(Payables));
         else
-            out << vb::generalNumberText(m_totals.at(size_t(b)));
+            out << vb::generalNumberText(money(m_totals.at(size_t(b))));
     }
     return out;
 }
@@ -389,7 +411,7 @@ QStringList Overview::months(const QString &yearText, bool receipts) const
     }
     for (int m = 1; m <= 12; ++m) {
         const auto v = m_months.value(QStringLiteral("%1-%2").arg(year, 4, 10, QChar('0')).arg(m, 2, 10, QChar('0')));
-        out << vb::generalNumberText(receipts ? v.second : v.first);
+        out << vb::generalNumberText(money(receipts ? v.second : v.first));
     }
     return out;
 }
@@ -450,7 +472,7 @@ Table salesmanMonth(Connection &cn, int year, int month, const QString &salesman
     };
     if (t.rows.isEmpty())
         t.rows << row(QString(), 0.0, true);
-    t.rows << row(word(SalesTotalRow), total, false);
+    t.rows << row(word(SalesTotalRow), money(total), false);
     return t;
 }
 

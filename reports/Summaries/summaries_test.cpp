@@ -203,9 +203,10 @@ TEST_F(SummaryTest, OverviewFigures)
     EXPECT_EQ(o.months("20x4", false).join(""), "");
     EXPECT_EQ(overview({}, day("2024-01-31")).texts().at(Overview::StockValue), "30");
     EXPECT_EQ(overview(day("2024-02-01"), {}).texts().at(Overview::Sales), "0");
-    // A purchase return lowers the average (110 / 18 = 6.111), 3 remain.
+    // A purchase return lowers the average (110 / 18 = 6.111), 3 remain:
+    // 18.333 shown to the cent.
     post(goods("进货退货", "A", 2, 10, "2024-01-20 10:00:00"));
-    EXPECT_EQ(overview().texts().at(Overview::StockValue), "18.333");
+    EXPECT_EQ(overview().texts().at(Overview::StockValue), "18.33");
     // A closing changes nothing: its rows count from it on, not beside the
     // history they carry.
     cn->Execute("DELETE FROM warehouse WHERE djlx = '进货退货'");
@@ -291,4 +292,34 @@ TEST_F(SummaryTest, GeneratedLedgersClosingsChangeNoFigure)
                 EXPECT_EQ(with.at(i), without.at(i)) << "seed " << seed << " month " << m + 1 << " figure " << i;
         }
     }
+}
+
+// Amounts are shown to the cent: sums of many amounts in cents carry binary
+// noise ("967127.910000001") that no cell keeps.
+TEST_F(SummaryTest, AmountsWithoutFloatNoise)
+{
+    {
+        Transaction tx(*cn);
+        QRandomGenerator rnd(1);
+        for (int i = 0; i < 2000; ++i) {
+            const double qty = 1 + rnd.bounded(17), price = 3.5 + rnd.bounded(100) + rnd.bounded(100) / 100.0;
+            post(expense("费用开支", "房租", qty * price, "2024-03-05 10:00:00"));
+            post(goods("销售", "A", qty, qty * price, "2024-03-05 10:00:00") + with("dwmc", "甲") +
+                 with("fkje", qty * price) + with("djid", QStringLiteral("S%1").arg(i)));
+        }
+        tx.commit();
+    }
+    auto noiseless = [](const QString &text) {
+        const qsizetype dot = text.indexOf('.');
+        return dot < 0 || text.size() - dot - 1 <= 2;
+    };
+    QStringList texts = Overview::compute(*cn, {}).texts() + Overview::compute(*cn, {}).months("2024", false);
+    for (const Table &t : {typeSummary(*cn, {"费用开支", "N1", "", {}, {}}),
+                           PartnerBalances::compute(*cn, {}).detail("甲")})
+        for (const VariantList &r : t.rows)
+            for (const Variant &v : r)
+                if (v.isNumeric())
+                    texts << vb::generalNumberText(v.toNumber());
+    for (const QString &t : texts)
+        EXPECT_TRUE(noiseless(t)) << t.toStdString();
 }
