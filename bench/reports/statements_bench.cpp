@@ -10,7 +10,8 @@
 //                    figures of the newest closing, one grouped pass over the
 //                    rows since it by type, account and goods, and the
 //                    closing's goods rows (the carried running totals)
-//   PeriodFloor      the kept figures of both closings read raw
+//   PeriodFloor      IncomeFloor (the period view shows the figures to date
+//                    too) and the previous closing's kept figures read raw
 //   BalanceSheet     the current balance sheet of every unit (carried from
 //                    the newest closing)
 //   SheetFloor       one grouped pass over the rows since the newest closing
@@ -106,29 +107,36 @@ double keptFigures(const QString &moment)
     return sum;
 }
 
-void IncomeFloor(benchmark::State &state)
+// What the figures to date need, read raw.
+double incomeFloor()
 {
-    for (auto _ : state) {
-        double sum = keptFigures(g_end);
-        const ClosingPeriod period = ClosingPeriod::fromBounds({{QString(), g_end}});
-        const Condition rows = period.since(UnitScope::all());
-        sum += groupedPass(rows.sqlText(), rows.params());
-        const Condition carried =
-            period.closing(UnitScope::all(), Condition::equals(QStringLiteral("djlx"), QStringLiteral("物流月结")));
-        cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, shpsl, shpdj FROM warehouse WHERE %1")
-                            .arg(carried.sqlText()),
-                        carried.params(), [&](const VariantList &r) {
-                            sum += r.at(7).toNumber();
-                            return true;
-                        });
-        benchmark::DoNotOptimize(sum);
-    }
+    double sum = keptFigures(g_end);
+    const ClosingPeriod period = ClosingPeriod::fromBounds({{QString(), g_end}});
+    const Condition rows = period.since(UnitScope::all());
+    sum += groupedPass(rows.sqlText(), rows.params());
+    const Condition carried =
+        period.closing(UnitScope::all(), Condition::equals(QStringLiteral("djlx"), QStringLiteral("物流月结")));
+    cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, shpsl, shpdj FROM warehouse WHERE %1")
+                        .arg(carried.sqlText()),
+                    carried.params(), [&](const VariantList &r) {
+                        sum += r.at(7).toNumber();
+                        return true;
+                    });
+    return sum;
 }
 
+void IncomeFloor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(incomeFloor());
+}
+
+// The comparison shows the figures to date beside the period's: the floor
+// to date and the previous closing's kept figures.
 void PeriodFloor(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(keptFigures(g_end) + keptFigures(g_previous));
+        benchmark::DoNotOptimize(incomeFloor() + keptFigures(g_previous));
 }
 
 void BalanceSheet(benchmark::State &state)
@@ -146,9 +154,9 @@ void SheetFloor(benchmark::State &state)
 }
 
 BENCHMARK(IncomeStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(IncomePeriod)->Unit(benchmark::kMillisecond);
+BENCHMARK(IncomePeriod)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(IncomeFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PeriodFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeriodFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BalanceSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SheetFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
