@@ -13,6 +13,16 @@ void checkNumber(int number)
     if (number < 0)
         throw HubError(QStringLiteral("shared value number %1 is negative").arg(number));
 }
+
+// Messages, writes and the hand-over belong to the thread that runs the
+// hub's handlers; another thread (a job on a worker) only reads shared
+// values.
+void checkThread(const char *what)
+{
+    if (!HubClient::onHubThread())
+        throw HubError(QStringLiteral("%1 is only allowed on the thread that runs the hub's handlers")
+                           .arg(QLatin1String(what)));
+}
 } // namespace
 
 clsMemory::clsMemory(QObject *parent) : QObject(parent)
@@ -30,6 +40,7 @@ bool clsMemory::Say(const Variant &label, const Variant &one, const Variant &two
     // Other handlers run while the message goes round: never inside an open
     // transaction.
     NestedLoop::check(NestedLoop::Kind::Say);
+    checkThread("Say");
     HubClient *c = HubClient::current();
     if (!c) {
         m_lastError = QStringLiteral("the hub has stopped");
@@ -47,6 +58,8 @@ bool clsMemory::Say(const Variant &label, const Variant &one, const Variant &two
 Variant clsMemory::Sys(int number)
 {
     checkNumber(number);
+    if (!HubClient::onHubThread())
+        return HubClient::sysGetFromOtherThread(number);
     HubClient *c = HubClient::current();
     return c ? c->sysGet(number) : Variant();
 }
@@ -54,6 +67,8 @@ Variant clsMemory::Sys(int number)
 Variant clsMemory::readSys(int number)
 {
     checkNumber(number);
+    if (!HubClient::onHubThread())
+        return HubClient::sysGetFromOtherThread(number);
     if (HubClient *c = HubClient::current())
         return c->sysGet(number);
     clsMemory connection; // no connection yet: one for this read
@@ -63,6 +78,7 @@ Variant clsMemory::readSys(int number)
 void clsMemory::setSys(int number, const Variant &value)
 {
     checkNumber(number);
+    checkThread("writing a shared value");
     if (HubClient *c = HubClient::current())
         c->sysSet(number, value);
 }

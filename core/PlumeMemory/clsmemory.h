@@ -47,6 +47,9 @@ public:
     // Reads a shared value for code that only asks and never listens (the
     // common helpers): one round trip on the process's connection, made
     // first when the process has none. Empty once the hub is lost.
+    // Reading works from any thread (a job on a worker reads through the
+    // connection's liveness line); Say and writes throw HubError on a
+    // thread other than the one that runs the hub's handlers.
     static Variant readSys(int number);
 
     // The handle of the foreground window among the suite's windows (0 when

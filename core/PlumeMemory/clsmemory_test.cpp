@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -519,6 +521,93 @@ TEST(Say, ListenerShowingABoxLongerThanTheLivenessTimeIsWaitedFor)
     // It is still connected and hears the next message.
     ASSERT_TRUE(m.Say("next"));
     EXPECT_EQ(m.Sys(LogSlot).toText(), "B0:work;T:work;B0:next;T:next;");
+}
+
+namespace {
+
+// A listener that blocks its process's thread for blockMs inside a
+// delivery: its process keeps the hub (the liveness line answers the pings),
+// and a message said meanwhile by another process reaches the listeners
+// that are free at once, the busy one when it is free again.
+void busyListenerKeepsItsHub(int blockMs)
+{
+    clsMemory m;
+    logTo(&m, "T");
+    Probe busy({"--slow-on", QStringLiteral("work=%1").arg(blockMs), "--log", QString::number(LogSlot), "--tag", "B"});
+    ASSERT_TRUE(busy.ready());
+    Probe later({"--print", "other", "--tag", "R"});   // joined after the busy one
+    ASSERT_TRUE(later.ready());
+    Probe sayer({"--tag", "S"});
+    ASSERT_TRUE(sayer.ready());
+
+    QElapsedTimer clock;
+    qint64 heardAt = -1;
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&]() {
+        if (!asked && busy.has("BUSY work")) {
+            asked = true;
+            sayer.process().write("SAY\tother\n");
+        }
+        if (heardAt < 0 && later.has("HEARD"))
+            heardAt = clock.elapsed();
+    });
+    watch.start(10);
+    clock.start();
+    ASSERT_TRUE(m.Say("work"));
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, blockMs - 100);
+    EXPECT_LT(took, blockMs + 5000);
+    // The free listeners heard the other process's message while the busy
+    // one blocked.
+    ASSERT_GE(heardAt, 0);
+    EXPECT_LT(heardAt, blockMs / 2);
+    EXPECT_TRUE(m.Sys(LogSlot).toText().startsWith("B0:work;T:other;")) << m.Sys(LogSlot).toText().toStdString();
+    EXPECT_FALSE(sayer.waitLine("SAID").isEmpty());
+    EXPECT_TRUE(m.Sys(LogSlot).toText().contains("B0:other;"));
+
+    // Still connected: it hears the next message and lost nothing.
+    ASSERT_TRUE(m.Say("next"));
+    EXPECT_TRUE(m.Sys(LogSlot).toText().endsWith("B0:next;T:next;")) << m.Sys(LogSlot).toText().toStdString();
+    EXPECT_FALSE(busy.has("LOST"));
+}
+
+} // namespace
+
+TEST(Say, ListenerBusyLongerThanTheLivenessTimeKeepsItsHub)
+{
+    qputenv("PLUME_HUB_LIVENESS_MS", QByteArray::number(LivenessMs));
+    busyListenerKeepsItsHub(3 * LivenessMs);
+}
+
+TEST(Say, ListenerBusyThirtySecondsKeepsItsHub)
+{
+    // The hub's own liveness time (10 s), three times over.
+    qunsetenv("PLUME_HUB_LIVENESS_MS");
+    busyListenerKeepsItsHub(30000);
+}
+
+TEST(Say, OtherThreadsReadSharedValuesOnly)
+{
+    clsMemory m;
+    m.setSys(HubSys::CompanyId, QStringLiteral("U009"));
+    Variant read, direct;
+    QString refused;
+    std::thread worker([&]() {
+        read = clsMemory::readSys(HubSys::CompanyId);
+        direct = m.Sys(HubSys::CompanyId);
+        try {
+            m.setSys(HubSys::CompanyId, QStringLiteral("X"));
+        } catch (const HubError &e) {
+            refused = e.message();
+        }
+    });
+    // The painting thread waits elsewhere meanwhile: the line answers.
+    worker.join();
+    EXPECT_EQ(read, Variant("U009"));
+    EXPECT_EQ(direct, Variant("U009"));
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_EQ(m.Sys(HubSys::CompanyId), Variant("U009"));
 }
 
 TEST(Faults, MemoryBoundsDropTheOffender)

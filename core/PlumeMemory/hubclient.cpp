@@ -1,6 +1,7 @@
 #include "hubclient.h"
 
 #include "clsmemory.h"
+#include "hubline.h"
 #include "platform/installation.h"
 #include "platform/messagebox.h"
 #include "platform/startup.h"
@@ -20,7 +21,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
 #include <dlfcn.h>
+#include <mutex>
 
 using namespace HubWire;
 
@@ -28,6 +31,11 @@ namespace {
 
 HubClient *g_client = nullptr;
 bool g_lost = false;
+// What other threads may reach: the connection's thread and its liveness
+// line.
+std::atomic<QThread *> g_clientThread {nullptr};
+std::mutex g_lineLock;
+std::shared_ptr<HubLine> g_line;
 int g_busy = 0;
 QList<QPointer<QWidget>> &doomedForms()
 {
@@ -75,6 +83,12 @@ HubClient::HubClient() = default;
 
 HubClient::~HubClient()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_lineLock);
+        if (g_line == m_line)
+            g_line.reset();
+    }
+    m_line.reset();
     for (Pending *p : std::as_const(m_pending)) {
         p->done = true;
         if (p->loop)
@@ -84,8 +98,29 @@ HubClient::~HubClient()
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    if (g_client == this)
+    if (g_client == this) {
         g_client = nullptr;
+        g_clientThread = nullptr;
+    }
+}
+
+bool HubClient::onHubThread()
+{
+    QThread *t = g_clientThread;
+    return !t || t == QThread::currentThread();
+}
+
+Variant HubClient::sysGetFromOtherThread(qint32 number)
+{
+    std::shared_ptr<HubLine> line;
+    {
+        std::lock_guard<std::mutex> lock(g_lineLock);
+        line = g_line;
+    }
+    Variant value;
+    if (!line || !line->sysGet(number, &value))
+        return Variant();
+    return value;
 }
 
 HubClient *HubClient::current()
@@ -105,6 +140,7 @@ HubClient *HubClient::acquire(clsMemory *listener)
     if (!g_client) {
         auto *c = new HubClient;
         g_client = c;
+        g_clientThread = QThread::currentThread();
         QString error;
         if (!c->open(&error)) {
             c->markLost(QStringLiteral("the hub cannot be reached: %1").arg(error));
@@ -250,7 +286,15 @@ bool HubClient::tryConnect(const QString &path, QString *error)
     }
     WireStream in(bodies.first());
     quint8 kind = 0;
-    in >> kind >> m_hubPid >> m_welcomeSequence;
+    quint64 clientId = 0, token = 0;
+    in >> kind >> m_hubPid >> m_welcomeSequence >> clientId >> token;
+    // The liveness line answers the hub's pings from a thread of its own;
+    // without it (it could not connect) the socket handler answers them.
+    if (in.ok() && clientId != 0) {
+        m_line = HubLine::open(path, clientId, token);
+        std::lock_guard<std::mutex> lock(g_lineLock);
+        g_line = m_line;
+    }
     m_socket = s;
     m_buffer = buffer;
     connect(s, &QLocalSocket::readyRead, this, &HubClient::onReadyRead);
@@ -293,9 +337,10 @@ void HubClient::onReadyRead()
             m_deliveries.push_back(body);
             postDispatch();
         } else if (kind == Kind::Ping) {
-            // Answered here, at once: also while a handler of this process
-            // shows a box or waits inside a nested message, so the hub knows
-            // this process is alive.
+            // Without a liveness line the hub pings here: answered at once,
+            // also while a handler of this process shows a box or waits
+            // inside a nested message, so the hub knows this process is
+            // alive.
             WireStream in(body);
             quint8 k = 0;
             quint32 pingId = 0;

@@ -10,8 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <deque>
+#include <memory>
 
 class clsMemory;
+class HubLine;
 class QEventLoop;
 class QLocalSocket;
 class QWidget;
@@ -52,6 +54,13 @@ public:
 
     static bool lost();
 
+    // True on the thread that runs the hub's handlers (the thread that made
+    // the connection), or when the process has no connection yet.
+    static bool onHubThread();
+    // A shared value read from another thread, through the liveness line;
+    // Empty when there is none.
+    static Variant sysGetFromOtherThread(qint32 number);
+
 private:
     struct Pending
     {
@@ -85,6 +94,7 @@ private:
 
     QLocalSocket *m_socket = nullptr;
     QByteArray m_buffer;
+    std::shared_ptr<HubLine> m_line;
     struct Listener
     {
         QPointer<clsMemory> memo;

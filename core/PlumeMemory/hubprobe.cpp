@@ -8,7 +8,8 @@
 //   --log N            each listener appends "<tag><i>:<label>;" to Sys(N)
 //   --on L=R           the first listener says R from inside its handler of L
 //   --hang-on L        the first listener prints HANG on L and never returns
-//   --slow-on L=MS     the first listener blocks MS milliseconds on L
+//   --slow-on L=MS     the first listener prints "BUSY <label>" and blocks its
+//                      thread MS milliseconds on L
 //   --modal-on L=MS    the first listener runs a nested event loop for MS
 //                      milliseconds on L, as a message box does
 //   --type-on L=N      the first listener writes the type of One to Sys(N)
@@ -136,8 +137,10 @@ int main(int argc, char **argv)
                 for (;;)
                     QThread::sleep(1);
             }
-            if (slow.contains(key))
+            if (slow.contains(key)) {
+                say(QStringLiteral("BUSY ") + label);
                 QThread::msleep(slow.value(key).toULong());
+            }
             if (modal.contains(key)) {
                 QEventLoop box;
                 QTimer::singleShot(modal.value(key).toInt(), &box, &QEventLoop::quit);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 
 using namespace HubWire;
 
@@ -65,6 +66,7 @@ void HubServer::onNewConnection()
         c.id = m_nextClient++;
         c.socket = s;
         c.heard.start();
+        c.token = QRandomGenerator::system()->generate64();
         const quint64 id = c.id;
         m_clients.insert(id, c);
         m_order.append(id);
@@ -150,8 +152,19 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     WireStream in(body);
     quint8 kind = 0;
     in >> kind;
-    if (!c.welcomed && Kind(kind) != Kind::Hello)
+    if (c.attends != 0) {
+        // A liveness line: what it says tells that its client lives; it
+        // answers pings and reads shared values, nothing else.
+        auto owner = m_clients.find(c.attends);
+        if (owner != m_clients.end())
+            owner->heard.restart();
+        if (Kind(kind) != Kind::Pong && Kind(kind) != Kind::SysGet)
+            return false;
+    } else if (!c.welcomed && Kind(kind) == Kind::Attend) {
+        return attend(c, in);
+    } else if (!c.welcomed && Kind(kind) != Kind::Hello) {
         return false;
+    }
 
     quint32 reqId = 0;
     switch (Kind(kind)) {
@@ -160,7 +173,7 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         if (!readExactly(in, magic, version) || magic != Magic || version != Version || c.welcomed)
             return false;
         c.welcomed = true;
-        send(c, pack(quint8(Kind::Welcome), qint64(QCoreApplication::applicationPid()), m_sequence));
+        send(c, pack(quint8(Kind::Welcome), qint64(QCoreApplication::applicationPid()), m_sequence, c.id, c.token));
         break;
     }
     case Kind::Say: {
@@ -272,6 +285,26 @@ bool HubServer::handle(Client &c, const QByteArray &body)
     return true;
 }
 
+// A client's liveness line: a connection of its own, served by a thread of
+// the client process that is not the thread that runs its handlers. While the
+// client holds a delivery, pings go there, so a handler that keeps its
+// thread busy does not make its process look dead; the process is dropped
+// once the line goes silent (the process stopped) or closes.
+bool HubServer::attend(Client &c, WireStream &in)
+{
+    quint64 clientId = 0, token = 0;
+    if (!readExactly(in, clientId, token))
+        return false;
+    auto owner = m_clients.find(clientId);
+    if (owner == m_clients.end() || !owner->welcomed || owner->token != token || owner->attendant != 0)
+        return false;
+    owner->attendant = c.id;
+    owner->heard.restart();
+    c.attends = clientId;
+    m_order.removeAll(c.id);   // never a target of a broadcast
+    return true;
+}
+
 void HubServer::reply(Client &c, quint32 reqId, Status status, const QByteArray &payload)
 {
     send(c, pack(quint8(Kind::Reply), reqId, quint8(status), payload));
@@ -297,11 +330,33 @@ void HubServer::startBroadcast(Client &origin, quint32 reqId, quint16 depth, con
     advance(key);
 }
 
+// True when the client holds a delivery of a broadcast (other than the one
+// being advanced, which is out of the table meanwhile).
+bool HubServer::holdsDelivery(quint64 target) const
+{
+    for (const Broadcast &b : m_broadcasts)
+        if (b.awaitedClient == target)
+            return true;
+    return false;
+}
+
 // Sends the broadcast held under deliveryId to its next target, or ends it.
+// A target that still holds a delivery of another broadcast (its handler
+// is busy) is served after the free ones, so they are not kept waiting
+// behind it; every target but the sender has it before the sender's copy
+// ends the Say.
 void HubServer::advance(quint32 deliveryId)
 {
     Broadcast b = m_broadcasts.take(deliveryId);
     while (b.next < b.targets.size()) {
+        const qsizetype sender = b.targets.size() - 1;
+        if (b.next < sender - 1 && holdsDelivery(b.targets.at(b.next))) {
+            for (qsizetype i = b.next + 1; i < sender; ++i)
+                if (!holdsDelivery(b.targets.at(i))) {
+                    b.targets.move(i, b.next);
+                    break;
+                }
+        }
         const quint64 target = b.targets.at(b.next++);
         auto it = m_clients.find(target);
         if (it == m_clients.end())
@@ -333,13 +388,26 @@ void HubServer::drop(quint64 id)
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
-    QLocalSocket *s = it->socket;
-    m_bufferedInput -= it->buffer.size();
-    m_clients.erase(it);
-    m_order.removeAll(id);
-    s->disconnect(this);
-    s->abort();
-    s->deleteLater();
+    // A client goes with its liveness line; a line that goes leaves its
+    // client to answer pings itself.
+    const quint64 attendant = it->attendant;
+    if (it->attends != 0) {
+        auto owner = m_clients.find(it->attends);
+        if (owner != m_clients.end() && owner->attendant == id)
+            owner->attendant = 0;
+    }
+    for (const quint64 gone : {id, attendant}) {
+        auto c = m_clients.find(gone);
+        if (gone == 0 || c == m_clients.end())
+            continue;
+        QLocalSocket *s = c->socket;
+        m_bufferedInput -= c->buffer.size();
+        m_clients.erase(c);
+        m_order.removeAll(gone);
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
     // Deliveries it held count as done.
     QList<quint32> held;
     for (auto b = m_broadcasts.cbegin(); b != m_broadcasts.cend(); ++b)
@@ -366,9 +434,11 @@ void HubServer::dropLater(quint64 id)
 }
 
 // Pings every client whose Done is outstanding; one that has sent nothing
-// for the liveness time (a stopped or hung process) is dropped, and its
-// deliveries count as done. A live client answers pings from its socket
-// handler even while its listener shows a box.
+// for the liveness time (a stopped process, a connection that never reads)
+// is dropped, and its deliveries count as done. A client answers pings on
+// its liveness line, from a thread of its own, however long its handler
+// keeps its own thread busy; without a line it answers from its socket
+// handler, also while its listener shows a box.
 void HubServer::checkLiveness()
 {
     QList<quint64> awaited;
@@ -389,6 +459,7 @@ void HubServer::checkLiveness()
             continue;
         }
         const quint32 ping = m_nextPing++;
-        send(*it, pack(quint8(Kind::Ping), ping));
+        auto line = m_clients.find(it->attendant);
+        send(it->attendant != 0 && line != m_clients.end() ? *line : *it, pack(quint8(Kind::Ping), ping));
     }
 }

@@ -38,7 +38,10 @@ private:
         QLocalSocket *socket = nullptr;
         QByteArray buffer;
         bool welcomed = false;
-        QElapsedTimer heard;           // since the client last sent anything
+        QElapsedTimer heard;           // since the client (or its liveness line) last sent anything
+        quint64 token = 0;             // proves a liveness line's claim to this client
+        quint64 attendant = 0;         // its liveness line, when it has one
+        quint64 attends = 0;           // for a liveness line: the client it answers for
     };
     struct Broadcast
     {
@@ -55,6 +58,8 @@ private:
     void onReadyRead(quint64 id);
     void onDisconnected(quint64 id);
     bool handle(Client &c, const QByteArray &body);
+    bool attend(Client &c, HubWire::WireStream &in);
+    bool holdsDelivery(quint64 target) const;
     void drop(quint64 id);
     void send(Client &c, const QByteArray &body);
     void reply(Client &c, quint32 reqId, HubWire::Status status, const QByteArray &payload = QByteArray());

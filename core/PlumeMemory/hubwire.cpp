@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <cstring>
 #include <pwd.h>
@@ -65,8 +66,13 @@ std::vector<std::unique_ptr<WireStream::Slot>> &freeSlots()
     return *pool;
 }
 
+// The liveness line's thread and the threads that read shared values
+// through it share the pool.
+std::mutex g_slotsLock;
+
 WireStream::Slot *takeSlot()
 {
+    std::lock_guard<std::mutex> lock(g_slotsLock);
     auto &pool = freeSlots();
     if (pool.empty())
         return new WireStream::Slot;
@@ -99,6 +105,7 @@ WireStream::~WireStream()
     m_stream->setDevice(nullptr);
     m_slot->buffer.close();
     m_slot->buffer.setBuffer(nullptr);
+    std::lock_guard<std::mutex> lock(g_slotsLock);
     freeSlots().emplace_back(m_slot);
 }
 

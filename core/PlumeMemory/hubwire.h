@@ -32,8 +32,10 @@ enum class Kind : quint8 {
     ActiveSet = 9,  // hwnd, previous (no reply)
     Join = 10,      // reqId: a new listener; the answer is the number of broadcasts started so far
     Pong = 11,      // pingId: the answer to a Ping
+    Attend = 12,    // clientId, token: the first frame of a client's liveness line, a connection of
+                    // its own served by a thread of its own (answers Ping, reads Sys for other threads)
     // hub -> client
-    Welcome = 20,   // hub process id, broadcasts started so far
+    Welcome = 20,   // hub process id, broadcasts started so far, client id, token (for Attend)
     Reply = 21,     // reqId, status, payload
     Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, sequence, label, value x3
     Ping = 23,      // pingId: sent to a client whose Done is outstanding; answered at once
@@ -61,7 +63,8 @@ bool takeFrames(QByteArray &buf, QList<QByteArray> &bodies);
 
 // A QDataStream over a byte array, set to the hub's stream version. A plain
 // QDataStream on a QByteArray makes and destroys a QBuffer each time; these
-// are kept and reused, so a frame costs no object creation.
+// are kept and reused, so a frame costs no object creation. Any thread may
+// use them.
 class WireStream
 {
 public:
