@@ -7,9 +7,12 @@ set(PLUME_PCH_HEADERS
   <functional> <memory> <vector> <map>)
 # Tests add GoogleTest, which every test program includes. (QtTest stays
 # out: its header includes more of itself depending on which Qt modules the
-# target links, so no one header would suit every test.)
+# target links, so no one header would suit every test.) The suite's own
+# header is named through an include folder, not by its full path, so that
+# the header (and every test compiled with it) is the same in every checkout
+# and the compiler cache serves one checkout with another's results.
 set(PLUME_TEST_PCH_HEADERS ${PLUME_PCH_HEADERS}
-  "${CMAKE_SOURCE_DIR}/tests/support/qtgtestprint.h"
+  [["qtgtestprint.h"]]
   <gtest/gtest.h> <gmock/gmock.h> <QtWidgets/QApplication>)
 
 # ---------------------------------------------------------------------------
@@ -137,6 +140,7 @@ endforeach()
 # GoogleTest's own definition (-DGTEST_HAS_PTHREAD=1, an interface option)
 # reaches every test target: the header must be compiled with it.
 target_compile_options(PlumePchTest PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+target_include_directories(PlumePchTest PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 foreach(t PlumePchLib PlumePchExe PlumePchTest)
   set_target_properties(${t} PROPERTIES AUTOMOC OFF)
   target_include_directories(${t} SYSTEM PRIVATE ${PLUME_PCH_INCLUDES})
@@ -303,6 +307,55 @@ ${calls}}
 ${close}")
 endfunction()
 
+# The automatic moc gives every target a source of its moc outputs,
+# compiled with the precompiled header. For some 300 targets of the suite it
+# is empty: none of their sources, nor the headers of the same name beside
+# them (what the moc looks at), declares a meta-object (Q_OBJECT, Q_GADGET,
+# Q_NAMESPACE) or includes a moc output; loading the precompiled header to
+# compile nothing took an eighth of a clean build. Their source compiles
+# without it. (Should such a target gain a meta-object before the next
+# configure, the moc still runs and its output compiles, without the
+# precompiled header.) Run once every target has its sources.
+function(plume_plain_empty_mocs)
+  get_property(targets GLOBAL PROPERTY PLUME_TARGETS)
+  set(pattern "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#include [\"<]moc_|\\.moc[\">]")
+  foreach(t ${targets})
+    get_target_property(automoc ${t} AUTOMOC)
+    if(NOT automoc)
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    set(files "")
+    foreach(src ${sources})
+      if(src MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND files ${path})
+      if(path MATCHES "\\.(cpp|cc|cxx)$")
+        string(REGEX REPLACE "\\.[a-z]+$" "" stem ${path})
+        list(APPEND files ${stem}.h ${stem}.hpp ${stem}_p.h)
+      endif()
+    endforeach()
+    set(needed FALSE)
+    foreach(f ${files})
+      if(EXISTS ${f})
+        file(STRINGS ${f} hits REGEX "${pattern}" LIMIT_COUNT 1)
+        if(hits)
+          set(needed TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT needed)
+      get_target_property(binaryDir ${t} BINARY_DIR)
+      set_source_files_properties(${binaryDir}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
 # The generated parts, made once every subsystem has been added:
 # - the component table (every ProgID and the library that registers it)
 #   beside the libraries, and PlumeComponents: a target without code that
@@ -331,4 +384,5 @@ ${content}")
   endforeach()
 
   plume_check_layers()
+  plume_plain_empty_mocs()
 endfunction()
