@@ -25,6 +25,7 @@
 #include "platform/workbook.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -56,6 +57,7 @@ GspRecordForm::GspRecordForm(const RecordSpec &spec)
     : ComponentForm(Kind::Work), m_spec(spec), m_posting(postingSpec(spec))
 {
     buildControls();
+    m_keeper = VoucherFrame::DraftKeeper([this] { stampIfDraft(); }, [this] { m_data.setRs(nullptr); });
     m_pick = new PickerRequest(link());
     for (const Box &b : m_spec.boxes) {
         if (b.lookUp == LookUp::Partner || b.lookUp == LookUp::Staff) {
@@ -282,7 +284,10 @@ void GspRecordForm::buildControls()
     m_editControls << cmdSave;
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { exportRecord(); });
-    connect(CmdClose, &ButtonCore::Click, this, [this] { closeForm(); });
+    connect(CmdClose, &ButtonCore::Click, this, [this] {
+        if (m_keeper.done(false))
+            closeForm();
+    });
     bottom->addWidget(cmdSave);
     bottom->addWidget(cmdPrint);
     bottom->addWidget(CmdClose);
@@ -756,9 +761,24 @@ bool GspRecordForm::store()
         return true;
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
-        openRows();
-        return false;
     }
+    // Nothing was written: the rows shown are the stored ones again, and the
+    // boxes keep what was typed, so that the line can be stored once the
+    // fault is mended.
+    QHash<int, QString> typed;
+    for (int i = m_spec.firstLineBox; i <= m_spec.lastLineBox; ++i)
+        typed.insert(i, m_boxes.value(i) ? m_boxes[i]->text() : QString());
+    const QString unit = ComboDW ? ComboDW->currentText() : QString();
+    const QString conversion = m_conversion, category = m_category;
+    openRows();
+    m_filling = true;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        setText(it.key(), it.value());
+    fillUnitList(conversion, unit);
+    m_filling = false;
+    m_conversion = conversion;
+    m_category = category;
+    return false;
 }
 
 void GspRecordForm::addLine()
@@ -901,17 +921,23 @@ void GspRecordForm::stampIfDraft()
 {
     if (m_readOnly || !rows() || !hasStoredLines(m_djid))
         return;
-    try {
-        stampDraft(m_spec, header());
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
+    stampDraft(m_spec, header());
+}
+
+void GspRecordForm::closeEvent(QCloseEvent *event)
+{
+    if (!isClosing() && !m_keeper.done(false)) {
+        event->ignore();
+        return;
     }
+    ComponentForm::closeEvent(event);
 }
 
 void GspRecordForm::onClosing()
 {
-    stampIfDraft();
-    m_data.setRs(nullptr);
+    // Exit, or a close from elsewhere: the header is stamped as by the
+    // button; a failed stamp is tried again until it succeeds or is dropped.
+    m_keeper.done(true);
 }
 
 void GspRecordForm::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
@@ -923,8 +949,9 @@ void GspRecordForm::onHubMessage(const QString &label, const Variant &one, const
         if (!guard)
             return;
         // The record shown keeps its header as a draft before another
-        // replaces it.
-        stampIfDraft();
+        // replaces it; when that fails and the user keeps it, it stays.
+        if (!m_keeper.done(false))
+            return;
         link()->readStore();
         say(QString::fromLatin1(HubLabel::Start), link()->MyIndex(), link()->hwnd(), windowTitle());
         beginRecord();

@@ -13,6 +13,8 @@
 // calendars, in the order of their boxes), Ima (the read-only stamp).
 #include "gsprecord.h"
 
+#include "vouchers/frame/draftkeeper.h"
+
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 
@@ -22,6 +24,7 @@
 class HoverFocus;
 class PickerRequest;
 class QCalendarWidget;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +57,7 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -105,6 +109,8 @@ private:
     // Posting, closing, export.
     void post();
     void showRefusal(const VoucherFrame::Refusal &r);
+    // Stamps the header onto the record's draft rows; throws DataError
+    // when the write fails.
     void stampIfDraft();
     void exportRecord();
     void focusBox(int index);
@@ -123,6 +129,7 @@ private:
     HoverFocus *m_hover = nullptr;
     PickerRequest *m_pick = nullptr;
     clsSuperData m_data;
+    VoucherFrame::DraftKeeper m_keeper;
     QString m_djid, m_recordDate, m_category, m_conversion, m_lastExport;
     bool m_readOnly = false;
     bool m_filling = false;

@@ -233,6 +233,29 @@ TEST_F(AcceptanceTest, LineChecksAndPickedGoods)
     run(QStringLiteral("set txtdat_4 \"\"\ntype txtdat_4 HP2{Enter}\nexpect-text txtdat_4 当归\nexpect-no-message\n"));
 }
 
+// A write that fails loses nothing: a line that cannot be stored stays in
+// the boxes for the next Add; a header that cannot be stamped at closing
+// keeps the window until the fault is mended (or the user drops it).
+TEST_F(AcceptanceTest, AFailedWriteKeepsWhatWasTyped)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjZlys\ntype txtdat_4 HP1{Enter}\ntype txtdat_9 DW1{Enter}\n"
+                       "set txtdat_6 2\nset txtdat_11 B1\nset txtdat_2 李四\n")
+            .arg(ProgId));
+    exec("CREATE TRIGGER t BEFORE INSERT ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+    run(QStringLiteral("click CmdAdd\nexpect-message 数据库操作失败：磁盘已满 请注意 48\n"
+                       "expect-text txtdat_4 阿莫西林\nexpect-text txtdat_9 甲公司\nexpect-text txtdat_6 2\n"
+                       "expect-text txtdat_11 B1\nexpect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"));
+    exec("DROP TRIGGER t");
+    run(QStringLiteral("click CmdAdd\nexpect-query \"SELECT hpmc, hpsl, dwmc, ph FROM warehouse_cg\" \"阿莫西林|2|甲公司|B1\"\n"));
+    exec("CREATE TRIGGER t BEFORE UPDATE ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+    run(QStringLiteral("answer No\nclick CmdClose\n"
+                       "expect-message \"数据库操作失败：磁盘已满\\r\\n\\r\\n这张单据没有保存。要放弃它吗？\" 请注意 308\n"
+                       "expect-window frmWorkDjZlys 1\n"));
+    exec("DROP TRIGGER t");
+    run(QStringLiteral("click CmdClose\nexpect-query \"SELECT zymc, hpmc FROM warehouse_cg\" \"李四|阿莫西林\"\n"));
+    EXPECT_TRUE(formGone());
+}
+
 TEST_F(AcceptanceTest, ActiveKeepsTheTypedHeaderAndClosingAnEmptyRecordStoresNothing)
 {
     purchaseDraft("R1");

@@ -73,6 +73,7 @@ QPixmap stamp()
 GridVoucherForm::GridVoucherForm(const GridVoucherSpec &spec) : ComponentForm(Kind::Work), m_spec(spec)
 {
     buildControls();
+    m_keeper = VoucherFrame::DraftKeeper([this] { storeDraft(); }, [this] { m_data.setRs(nullptr); });
     m_print = new PrintHost(this);
     m_print->setRefresh([this] { showTotals(); });
     m_pick = new PickerRequest(link());
@@ -214,7 +215,10 @@ void GridVoucherForm::buildControls()
     connect(cmdDel, &Button::Click, this, [this] { EditGrid1->DelData(); });
     connect(CmdPrint, &Button::Click, this, [this] { print(); });
     connect(CmdSave, &Button::Click, this, [this] { post(); });
-    connect(cmdClose, &Button::Click, this, [this] { closeClicked(); });
+    connect(cmdClose, &Button::Click, this, [this] {
+        if (m_keeper.done(false))
+            closeForm();
+    });
 
     m_hover = new HoverFocus(this);
     for (QLineEdit *b : std::as_const(m_boxes))
@@ -437,35 +441,21 @@ void GridVoucherForm::print()
 
 // ---------------------------------------------------------------- closing
 
-bool GridVoucherForm::storeDraft()
+void GridVoucherForm::storeDraft()
 {
     Recordset *rs = lines();
     if (!rs || m_readOnly)
-        return true;
+        return;
     m_acceptLines = true;
     EditGrid1->CommitPendingRow();
     m_acceptLines = false;
-    try {
-        VoucherPosting::writeHeader(context());
-        rs->UpdateBatch();
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
-        return false;
-    }
-    m_data.setRs(nullptr);
-    return true;
-}
-
-void GridVoucherForm::closeClicked()
-{
-    HandlerGuard guard(this);
-    if (guard && storeDraft())
-        closeForm();
+    VoucherPosting::writeHeader(context());
+    rs->UpdateBatch();
 }
 
 void GridVoucherForm::closeEvent(QCloseEvent *event)
 {
-    if (!isClosing() && !storeDraft()) {
+    if (!isClosing() && !m_keeper.done(false)) {
         event->ignore();
         return;
     }
@@ -475,9 +465,9 @@ void GridVoucherForm::closeEvent(QCloseEvent *event)
 void GridVoucherForm::onClosing()
 {
     MonthView1->hide();
-    // Exit, or a close from elsewhere: the draft is stored as by the button.
-    storeDraft();
-    m_data.setRs(nullptr);
+    // Exit, or a close from elsewhere: the draft is stored as by the button;
+    // a failed save is tried again until it succeeds or is dropped.
+    m_keeper.done(true);
 }
 
 // ---------------------------------------------------------------- hub and boxes

@@ -14,6 +14,7 @@
 // and the hidden print control datRSprint1 (PrintHost).
 #include "gridvoucherspec.h"
 
+#include "vouchers/frame/draftkeeper.h"
 #include "vouchers/frame/voucherposting.h"
 
 #include "core/PlumeMemory/componentform.h"
@@ -81,12 +82,10 @@ private:
     void post();
     void showRefusal(const VoucherFrame::Refusal &r);
     void print();
-    void closeClicked();
     // Writes the header into every line and stores them as the draft; the
-    // line being edited is written first, accepted as it is. On success the
-    // form holds no set any more (closing follows); on failure the message
-    // is shown and everything stays.
-    bool storeDraft();
+    // line being edited is written first, accepted as it is. Throws
+    // DataError when the write fails, everything left as it was.
+    void storeDraft();
 
     GridVoucherSpec m_spec;
     QVector<QLineEdit *> m_boxes;
@@ -101,6 +100,7 @@ private:
     HoverFocus *m_hover = nullptr;
 
     clsSuperData m_data;
+    VoucherFrame::DraftKeeper m_keeper;
     QString m_djid;
     bool m_isNew = true;
     bool m_readOnly = false;

@@ -189,6 +189,32 @@ TEST_F(AccountingVoucherTest, AFailedPostingKeepsTheDraftAndTheForm)
     run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse\" 1\nexpect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"));
 }
 
+// A draft that cannot be stored at closing keeps the window and its lines
+// until the fault is mended (or the user drops it); an Exit tries again.
+TEST_F(AccountingVoucherTest, AFailedSaveAtClosingKeepsTheVoucher)
+{
+    draftLine("D", "d1", QStringLiteral("资产"), QStringLiteral("现金"), 100.0, Variant());
+    run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\n").arg(ProgId));
+    ASSERT_TRUE(typeInto(1, QStringLiteral("fyje"), QStringLiteral("40")));
+    exec(QStringLiteral("CREATE TRIGGER t BEFORE UPDATE ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    run(QStringLiteral("answer No\nclick cmdClose\n"
+                       "expect-message \"数据库操作失败：磁盘已满\\r\\n\\r\\n这张单据没有保存。要放弃它吗？\" 请注意 308\n"
+                       "expect-window FrmJzpz 1\nexpect-query \"SELECT coalesce(fyje, 'Null') FROM warehouse_cg\" Null\n"));
+    ASSERT_NE(form()->lines(), nullptr);
+    EXPECT_EQ(grid()->TextMatrix(1, Variant(QStringLiteral("fyje"))), QStringLiteral("40"));
+    run(QStringLiteral("answer No\nclose FrmJzpz\nskip-messages\nexpect-window FrmJzpz 1\n"));
+    exec(QStringLiteral("DROP TRIGGER t"));
+    run(QStringLiteral("click cmdClose\nexpect-query \"SELECT fyje FROM warehouse_cg\" 40\n"));
+    ASSERT_TRUE(formGone());
+    // Exit: No tries again; mended meanwhile, the draft is stored.
+    run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\ntype txtdat_3 备注二\n").arg(ProgId));
+    exec(QStringLiteral("CREATE TRIGGER t BEFORE UPDATE ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    runner.answerer().onShown = [](const ShownMessage &) { exec(QStringLiteral("DROP TRIGGER IF EXISTS t")); };
+    run(QStringLiteral("answer No\nsay Exit\nskip-messages\nexpect-query \"SELECT bz FROM warehouse_cg\" 草稿备注二\n"));
+    runner.answerer().onShown = {};
+    ASSERT_TRUE(formGone());
+}
+
 TEST_F(AccountingVoucherTest, TheCellTypedLastReachesDraftAndLedger)
 {
     draftLine("D", "d1", QStringLiteral("资产"), QStringLiteral("现金"), 100.0, Variant());

@@ -104,6 +104,53 @@ TEST_F(PurchaseVoucherTest, ClosingKeepsOrDropsTheDraft)
             .arg(ProgId));
 }
 
+// A draft that cannot be saved when the window closes (a full disk, a held
+// database) is never lost: the window says why and asks; No keeps it open
+// with its lines, and once the fault is mended the next close stores them.
+// When the window must go (Exit), No tries again.
+TEST_F(PurchaseVoucherTest, AFailedSaveAtClosingKeepsTheVoucher)
+{
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId) + filledVoucher());
+    exec("CREATE TRIGGER t BEFORE INSERT ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+    const QString question = QStringLiteral("\"数据库操作失败：磁盘已满\\r\\n\\r\\n这张单据没有保存。要放弃它吗？\" 请注意 308");
+    run(QStringLiteral("answer No\nclick CmdClose\nexpect-message %1\nexpect-window frmWorkDjWlJH 1\n"
+                       "expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n")
+            .arg(question));
+    ASSERT_NE(form()->lines(), nullptr);
+    EXPECT_EQ(form()->lines()->RecordCount(), 1);
+    EXPECT_EQ(form()->lines()->value(QStringLiteral("hpmc")).toText(), QStringLiteral("阿莫西林"));
+    // The close box alike.
+    run(QStringLiteral("answer No\nclose frmWorkDjWlJH\nexpect-message %1\nexpect-window frmWorkDjWlJH 1\n").arg(question));
+    EXPECT_FALSE(form()->isClosing());
+    // Mended: the next close stores the voucher as it was typed.
+    exec("DROP TRIGGER t");
+    run(QStringLiteral("click CmdClose\n"
+                       "expect-query \"SELECT hpmc, hpsl, hpdj, hpje, ph, dwmc, djlx FROM warehouse_cg\" "
+                       "\"阿莫西林|2|12.5|25|A1|甲公司|进货\"\n"));
+    ASSERT_TRUE(formGone());
+
+    // Exit: the window goes; No tries again (here the fault is mended while
+    // the question shows), Yes would drop the changes.
+    QString djid;
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT djid FROM warehouse_cg"), {}, [&](const VariantList &row) {
+        djid = row.at(0).toText();
+        return false;
+    });
+    run(QStringLiteral("create %1 ~%2\nwindow frmWorkDjWlJH\ntype txtdat_8 改过\n").arg(ProgId, djid));
+    exec("CREATE TRIGGER t BEFORE UPDATE ON warehouse_cg BEGIN SELECT RAISE(ABORT, '数据库被占用'); END");
+    runner.answerer().onShown = [](const ShownMessage &) { exec("DROP TRIGGER IF EXISTS t"); };
+    run(QStringLiteral("answer No\nsay Exit\nexpect-message \"数据库操作失败：数据库被占用\\r\\n\\r\\n这张单据没有保存。要放弃它吗？\"\n"
+                       "expect-query \"SELECT DISTINCT bz FROM warehouse_cg\" 改过\n"));
+    runner.answerer().onShown = {};
+    ASSERT_TRUE(formGone());
+    // Dropped: what was typed since the last save goes, the stored draft stays.
+    run(QStringLiteral("create %1 ~%2\nwindow frmWorkDjWlJH\ntype txtdat_8 再改\n").arg(ProgId, djid));
+    exec("CREATE TRIGGER t BEFORE UPDATE ON warehouse_cg BEGIN SELECT RAISE(ABORT, '数据库被占用'); END");
+    run(QStringLiteral("answer Yes\nclick CmdClose\nskip-messages\nexpect-query \"SELECT DISTINCT bz FROM warehouse_cg\" 改过\n"));
+    ASSERT_TRUE(formGone());
+    exec("DROP TRIGGER t");
+}
+
 TEST_F(PurchaseVoucherTest, LinesTypedPickedChangedAndDeleted)
 {
     run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\n").arg(ProgId) + filledVoucher()

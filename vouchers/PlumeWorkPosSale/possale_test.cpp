@@ -257,6 +257,30 @@ TEST_F(PosSaleTest, ClosingAndReactivationKeepTheSale)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse_cg")), 1);
 }
 
+// A sale that cannot be kept when the screen closes is never lost: key 0
+// says why and asks; No keeps the screen with its lines, and the next close
+// after the fault is mended keeps them as a held sale.
+TEST_F(PosSaleTest, AFailedSaveAtClosingKeepsTheSale)
+{
+    open();
+    run(QStringLiteral("type TxtDat_0 6901{Enter}\n"));
+    const QString id = pos()->djid();
+    exec("CREATE TRIGGER t BEFORE INSERT ON warehouse_cg BEGIN SELECT RAISE(ABORT, '磁盘已满'); END");
+    run(QStringLiteral("answer Yes\nanswer No\ntype TxtDat_5 0\nexpect-message 有单据未曾过帐,请问是否真的退出？\n"
+                       "expect-message \"数据库操作失败：磁盘已满\\r\\n\\r\\n这张单据没有保存。要放弃它吗？\" 请注意 308\n"
+                       "expect-window frmWorkPosSale 1\n"));
+    ASSERT_TRUE(pos());
+    ASSERT_TRUE(pos()->lines());
+    EXPECT_EQ(pos()->lines()->RecordCount(), 1);
+    EXPECT_FALSE(pos()->lines()->value(QStringLiteral("hpmc")).toText().isEmpty());
+    // The close box alike.
+    run(QStringLiteral("answer No\nclose\nskip-messages\nexpect-window frmWorkPosSale 1\n"));
+    exec("DROP TRIGGER t");
+    run(QStringLiteral("answer Yes\ntype TxtDat_5 0\nexpect-message 有单据未曾过帐,请问是否真的退出？\n"));
+    ASSERT_TRUE(screenGone());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = '%1' AND hpsl = 1").arg(id)), 1);
+}
+
 TEST_F(PosSaleTest, ExitWhileNetIsHeardStopsTheScreen)
 {
     open();

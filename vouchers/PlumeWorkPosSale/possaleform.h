@@ -12,6 +12,7 @@
 // a PickText), ComboPh (batch), Text1_0 … Text1_6 (header), Label2_0 (total),
 // Label2_1 (change), Label1_0/Label1_1 (key help), HFlexDat (lines), Frame1.
 #include "vouchers/PointOfSale/pointofsale.h"
+#include "vouchers/frame/draftkeeper.h"
 
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeSuperData/clssuperdata.h"
@@ -25,6 +26,7 @@ struct BaseRecord;
 class PickerRequest;
 class FlexGrid;
 class PickText;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -50,6 +52,7 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -101,6 +104,9 @@ private:
     bool PostSale(PointOfSale::Kind kind);
     void holdOrList();
     void quit();
+    // Writes what is on screen into warehouse_cg (saveSale throws DataError
+    // when it cannot; keepSale reports it and answers false).
+    void saveSale();
     bool keepSale();
     void showRefusal(const VoucherFrame::Refusal &r);
 
@@ -115,6 +121,7 @@ private:
     PickerRequest *m_pick = nullptr;
 
     clsSuperData m_data;               // the sale's lines
+    VoucherFrame::DraftKeeper m_keeper;
     QString m_djid;
     PointOfSale::Settings m_settings;  // as read when the sale started
     QString m_saleDateTime;            // the sale's date and time of day

@@ -15,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -156,28 +157,34 @@ void PosSaleForm::quit()
         if (isClosing() || answer != MsgAnswer::Yes)
             return;
     }
-    closeForm();
+    if (m_keeper.done(false))
+        closeForm();
 }
 
 // Keeps what is on screen in warehouse_cg: the header written into every
 // line, or, for an empty sale, its placeholder dropped (so the deletions
 // of a recalled sale's lines take effect and an empty sale leaves nothing).
-// False when the save failed (reported; the sale stays on screen).
-bool PosSaleForm::keepSale()
+void PosSaleForm::saveSale()
 {
     Recordset *rs = lines();
     if (!rs)
-        return true;
+        return;
     selectGridRow();
+    if (!selectedHasName()) {
+        if (rs->RecordCount() > 0 && !rs->Eof() && !rs->Bof())
+            rs->Delete();
+    } else {
+        const VoucherTypeSpec spec = PointOfSale::spec(PosKind::Sale, m_settings.prefix);
+        VoucherPosting::writeHeader(PointOfSale::context(spec, m_djid, header(), rs));
+    }
+    rs->UpdateBatch();
+}
+
+// A hold: false when the save failed (reported; the sale stays on screen).
+bool PosSaleForm::keepSale()
+{
     try {
-        if (!selectedHasName()) {
-            if (rs->RecordCount() > 0 && !rs->Eof() && !rs->Bof())
-                rs->Delete();
-        } else {
-            const VoucherTypeSpec spec = PointOfSale::spec(PosKind::Sale, m_settings.prefix);
-            VoucherPosting::writeHeader(PointOfSale::context(spec, m_djid, header(), rs));
-        }
-        rs->UpdateBatch();
+        saveSale();
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
         return false;
@@ -185,8 +192,20 @@ bool PosSaleForm::keepSale()
     return true;
 }
 
+void PosSaleForm::closeEvent(QCloseEvent *event)
+{
+    // The close box asks nothing, but a sale that cannot be kept keeps the
+    // screen unless the cashier drops it.
+    if (!isClosing() && !m_keeper.done(false)) {
+        event->ignore();
+        return;
+    }
+    ComponentForm::closeEvent(event);
+}
+
 void PosSaleForm::onClosing()
 {
-    keepSale();
-    m_data.setRs(nullptr);
+    // Exit, or a close from elsewhere: kept as by key 0; a failed save is
+    // tried again until it succeeds or the sale is dropped.
+    m_keeper.done(true);
 }

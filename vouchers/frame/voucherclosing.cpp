@@ -16,6 +16,7 @@
 #include "platform/vbhelpers.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QLineEdit>
 
 namespace VoucherFrame {
@@ -120,32 +121,51 @@ bool VoucherForm::headerBlank() const
     return true;
 }
 
+void VoucherForm::saveDraft()
+{
+    Recordset *rs = lines();
+    if (!rs || m_readOnly)
+        return;
+    if (rs->RecordCount() > 0 && !rs->Eof() && !rs->Bof()
+        && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty() && headerBlank()) {
+        // Untouched (or emptied): nothing stays behind.
+        rs->Delete();
+        rs->UpdateBatch();
+        return;
+    }
+    const PostingContext ctx = context();
+    VoucherPosting::writeHeader(ctx);
+    if (m_spec.top)
+        VoucherPosting::addTopRow(*rs, ctx);
+    try {
+        rs->UpdateBatch();
+    } catch (const DataError &) {
+        if (m_spec.top) {
+            rs->Delete(); // the top row (current, never stored): the next save adds it again
+            rs->MoveFirst();
+        }
+        throw;
+    }
+}
+
+void VoucherForm::closeEvent(QCloseEvent *event)
+{
+    // The close box: a draft that cannot be kept keeps the window, unless
+    // the user drops it.
+    if (!isClosing() && !m_keeper.done(false)) {
+        event->ignore();
+        return;
+    }
+    ComponentForm::closeEvent(event);
+}
+
 void VoucherForm::onClosing()
 {
     MonthViewRq->hide();
     MonthView1->hide();
-    Recordset *rs = lines();
-    if (!rs || m_readOnly) {
-        m_data.setRs(nullptr);
-        return;
-    }
-    try {
-        if (rs->RecordCount() > 0 && !rs->Eof() && !rs->Bof()
-            && vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty() && headerBlank()) {
-            // Untouched (or emptied): nothing stays behind.
-            rs->Delete();
-            rs->UpdateBatch();
-        } else {
-            const PostingContext ctx = context();
-            VoucherPosting::writeHeader(ctx);
-            if (m_spec.top)
-                VoucherPosting::addTopRow(*rs, ctx);
-            rs->UpdateBatch();
-        }
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
-    }
-    m_data.setRs(nullptr);
+    // Exit, or a close from elsewhere: the window goes; a failed save is
+    // tried again until it succeeds or the user drops the voucher.
+    m_keeper.done(true);
 }
 
 } // namespace VoucherFrame

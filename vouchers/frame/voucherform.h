@@ -11,6 +11,7 @@
 // CmdClose, CmdAdd, CmdDel, CmdChange, cmdDate, cmdTime, cmdHp, the header's
 // picker buttons (each HeaderField's buttonName), MonthViewRq, MonthView1, and the
 // hidden print control datRSprint1 (PrintHost).
+#include "draftkeeper.h"
 #include "voucherlines.h"
 #include "voucherposting.h"
 #include "voucherspec.h"
@@ -31,6 +32,7 @@ class PickerRequest;
 class PrintHost;
 struct PickerAnswer;
 class QCalendarWidget;
+class QCloseEvent;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -63,6 +65,7 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -77,6 +80,9 @@ private:
     QString nextNumber(const QString &dateText) const;
     PostingContext context() const;
     bool headerBlank() const;
+    // Keeps the voucher as a draft (or drops an untouched one); throws
+    // DataError when the write fails, the changes left pending.
+    void saveDraft();
 
     // Line editor.
     void selectLine();
@@ -155,6 +161,7 @@ private:
     PrintHost *m_print = nullptr;
     PickerRequest *m_pick = nullptr; // a child of the hub link
     clsSuperData m_data;
+    DraftKeeper m_keeper;
     QString m_djid;
     bool m_isNew = true;
     bool m_readOnly = false;

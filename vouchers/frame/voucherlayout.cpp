@@ -139,7 +139,10 @@ void VoucherForm::buildControls()
     m_editButtons << cmdSave;
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
-    connect(CmdClose, &ButtonCore::Click, this, [this] { closeForm(); });
+    connect(CmdClose, &ButtonCore::Click, this, [this] {
+        if (m_keeper.done(false))
+            closeForm();
+    });
     bottom->addWidget(cmdSave);
     bottom->addWidget(cmdPrint);
     bottom->addWidget(CmdClose);
