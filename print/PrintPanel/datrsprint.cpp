@@ -2,6 +2,7 @@
 
 #include "csuperdata.h"
 #include "frmprint.h"
+#include "printedread.h"
 
 #include "common/printlayout.h"
 
@@ -104,6 +105,7 @@ void datRSprint::open(int tag, std::shared_ptr<Recordset> records, const QString
     doc.block2Titles = block2Titles;
     doc.block2 = block2;
     m_preview = FrmPrint::open(std::move(state), std::move(doc));
+    PrintedRead::record(m_preview->state(), m_preview->document());
 }
 
 void datRSprint::SetInit(const QString &dDjLx, const VariantList &Datacoll)

@@ -8,7 +8,12 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -103,6 +108,114 @@ TEST_F(ScenarioTest, ReportsTheFailingLine)
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << r.error.toStdString();
         delete g_form;
     }
+}
+
+// A command run while the box is open, the boxes answered in the order they
+// are answered; a failure there fails the line that showed the box, and a
+// box that never comes fails at the end.
+TEST_F(ScenarioTest, RunsACommandWhileTheNextMessageIsShown)
+{
+    auto r = runner.run(QStringLiteral(R"(
+create PlumeDemo.clsDemo
+window frmDemo
+type txtdat_0 甲
+during-next-message set txtdat_1 5
+answer Yes
+click cmdSave
+expect-message 确定保存吗？
+expect-query "select saved" "甲|5.00"
+# A second click while the confirmation is open: its own box is answered
+# first (No), then the first one (Yes).
+answer No
+answer Yes
+during-next-message click cmdSave
+click cmdSave
+expect-message 确定保存吗？
+expect-message 确定保存吗？
+expect-query "select saved" "甲|5.00" "甲|5.00"
+)"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    delete g_form;
+
+    runner.setTimeout(200);
+    r = runner.run(QStringLiteral("create PlumeDemo.clsDemo\nwindow frmDemo\nduring-next-message click cmdMissing\n"
+                                  "click cmdSave\nexpect-message 请输入名称！\n"));
+    EXPECT_EQ(r.line, 4);
+    EXPECT_TRUE(r.error.contains("during the message (line 3): click cmdMissing: no control named cmdMissing"))
+        << r.error.toStdString();
+    r = runner.run(QStringLiteral("during-next-message click cmdSave\nexpect-text lblStatus \"\"\n"));
+    EXPECT_EQ(r.line, 1);
+    EXPECT_TRUE(r.error.contains("no message was shown to run \"click cmdSave\" in")) << r.error.toStdString();
+    r = runner.run(QStringLiteral("during-next-message bogus\n"));
+    EXPECT_TRUE(r.error.contains("unknown command bogus")) << r.error.toStdString();
+}
+
+TEST(ScenarioCommands, ListsRowsWindowStatesAndCountedMessages)
+{
+    QWidget window;
+    window.setObjectName("frmLists");
+    auto *combo = new QComboBox(&window);
+    combo->setObjectName("Combo1");
+    combo->addItems({"全部", "进货", "销售"});
+    auto *list = new QListWidget(&window);
+    list->setObjectName("List1");
+    auto *grid = new QTableWidget(3, 2, &window);
+    grid->setObjectName("MSFlexGrid1");
+    window.show();
+    // A work window in a main window's area, minimised there (as printing
+    // minimises a voucher).
+    QMdiArea area;
+    area.setObjectName("frmMain");
+    auto *form = new QWidget;
+    form->setObjectName("frmVoucher");
+    auto *note = new QLabel("单据", form);
+    note->setObjectName("lblNote");
+    QMdiSubWindow *frame = area.addSubWindow(form);
+    area.show();
+    frame->showMinimized();
+    ASSERT_FALSE(form->isVisible()); // a minimised frame hides its form
+
+    ScenarioRunner runner;
+    auto r = runner.run(QStringLiteral(R"(
+window frmLists
+expect-entries Combo1 全部 进货 销售
+expect-entries List1
+expect-rows MSFlexGrid1 3
+window frmVoucher
+expect-state frmVoucher minimized
+expect-text lblNote 单据
+expect-state frmLists normal
+say Net 1 warehouse
+say Net 1 warehouse
+say Net 2 warehouse
+expect-said-count 2 Net 1
+expect-said-count 0 Net
+)"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    runner.setTimeout(200);
+    struct Case { const char *script; const char *error; };
+    const Case cases[] = {
+        {"expect-entries Combo1 全部 进货", "entries were [全部] [进货] [销售]"},
+        {"expect-entries List1 甲", "entries were none"},
+        {"expect-entries lblNote 甲", "lblNote is not a list"},
+        {"expect-rows MSFlexGrid1 2", "rows were 3"},
+        {"expect-state frmVoucher normal", "frmVoucher is minimized"},
+        {"expect-state frmNone normal", "no window frmNone"},
+        {"expect-state frmVoucher small", "not a state: small"},
+        {"say Net 1\nsay Net 1\nsay Net 1\nexpect-said-count 2 Net", "said 3 times"},
+        {"say Net 1\nexpect-said-count 2 Net", "said 1 times"},
+        {"expect-printed title1 x", "nothing reads what was printed here"},
+    };
+    for (const Case &c : cases) {
+        r = runner.run(QString::fromUtf8(c.script));
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << c.script << ": " << r.error.toStdString();
+    }
+    // Shown again, the window is taken as it is shown.
+    frame->showNormal();
+    r = runner.run("window frmVoucher\nexpect-state frmVoucher normal\n");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
 }
 
 TEST(ScenarioDatabase, QueriesTheProcessDatabaseByDefault)

@@ -25,6 +25,7 @@
 #include "platform/installation.h"
 #include "platform/nestedloop.h"
 #include "platform/progid.h"
+#include "print/PrintPanel/printedread.h"
 #include "shell/OlderHub/memoclass.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "shell/PlumeVesk/launcher.h"
@@ -162,6 +163,8 @@ int main(int argc, char **argv)
         runner.setCreateFunction([&launcher](const QString &progId, const QString &tag) {
             launcher.CallComponent(progId, Variant(0), 0, tag);
         });
+        // expect-printed reads what the print control received.
+        runner.setPrintedFunction(&PrintedRead::field);
         // The older builds: a host holding the older hub calls Working.
         MemoClass older;
         std::vector<std::unique_ptr<QObject>> builds;

@@ -21,10 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,44 @@ bool adoptedForm(QWidget *w)
 {
     QWidget *p = w->parentWidget();
     return p && p->windowType() == Qt::SubWindow;
+}
+
+// The widget that carries a window's state: an adopted form's frame in the
+// main window, else the window itself.
+QWidget *stateCarrier(QWidget *w)
+{
+    return adoptedForm(w) ? w->parentWidget() : w;
+}
+
+bool minimised(QWidget *w)
+{
+    return stateCarrier(w)->isMinimized();
+}
+
+// A list's entries: a combo box's, a list widget's, or the first column of
+// an item view's top level.
+bool listEntries(QWidget *w, QStringList *out)
+{
+    out->clear();
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        for (int i = 0; i < c->count(); ++i)
+            *out << c->itemText(i);
+        return true;
+    }
+    auto *view = qobject_cast<QAbstractItemView *>(w);
+    if (!view)
+        view = w->findChild<QAbstractItemView *>();
+    if (!view || !view->model())
+        return false;
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        *out << model->data(model->index(r, 0)).toString();
+    return true;
+}
+
+QString bracketed(const QStringList &items)
+{
+    return items.isEmpty() ? QStringLiteral("none") : QStringLiteral("[%1]").arg(items.join(QStringLiteral("] [")));
 }
 
 } // namespace
@@ -84,6 +124,9 @@ ScenarioRunner::ScenarioRunner() : m_answerer(std::make_unique<ScriptedAnswerer>
     InputBoxes::setAnswerer([this](const InputBoxes::Request &) {
         return m_inputAnswers.isEmpty() ? QString() : m_inputAnswers.takeFirst();
     });
+    // A box shown: the command during-next-message left runs now, while the
+    // box is open; the box is answered when it returns.
+    m_answerer->onShown = [this](const ShownMessage &) { runDuringMessage(); };
 }
 
 ScenarioRunner::~ScenarioRunner()
@@ -151,20 +194,46 @@ QWidget *ScenarioRunner::currentWindow() const
 {
     if (m_window.isEmpty())
         return nullptr;
+    if (QWidget *w = findWindow(m_window, false))
+        return w;
+    return m_windowHidden ? findWindow(m_window, true) : nullptr;
+}
+
+QWidget *ScenarioRunner::findWindow(const QString &name, bool hiddenToo) const
+{
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (matchesWindow(w, m_window) && w->isVisible())
+        if (matchesWindow(w, name) && w->isVisible())
             return w;
     // Also child windows adopted by another window (work windows in the main window).
     for (QWidget *top : QApplication::topLevelWidgets())
         for (QWidget *w : top->findChildren<QWidget *>())
             if (w->isWindow() || w->windowType() == Qt::SubWindow || adoptedForm(w))
-                if (matchesWindow(w, m_window) && w->isVisible())
+                if (matchesWindow(w, name) && w->isVisible())
                     return w;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (QWidget *w : top->findChildren<QWidget *>())
-            if (w->objectName().compare(m_window, Qt::CaseInsensitive) == 0 && w->isVisible())
+            if (w->objectName().compare(name, Qt::CaseInsensitive) == 0 && w->isVisible())
                 return w;
-    return nullptr;
+    if (!hiddenToo)
+        return nullptr;
+    // A form not shown: minimised (an adopted form's frame minimised hides
+    // the form) or hidden; a minimised one first.
+    QWidget *hidden = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QList<QWidget *> candidates{top};
+        for (QWidget *w : top->findChildren<QWidget *>())
+            if (w->isWindow() || w->windowType() == Qt::SubWindow || adoptedForm(w))
+                candidates << w;
+        for (QWidget *w : candidates) {
+            if (!matchesWindow(w, name))
+                continue;
+            if (minimised(w))
+                return w;
+            if (!hidden)
+                hidden = w;
+        }
+    }
+    return hidden;
 }
 
 QWidget *ScenarioRunner::findControl(const QString &name) const
@@ -253,13 +322,32 @@ ScenarioRunner::Result ScenarioRunner::run(const QString &script)
             continue;
         bool ok = true;
         QStringList args = splitArguments(line, &ok);
+        m_line = i + 1;
         QString error = ok ? runLine(args) : QStringLiteral("unclosed quote");
         QCoreApplication::processEvents();
+        // A command run while a box this line showed was open failed.
+        if (error.isEmpty() && !m_duringError.isEmpty())
+            error = std::exchange(m_duringError, QString());
         if (!error.isEmpty()) {
+            m_during.clear();
+            m_duringError.clear();
             r.ok = false;
             r.line = i + 1;
             r.error = QStringLiteral("line %1: %2: %3").arg(i + 1).arg(line, error);
             return r;
+        }
+    }
+    // A during-next-message whose box has not come yet: waited for.
+    if (!m_during.isEmpty()) {
+        TestEnv::waitUntil([&] { return m_during.isEmpty(); }, m_timeoutMs);
+        QString error = std::exchange(m_duringError, QString());
+        if (!m_during.isEmpty())
+            error = QStringLiteral("no message was shown to run \"%1\" in").arg(m_during.join(QLatin1Char(' ')));
+        m_during.clear();
+        if (!error.isEmpty()) {
+            r.ok = false;
+            r.line = m_duringLine;
+            r.error = QStringLiteral("line %1: during-next-message: %2").arg(m_duringLine).arg(error);
         }
     }
     return r;
@@ -301,6 +389,12 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"expect-enabled", 2, "expect-enabled <control> <0|1>", &ScenarioRunner::cmdExpectState},
         {"expect-visible", 2, "expect-visible <control> <0|1>", &ScenarioRunner::cmdExpectState},
         {"expect-window", 2, "expect-window <name> <0|1>", &ScenarioRunner::cmdExpectWindow},
+        {"expect-state", 2, "expect-state <window> normal|minimized|maximized", &ScenarioRunner::cmdExpectWindowState},
+        {"expect-rows", 2, "expect-rows <grid> <n>", &ScenarioRunner::cmdExpectRows},
+        {"expect-entries", 1, "expect-entries <combo-or-list> <entry> ...", &ScenarioRunner::cmdExpectEntries},
+        {"during-next-message", 1, "during-next-message <command ...>", &ScenarioRunner::cmdDuringNextMessage},
+        {"expect-said-count", 2, "expect-said-count <n> <label> [one] [two] [three]", &ScenarioRunner::cmdExpectSaidCount},
+        {"expect-printed", 2, "expect-printed <field> <text>", &ScenarioRunner::cmdExpectPrinted},
         {"expect-query", 1, "expect-query <sql> [row ...]", &ScenarioRunner::cmdExpectQuery},
         {"exec", 1, "exec <sql>", &ScenarioRunner::cmdExec},
         {"clock", 1, "clock \"yyyy-mm-dd hh:mm:ss\"", &ScenarioRunner::cmdClock},
@@ -366,6 +460,7 @@ QString ScenarioRunner::cmdLogin(const QStringList &args)
 {
     const QString saved = m_window;
     m_window = QStringLiteral("frmLogin");
+    m_windowHidden = false;
     if (!currentWindow()) {
         if (QString e = cmdCreate({QStringLiteral("create"), QStringLiteral("Plumelogin.clsLogin")}); !e.isEmpty())
             return e;
@@ -388,8 +483,20 @@ QString ScenarioRunner::cmdLogin(const QStringList &args)
 QString ScenarioRunner::cmdWindow(const QStringList &args)
 {
     m_window = args.at(1);
-    return TestEnv::waitUntil([&] { return currentWindow() != nullptr; }, m_timeoutMs)
-        ? QString() : QStringLiteral("no window %1").arg(args.at(1));
+    m_windowHidden = false;
+    // A shown or minimised window as soon as there is one; a hidden one only
+    // when none shows within the timeout.
+    QWidget *found = nullptr;
+    TestEnv::waitUntil(
+        [&] {
+            found = findWindow(m_window, true);
+            return found && (found->isVisible() || minimised(found));
+        },
+        m_timeoutMs);
+    if (!found)
+        return QStringLiteral("no window %1").arg(args.at(1));
+    m_windowHidden = !found->isVisible();
+    return QString();
 }
 
 QString ScenarioRunner::cmdSet(const QStringList &args)
@@ -584,14 +691,20 @@ QString ScenarioRunner::cmdCell(const QStringList &args)
     const QString &text = args.at(4);
     const QMetaObject *meta = w->metaObject();
     if (meta->indexOfMethod("TextMatrix(int,int)") >= 0) {
+
         if (!expect) {
             if (!QMetaObject::invokeMethod(w, "setTextMatrix", Q_ARG(int, row), Q_ARG(int, col), Q_ARG(QString, text)))
                 return QStringLiteral("%1 cannot set cells").arg(args.at(1));
             return QString();
         }
         QString have;
+        // A cell beyond the grid's rows or columns reads empty, without
+        // asking the grid (which may read a record for any row asked).
+        const QAbstractItemView *view = itemView(w);
         auto read = [&] {
-            QMetaObject::invokeMethod(w, "TextMatrix", Q_RETURN_ARG(QString, have), Q_ARG(int, row), Q_ARG(int, col));
+            have.clear();
+            if (!view || !view->model() || (row <= view->model()->rowCount() && col < view->model()->columnCount()))
+                QMetaObject::invokeMethod(w, "TextMatrix", Q_RETURN_ARG(QString, have), Q_ARG(int, row), Q_ARG(int, col));
             return have == text;
         };
         TestEnv::waitUntil(read, 1000);
@@ -766,6 +879,105 @@ QString ScenarioRunner::cmdExpectWindow(const QStringList &args)
     return exists() == want ? QString() : QStringLiteral("window %1 %2").arg(args.at(1), want ? QStringLiteral("not shown") : QStringLiteral("still shown"));
 }
 
+QString ScenarioRunner::cmdExpectWindowState(const QStringList &args)
+{
+    const QString want = args.at(2).toLower();
+    if (want != QLatin1String("normal") && want != QLatin1String("minimized") && want != QLatin1String("maximized"))
+        return QStringLiteral("not a state: %1 (normal, minimized or maximized)").arg(args.at(2));
+    QString have;
+    auto state = [&] {
+        QWidget *w = findWindow(args.at(1), true);
+        if (!w)
+            return have = QString();
+        const Qt::WindowStates s = stateCarrier(w)->windowState();
+        return have = s & Qt::WindowMinimized   ? QStringLiteral("minimized")
+                      : s & Qt::WindowMaximized ? QStringLiteral("maximized")
+                                                : QStringLiteral("normal");
+    };
+    TestEnv::waitUntil([&] { return state() == want; }, m_timeoutMs);
+    if (have.isEmpty())
+        return QStringLiteral("no window %1").arg(args.at(1));
+    return have == want ? QString() : QStringLiteral("%1 is %2").arg(args.at(1), have);
+}
+
+QString ScenarioRunner::cmdExpectRows(const QStringList &args)
+{
+    bool ok = false;
+    const int want = args.at(2).toInt(&ok);
+    if (!ok || want < 0)
+        return QStringLiteral("not a number of rows: %1").arg(args.at(2));
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    QPointer<QAbstractItemView> view = itemView(w);
+    if (!view || !view->model())
+        return QStringLiteral("%1 is not a grid").arg(args.at(1));
+    auto rows = [&] { return view && view->model() ? view->model()->rowCount() : -1; };
+    TestEnv::waitUntil([&] { return rows() == want; }, m_timeoutMs);
+    if (!view)
+        return QStringLiteral("%1 went away").arg(args.at(1));
+    return rows() == want ? QString() : QStringLiteral("rows were %1").arg(rows());
+}
+
+QString ScenarioRunner::cmdExpectEntries(const QStringList &args)
+{
+    QWidget *w = nullptr;
+    if (QString e = control(args, &w); !e.isEmpty())
+        return e;
+    QPointer<QWidget> g(w);
+    const QStringList want = args.mid(2);
+    QStringList have;
+    if (!listEntries(w, &have))
+        return QStringLiteral("%1 is not a list").arg(args.at(1));
+    TestEnv::waitUntil([&] { return !g || (listEntries(g, &have) && have == want); }, m_timeoutMs);
+    if (!g)
+        return QStringLiteral("%1 went away").arg(args.at(1));
+    return have == want ? QString() : QStringLiteral("entries were %1").arg(bracketed(have));
+}
+
+QString ScenarioRunner::cmdDuringNextMessage(const QStringList &args)
+{
+    if (!m_during.isEmpty())
+        return QStringLiteral("the command of line %1 still waits for its message").arg(m_duringLine);
+    const QStringList command = args.mid(1);
+    const QString name = command.at(0).toLower();
+    for (const Command &c : commands())
+        if (name == QLatin1String(c.name)) {
+            if (command.size() < c.arguments + 1)
+                return QStringLiteral("usage: during-next-message %1").arg(QString::fromLatin1(c.usage));
+            m_during = command;
+            m_duringLine = m_line;
+            m_duringError.clear();
+            return QString();
+        }
+    return QStringLiteral("unknown command %1").arg(command.at(0));
+}
+
+void ScenarioRunner::runDuringMessage()
+{
+    if (m_during.isEmpty())
+        return;
+    // Taken first: a box the command shows itself is answered as any other.
+    const QStringList command = std::exchange(m_during, QStringList());
+    const QString error = runLine(command);
+    if (!error.isEmpty())
+        m_duringError = QStringLiteral("during the message (line %1): %2: %3")
+                            .arg(m_duringLine)
+                            .arg(command.join(QLatin1Char(' ')), error);
+}
+
+QString ScenarioRunner::cmdExpectPrinted(const QStringList &args)
+{
+    if (!m_printed)
+        return QStringLiteral("nothing reads what was printed here");
+    QString have;
+    bool known = false;
+    TestEnv::waitUntil([&] { return (known = m_printed(args.at(1), &have)) && have == args.at(2); }, m_timeoutMs);
+    if (!known)
+        return have;
+    return have == args.at(2) ? QString() : QStringLiteral("%1 was \"%2\"").arg(args.at(1), have);
+}
+
 QString ScenarioRunner::cmdExpectQuery(const QStringList &args)
 {
     if (!m_query)
@@ -840,23 +1052,33 @@ QString ScenarioRunner::cmdSys(const QStringList &args)
     return QString();
 }
 
+namespace {
+
+// Whether a message said matches a label and leading values (* any value).
+bool saidMatches(const QString &label, const QStringList &values, const QString &wantLabel, const QStringList &want)
+{
+    if (label.compare(wantLabel, Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList have = values.mid(0, want.size());
+    if (have.size() != want.size())
+        return false;
+    for (int v = 0; v < want.size(); ++v)
+        if (want.at(v) != QLatin1String("*") && want.at(v) != have.at(v))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString ScenarioRunner::cmdExpectSaid(const QStringList &args)
 {
     if (!hub())
         return QStringLiteral("no hub");
     const QStringList values = args.mid(2);
     auto found = [&] {
-        for (int i = m_saidChecked; i < m_said.size(); ++i) {
-            const Said &s = m_said.at(i);
-            if (s.label.compare(args.at(1), Qt::CaseInsensitive) != 0)
-                continue;
-            const QStringList have = s.values.mid(0, values.size());
-            bool same = have.size() == values.size();
-            for (int v = 0; same && v < values.size(); ++v)
-                same = values.at(v) == QLatin1String("*") || values.at(v) == have.at(v);
-            if (same)
+        for (int i = m_saidChecked; i < m_said.size(); ++i)
+            if (saidMatches(m_said.at(i).label, m_said.at(i).values, args.at(1), values))
                 return true;
-        }
         return false;
     };
     TestEnv::waitUntil(found, m_timeoutMs);
@@ -868,6 +1090,32 @@ QString ScenarioRunner::cmdExpectSaid(const QStringList &args)
     for (int i = m_saidChecked; i < m_said.size(); ++i)
         heard << (QStringList{m_said.at(i).label} + m_said.at(i).values).join(QLatin1Char('|'));
     return QStringLiteral("not said; heard [%1]").arg(heard.join(QStringLiteral("] [")));
+}
+
+// Exactly n: waits until n have come (an extra one fails at once), then lets
+// the messages already under way arrive before counting again.
+QString ScenarioRunner::cmdExpectSaidCount(const QStringList &args)
+{
+    bool ok = false;
+    const int want = args.at(1).toInt(&ok);
+    if (!ok || want < 0)
+        return QStringLiteral("not a count: %1").arg(args.at(1));
+    if (!hub())
+        return QStringLiteral("no hub");
+    const QStringList values = args.mid(3);
+    auto count = [&] {
+        int n = 0;
+        for (int i = m_saidChecked; i < m_said.size(); ++i)
+            n += saidMatches(m_said.at(i).label, m_said.at(i).values, args.at(2), values);
+        return n;
+    };
+    TestEnv::waitUntil([&] { return count() >= want; }, m_timeoutMs);
+    QCoreApplication::processEvents();
+    const int have = count();
+    m_saidChecked = int(m_said.size());
+    if (have == want)
+        return QString();
+    return QStringLiteral("said %1 times").arg(have);
 }
 
 QString ScenarioRunner::cmdWait(const QStringList &args)

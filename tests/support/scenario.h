@@ -15,7 +15,12 @@
 //                                  creates that user
 //   window <name>                  make the window with this objectName or title
 //                                  current (waits for it to appear); also a form
-//                                  adopted by the main window
+//                                  adopted by the main window, and a minimised
+//                                  one (a hidden one when none shows within the
+//                                  timeout)
+//   expect-state <window> normal|minimized|maximized
+//                                  the window's state (for an adopted form, its
+//                                  frame's in the main window)
 //   set <control> <text>           set the text of a box, combo or label; pick a
 //                                  calendar's day (yyyy-mm-dd) as a click on it
 //   type <control> <keys>          type keys (any text, Chinese too); {Enter} {Tab} {Esc} {Backspace}
@@ -31,6 +36,11 @@
 //                                  as a flex grid counts them: the fixed header
 //                                  row is row 0, the first column is column 0
 //   expect-cell <grid> <row> <col> <text>
+//   expect-rows <grid> <n>         the grid (or list, or tree: its top level) has
+//                                  n data rows
+//   expect-entries <combo-or-list> <entry> ...
+//                                  a combo box's or list's entries, all of them,
+//                                  in order (no entry: it is empty)
 //   row <grid> <row>               make a grid's row current (counted as for cell)
 //   node <tree> <text>             select and click the tree node with this text
 //   expect-node <tree> <text> [0|1]
@@ -44,6 +54,13 @@
 //   expect-message <text> [title] [style]
 //                                  the next message shown (in order) had this
 //                                  prompt (and title and style)
+//   during-next-message <command ...>
+//                                  run the command while the next message box is
+//                                  shown (before it is answered; answers are
+//                                  taken in the order the boxes are answered);
+//                                  its failure fails the line that showed the
+//                                  box, and a box that never comes fails at the
+//                                  end of the script
 //   expect-no-message              no message is waiting to be checked
 //   skip-messages                  leave the messages shown so far unchecked
 //                                  (those of the start-up road)
@@ -64,6 +81,19 @@
 //                                  values was said since the previous expect-said
 //                                  (values left out are not compared; * takes
 //                                  any value)
+//   expect-said-count <n> <label> [one] [two] [three]
+//                                  exactly n messages with this label and these
+//                                  leading values were said since the previous
+//                                  expect-said or expect-said-count (both mark
+//                                  everything heard so far as checked)
+//   expect-printed <field> <text>  what the print control received for its last
+//                                  print or preview, as printed (through the
+//                                  printed-read hook; plume-scenario sets it):
+//                                  title1, title2, name, type, rows,
+//                                  header:<n> (labels and values in turn, from 0),
+//                                  cell:<row>:<col> (row 0 the column captions,
+//                                  records from 1; printed columns from 0),
+//                                  foot1:<n>, foot2:<n>
 //   wait <milliseconds>            let the event loop run (prefer a wait on a
 //                                  condition: window, expect-* wait by themselves)
 //   close [window]                 close the current (or named) window
@@ -104,6 +134,9 @@ public:
     using CreateFunction = std::function<void(const QString &progId, const QString &tag)>;
     // Creates an older build by ProgID and calls its Working with an index.
     using WorkingFunction = std::function<void(const QString &progId, int index)>;
+    // Reads one field of what the print control received last (expect-printed):
+    // true with its text, or false with the reason in *text.
+    using PrintedFunction = std::function<bool(const QString &field, QString *text)>;
 
     ScenarioRunner();
     ~ScenarioRunner();
@@ -112,6 +145,7 @@ public:
     void setExecFunction(ExecFunction f) { m_exec = std::move(f); }
     void setCreateFunction(CreateFunction f) { m_create = std::move(f); }
     void setWorkingFunction(WorkingFunction f) { m_working = std::move(f); }
+    void setPrintedFunction(PrintedFunction f) { m_printed = std::move(f); }
     // How long `window` and the expectations wait for the forms (default 5 s).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
@@ -134,6 +168,9 @@ private:
     struct Command;
     static const QList<Command> &commands();
     QString runLine(const QStringList &args); // empty when the line passed
+    // The window with this name: a visible one, else (hiddenToo) a minimised
+    // or hidden form.
+    QWidget *findWindow(const QString &name, bool hiddenToo) const;
     QWidget *findControl(const QString &name) const;
     QAction *findAction(const QString &name) const;
     QWidget *waitForControl(const QString &name);
@@ -164,6 +201,14 @@ private:
     QString cmdExpectText(const QStringList &args);
     QString cmdExpectState(const QStringList &args);
     QString cmdExpectWindow(const QStringList &args);
+    QString cmdExpectWindowState(const QStringList &args);
+    QString cmdExpectRows(const QStringList &args);
+    QString cmdExpectEntries(const QStringList &args);
+    QString cmdDuringNextMessage(const QStringList &args);
+    QString cmdExpectSaidCount(const QStringList &args);
+    QString cmdExpectPrinted(const QStringList &args);
+    // Runs the command that during-next-message left for the box now shown.
+    void runDuringMessage();
     QString cmdExpectQuery(const QStringList &args);
     QString cmdExec(const QStringList &args);
     QString cmdClock(const QStringList &args);
@@ -183,6 +228,7 @@ private:
     ExecFunction m_exec;
     CreateFunction m_create;
     WorkingFunction m_working;
+    PrintedFunction m_printed;
     std::unique_ptr<ScriptedAnswerer> m_answerer;
     std::unique_ptr<clsMemory> m_hub;
     QList<Said> m_said;
@@ -193,4 +239,11 @@ private:
     int m_checkedMessages = 0;
     int m_timeoutMs = 5000;
     QString m_window;
+    bool m_windowHidden = false; // the current window was taken while not shown
+    int m_line = 0;              // the line running
+    // during-next-message: the command waiting for the next box, its line,
+    // and the failure it met when it ran.
+    QStringList m_during;
+    int m_duringLine = 0;
+    QString m_duringError;
 };
