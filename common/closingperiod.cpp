@@ -34,6 +34,23 @@ Condition upperBound(const QString &upper)
     return upper.isEmpty() ? Condition() : Condition::sql(QStringLiteral("djrq <= ?"), {upper});
 }
 
+// Each unit's newest closing moment among the closing rows dated within
+// `range`, by the netid as stored (Null as "").
+QHash<QString, QString> newestIn(Connection &cn, const Condition &range)
+{
+    const Condition rows = Condition::in(QStringLiteral("djlx"), ClosingPeriod::closingTypeValues()) && range;
+    QHash<QString, QString> bounds;
+    cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse WHERE %1 GROUP BY 1")
+                      .arg(rows.sqlText()),
+                  rows.params(), [&](const VariantList &row) {
+                      const QString moment = momentText(row.at(1));
+                      if (!moment.isEmpty())
+                          bounds.insert(row.at(0).toText(), moment);
+                      return true;
+                  });
+    return bounds;
+}
+
 } // namespace
 
 QString foldCase(const QString &text)
@@ -77,35 +94,16 @@ VariantList ClosingPeriod::closingTypeValues()
 
 QHash<QString, QString> ClosingPeriod::newestClosings(Connection &cn)
 {
-    QHash<QString, QString> out;
-    cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse "
-                                 "WHERE djlx IN (?, ?, ?) GROUP BY 1"),
-                  closingTypeValues(),
-                  [&](const VariantList &row) {
-                      const QString moment = momentText(row.at(1));
-                      if (!moment.isEmpty())
-                          out.insert(row.at(0).toText(), moment);
-                      return true;
-                  });
-    return out;
+    return newestIn(cn, Condition());
 }
 
 ClosingPeriod ClosingPeriod::newestWithin(Connection &cn, const QString &lower, const QString &upper)
 {
-    Condition range = Condition::in(QStringLiteral("djlx"), closingTypeValues());
+    Condition range;
     if (!lower.isEmpty())
         range &= Condition::sql(QStringLiteral("djrq >= ?"), {lower});
     range &= upperBound(upper);
-    QHash<QString, QString> bounds;
-    cn.forEachRow(QStringLiteral("SELECT ifnull(netid, '') COLLATE NOCASE, max(djrq) FROM warehouse WHERE %1 GROUP BY 1")
-                      .arg(range.sqlText()),
-                  range.params(), [&](const VariantList &row) {
-                      const QString moment = momentText(row.at(1));
-                      if (!moment.isEmpty())
-                          bounds.insert(row.at(0).toText(), moment);
-                      return true;
-                  });
-    return fromBounds(bounds, upper);
+    return fromBounds(newestIn(cn, range), upper);
 }
 
 QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
@@ -129,6 +127,13 @@ QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
                       return false;
                   });
     return newest;
+}
+
+ClosingPeriod ClosingPeriod::forDays(Connection &cn, const QString &start, const QString &end)
+{
+    if (start.isEmpty())
+        return end.isEmpty() ? newest(cn) : newestWithin(cn, QString(), end);
+    return fromBounds(newestIn(cn, Condition::sql(QStringLiteral("djrq < ?"), {start})), end);
 }
 
 ClosingPeriod ClosingPeriod::review(Connection &cn, const QString &netid, const QString &upper)

@@ -79,6 +79,13 @@ public:
     static ClosingPeriod newestWithin(Connection &cn, const QString &lower, const QString &upper);
     // The newest closing moment of one unit ("" when it never closed).
     static QString newestClosing(Connection &cn, const QString &netid);
+    // The bounds of a report over days from `start` to `end` (moments
+    // "yyyy-mm-dd hh:mm:ss", either empty: open): each unit's newest closing
+    // strictly before the start, or, without a start, at or before the end
+    // (the newest when neither is given); the end is the upper moment. So
+    // no closing inside the days is a bound, and the figures of the days are
+    // those of their rows whether or not the unit closed meanwhile.
+    static ClosingPeriod forDays(Connection &cn, const QString &start, const QString &end);
 
     // The bound of the unit ("" when it has none). Units compare without
     // regard to case, as the ledger's text does.

@@ -84,6 +84,9 @@ QString sideOf(const StockVariant &v, const Kind &k, VariantList &params)
         case ClosingTie::ByNonZeroAmount:
             return QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 "
                                   "WHEN hpje > 0 THEN 1 WHEN hpje < 0 THEN -1 ELSE 0 END)");
+        case ClosingTie::ByInbound:
+            return QStringLiteral("(CASE WHEN hpsl > 0 THEN 1 WHEN hpsl < 0 THEN -1 "
+                                  "WHEN shpsl IS NOT NULL OR shpdj IS NOT NULL THEN 1 ELSE -1 END)");
         case ClosingTie::Neither:
             break;
         }
@@ -101,6 +104,7 @@ QString quantityOf(const Kind &k)
     case Quantity::AbsBase: return QStringLiteral("abs(shpsl)");
     case Quantity::AbsLine: return QStringLiteral("abs(hpsl)");
     case Quantity::Line: return QStringLiteral("hpsl");
+    case Quantity::LineSign: return QStringLiteral("(CASE WHEN hpsl < 0 THEN -abs(shpsl) ELSE abs(shpsl) END)");
     }
     return QStringLiteral("shpsl");
 }
@@ -118,7 +122,7 @@ QString costOf(const Kind &k, const QString &counted, const QString &carried, Va
     case Cost::None:
         return QString();
     case Cost::Carried:
-        return QStringLiteral("(CASE WHEN ifnull(shpsl, 0) <> 0 OR ifnull(shpdj, 0) <> 0 THEN ifnull(%1, 0) END)")
+        return QStringLiteral("(CASE WHEN shpsl IS NOT NULL OR shpdj IS NOT NULL THEN ifnull(%1, 0) END)")
             .arg(carried);
     case Cost::Counted:
         switch (k.side) {
@@ -215,8 +219,9 @@ const StockVariant &stocktakePrice()
     static const StockVariant v{"stocktakePrice",
                                 {
                                     {Purchase, Side::In, Quantity::Base, Cost::None},
+                                    {PurchaseReturn, Side::InNegated, Quantity::Base, Cost::None},
                                     {SaleReturn, Side::In, Quantity::Base, Cost::None},
-                                    {OpeningStock, Side::In, Quantity::Base, Cost::None},
+                                    {OpeningStock, Side::In, Quantity::LineSign, Cost::None},
                                     {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
                                     {TransferIn, Side::In, Quantity::Base, Cost::None},
                                     {Assembly, Side::ByRole, Quantity::Base, Cost::None},
@@ -234,7 +239,7 @@ const StockVariant &stocktakePrice()
 const StockVariant &stockQuery()
 {
     static const StockVariant v{"stockQuery", ledgerKinds(), {"hpbm", "hpmc", "hpgg", "hpmaindw"},
-                                ClosingTie::ByAmount, true, true};
+                                ClosingTie::ByInbound, true, true};
     return v;
 }
 
@@ -251,13 +256,13 @@ const StockVariant &olderStockQuery()
                                     {Assembly, Side::ByRole, Quantity::Base, Cost::Counted},
                                     {Splitting, Side::ByRole, Quantity::Base, Cost::Counted},
                                     {GoodsClosing, Side::Closing, Quantity::AbsLine, Cost::Carried},
-                                    {PurchaseReturn, Side::Out, Quantity::Base, Cost::None},
+                                    {PurchaseReturn, Side::InNegated, Quantity::Base, Cost::Counted},
                                     {Sale, Side::Out, Quantity::Base, Cost::None},
                                     {TransferOut, Side::Out, Quantity::Base, Cost::None},
                                     {StocktakeLoss, Side::Out, Quantity::Base, Cost::None},
                                 },
                                 {"hpbm", "hpmc", "hpmaindw"},
-                                ClosingTie::ByNonZeroAmount,
+                                ClosingTie::ByInbound,
                                 true,
                                 true,
                                 false,
@@ -274,7 +279,7 @@ const StockVariant &alarm()
                                     {SaleReturn, Side::In, Quantity::Base, Cost::None},
                                     {TransferIn, Side::In, Quantity::Base, Cost::None},
                                     {StocktakeSurplus, Side::In, Quantity::Base, Cost::None},
-                                    {OpeningStock, Side::In, Quantity::Base, Cost::None},
+                                    {OpeningStock, Side::BySign, Quantity::AbsBase, Cost::None},
                                     {Assembly, Side::ByMaterial, Quantity::Base, Cost::None},
                                     {Splitting, Side::ByMaterial, Quantity::Base, Cost::None},
                                     {GoodsClosing, Side::In, Quantity::Line, Cost::None},

@@ -61,13 +61,17 @@ enum class Quantity {
     Base,    // shpsl, the quantity in the base unit
     AbsBase, // |shpsl| (opening stock stores a signed quantity)
     AbsLine, // |hpsl| (a closing row's balance; its shpsl is the running inbound total)
-    Line     // hpsl with its sign (a closing row's balance counted inbound)
+    Line,    // hpsl with its sign (a closing row's balance counted inbound)
+    LineSign // |shpsl| with the sign of hpsl (opening stock counted on one side)
 };
 
 enum class Cost {
     None,    // never in the average cost
     Counted, // when counted inbound: its counted quantity and amount
-    Carried  // a closing row: its stored running inbound quantity shpsl and amount shpdj
+    Carried  // a closing row: its stored running inbound quantity shpsl and amount shpdj;
+             // a row that stores either counts as a cost row even at 0 (the
+             // item had inbound rows before the closing), one that stores
+             // neither does not
 };
 
 struct Kind
@@ -82,7 +86,11 @@ struct Kind
 enum class ClosingTie {
     ByAmount,       // inbound when hpje >= 0, outbound when hpje < 0
     Neither,        // on neither side
-    ByNonZeroAmount // inbound when hpje > 0, outbound when hpje < 0, neither at 0
+    ByNonZeroAmount, // inbound when hpje > 0, outbound when hpje < 0, neither at 0
+    // inbound when the row carries an inbound total (shpsl or shpdj stored:
+    // the item had inbound rows before the closing), outbound otherwise, so
+    // that the item is paired as it would be without the closing
+    ByInbound
 };
 
 struct StockVariant
@@ -115,20 +123,26 @@ const StockVariant &batchList();
 const StockVariant &stocktakeBook();
 // The stocktake's inbound prices: the inbound rows of every warehouse per
 // goods code, goods name, batch and expiry (trimmed); a closing row counts
-// when its balance is positive, opening stock of either sign with its sign.
+// when its balance is positive, opening stock of either sign with the sign
+// of its quantity, a purchase return as negative inbound (as the closings'
+// running inbound totals count it).
 const StockVariant &stocktakePrice();
 
 // The stock query: per goods code, name, pack size and base unit (every
-// warehouse of the scope together); stock and value to 0.01.
+// warehouse of the scope together); stock and value to 0.01. A closing row
+// without quantity counts inbound when it carries an inbound total and
+// outbound otherwise (ClosingTie::ByInbound), so that an item is paired as it
+// would be without the closing.
 const StockVariant &stockQuery();
 // The stock query's older build: per goods code, name and base unit (pack
-// sizes together); purchase returns go out and stay out of the average
-// cost, which takes the posted amounts; a closing row with neither
-// quantity nor amount counts on neither side.
+// sizes together); the average cost takes the posted amounts. Purchase
+// returns lower the inbound side and the cost, as the closings' running
+// inbound totals do, so that the cost is the same with or without closings.
 const StockVariant &olderStockQuery();
 
 // The stock alarm: the signed stock per unit (netid), warehouse, goods code
-// and base unit. Every row counts with its sign: opening stock as stored,
+// and base unit. Every row counts with its sign: opening stock by the sign
+// of hpsl with its base quantity (the voucher stores that unsigned),
 // assembly and splitting inbound unless the line is a material ("原料"),
 // a closing row its balance hpsl; no rounding (the alarm rounds its totals).
 const StockVariant &alarm();

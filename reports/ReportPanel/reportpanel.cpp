@@ -24,6 +24,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
@@ -456,4 +458,14 @@ std::unique_ptr<ReportLink> ReportLink::older(ComponentForm *form, MemoClass *me
                                               Answer answer)
 {
     return std::make_unique<OlderLink>(form, memo, index, readOnlyTag, std::move(answer));
+}
+
+void placeInHostArea(QWidget *form)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    if (!area)
+        return;
+    frame->resize(frame->sizeHint().expandedTo(frame->minimumSizeHint()));
+    frame->move(qMax(0, (area->viewport()->width() - frame->width()) / 2), 0);
 }

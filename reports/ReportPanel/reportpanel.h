@@ -157,3 +157,9 @@ public:
     PrintRequest print(int companyValue, const QString &key, const QString &fields, const QStringList &titles,
                        const QStringList &header);
 };
+
+// A report window that the main window took into its work area (a
+// sub-window of it): the sub-window stands at the top of the area, centred
+// across it, and holds the window at its size (`sizeHint`). Call from the
+// window's first show; a window of its own is left where it stands.
+void placeInHostArea(QWidget *form);

@@ -105,6 +105,24 @@ TEST_F(StockAlarmTest, ClosingRowsCarryTheBalanceAndEarlierRowsDropOut)
     EXPECT_EQ(book.scopeTotals(AlarmGoods{"A", "药A", "盒", "2", 100, 0}, "N1").value(0).total, 5);
 }
 
+// An opening line below zero counts with its sign, whether its base
+// quantity is stored signed or, as the opening voucher stores it, unsigned;
+// the closing that carries the balance then leaves the total as it was.
+TEST_F(StockAlarmTest, NegativeOpeningLinesCountWithTheirSign)
+{
+    goodsLines("A", 100, 0, "2");
+    post(goods("进货", "A", 10, 20, "2023-05-01 10:00:00"));
+    post(goods("药品期初数", "A", -5, -10, "2023-05-02 10:00:00") + with("shpsl", 5));
+    post(goods("药品期初数", "A", -1, -2, "2023-05-02 10:00:00") + with("ph", "B"));
+    AlarmBook book(*cn);
+    runCheck(book);
+    EXPECT_EQ(book.scopeTotals(AlarmGoods{"A", "药A", "盒", "2", 100, 0}, "N1").value(0).total, 4);
+    post(goods("物流月结", "A", 5, 10, "2023-05-31 23:00:00") + with("shpsl", 10));
+    post(goods("物流月结", "A", -1, -2, "2023-05-31 23:00:00") + with("ph", "B") + with("shpsl", Variant::null()));
+    runCheck(book);
+    EXPECT_EQ(book.scopeTotals(AlarmGoods{"A", "药A", "盒", "2", 100, 0}, "N1").value(0).total, 4);
+}
+
 TEST_F(StockAlarmTest, ResiduesOfSumsCountAsZero)
 {
     goodsLines("A", 0, 0.5, "2"); // lower line only

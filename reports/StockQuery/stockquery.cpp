@@ -135,6 +135,26 @@ Condition filterCondition(Connection &cn, const Filter &filter, FilterTables &ta
     return c;
 }
 
+Condition rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                      const Filter &filter, const Condition &panel)
+{
+    // Each unit from its newest closing before the days (ClosingPeriod::
+    // forDays): that closing's own rows, which carry the balances, and the
+    // other kinds' rows after it. A later closing's rows are never read: they
+    // carry what the rows read count already.
+    const ClosingPeriod period =
+        ClosingPeriod::forDays(cn, dayBound(filter.startDate, " 00:00:00"), dayBound(filter.endDate, " 23:59:59"));
+    const QString closing = word(VoucherType::GoodsClosing);
+    VariantList others;
+    for (const StockBook::Kind &k : variant.kinds)
+        if (word(k.type) != closing && k.side != StockBook::Side::Neither)
+            others << word(k.type);
+    Condition rows = period.from(scope, Condition::in(QStringLiteral("djlx"), others) && panel);
+    if (period.hasBounds())
+        rows = rows || period.closing(scope, Condition::equals(QStringLiteral("djlx"), closing) && panel);
+    return rows;
+}
+
 Result run(Connection &cn, const Spec &spec, const Filter &filter)
 {
     // The highest row now: the detail reads nothing written after the run.
@@ -146,10 +166,11 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
     const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
     Result r;
     FilterTables tables;
-    const Condition own = StockBook::kinds(spec.book) && filterCondition(cn, filter, tables);
+    const Condition panel =
+        filterCondition(cn, filter, tables) && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last});
     r.warehouses = tables.warehouses;
     r.goods = tables.goods;
-    r.rows = ClosingPeriod::newest(cn).from(scope, own && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last}));
+    r.rows = rowsCounted(cn, spec.book, scope, filter, panel);
     r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.rows));
     r.total = StockBook::totalValue(r.lines);
     return r;

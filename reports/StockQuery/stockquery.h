@@ -21,6 +21,7 @@
 // `StockBook::olderStockQuery()`), the columns and the detail's grouping are
 // data beside it.
 
+#include "common/closingperiod.h"
 #include "common/stockbook.h"
 
 #include "core/PlumeSuperData/condition.h"
@@ -109,7 +110,15 @@ QString dayBound(const QString &text, const char *time);
 // The first text of a total row in the summary's first column.
 QString totalCaption();
 
-// One run: the rows of the filter from each unit's newest closing on.
+// The rows a run counts: the variant's kinds within `panel` (the filter's
+// own part), each unit from its newest closing strictly before the start
+// day, or, without a start day, at or before the end day (the newest
+// without either): that closing's own rows and the other rows after it. So a
+// figure is the same with or without closings.
+Condition rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                      const Filter &filter, const Condition &panel);
+
+// One run: the rows of the filter (rowsCounted) as the variant sums them.
 Result run(Connection &cn, const Spec &spec, const Filter &filter);
 
 // The summary as the window shows and prints it: a row per line (numbers

@@ -121,8 +121,9 @@ TEST_F(StockQueryTest, ItemsThatOnlyWentOutFollowAndTheTotalEnds)
     EXPECT_EQ(summary(own()), (QList<QStringList>{{"  合  计", "", "", "", "", "", "0.00"}}));
 }
 
-// Which rows a run counts: each unit from its newest closing on, and the
-// dates of the boxes on top of that.
+// Which rows a run counts: each unit from its newest closing strictly
+// before the start day (without one: at or before the end day), and the
+// days of the boxes on top of that.
 TEST_F(StockQueryTest, ClosingAndDates)
 {
     const QList<Row> ledger = {
@@ -146,10 +147,13 @@ TEST_F(StockQueryTest, ClosingAndDates)
     const Case cases[] = {
         {"own unit: closing rows and after", true, "", "", "14.00"},
         {"every unit: the never-closed all their rows", false, "", "", "19.00"},
-        {"start after the closing leaves its rows out", true, "2023-06-01", "", "4.00"},
+        {"start after the closing: the rows of the days", true, "2023-06-01", "", "4.00"},
+        {"start and end after the closing", true, "2023-06-01", "2023-06-15", "-1.00"},
         {"end alone keeps the closing, to 23:59:59", true, "", "2023-06-20", "14.00"},
-        {"end before the closing: nothing of that unit", false, "", "2023-05-30", "2.00"},
-        {"start on the closing day", true, "2023-05-31", "", "14.00"},
+        {"end on the closing day: the closing alone", true, "", "2023-05-31", "10.00"},
+        {"end before the closing: the unit's rows up to it", false, "", "2023-05-30", "1002.00"},
+        {"start on the closing day: a closing in the days is no bound", true, "2023-05-31", "", "111.00"},
+        {"start before the closing", true, "2023-05-31", "2023-06-20", "111.00"},
         {"a box that is no date sets no bound", true, "abc", "", "14.00"},
     };
     for (const Case &c : cases) {
@@ -165,6 +169,64 @@ TEST_F(StockQueryTest, ClosingAndDates)
     StockQuery::Filter alone = own();
     alone.networkId.clear();
     EXPECT_EQ(summary(alone).at(0).at(3), "2.00");
+}
+
+// An item whose only row after a closing is that closing's row with no or
+// a negative balance is paired as it would be without the closing: with
+// the other items when it had inbound rows (the closing carries an inbound
+// total, 0 included), after them when it only went out.
+TEST_F(StockQueryTest, ClosingRowPairedAsWithoutTheClosing)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Row> history; // before the closing
+        Row closing;        // what the closing writes of it
+        Texts line;         // code, stock, cost, value
+        bool outOnly;       // listed after the others
+    };
+    const Case cases[] = {
+        {"inbound returned, then a sale: negative, with the others",
+         {goods("进货", "G", 5, 50, "2023-05-02 10:00:00"), goods("进货退货", "G", 5, 50, "2023-05-03 10:00:00"),
+          goods("销售", "G", 1, 20, "2023-05-04 10:00:00")},
+         closing("G", -1, -20, 0, 0),
+         {"G", "-1.00", "0.000", "0.00"},
+         false},
+        {"sold out: no balance, with the others",
+         {goods("进货", "G", 2, 8, "2023-05-02 10:00:00"), goods("销售", "G", 2, 30, "2023-05-04 10:00:00")},
+         closing("G", 0, -22, 2, 8),
+         {"G", "0.00", "4.000", "0.00"},
+         false},
+        {"only a sale of nothing: no balance, after the others",
+         {goods("销售", "G", 0, 0, "2023-05-04 10:00:00")},
+         closing("G", 0, 0, 0, 0) + with("shpsl", Variant::null()) + with("shpdj", Variant::null()),
+         {"G", "0.00", "0.000", "0.00"},
+         true},
+        {"only sales: negative, after the others",
+         {goods("销售", "G", 3, 30, "2023-05-04 10:00:00")},
+         closing("G", -3, -30, 0, 0) + with("shpsl", Variant::null()) + with("shpdj", Variant::null()),
+         {"G", "-3.00", "10.000", "0.00"},
+         true},
+    };
+    for (const Case &c : cases) {
+        for (bool closed : {false, true}) {
+            cn->Execute("DELETE FROM warehouse");
+            post(goods("进货", "Z", 1, 1, "2023-06-02 10:00:00"));
+            if (closed)
+                post(c.closing);
+            else
+                for (const Row &r : c.history)
+                    post(r);
+            const QList<QStringList> rows = summary(own());
+            ASSERT_EQ(rows.size(), 3) << c.what << closed;
+            const QStringList &line = rows.at(c.outOnly ? 1 : 0);
+            EXPECT_EQ((Texts{line.at(0), line.at(3), line.at(5), line.at(6)}), c.line) << c.what << closed;
+            for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()}) {
+                summary(own(), *spec);
+                EXPECT_EQ(last.lines.at(c.outOnly ? 1 : 0).outOnly, c.outOnly) << c.what << closed;
+            }
+        }
+    }
 }
 
 TEST_F(StockQueryTest, WarehousesAndGoodsFilters)
@@ -211,15 +273,16 @@ TEST_F(StockQueryTest, OlderBuild)
         QList<Texts> lines; // code, name, stock, unit, cost, value
     };
     const Case cases[] = {
-        {"a purchase return goes out and leaves the cost",
-         {goods("进货", "G", 10, 50), goods("进货退货", "G", 4, 40)},
-         {{"G", "药G", "6.00", "盒", "5.000", "30.00"}}},
+        // As the closings' running inbound totals count it.
+        {"a purchase return lowers the stock and the cost",
+         {goods("进货", "G", 10, 50), goods("进货退货", "G", 4, 38)},
+         {{"G", "药G", "6.00", "盒", "2.000", "12.00"}}},
         {"pack sizes merge", {goods("进货", "G", 10, 50), goods("进货", "G", 10, 70) + with("hpgg", "20mg")},
          {{"G", "药G", "20.00", "盒", "6.000", "120.00"}}},
-        {"a closing row of 0 and 0 counts on neither side",
+        {"a closing row of no balance brings its carried cost",
          {closing("G", 0, 0, 5, 10), goods("销售", "G", 1, 4)},
          {{"G", "药G", "-1.00", "盒", "2.000", "0.00"}}},
-        {"a closing row of 0 with an amount counts by its sign",
+        {"whatever its amount",
          {closing("G", 0, 3, 5, 10), goods("销售", "G", 1, 4)},
          {{"G", "药G", "-1.00", "盒", "2.000", "0.00"}}},
         {"the cost takes the posted amount",

@@ -180,6 +180,21 @@ void frmZj_kc2::start()
     show();
 }
 
+QSize frmZj_kc2::sizeHint() const
+{
+    return QSize(Units::twipsToPixels(m_spec.widthTwips), Units::twipsToPixels(m_spec.heightTwips));
+}
+
+void frmZj_kc2::showEvent(QShowEvent *event)
+{
+    ComponentForm::showEvent(event);
+    // Taken into the main window's work area, it opens there at its size.
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        placeInHostArea(this);
+    }
+}
+
 void frmZj_kc2::onClosing()
 {
     if (Timer1)

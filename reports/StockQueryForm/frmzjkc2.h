@@ -90,9 +90,13 @@ public:
     // goods ("hp") box.
     void applyPick(const QString &tag, const QString &ids);
 
+    // The size the window opens at.
+    QSize sizeHint() const override;
+
 protected:
     void onClosing() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     explicit frmZj_kc2(const StockWindow &spec);
@@ -112,6 +116,7 @@ private:
     QTimer *Timer1 = nullptr;
 
     bool m_filling = false;
+    bool m_placed = false;
     QString m_selectedCode, m_selectedName;
     int m_item = -1; // the summary line the detail belongs to (kept on the total row)
     std::shared_ptr<const StockQuery::Result> m_result = std::make_shared<StockQuery::Result>();

@@ -11,6 +11,7 @@
 #include "print/PrintPanel/printhost.h"
 #include "shell/OlderHub/memoclass.h"
 
+#include "platform/units.h"
 #include "platform/windowhandles.h"
 #include "openforms.h"
 #include "scenario.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +131,25 @@ expect-cell HFlexDat2 2 2 进货
     EXPECT_EQ(form()->SelectedHpbm(), "");
     // Active is not the window's; any Exit closes it.
     run("say Active HWND\nexpect-window frmZj_kc2 1\nsay Exit No\nexpect-window frmZj_kc2 0\nexpect-said Bye\n");
+}
+
+// Taken into the main window's work area (as the main window adopts a
+// component's window), it opens at its own size, at the top, centred.
+TEST_F(StockWindowTest, OpensAtItsSizeInTheMainWindowsArea)
+{
+    QMdiArea area;
+    area.resize(1600, 900);
+    area.show();
+    open();
+    frmZj_kc2 *f = form();
+    QMdiSubWindow *sub = area.addSubWindow(f);
+    sub->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->size(), f->sizeHint());
+    EXPECT_EQ(f->sizeHint(), QSize(Units::twipsToPixels(11800), Units::twipsToPixels(6720)));
+    EXPECT_EQ(sub->y(), 0);
+    EXPECT_NEAR(sub->x() + sub->width() / 2, area.viewport()->width() / 2, 1);
+    sub->setWidget(nullptr);
 }
 
 TEST_F(StockWindowTest, PickerAnswersFillTheFiltersInAnswerOrder)

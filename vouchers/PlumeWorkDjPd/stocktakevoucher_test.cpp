@@ -10,6 +10,7 @@
 #include "core/PlumeSuperData/clssuperdata.h"
 
 void registerPlumeWorkDjPd();
+void registerPlumeWorkDjHpQc();
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         registerPlumeWorkDjPd();
+        registerPlumeWorkDjHpQc();
         VoucherScenario::SetUp();
         exec("UPDATE BaseHp SET HpSubDw = '1盒=10支' WHERE MyID = 'g1'"); // 10 支 to the 盒
         // 一号库 holds 阿莫西林 batch A: 2 盒 at 15 the 盒, batch B: 1 盒 at 20.
@@ -170,4 +172,32 @@ TEST_F(StocktakeVoucherTest, ABackDatedStocktakeThroughTheCalendar)
                        "expect-query \"SELECT djbm, substr(djrq, 1, 10) FROM warehouse WHERE djid = '%2'\" "
                        "\"PD202305201|2023-05-20\"\n")
             .arg(said.at(0).section('|', 3), said.at(2).section('|', 3)));
+}
+
+// Opening lines as the opening stock voucher posts them (the base quantity
+// unsigned, the sign in the quantity): 5 at 2.00 in one network, −2 at 4.00
+// in another of the company, price a surplus at (10 − 8) / (5 − 2).
+TEST_F(StocktakeVoucherTest, OpeningLinesPriceWithTheirSign)
+{
+    const QString opening = QStringLiteral("PlumeWorkDjHpQc.clsWorkDjHpQc");
+    const auto open = [&](const char *warehouse, const char *quantity, const char *price) {
+        run(QStringLiteral("create %1\nwindow FrmWorkDjHpQc\ntype txtdat_2 %2{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                           "type txtdat_7 HP1{Enter}\nset txtdat_8 \"\"\ntype txtdat_8 %3\nset txtdat_9 %4\n"
+                           "set txtdat_10 P\nclick CmdAdd\nanswer Yes\nclick cmdSave\n")
+                .arg(opening, QString::fromLatin1(warehouse), QString::fromLatin1(quantity),
+                     QString::fromLatin1(price)));
+        ASSERT_TRUE(formGone());
+    };
+    open("CK1", "5", "2");
+    hub->setSys(HubSys::NetworkId, QStringLiteral("N2"));
+    open("CK2", "-2", "4");
+    hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT printf('%g/%g', hpsl, shpsl) AS x FROM warehouse WHERE ph = 'P' ORDER BY hpsl DESC)")),
+              QStringLiteral("5/5 -2/2"));
+    // 一号库 holds 5 of batch P; 6 counted.
+    const auto posted = postHeadless("S1", "2023-06-02 10:00:00",
+                                     "('S1', 's1', '盘点', 'HP1', '阿莫西林', 'P', 6, 6, '盒', '药品类')");
+    ASSERT_EQ(posted.extraIds.size(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%g|%g', hpsl, hpdj) FROM warehouse WHERE djid = '%1'").arg(posted.extraIds.at(1))),
+              QStringLiteral("1|0.667"));
 }

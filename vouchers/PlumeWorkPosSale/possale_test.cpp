@@ -101,6 +101,23 @@ TEST_F(PosSaleTest, ScanAddsTheLineAtOnce)
     EXPECT_EQ(rs()->RecordCount(), 1);
 }
 
+// The expiry comes from the batch's newest inbound line that has one, a
+// transfer in too; a batch without one leaves the box as it was, and the
+// line takes what the box shows.
+TEST_F(PosSaleTest, BatchExpiryOfAnyInboundLineAndTheBoxKept)
+{
+    exec("INSERT INTO warehouse (djid, myid, djlx, djrq, hpbm, hpmc, ph, hpsl, shpsl, unitid, netid, hpyxq) VALUES "
+         "('T', 't1', '调拨调入', '2023-02-01 08:00:00', 'HP4', '板蓝根', 'B', 1, 1, 'U1', 'N1', '2026-01-31'), "
+         "('T', 't2', '进货', '2023-03-01 08:00:00', 'HP4', '板蓝根', 'B', 1, 1, 'U1', 'N1', NULL)");
+    exec("UPDATE warehouse SET hpyxq = NULL WHERE hpbm = 'HP1'");
+    open();
+    run(QStringLiteral("type TxtDat_0 6904{Enter}\nexpect-text TxtDat_7 2026-01-31\n"
+                       "type TxtDat_0 6901{Enter}\nexpect-text TxtDat_7 2026-01-31\n"));
+    ASSERT_EQ(rs()->RecordCount(), 2);
+    for (rs()->MoveFirst(); !rs()->Eof(); rs()->MoveNext())
+        EXPECT_EQ(rs()->value("hpyxq").toText().left(10), QStringLiteral("2026-01-31")) << qPrintable(rs()->value("hpmc").toText());
+}
+
 TEST_F(PosSaleTest, KeysAddChangeAndDelete)
 {
     open();

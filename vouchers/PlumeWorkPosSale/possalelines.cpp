@@ -11,6 +11,7 @@
 #include "common/recordlookup.h"
 #include "common/stockbatch.h"
 
+#include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
 
 #include "platform/messagebox.h"
@@ -102,14 +103,14 @@ void PosSaleForm::fillBatches(const QString &preset)
     mOften::FillStockBatchList(ComboPh, m_goods.code, vb::Trim(TxtDat[Goods]->text()), preset);
 }
 
-// The expiry of the batch's first inbound line. A batch without one leaves
-// the box empty, so that a line never takes the expiry shown for other goods
-// or another batch.
+// The expiry of the batch's newest inbound line that has one; a batch
+// without one keeps the box's text.
 void PosSaleForm::FindBatchExpiry(const QString &batch)
 {
-    QString expiry, approval;
-    mOften::GetBatchDetails(m_goods.code, vb::Trim(TxtDat[Goods]->text()), vb::Trim(batch), expiry, approval);
-    TxtDat[Expiry]->setText(expiry);
+    const QString expiry = PointOfSale::batchExpiry(*ProcessConnection::get(), m_goods.code,
+                                                    vb::Trim(TxtDat[Goods]->text()), vb::Trim(batch));
+    if (!expiry.isEmpty())
+        TxtDat[Expiry]->setText(expiry);
 }
 
 // The goods values a look-up found, shown as a new entry.

@@ -3,6 +3,7 @@
 #include "vouchers/frame/stockvoucher.h"
 #include "vouchers/frame/voucherfields.h"
 
+#include "common/stockbook.h"
 #include "common/vouchertypes.h"
 
 #include "core/PlumeMemory/clsmemory.h"
@@ -135,6 +136,26 @@ const LineEditorSpec &lineSpec()
         return l;
     }();
     return spec;
+}
+
+QString batchExpiry(Connection &cn, const QString &goodsCode, const QString &goodsName, const QString &batch)
+{
+    // The goods' rows found on the goods index, newest first; the first of
+    // the batch that came in with an expiry is read.
+    VariantList params{goodsCode, goodsName, batch};
+    const QString inbound = StockBook::sideSql(StockBook::stocktakeBook(), params);
+    QString expiry;
+    cn.forEachRow(QStringLiteral("SELECT hpyxq FROM warehouse WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? "
+                                 "COLLATE NOCASE AND ifnull(hpyxq, '') <> '' AND %1 > 0 ORDER BY djrq DESC, rowid DESC "
+                                 "LIMIT 1")
+                      .arg(inbound),
+                  params, [&](const VariantList &r) {
+                      const Variant day = r.at(0);
+                      expiry = day.type() == Variant::Type::Date ? vb::dayText(day.toDate().date())
+                                                                 : vb::Trim(day.toText()).left(10);
+                      return false;
+                  });
+    return expiry;
 }
 
 void writeLine(Recordset &lines, const VoucherLines::GoodsLine &line)

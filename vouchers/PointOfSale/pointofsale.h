@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class Connection;
 class Recordset;
 
 namespace PointOfSale {
@@ -52,6 +53,14 @@ const VoucherFrame::LineEditorSpec &lineSpec();
 
 // Writes the entry into the set's current row (adding or changing a line).
 void writeLine(Recordset &lines, const VoucherFrame::VoucherLines::GoodsLine &line);
+
+// The expiry ("yyyy-mm-dd") of a batch of the goods as the entry shows it:
+// that of the newest inbound row of the batch that carries one (a purchase,
+// a sales return, an opening line above zero, a transfer in, a stocktake
+// surplus, an assembly's or splitting's product, a closing's balance above
+// zero), of any unit; empty when none carries one (the box then keeps its
+// text).
+QString batchExpiry(Connection &cn, const QString &goodsCode, const QString &goodsName, const QString &batch);
 
 // The sum of hpje over the lines, times the doses when they are not 0.
 double total(Recordset &lines, double doses);

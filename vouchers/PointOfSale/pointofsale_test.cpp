@@ -318,3 +318,38 @@ TEST_F(PosEngine, ChecksOfASaleAndAReturn)
         }
     }
 }
+
+// The batch's expiry: the newest inbound row of the batch that carries one,
+// whatever inbound kind it is; outbound rows and other batches never.
+TEST_F(PosEngine, BatchExpiryOfTheNewestInboundRowThatHasOne)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Row> rows;
+        const char *expiry;
+    };
+    const Row a = with("ph", "A");
+    const Case cases[] = {
+        {"a transfer in", {goods("调拨调入", "G", 1, 1) + a + with("hpyxq", "2026-03-31")}, "2026-03-31"},
+        {"the newest that has one",
+         {goods("进货", "G", 1, 1, "2023-06-01 10:00:00") + a + with("hpyxq", "2025-01-31"),
+          goods("盘点报溢", "G", 1, 1, "2023-06-03 10:00:00") + a + with("hpyxq", "2025-02-28"),
+          goods("进货", "G", 1, 1, "2023-06-05 10:00:00") + a},
+         "2025-02-28"},
+        {"an assembly's product, not its material",
+         {goods("药品组装", "G", 1, 1, "2023-06-01 10:00:00") + a + with("cklx", "成品") + with("hpyxq", "2025-04-30"),
+          goods("药品组装", "G", 1, 1, "2023-06-02 10:00:00") + a + with("cklx", "原料") + with("hpyxq", "2029-01-01")},
+         "2025-04-30"},
+        {"outbound rows and other batches never",
+         {goods("销售", "G", 1, 1) + a + with("hpyxq", "2029-01-01"),
+          goods("进货", "G", 1, 1) + with("ph", "B") + with("hpyxq", "2029-01-01")},
+         ""},
+    };
+    for (const Case &c : cases) {
+        cn->Execute("DELETE FROM warehouse");
+        for (const Row &r : c.rows)
+            LedgerTest::post(r);
+        EXPECT_EQ(PointOfSale::batchExpiry(*cn, "G", "药G", "A"), QString::fromUtf8(c.expiry)) << c.what;
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/vbhelpers.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace Stocktake {
@@ -49,8 +50,12 @@ const StockBook::StockVariant &planPass()
     static const StockBook::StockVariant v = [] {
         StockBook::StockVariant p = StockBook::stocktakePrice();
         p.name = "stocktakePlan";
+        auto priced = [&](const char *type) {
+            return std::any_of(p.kinds.cbegin(), p.kinds.cend(),
+                               [&](const StockBook::Kind &k) { return qstrcmp(k.type, type) == 0; });
+        };
         for (const StockBook::Kind &k : StockBook::stocktakeBook().kinds)
-            if (k.side == StockBook::Side::Out)
+            if (k.side == StockBook::Side::Out && !priced(k.type))
                 p.kinds << k;
         return p;
     }();
@@ -77,15 +82,24 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
     VariantList inboundParams;
     const QString inbound = QStringLiteral("(%1) > 0").arg(StockBook::sideSql(v, inboundParams));
     // Every inbound row weighs its base quantity with its sign (a negative
-    // opening line lowers both sums); a closing row brings its running inbound
-    // quantity shpsl and amount shpdj, so a closing leaves the price as it was.
+    // opening line and a purchase return lower both sums; the opening voucher
+    // stores the base quantity unsigned, the sign is the quantity's), and
+    // brings its amount shpsl × shpdj (the line's hpsl × hpdj); a closing row
+    // brings its running inbound quantity shpsl and amount shpdj, which count
+    // the purchase returns alike, so a closing leaves the price as it was.
+    VariantList weightParams = inboundParams;
+    weightParams << closing;
+    const QString weight = StockBook::quantitySql(v, weightParams);
     VariantList amountParams = inboundParams;
-    amountParams << closing;
+    amountParams << closing << QString::fromUtf8(VoucherType::PurchaseReturn);
     const QList<StockBook::Extra> extras{
         {QStringLiteral("(CASE WHEN trim(ifnull(ckmc, '')) = trim(?) THEN (%1) * (%2) END)").arg(bookSide, bookQuantity),
          bookParams},
-        {QStringLiteral("(CASE WHEN %1 THEN ifnull(shpsl, 0) END)").arg(inbound), inboundParams},
-        {QStringLiteral("(CASE WHEN %1 THEN (CASE WHEN djlx = ? THEN ifnull(shpdj, 0) "
+        {QStringLiteral("(CASE WHEN %1 THEN (CASE WHEN djlx = ? THEN ifnull(shpsl, 0) ELSE ifnull(%2, 0) END) END)")
+             .arg(inbound, weight),
+         weightParams},
+        {QStringLiteral("(CASE WHEN %1 THEN (CASE djlx WHEN ? THEN ifnull(shpdj, 0) "
+                        "WHEN ? THEN -ifnull(shpsl, 0) * ifnull(shpdj, 0) "
                         "ELSE ifnull(shpsl, 0) * ifnull(shpdj, 0) END) END)")
              .arg(inbound),
          amountParams},

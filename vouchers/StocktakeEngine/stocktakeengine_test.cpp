@@ -64,6 +64,14 @@ TEST_F(StocktakeEngineTest, BookStockAndPricesOfTheCountedLines)
         {"opening stock by its sign; either sign prices, with its sign",
          {in("药品期初数", "1", 5, 2), in("药品期初数", "1", -2, 4)},
          {line("1", 4)}, {}, {{0, 1, 0.667, {}}}, {}, {}},
+        // A purchase return is negative inbound, as the closings' running
+        // inbound totals count it: (20 − 10) / (10 − 4).
+        {"purchase returns lower the price's sums",
+         {in("进货", "1", 10, 2), in("进货退货", "1", 4, 2.5)}, {line("1", 5)}, {{0, 1, 1.667, {}}}, {}, {}, {}},
+        {"with a closing between: the same price",
+         {in("进货", "1", 10, 2, "2023-05-20 10:00:00"), in("进货退货", "1", 4, 2.5, "2023-05-21 10:00:00"),
+          goods("物流月结", "1", 6, 10, "2023-05-31 23:00:00") + with("shpsl", 6) + with("shpdj", 10)},
+         {line("1", 5)}, {{0, 1, 1.667, {}}}, {}, {}, QStringLiteral("2023-05-31 23:00:00")},
         {"assembly and splitting by role",
          {in("药品组装", "1", 6, 2) + with("cklx", QStringLiteral("成品")),
           in("药品拆分", "1", 2, 2) + with("cklx", QStringLiteral("原料")),
