@@ -106,19 +106,24 @@ ClosingPeriod ClosingPeriod::newestWithin(Connection &cn, const QString &lower, 
     return fromBounds(newestIn(cn, range), upper);
 }
 
-QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid)
+QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid, const QString &before)
 {
     // Each type's newest moment straight from the index; the stand-alone
     // unit also owns the rows whose netid is Null.
+    const QString below = before.isEmpty() ? QString() : QStringLiteral(" AND djrq < ?");
     QStringList parts;
     VariantList params;
+    auto part = [&](const char *type, const QString &unit, const VariantList &unitParams) {
+        parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND %1%2").arg(unit, below);
+        params << word(type);
+        params += unitParams;
+        if (!before.isEmpty())
+            params << before;
+    };
     for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing, VoucherType::BalanceClosing}) {
-        parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid = ?");
-        params << word(type) << netid;
-        if (netid.isEmpty()) {
-            parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid IS NULL");
-            params << word(type);
-        }
+        part(type, QStringLiteral("netid = ?"), {netid});
+        if (netid.isEmpty())
+            part(type, QStringLiteral("netid IS NULL"), {});
     }
     QString newest;
     cn.forEachRow(QStringLiteral("SELECT max(d) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))), params,

@@ -77,8 +77,9 @@ public:
     // over a date range, whose rows count from the newest closing inside the
     // range on; a unit that closed only before or after the range has none.
     static ClosingPeriod newestWithin(Connection &cn, const QString &lower, const QString &upper);
-    // The newest closing moment of one unit ("" when it never closed).
-    static QString newestClosing(Connection &cn, const QString &netid);
+    // The newest closing moment of one unit ("" when it never closed);
+    // with `before`, the newest strictly before that moment.
+    static QString newestClosing(Connection &cn, const QString &netid, const QString &before = QString());
     // The bounds of a report over days from `start` to `end` (moments
     // "yyyy-mm-dd hh:mm:ss", either empty: open): each unit's newest closing
     // strictly before the start, or, without a start, at or before the end

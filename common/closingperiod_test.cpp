@@ -2,6 +2,8 @@
 #include "common/closingtime.h"
 #include "common/ledgertesting.h"
 
+#include <QRegularExpression>
+
 using namespace mOften;
 
 namespace {
@@ -124,10 +126,13 @@ TEST_F(Periods, EachBranchIsOneIndexRange)
                            return true;
                        });
         const QString text = plan.join('\n');
-        EXPECT_TRUE(text.contains("ix_warehouse_djlx_netid_djrq (djlx=? AND netid=? AND djrq>")) << qPrintable(text);
+        // The index's name goes on with the columns it carries.
+        EXPECT_TRUE(text.contains(QRegularExpression("ix_warehouse_djlx_netid_djrq\\w* \\(djlx=\\? AND netid=\\? AND djrq>")))
+            << qPrintable(text);
+        // A branch without a moment may take another index of (djlx, netid).
         for (const QString &step : plan)
             EXPECT_TRUE(!step.startsWith(QLatin1String("SEARCH")) ||
-                        step.contains("ix_warehouse_djlx_netid_djrq (djlx=? AND netid"))
+                        step.contains(QRegularExpression("ix_warehouse_djlx_netid\\w* \\(djlx=\\? AND netid")))
                 << qPrintable(text);
     }
 }

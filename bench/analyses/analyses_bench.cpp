@@ -1,19 +1,25 @@
-// The goods-movement analyses on the shared ledger of a million rows (two
-// units, 5,000 goods), with closings at the ends of its last two whole
-// months and, in the month after them, 50,000 more sales lines and 20,000
-// more purchase lines (copies of earlier lines, removed at the end):
+// The goods-movement analyses on the shared ledger of a million rows, with
+// closings at the ends of its last two whole months (made by the closing
+// run, which records what they carry for the profit) and, in the month after
+// them, 50,000 more sales lines and 20,000 more purchase lines (copies of
+// earlier lines, removed at the end):
 //   ProfitRefresh    the profit analysis of that month (every unit): the run,
 //                    the summary's texts and the first item's detail
 //   SalesRefresh     the same for the sales analysis
 //   PurchaseRefresh  the same for the purchase analysis
 //   ProfitFloor, SalesFloor, PurchaseFloor
-//                    one grouped SQL pass over the same selection (goods
-//                    code, name, pack size, unit; quantity and amount)
+//                    the raw SQL reading exactly the rows and columns each
+//                    figure needs through the index that serves it (the
+//                    ledger's period index, which carries the goods columns;
+//                    the goods index for the item's lines), stepped on SQLite
+//                    itself: the sales and purchase lines of the month, the
+//                    profit's lines since the closing and what the closing
+//                    carried, and the first item's lines
 //   RowChange        the detail of one summary line after another
-//   Fifo             100,000 sales against 20,000 layers of 2,000 items
-//   FifoDoubled      200,000 sales against 40,000 layers of 4,000 items
+//   Fifo             100,000 takes against 20,000 layers of 2,000 keys
+//   FifoDoubled      200,000 takes against 40,000 layers of 4,000 keys
 //
-//   time analyses/profit-refresh <ms> goal 1000, ratio over its floor goal 3
+//   time analyses/profit-refresh <ms> goal 500, ratio over its floor goal 2
 //   (and the same for sales and purchase)
 //   time analyses/row-change <ms> goal 100
 //   time analyses/fifo <ms> goal 1000
@@ -22,6 +28,7 @@
 // Run: scripts/bench analyses_bench.
 
 #include "reports/AnalysisFrame/analysisengine.h"
+#include "reports/AnalysisFrame/analysisrules.h"
 #include "reports/AnalysisFrame/fifomatcher.h"
 
 #include "monthend/MonthEnd/closingrun.h"
@@ -38,10 +45,12 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
 using mOften::UnitScope;
+using Analysis::Kind;
 
 Analysis::Filter g_filter;
 QString g_start, g_end;
@@ -85,79 +94,136 @@ void prepare()
     g_filter.endDate = g_end;
 }
 
-void refresh(benchmark::State &state, Analysis::Kind kind)
+void refresh(benchmark::State &state, Kind kind)
 {
     for (auto _ : state) {
         const Analysis::Result r = Analysis::run(cn(), kind, g_filter);
         benchmark::DoNotOptimize(Analysis::summaryRows(r).size());
-        benchmark::DoNotOptimize(Analysis::detailRows(r, 0).size());
+        benchmark::DoNotOptimize(Analysis::detailRows(cn(), r, 0).size());
     }
 }
 
-void ProfitRefresh(benchmark::State &state) { refresh(state, Analysis::Kind::Profit); }
-void SalesRefresh(benchmark::State &state) { refresh(state, Analysis::Kind::Sales); }
-void PurchaseRefresh(benchmark::State &state) { refresh(state, Analysis::Kind::Purchase); }
+void ProfitRefresh(benchmark::State &state) { refresh(state, Kind::Profit); }
+void SalesRefresh(benchmark::State &state) { refresh(state, Kind::Sales); }
+void PurchaseRefresh(benchmark::State &state) { refresh(state, Kind::Purchase); }
 
-// One grouped pass over the rows the analysis reads: its types from the
-// closing before the start day (the profit: every row of its types since
-// that closing, the start day bounding only its period).
-void floor(benchmark::State &state, const QStringList &types, bool startBounds)
+// Steps a statement on SQLite itself and reads every column of every row:
+// numbers as doubles, the rest as text.
+double stepRaw(const QString &sql, const VariantList &params)
 {
-    VariantList typeValues;
-    for (const QString &t : types)
-        typeValues << t;
-    Condition own = Condition::in(QStringLiteral("djlx"), typeValues) &&
-                    Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), g_end + QStringLiteral(" 23:59:59"));
-    if (startBounds)
-        own &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), g_start + QStringLiteral(" 00:00:00"));
+    sqlite3 *db = cn().handle();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    Bench::bindRow(st, params);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+            else
+                sum += sqlite3_column_double(st, c);
+        }
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+// The first item's lines in the period, found on the goods index.
+double firstItemLines(const Condition &period)
+{
+    QString code, name;
+    cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc FROM warehouse WHERE %1 LIMIT 1").arg(period.sqlText()),
+                    period.params(), [&](const VariantList &v) {
+                        code = v.at(0).toText();
+                        name = v.at(1).toText();
+                        return false;
+                    });
+    const Condition item = Condition::equals(QStringLiteral("hpbm"), code) && Condition::equals(QStringLiteral("hpmc"), name);
+    return stepRaw(QStringLiteral("SELECT djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpdw, djid, cklx, zymc, hpdj, hpsl, "
+                                  "shpsl, hpje FROM (SELECT rowid AS r FROM warehouse WHERE %1) AS item CROSS JOIN "
+                                  "warehouse ON warehouse.rowid = item.r WHERE %2")
+                       .arg(item.sqlText(), period.sqlText()),
+                   item.params() + period.params());
+}
+
+// The sales or purchase floor: the month's lines of the kind's types, the
+// columns that decide whether and how a line counts, and the first item's
+// lines.
+void sumsFloor(benchmark::State &state, Kind kind)
+{
+    const Condition rows = Analysis::Rules::types(kind) &&
+                           Condition::between(QStringLiteral("djrq"), g_start + QStringLiteral(" 00:00:00"),
+                                              g_end + QStringLiteral(" 23:59:59"));
     for (auto _ : state) {
-        const Condition rows = Analysis::startingClosings(cn(), g_filter).from(UnitScope::all(), own);
-        double sum = 0;
-        cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, hpmaindw, total(shpsl), total(hpje) FROM warehouse "
-                                       "WHERE %1 GROUP BY 1, 2, 3, 4")
-                            .arg(rows.sqlText()),
-                        rows.params(), [&](const VariantList &r) {
-                            sum += r.at(4).toNumber() + r.at(5).toNumber();
-                            return true;
-                        });
+        const Condition since = Analysis::startingClosings(cn(), g_filter).since(UnitScope::all(), rows);
+        double sum = stepRaw(QStringLiteral("SELECT hpbm, hpmc, hpgg, hpmaindw, djlx, hpsl, cklx, shpsl, hpje "
+                                            "FROM warehouse WHERE %1")
+                                 .arg(since.sqlText()),
+                             since.params());
+        sum += firstItemLines(since);
         benchmark::DoNotOptimize(sum);
     }
 }
 
-const QStringList salesTypes = {"销售", "进货退货", "药品期初数", "药品组装", "药品拆分", "物流月结"};
-const QStringList purchaseTypes = {"进货", "销售退货", "药品期初数", "药品组装", "药品拆分", "物流月结"};
+void SalesFloor(benchmark::State &state) { sumsFloor(state, Kind::Sales); }
+void PurchaseFloor(benchmark::State &state) { sumsFloor(state, Kind::Purchase); }
 
+// The profit floor: the lines of the profit's types since the closing before
+// the month (the month's and the days before it in the closing's month),
+// the columns of their stock key, moment and side, what the closing carried
+// for every stock key, and the first item's lines of the month.
 void ProfitFloor(benchmark::State &state)
 {
-    floor(state, salesTypes + purchaseTypes + QStringList{"调拨调入", "调拨调出"}, false);
+    const Condition types = Analysis::Rules::types(Kind::Profit) &&
+                            Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), g_end + QStringLiteral(" 23:59:59"));
+    for (auto _ : state) {
+        const mOften::ClosingPeriod period = Analysis::startingClosings(cn(), g_filter);
+        const Condition since = period.since(UnitScope::all(), types);
+        double sum = stepRaw(QStringLiteral("SELECT netid, hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, djrq, djlx, hpsl, cklx, "
+                                            "shpsl, hpje FROM warehouse WHERE %1")
+                                 .arg(since.sqlText()),
+                             since.params());
+        const QHash<QString, QString> bounds = period.bounds();
+        for (auto it = bounds.cbegin(); it != bounds.cend(); ++it)
+            sum += stepRaw(QStringLiteral("SELECT netid, hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, sshpsl, lrje, kcsl, kcje, "
+                                          "qksl, ckrq FROM Zj_ProfitCarry WHERE netid = ? AND djrq = ?"),
+                           {it.key(), it.value()});
+        sum += firstItemLines(since && Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="),
+                                                          g_start + QStringLiteral(" 00:00:00")));
+        benchmark::DoNotOptimize(sum);
+    }
 }
-void SalesFloor(benchmark::State &state) { floor(state, salesTypes, true); }
-void PurchaseFloor(benchmark::State &state) { floor(state, purchaseTypes, true); }
 
 void RowChange(benchmark::State &state)
 {
-    const Analysis::Result r = Analysis::run(cn(), Analysis::Kind::Sales, g_filter);
+    const Analysis::Result r = Analysis::run(cn(), Kind::Sales, g_filter);
     int line = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Analysis::detailRows(r, line).size());
+        benchmark::DoNotOptimize(Analysis::detailRows(cn(), r, line).size());
         line = (line + 97) % std::max<int>(1, int(r.lines.size()));
     }
 }
 
-// Layers of `items` goods items (`layers` in all, oldest first) and `sales`
-// groups taking from them in turn.
-void fifo(benchmark::State &state, int items, int layers, int sales)
+// Layers of `keys` stock keys (`layers` in all, oldest first) and `takes`
+// outbound groups taking from them in turn.
+void fifo(benchmark::State &state, int keys, int layers, int takes)
 {
-    QStringList keys;
-    for (int i = 0; i < items; ++i)
-        keys << QStringLiteral("HP%1\x1f药%1\x1f").arg(i);
+    QStringList names;
+    for (int i = 0; i < keys; ++i)
+        names << QStringLiteral("HP%1\x1f药%1\x1f").arg(i);
     for (auto _ : state) {
         FifoMatcher m;
+        std::vector<int> ids;
+        for (const QString &n : names)
+            ids.push_back(m.key(n));
         for (int i = 0; i < layers; ++i)
-            m.addLayer(keys.at(i % items), 10 + i % 7, (10 + i % 7) * (5 + i % 11));
-        for (int i = 0; i < sales; ++i)
-            m.match(keys.at(i % items), m.summaryRow(keys.at(i % items)), 1 + i % 3, (1 + i % 3) * 9.5);
-        benchmark::DoNotOptimize(m.booked().size());
+            m.addLayer(ids[size_t(i % keys)], 10 + i % 7, (10 + i % 7) * (5 + i % 11));
+        double cost = 0;
+        for (int i = 0; i < takes; ++i)
+            cost += m.take(ids[size_t(i % keys)], 1 + i % 3);
+        benchmark::DoNotOptimize(cost);
     }
 }
 
@@ -182,8 +248,8 @@ int main(int argc, char **argv)
     prepare();
     for (const char *kind : {"Profit", "Sales", "Purchase"}) {
         const std::string k(kind), figure = "analyses/" + QString::fromLatin1(kind).toLower().toStdString() + "-refresh";
-        Bench::timeGoal(figure, k + "Refresh", 1000);
-        Bench::ratioGoal(figure, k + "Refresh", k + "Floor", 3);
+        Bench::timeGoal(figure, k + "Refresh", 500);
+        Bench::ratioGoal(figure, k + "Refresh", k + "Floor", 2);
     }
     Bench::timeGoal("analyses/row-change", "RowChange", 100);
     Bench::timeGoal("analyses/fifo", "Fifo", 1000);

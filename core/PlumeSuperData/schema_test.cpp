@@ -29,7 +29,8 @@ TEST(Schema, EverySubsystemsTablesExistOnAFreshDatabase)
     for (const char *t : {"Login_Self", "Login_User", "BaseCar", "BaseCk", "BaseDw", "BaseZy", "BaseHp", "BaseHjkm",
                           "TSDZ_ToolBar", "TSDZ_SetActive", "printformat", "warehouse", "warehouse_cg"})
         EXPECT_TRUE(tables.contains(QString::fromLatin1(t))) << t;
-    EXPECT_EQ(column("SELECT version FROM plume_schema WHERE name = 'warehouse'"), QStringList{"1"});
+    EXPECT_EQ(column("SELECT version FROM plume_schema WHERE name = 'warehouse'"),
+              QStringList{QString::number(Schema::findTable(QStringLiteral("warehouse"))->version)});
 }
 
 TEST(Schema, ANewerVersionUpgradesAnOlderFileOnce)

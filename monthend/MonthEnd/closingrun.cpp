@@ -1,6 +1,8 @@
 #include "closingrun.h"
 #include "words.h"
 
+#include "reports/AnalysisFrame/profitcarry.h"
+
 #include "common/vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -135,8 +137,10 @@ ClosingResult RunClosing(Connection &cn, const ClosingHeader &h, const std::func
         result.moneyRows = int(rows.size());
     }
     // The profit figures to this closing (and to any earlier one without
-    // them), kept with it.
+    // them), kept with it; and what it carries for the profit analysis, from
+    // the rows before it.
     DealData::RefreshClosingFigures(cn, UnitScope::unit(h.netid));
+    Analysis::ProfitCarry::record(cn, h.netid, h.end);
     if (afterCommit)
         tx.afterCommit(afterCommit);
     tx.commit();

@@ -1,6 +1,7 @@
 #include "analysisengine.h"
 
-#include "fifomatcher.h"
+#include "analysisrules.h"
+#include "profitcarry.h"
 
 #include "common/closingperiod.h"
 #include "common/vouchertypes.h"
@@ -28,32 +29,32 @@ QString word(const char *utf8)
 
 // Which lines of a voucher type count.
 enum class Lines { All, PositiveQuantity, NegativeQuantity, Products, Materials };
-enum class Side { In, Out };
 
 struct Rule
 {
     const char *type;
     Lines lines;
-    Side side;
+    int side; // 1 inbound, −1 outbound
 };
 
-// The rows of each analysis (closing rows, "物流月结", count in every
-// analysis by their carried figures; see `countClosing`).
+// The rows of each analysis (closing rows, "物流月结", count by what they
+// carried: the sales and purchase analyses read their running totals, the
+// profit what they carried for it).
 const QList<Rule> &rules(Kind kind)
 {
     using namespace VoucherType;
-    static const QList<Rule> sales = {{Sale, Lines::All, Side::Out},
-                                      {PurchaseReturn, Lines::All, Side::Out},
-                                      {OpeningStock, Lines::NegativeQuantity, Side::Out},
-                                      {Assembly, Lines::Materials, Side::Out},
-                                      {Splitting, Lines::Materials, Side::Out}};
-    static const QList<Rule> purchase = {{Purchase, Lines::All, Side::In},
-                                         {SaleReturn, Lines::All, Side::In},
-                                         {OpeningStock, Lines::PositiveQuantity, Side::In},
-                                         {Assembly, Lines::Products, Side::In},
-                                         {Splitting, Lines::Products, Side::In}};
-    static const QList<Rule> profit = purchase + sales +
-                                      QList<Rule>{{TransferIn, Lines::All, Side::In}, {TransferOut, Lines::All, Side::Out}};
+    static const QList<Rule> sales = {{Sale, Lines::All, -1},
+                                      {PurchaseReturn, Lines::All, -1},
+                                      {OpeningStock, Lines::NegativeQuantity, -1},
+                                      {Assembly, Lines::Materials, -1},
+                                      {Splitting, Lines::Materials, -1}};
+    static const QList<Rule> purchase = {{Purchase, Lines::All, 1},
+                                         {SaleReturn, Lines::All, 1},
+                                         {OpeningStock, Lines::PositiveQuantity, 1},
+                                         {Assembly, Lines::Products, 1},
+                                         {Splitting, Lines::Products, 1}};
+    static const QList<Rule> profit =
+        purchase + sales + QList<Rule>{{TransferIn, Lines::All, 1}, {TransferOut, Lines::All, -1}};
     switch (kind) {
     case Kind::Profit:
         return profit;
@@ -63,32 +64,6 @@ const QList<Rule> &rules(Kind kind)
         break;
     }
     return purchase;
-}
-
-bool counts(const Rule &r, double hpsl, const QString &cklx)
-{
-    static const QString product = word(LineRole::Product), material = word(LineRole::Material);
-    switch (r.lines) {
-    case Lines::All:
-        return true;
-    case Lines::PositiveQuantity:
-        return hpsl > 0;
-    case Lines::NegativeQuantity:
-        return hpsl < 0;
-    case Lines::Products:
-        return vb::Trim(cklx) == product;
-    case Lines::Materials:
-        return vb::Trim(cklx) == material;
-    }
-    return false;
-}
-
-// The amount a line counts with, as the stock book and the closing's
-// tallies count it: the amount with the quantity's sign, the amount's size
-// for no quantity.
-double signedAmount(double hpsl, double hpje)
-{
-    return hpsl > 0 ? hpje : hpsl < 0 ? -hpje : std::abs(hpje);
 }
 
 QString joined(std::initializer_list<QString> parts)
@@ -101,42 +76,112 @@ QString joined(std::initializer_list<QString> parts)
     return out;
 }
 
-QString itemKey(const Row &r)
-{
-    return joined({r.hpbm, r.hpmc, r.hpgg, r.hpmaindw});
-}
-
 // A number as the grids show it: decision 5's general text, never "-0".
 Variant shown(double x)
 {
     return x == 0 ? QStringLiteral("0") : vb::generalNumberText(x);
 }
 
-// What a read row is to the analysis.
-struct Read
+// A key column equal to a key text as the summary groups it (Null as the
+// empty text, without regard to case): `col = ?`, so the goods index serves
+// it.
+Condition keyEquals(const char *column, const QString &value)
 {
-    Row row;
-    QString netid, ph;
-    double hpsl = 0;
-    bool closing = false;
-    Side side = Side::In;
-    Carried carried;
-};
+    const QString c = QString::fromLatin1(column);
+    return value.isEmpty() ? Condition::isEmpty(c) : Condition::equals(c, value);
+}
 
-const QString Columns = QStringLiteral(
-    "djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpgg, hpmaindw, hpdw, djid, cklx, zymc, netid, ph, hpsl, shpsl, hpdj, "
-    "hpje, fkfs, fkje, fylx, fyje");
+// A closing row's carried figures read from its texts and amounts.
+Carried carriedOf(const Variant &fkfs, const Variant &fkje, const Variant &fylx, const Variant &fyje)
+{
+    return Carried{vb::Val(fkfs.toText()), fkje.toNumber(), vb::Val(fylx.toText()), fyje.toNumber()};
+}
+
+// What a closing row counts with in the sales or purchase analysis: its
+// carried sales or purchase side, when it carried any.
+bool closingCounts(Kind kind, const Carried &c, double &quantity, double &amount)
+{
+    if (kind == Kind::Sales ? !c.hasOut() : !c.hasIn())
+        return false;
+    quantity = kind == Kind::Sales ? c.outQuantity : c.inQuantity;
+    amount = kind == Kind::Sales ? c.outAmount : c.inAmount;
+    return true;
+}
 
 } // namespace
 
+namespace Rules {
+
+Condition types(Kind kind)
+{
+    VariantList out;
+    for (const Rule &r : rules(kind)) {
+        const QString type = word(r.type);
+        if (!out.contains(type))
+            out << type;
+    }
+    return Condition::in(QStringLiteral("djlx"), out);
+}
+
+QString sideSql(Kind kind, VariantList &params)
+{
+    QString sql = QStringLiteral("(CASE");
+    for (const Rule &r : rules(kind)) {
+        params << word(r.type);
+        QString when;
+        switch (r.lines) {
+        case Lines::All:
+            break;
+        case Lines::PositiveQuantity:
+            when = QStringLiteral(" AND hpsl > 0");
+            break;
+        case Lines::NegativeQuantity:
+            when = QStringLiteral(" AND hpsl < 0");
+            break;
+        case Lines::Products:
+        case Lines::Materials:
+            when = QStringLiteral(" AND trim(cklx) = ?");
+            params << word(r.lines == Lines::Products ? LineRole::Product : LineRole::Material);
+            break;
+        }
+        sql += QStringLiteral(" WHEN djlx = ?%1 THEN %2").arg(when).arg(r.side);
+    }
+    return sql + QStringLiteral(" ELSE 0 END)");
+}
+
+QString quantitySql(VariantList &params)
+{
+    params << word(VoucherType::OpeningStock);
+    return QStringLiteral("(CASE WHEN djlx = ? THEN abs(ifnull(shpsl, 0)) ELSE ifnull(shpsl, 0) END)");
+}
+
+QString amountSql()
+{
+    return QStringLiteral("(CASE WHEN hpsl > 0 THEN ifnull(hpje, 0) WHEN hpsl < 0 THEN -ifnull(hpje, 0) "
+                          "ELSE abs(ifnull(hpje, 0)) END)");
+}
+
+QString momentText(const Variant &v)
+{
+    if (v.type() == Variant::Type::Date)
+        return vb::dateTimeText(v.toDate());
+    return v.toText();
+}
+
+QString stockKeySql()
+{
+    QStringList parts;
+    for (const char *c : {"netid", "hpbm", "hpmc", "hpgg", "ckmc", "ph", "hpmaindw"})
+        parts << QStringLiteral("ifnull(%1, '')").arg(QString::fromLatin1(c));
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
+} // namespace Rules
+
 mOften::ClosingPeriod startingClosings(Connection &cn, const Filter &filter)
 {
-    const QDateTime start = vb::parseDate(vb::Trim(filter.startDate));
-    if (start.isValid()) // strictly before the start day: its last second before
-        return ClosingPeriod::newestWithin(cn, QString(), vb::dayText(start.date().addDays(-1)) + QStringLiteral(" 23:59:59"))
-            .withUpper(QString());
-    const QString end = StockQuery::dayBound(filter.endDate, " 23:59:59");
-    return end.isEmpty() ? ClosingPeriod::newest(cn) : ClosingPeriod::newestWithin(cn, QString(), end);
+    return ClosingPeriod::forDays(cn, StockQuery::dayBound(filter.startDate, " 00:00:00"),
+                                  StockQuery::dayBound(filter.endDate, " 23:59:59"));
 }
 
 QString totalCaption()
@@ -156,222 +201,151 @@ QStringList detailColumns()
     return {"djrq", "djlx", "djbm", "ckmc", "dwmc", "hpbm", "hpmc", "sshpsl", "sshpje", "hpdw", "djid", "cklx", "zymc"};
 }
 
+namespace {
+
+// The sales and purchase sums: the voucher rows grouped by the database per
+// goods code, name, pack size and main unit (without regard to case), the
+// closing rows' carried side added per line.
+void sumLines(Connection &cn, Result &r)
+{
+    QHash<QString, int> lineOf;
+    auto add = [&](const QString &code, const QString &name, const QString &spec, const QString &unit, double quantity,
+                   double amount) {
+        const QString key = joined({code, name, spec, unit});
+        auto it = lineOf.find(key);
+        if (it == lineOf.end()) {
+            it = lineOf.insert(key, int(r.lines.size()));
+            r.lines.append(Line{code, name, spec, unit, 0, 0});
+        }
+        r.lines[it.value()].quantity += quantity;
+        r.lines[it.value()].amount += amount;
+    };
+    VariantList params;
+    const QString side = Rules::sideSql(r.kind, params);
+    const QString quantity = Rules::quantitySql(params);
+    params += r.rows.params();
+    cn.forEachRow(QStringLiteral("SELECT ifnull(hpbm, '') COLLATE NOCASE AS a, ifnull(hpmc, '') COLLATE NOCASE AS b, "
+                                 "ifnull(hpgg, '') COLLATE NOCASE AS c, ifnull(hpmaindw, '') COLLATE NOCASE AS d, "
+                                 "total(q), total(m) FROM (SELECT hpbm, hpmc, hpgg, hpmaindw, %1 AS s, %2 AS q, %3 AS m "
+                                 "FROM warehouse WHERE %4) WHERE s <> 0 GROUP BY a, b, c, d")
+                      .arg(side, quantity, Rules::amountSql(), r.rows.sqlText()),
+                  params, [&](const VariantList &v) {
+                      add(v.at(0).toText(), v.at(1).toText(), v.at(2).toText(), v.at(3).toText(), v.at(4).toNumber(),
+                          v.at(5).toNumber());
+                      return true;
+                  });
+    if (!r.closingRows.isAlways())
+        cn.forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, hpmaindw, fkfs, fkje, fylx, fyje FROM warehouse WHERE %1")
+                          .arg(r.closingRows.sqlText()),
+                      r.closingRows.params(), [&](const VariantList &v) {
+                          double q = 0, a = 0;
+                          if (closingCounts(r.kind, carriedOf(v.at(4), v.at(5), v.at(6), v.at(7)), q, a))
+                              add(v.at(0).toText(), v.at(1).toText(), v.at(2).toText(), v.at(3).toText(), q, a);
+                          return true;
+                      });
+    // Goods code, name, pack size (hpgg) and unit order.
+    std::sort(r.lines.begin(), r.lines.end(), [](const Line &a, const Line &b) {
+        return joined({a.code, a.name, a.spec, a.unit}) < joined({b.code, b.name, b.spec, b.unit});
+    });
+    for (const Line &l : r.lines)
+        r.total += l.amount;
+}
+
+// The profit: what the closings carried per stock key, then the movements
+// since, matched per key; a line per goods item that went out in the
+// period (items that differ only in their code share the line of the code
+// that went out first), in the order the items first went out.
+void profitLines(Connection &cn, Result &r, const ClosingPeriod &period, const UnitScope &scope, const Condition &panel,
+                 const QString &start)
+{
+    ProfitPass pass(start);
+    for (const Carry &c : ProfitCarry::read(cn, period, scope, panel)) {
+        pass.carry(c);
+        if (start.isEmpty())
+            r.carries.insert(stockKey(c.netid, c.key), std::make_shared<const Carry>(c));
+    }
+    addFlows(cn, r.rows, pass);
+    pass.run();
+
+    struct Pending
+    {
+        QString first;    // the first outbound moment …
+        QString itemKey;  // … and the item that went out then
+        Line line;
+    };
+    QHash<QString, int> lineOf;
+    QList<Pending> lines;
+    for (int k = 0; k < pass.keyCount(); ++k) {
+        const ProfitPass::Booked &b = pass.booked(k);
+        if (b.firstOut.isEmpty())
+            continue;
+        const QStringList &t = pass.texts(k); // hpbm, hpmc, hpgg, ckmc, ph, hpmaindw
+        const QString item = joined({t.at(0), t.at(1), t.at(2), t.at(5)});
+        const QString key = joined({t.at(1), t.at(2), t.at(5)});
+        auto it = lineOf.find(key);
+        if (it == lineOf.end()) {
+            it = lineOf.insert(key, int(lines.size()));
+            lines.append(Pending{b.firstOut, item, Line{t.at(0), t.at(1), t.at(2), t.at(5), 0, 0}});
+        }
+        Pending &p = lines[it.value()];
+        if (std::make_pair(b.firstOut, item) < std::make_pair(p.first, p.itemKey)) {
+            p.first = b.firstOut;
+            p.itemKey = item;
+            p.line.code = t.at(0);
+        }
+        p.line.quantity += b.quantity;
+        p.line.amount += b.profit;
+    }
+    std::sort(lines.begin(), lines.end(), [](const Pending &a, const Pending &b) {
+        return std::make_pair(a.first, a.itemKey) < std::make_pair(b.first, b.itemKey);
+    });
+    for (const Pending &p : lines) {
+        r.lines.append(p.line);
+        r.total += p.line.amount;
+    }
+}
+
+} // namespace
+
 Result run(Connection &cn, Kind kind, const Filter &filter)
 {
     Result result;
     result.kind = kind;
-    const QList<Rule> &table = rules(kind);
-    VariantList types;
-    QHash<QString, QList<const Rule *>> byType; // a type may have a rule on each side
-    for (const Rule &r : table) {
-        const QString type = word(r.type);
-        if (!byType.contains(type))
-            types << type;
-        byType[type].append(&r);
-    }
-    const QString opening = word(VoucherType::OpeningStock);
-    const QString closingType = word(VoucherType::GoodsClosing);
+    // The highest row now: the detail reads nothing written after the run.
+    qint64 last = 0;
+    cn.forEachRow(QStringLiteral("SELECT max(rowid) FROM warehouse"), {}, [&](const VariantList &row) {
+        last = row.at(0).isEmptyOrNull() ? 0 : row.at(0).toInt64();
+        return false;
+    });
+    const Condition seen = Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last});
 
-    // The rows: the analysis' types, the panel's filter (the profit's start
-    // day bounds the period, not the rows: the rows before it use up layers
-    // first), from each unit's newest closing before the start (or up to
-    // the end) on.
-    StockQuery::FilterTables tables;
+    // The panel's filter (the profit's start day bounds its period, not its
+    // rows: the rows before it use up layers first), from each unit's
+    // newest closing before the start (or up to the end) on.
     StockQuery::FilterRules filterRules;
     filterRules.startBounds = kind != Kind::Profit;
     filterRules.codelessNames = true;
-    const Condition panel = StockQuery::filterCondition(cn, filter, tables, filterRules);
+    const Condition panel = StockQuery::filterCondition(cn, filter, result.tables, filterRules);
     const QString start = StockQuery::dayBound(filter.startDate, " 00:00:00");
-    const QString end = StockQuery::dayBound(filter.endDate, " 23:59:59");
     const ClosingPeriod period = startingClosings(cn, filter);
     const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
-    // The closing rows that count are the bound's own: a later closing's
-    // rows (inside the days of a past period) carry what the rows read
-    // already count.
-    Condition rows = period.from(scope, Condition::in(QStringLiteral("djlx"), types) && panel);
-    if (period.hasBounds())
-        rows = rows || period.closing(scope, Condition::equals(QStringLiteral("djlx"), closingType) && panel);
+    result.rows = period.since(scope, Rules::types(kind) && panel && seen);
 
-    QList<Read> read;
-    cn.forEachRow(QStringLiteral("SELECT %1 FROM warehouse WHERE %2 ORDER BY djrq, ckmc, ph, netid, warehouse.rowid")
-                      .arg(Columns, rows.sqlText()),
-                  rows.params(), [&](const VariantList &v) {
-                      Read r;
-                      Row &row = r.row;
-                      QString *texts[] = {&row.djrq, &row.djlx, &row.djbm, &row.ckmc, &row.dwmc, &row.hpbm, &row.hpmc,
-                                          &row.hpgg, &row.hpmaindw, &row.hpdw, &row.djid, &row.cklx, &row.zymc,
-                                          &r.netid, &r.ph};
-                      for (int i = 0; i < 15; ++i)
-                          *texts[i] = v.at(i).toText();
-                      if (v.at(0).type() == Variant::Type::Date)
-                          row.djrq = vb::dateTimeText(v.at(0).toDate());
-                      r.hpsl = v.at(15).toNumber();
-                      const double shpsl = v.at(16).toNumber();
-                      row.hpdj = v.at(17).toNumber();
-                      const double hpje = v.at(18).toNumber();
-                      if (row.djlx == closingType) {
-                          r.closing = true;
-                          r.carried = Carried{vb::Val(v.at(19).toText()), v.at(20).toNumber(),
-                                              vb::Val(v.at(21).toText()), v.at(22).toNumber()};
-                          const Carried &c = r.carried;
-                          switch (kind) {
-                          case Kind::Sales:
-                              if (!c.hasOut())
-                                  return true;
-                              row.quantity = c.outQuantity;
-                              row.amount = c.outAmount;
-                              break;
-                          case Kind::Purchase:
-                              if (!c.hasIn())
-                                  return true;
-                              row.quantity = c.inQuantity;
-                              row.amount = c.inAmount;
-                              break;
-                          case Kind::Profit:
-                              // Shown as what it books: the carried sales with
-                              // their profit, else the stock it leaves.
-                              if (c.hasOut()) {
-                                  row.quantity = c.outQuantity;
-                                  row.amount = c.profit();
-                              } else if (r.hpsl > 0) {
-                                  row.quantity = r.hpsl;
-                                  row.amount = r.hpsl * row.hpdj;
-                              } else {
-                                  return true;
-                              }
-                              break;
-                          }
-                      } else {
-                          bool found = false;
-                          for (const Rule *rule : byType.value(row.djlx)) {
-                              if (counts(*rule, r.hpsl, row.cklx)) {
-                                  r.side = rule->side;
-                                  found = true;
-                                  break;
-                              }
-                          }
-                          if (!found)
-                              return true;
-                          row.quantity = row.djlx == opening ? std::abs(shpsl) : shpsl;
-                          row.amount = signedAmount(r.hpsl, hpje);
-                      }
-                      read.append(std::move(r));
-                      return true;
-                  });
-
-    QHash<QString, int> lineOf; // item key -> line
-    QHash<QString, QList<int>> index; // item key -> rows
-
+    // The closing rows that count are the bound's own (a later closing's
+    // rows, inside the days of a past period, carry what the rows read
+    // already count); with a start day they lie before it (the profit's
+    // before its period).
+    if (period.hasBounds() && (kind != Kind::Profit || start.isEmpty()))
+        result.closingRows =
+            period.closing(scope, Condition::equals(QStringLiteral("djlx"), word(VoucherType::GoodsClosing)) && panel && seen);
     if (kind != Kind::Profit) {
-        for (const Read &r : read) {
-            const QString key = itemKey(r.row);
-            auto it = lineOf.find(key);
-            if (it == lineOf.end()) {
-                it = lineOf.insert(key, int(result.lines.size()));
-                result.lines.append(Line{r.row.hpbm, r.row.hpmc, r.row.hpgg, r.row.hpmaindw, 0, 0});
-            }
-            Line &l = result.lines[it.value()];
-            l.quantity += r.row.quantity;
-            l.amount += r.row.amount;
-            index[key].append(int(result.rows.size()));
-            result.rows.append(r.row);
-        }
-        // Goods code, name, pack size (hpgg) and unit order.
-        QList<int> order(result.lines.size());
-        std::iota(order.begin(), order.end(), 0);
-        auto sortKey = [&](int i) {
-            const Line &l = result.lines.at(i);
-            return joined({l.code, l.name, l.spec, l.unit});
-        };
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKey(a) < sortKey(b); });
-        QList<Line> sorted;
-        for (int i : order) {
-            const Line &l = result.lines.at(i);
-            sorted.append(l);
-            result.items.append(index.value(joined({l.code, l.name, l.spec, l.unit})));
-            result.total += l.amount;
-        }
-        result.lines = sorted;
+        sumLines(cn, result);
         return result;
     }
-
-    // The profit: layers from the inbound rows (one per item, moment,
-    // warehouse, batch and unit, oldest first; a closing row leaves its
-    // stock at its average cost), groups from the outbound rows (one per
-    // item, moment, warehouse and unit); a closing row's carried sales book
-    // their profit without a layer.
-    struct Pending
-    {
-        QString item;
-        int row; // the first read row
-        double quantity = 0, amount = 0;
-        bool carried = false;
-    };
-    QList<Pending> layers, groups;
-    QHash<QString, int> layerAt, groupAt;
-    auto add = [](QList<Pending> &list, QHash<QString, int> &at, const QString &key, const QString &item, int row,
-                  double quantity, double amount) {
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.insert(key, int(list.size()));
-            list.append(Pending{item, row, 0, 0, false});
-        }
-        list[it.value()].quantity += quantity;
-        list[it.value()].amount += amount;
-    };
-    for (int i = 0; i < read.size(); ++i) {
-        const Read &r = read.at(i);
-        const QString item = itemKey(r.row);
-        if (r.closing) {
-            if (r.carried.hasOut())
-                groups.append(Pending{item, i, r.carried.outQuantity, r.carried.profit(), true});
-            if (r.hpsl > 0)
-                add(layers, layerAt, item + r.row.djrq + QChar(31) + foldCase(r.row.ckmc) + QChar(31) + foldCase(r.ph) +
-                                         QChar(31) + foldCase(r.netid),
-                    item, i, r.hpsl, r.hpsl * r.row.hpdj);
-        } else if (r.side == Side::In) {
-            add(layers, layerAt, item + r.row.djrq + QChar(31) + foldCase(r.row.ckmc) + QChar(31) + foldCase(r.ph) +
-                                     QChar(31) + foldCase(r.netid),
-                item, i, r.row.quantity, r.row.amount);
-        } else {
-            add(groups, groupAt, item + r.row.djrq + QChar(31) + foldCase(r.row.ckmc) + QChar(31) + foldCase(r.netid),
-                item, i, r.row.quantity, r.row.amount);
-        }
-    }
-    FifoMatcher matcher;
-    for (const Pending &l : layers)
-        matcher.addLayer(l.item, l.quantity, l.amount);
-    for (const Pending &g : groups) {
-        const Row &first = read.at(g.row).row;
-        if (!start.isEmpty() && first.djrq < start) {
-            if (!g.carried)
-                matcher.consume(g.item, g.quantity);
-            continue;
-        }
-        // Items that differ only in their code share the line of the code
-        // that went out first.
-        const int line = matcher.summaryRow(joined({first.hpmc, first.hpgg, first.hpmaindw}));
-        if (line == result.lines.size())
-            result.lines.append(Line{first.hpbm, first.hpmc, first.hpgg, first.hpmaindw, 0, 0});
-        if (g.carried)
-            matcher.book(line, g.quantity, g.amount);
-        else
-            matcher.match(g.item, line, g.quantity, g.amount);
-    }
-    for (int i = 0; i < result.lines.size(); ++i) {
-        result.lines[i].quantity = matcher.booked().at(i).quantity;
-        result.lines[i].amount = matcher.booked().at(i).profit;
-        result.total += result.lines.at(i).amount;
-    }
-    // The detail: the period's rows of each line's item.
-    for (const Read &r : read) {
-        if (!start.isEmpty() && r.row.djrq < start)
-            continue;
-        index[itemKey(r.row)].append(int(result.rows.size()));
-        result.rows.append(r.row);
-    }
-    for (const Line &l : result.lines)
-        result.items.append(index.value(joined({l.code, l.name, l.spec, l.unit})));
+    profitLines(cn, result, period, scope, panel, start);
+    // The detail lists the period's rows.
+    if (!start.isEmpty())
+        result.rows &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), start);
     return result;
 }
 
@@ -397,50 +371,104 @@ VariantList summaryRow(const Result &result, int i)
 QList<VariantList> summaryRows(const Result &result)
 {
     QList<VariantList> rows;
+    rows.reserve(result.lines.size() + 1);
     for (int i = 0; i <= result.lines.size(); ++i)
         rows << summaryRow(result, i);
     return rows;
 }
 
-QList<VariantList> detailRows(const Result &result, int line)
+QList<VariantList> detailRows(Connection &cn, const Result &result, int line)
 {
-    if (line < 0 || line >= result.items.size())
+    if (line < 0 || line >= result.lines.size())
         return {};
+    const Line &l = result.lines.at(line);
+    const Condition item = keyEquals("hpbm", l.code) && keyEquals("hpmc", l.name) && keyEquals("hpgg", l.spec) &&
+                           keyEquals("hpmaindw", l.unit);
+
+    // One line per voucher, warehouse, partner, staff, unit price and unit.
     struct Group
     {
-        const Row *row;
+        VariantList texts; // djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpdw, djid, cklx, zymc
         double quantity = 0, amount = 0;
     };
     QList<Group> groups;
     QHash<QString, int> at;
-    for (int i : result.items.at(line)) {
-        const Row &r = result.rows.at(i);
-        const QString key = joined({r.djrq, r.djlx, r.djbm, r.ckmc, r.hpbm, r.hpmc, vb::generalNumberText(r.hpdj), r.dwmc,
-                                    r.zymc, r.djid, r.cklx, r.hpdw});
+    auto add = [&](const VariantList &texts, double hpdj, double quantity, double amount) {
+        QString key;
+        for (const Variant &t : texts)
+            key += foldCase(t.toText()) + QChar(31);
+        key += vb::generalNumberText(hpdj);
         auto it = at.find(key);
         if (it == at.end()) {
             it = at.insert(key, int(groups.size()));
-            groups.append(Group{&r});
+            groups.append(Group{texts});
         }
-        groups[it.value()].quantity += r.quantity;
-        groups[it.value()].amount += r.amount;
+        groups[it.value()].quantity += quantity;
+        groups[it.value()].amount += amount;
+    };
+    auto texts = [](const VariantList &v) {
+        VariantList t = v.mid(0, 11);
+        t[0] = Rules::momentText(t.at(0));
+        for (int i = 1; i < t.size(); ++i)
+            t[i] = t.at(i).toText();
+        return t;
+    };
+
+    // The item's rows drive, found on the goods index (CROSS JOIN keeps that
+    // order); the run's condition filters them.
+    VariantList params;
+    const QString side = Rules::sideSql(result.kind, params);
+    const QString quantity = Rules::quantitySql(params);
+    params += item.params();
+    params += result.rows.params();
+    const QString columns = QStringLiteral("djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpdw, djid, cklx, zymc");
+    cn.forEachRow(QStringLiteral("SELECT %1, hpdj, q, m FROM (SELECT %1, hpdj, %2 AS s, %3 AS q, %4 AS m FROM "
+                                 "(SELECT rowid AS r FROM warehouse WHERE %5) AS item CROSS JOIN warehouse "
+                                 "ON warehouse.rowid = item.r WHERE %6) WHERE s <> 0")
+                      .arg(columns, side, quantity, Rules::amountSql(), item.sqlText(), result.rows.sqlText()),
+                  params, [&](const VariantList &v) {
+                      add(texts(v), v.at(11).toNumber(), v.at(12).toNumber(), v.at(13).toNumber());
+                      return true;
+                  });
+
+    // The closing rows the run counted: the sales or purchase side they
+    // carried, or (the profit) what they carried for it: the outbound
+    // quantity and profit, else the layer they left.
+    if (!result.closingRows.isAlways()) {
+        const Condition closing = item && result.closingRows;
+        cn.forEachRow(QStringLiteral("SELECT %1, hpdj, fkfs, fkje, fylx, fyje, %2 FROM warehouse WHERE %3")
+                          .arg(columns, Rules::stockKeySql(), closing.sqlText()),
+                      closing.params(), [&](const VariantList &v) {
+                          double q = 0, a = 0;
+                          if (result.kind != Kind::Profit) {
+                              if (!closingCounts(result.kind, carriedOf(v.at(12), v.at(13), v.at(14), v.at(15)), q, a))
+                                  return true;
+                          } else {
+                              const auto c = result.carries.value(foldCase(v.at(16).toText()));
+                              if (!c || (!c->wentOut() && c->layerQuantity <= 0))
+                                  return true;
+                              q = c->wentOut() ? c->outQuantity : c->layerQuantity;
+                              a = c->wentOut() ? c->profit : c->layerAmount;
+                          }
+                          add(texts(v), v.at(11).toNumber(), q, a);
+                          return true;
+                      });
     }
     // Newest first, then type, number and warehouse.
     std::stable_sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
-        if (a.row->djrq != b.row->djrq)
-            return a.row->djrq > b.row->djrq;
-        if (a.row->djlx != b.row->djlx)
-            return a.row->djlx < b.row->djlx;
-        if (a.row->djbm != b.row->djbm)
-            return a.row->djbm < b.row->djbm;
-        return a.row->ckmc < b.row->ckmc;
+        for (int i : {0, 1, 2, 3}) {
+            const QString x = a.texts.at(i).toText(), y = b.texts.at(i).toText();
+            if (x != y)
+                return i == 0 ? x > y : x < y;
+        }
+        return false;
     });
     QList<VariantList> out;
     out.reserve(groups.size());
     for (const Group &g : groups) {
-        const Row &r = *g.row;
-        out << VariantList{r.djrq, r.djlx,  r.djbm, r.ckmc, r.dwmc,  r.hpbm, r.hpmc,
-                           shown(g.quantity), shown(g.amount), r.hpdw, r.djid, r.cklx, r.zymc};
+        const VariantList &t = g.texts;
+        out << VariantList{t.at(0), t.at(1), t.at(2), t.at(3), t.at(4), t.at(5), t.at(6), shown(g.quantity),
+                           shown(g.amount), t.at(7), t.at(8), t.at(9), t.at(10)};
     }
     return out;
 }

@@ -1,22 +1,25 @@
 #pragma once
 // AnalysisEngine: the goods-movement analyses (profit, sales, purchase)
 // without widgets. A run turns the filter panel's state into one condition
-// over `warehouse`, reads the rows once into memory and gives the summary
-// (one line per goods item, then the total row) and, by a per-item index,
-// the voucher lines behind each line. Nothing is written to the database:
-// every window holds its own rows, so no other refresh changes them.
+// over `warehouse` and reads what the summary needs (one line per goods
+// item, then the total row) through the ledger's covering index: the sales
+// and purchase sums grouped by the database, the profit's movements grouped
+// per stock key and moment and matched first in, first out (profitcarry.h).
+// The voucher lines behind a line are read again when it is chosen, under
+// the run's own condition, which holds the highest row the run saw, so the
+// detail shows what the summary counted. Nothing is written to the database.
 //
 //   Analysis::Filter f;                    // the panel's boxes (StockQuery::Filter)
 //   f.networkId = ...; f.warehouses = "一库"; f.startDate = "2023-06-01";
 //   Analysis::Result r = Analysis::run(cn, Analysis::Kind::Sales, f);
-//   QList<VariantList> summary = Analysis::summaryRows(r);   // as the grid shows it
-//   QList<VariantList> lines = Analysis::detailRows(r, 0);   // the first item's lines
+//   QList<VariantList> summary = Analysis::summaryRows(r);       // as the grid shows it
+//   QList<VariantList> lines = Analysis::detailRows(cn, r, 0);   // the first item's lines
 //
-// The ledger's rules (docs/ledger.md): rows from each unit's newest closing
-// on (`ClosingPeriod::from`: the closing's own rows bring what it carried),
-// the closing chosen as the newest one before the start day (or up to the
-// end day without a start), so that a closing changes no figure. Which rows
-// count, on which side, is a table per analysis (docs/analyses.md).
+// The ledger's rules (docs/ledger.md): the rows since each unit's newest
+// closing before the start day (or up to the end day without a start), and
+// what that closing carried, so that a closing changes no figure (the
+// profit: but for decision 27's one layer per batch). Which rows count, on
+// which side, is a table per analysis (docs/analyses.md).
 
 #include "reports/StockQuery/stockquery.h"
 
@@ -24,9 +27,11 @@
 
 #include "platform/variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Connection;
 
@@ -41,15 +46,6 @@ enum class Kind {
     Purchase  // inbound movements: quantity, amount, average price
 };
 
-// A ledger row as the analysis counted it.
-struct Row
-{
-    QString djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpgg, hpmaindw, hpdw, djid, cklx, zymc;
-    double hpdj = 0;
-    double quantity = 0; // in the main unit
-    double amount = 0;   // as counted (a closing row in the profit: its carried profit, or its layer)
-};
-
 // A summary line: a goods item (as first met) and its sums; for the profit
 // `amount` is the profit.
 struct Line
@@ -59,13 +55,22 @@ struct Line
     double amount = 0;
 };
 
+struct Carry;
+
 struct Result
 {
     Kind kind = Kind::Sales;
     QList<Line> lines;
-    double total = 0;        // the sum of the unrounded amounts (profits)
-    QList<Row> rows;         // the rows a detail can show
-    QList<QList<int>> items; // per line: its rows (indexes into rows), oldest first
+    double total = 0; // the sum of the unrounded amounts (profits)
+
+    // What the detail of a line reads again: the voucher rows the run
+    // counted (filter, closings, the period, the highest row read), the
+    // closing rows it counted and, for the profit, what they carried by
+    // stock key. The picked lists of the filter are tables of the run's own
+    // connection: a detail reads on the connection the run read.
+    Condition rows, closingRows;
+    QHash<QString, std::shared_ptr<const Carry>> carries;
+    StockQuery::FilterTables tables;
 };
 
 Result run(Connection &cn, Kind kind, const Filter &filter);
@@ -88,8 +93,9 @@ QStringList detailColumns();
 VariantList summaryRow(const Result &result, int i);
 QList<VariantList> summaryRows(const Result &result);
 // The voucher lines of line `line` grouped by voucher, warehouse, partner,
-// unit price and unit, newest first; none for the total row.
-QList<VariantList> detailRows(const Result &result, int line);
+// unit price and unit, newest first; none for the total row. Read on the
+// run's connection.
+QList<VariantList> detailRows(Connection &cn, const Result &result, int line);
 
 // A closing row's carried figures read from its texts and amounts.
 struct Carried
@@ -98,9 +104,6 @@ struct Carried
     double outQuantity = 0, outAmount = 0; // fylx, fyje: the running sales side
     bool hasIn() const { return inQuantity != 0 || inAmount != 0; }
     bool hasOut() const { return outQuantity != 0 || outAmount != 0; }
-    // The profit the sales side carried: its amount less its quantity at the
-    // purchase side's average (no cost when nothing came in).
-    double profit() const { return outAmount - (inQuantity == 0 ? 0 : outQuantity * inAmount / inQuantity); }
 };
 
 } // namespace Analysis

@@ -309,7 +309,7 @@ void AnalysisForm::HFlexDat1_RowColChange()
 
 void AnalysisForm::ShowGoodsDetail()
 {
-    m_detail = Analysis::detailRows(*m_result, m_item);
+    m_detail = Analysis::detailRows(*ProcessConnection::get(), *m_result, m_item);
     QList<VariantList> shown = m_detail;
     if (shown.isEmpty())
         shown << VariantList(Analysis::detailColumns().size(), Variant(QString()));

@@ -1,81 +1,59 @@
 #include "fifomatcher.h"
 
-#include <algorithm>
+int FifoMatcher::key(const QString &key)
+{
+    const auto it = m_keys.constFind(key);
+    if (it != m_keys.constEnd())
+        return it.value();
+    m_layers.emplace_back();
+    m_keys.insert(key, int(m_layers.size()) - 1);
+    return int(m_layers.size()) - 1;
+}
 
-void FifoMatcher::addLayer(const QString &item, double quantity, double amount)
+void FifoMatcher::addLayer(int key, double quantity, double amount)
 {
     if (quantity <= 0)
         return;
-    m_layers[item].push_back(Layer{quantity, amount});
+    m_layers[size_t(key)].push_back(Layer{quantity, amount});
 }
 
-template<typename Fn> double FifoMatcher::take(const QString &item, double quantity, Fn taken)
+double FifoMatcher::take(int key, double quantity, double *uncovered)
 {
-    const auto it = m_layers.find(item);
-    if (it == m_layers.end())
-        return quantity;
-    std::deque<Layer> &queue = it.value();
+    double cost = 0;
+    std::deque<Layer> &queue = m_layers[size_t(key)];
     while (quantity > 0 && !queue.empty()) {
         Layer &l = queue.front();
         if (quantity >= l.quantity) {
-            taken(l.quantity, l.amount);
+            cost += l.amount;
             quantity -= l.quantity;
             queue.pop_front();
         } else {
-            const double cost = l.amount * (quantity / l.quantity);
-            taken(quantity, cost);
-            l.amount -= cost;
+            const double part = l.amount * (quantity / l.quantity);
+            cost += part;
+            l.amount -= part;
             l.quantity -= quantity;
             quantity = 0;
         }
     }
-    if (queue.empty())
-        m_layers.erase(it);
-    return quantity;
+    if (uncovered)
+        *uncovered = quantity > 0 ? quantity : 0;
+    return cost;
 }
 
-void FifoMatcher::consume(const QString &item, double quantity)
+std::pair<double, double> FifoMatcher::left(int key) const
 {
-    if (quantity > 0)
-        take(item, quantity, [](double, double) {});
-}
-
-void FifoMatcher::match(const QString &item, int row, double quantity, double amount)
-{
-    if (quantity <= 0) {
-        book(row, quantity, amount);
-        return;
+    std::pair<double, double> sum{0, 0};
+    for (const Layer &l : m_layers[size_t(key)]) {
+        sum.first += l.quantity;
+        sum.second += l.amount;
     }
-    // Each part sells at the group's own price.
-    const double price = amount / quantity;
-    double profit = 0;
-    const double rest = take(item, quantity, [&](double q, double cost) { profit += q * price - cost; });
-    if (rest > 0)
-        profit += amount * (rest / quantity);
-    book(row, quantity, profit);
+    return sum;
 }
 
-void FifoMatcher::book(int row, double quantity, double profit)
-{
-    Booked &b = m_booked[row];
-    b.quantity += quantity;
-    b.profit += profit;
-}
-
-int FifoMatcher::summaryRow(const QString &key)
-{
-    const auto it = m_rows.constFind(key);
-    if (it != m_rows.constEnd())
-        return it.value();
-    m_booked.append(Booked{});
-    m_rows.insert(key, int(m_booked.size()) - 1);
-    return int(m_booked.size()) - 1;
-}
-
-QList<std::pair<double, double>> FifoMatcher::layers(const QString &item) const
+QList<std::pair<double, double>> FifoMatcher::layers(int key) const
 {
     QList<std::pair<double, double>> out;
-    for (const Layer &l : m_layers.value(item))
+    for (const Layer &l : m_layers[size_t(key)])
         out.append({l.quantity, l.amount});
     return out;
 }

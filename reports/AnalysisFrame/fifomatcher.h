@@ -1,55 +1,45 @@
 #pragma once
-// FifoMatcher: the profit analysis's cost layers. Inbound movements form
-// layers, one queue per goods item in date order; each outbound group takes
-// the oldest remaining layers of its item first, across as many layers as
-// it needs, and books its quantity and the profit it earned (its proceeds
-// less the cost of the layers it took) to a summary row. What a group has
-// beyond every layer is booked without cost.
+// FifoMatcher: the profit analysis's cost layers. Each stock key (a goods
+// item of one unit, warehouse and batch) has a queue of layers in date
+// order; an outbound movement takes the oldest remaining layers of its key
+// first, across as many layers as it needs. What it takes costs the layers'
+// unit cost; what no layer covers is left to the caller.
 //
 //   FifoMatcher m;
-//   m.addLayer(item, 10, 500);                 // oldest first
-//   m.consume(item, 3);                        // before the period: no booking
-//   m.match(item, m.summaryRow(name), 5, 450); // in the period
-//   m.booked().at(0).profit;
+//   const int k = m.key(stockKey);
+//   m.addLayer(k, 10, 500);                    // oldest first
+//   double uncovered = 0;
+//   const double cost = m.take(k, 12, &uncovered);   // 500, uncovered 2
 //
-// Items and summary rows are the caller's keys (texts compared exactly).
-// A layer of no quantity (or less) takes no part; a group of no quantity (or
-// less) takes no layer and books its quantity and amount without cost.
-// Every look-up is a hash: the work grows with the layers and groups, not
-// with their product.
+// A layer of no quantity (or less) takes no part. Keys are the caller's
+// texts compared exactly, each given a number on first use; every look-up is
+// a hash, so the work grows with the layers and the takes, not with their
+// product.
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <deque>
+#include <vector>
 
 class FifoMatcher
 {
 public:
-    struct Booked
-    {
-        double quantity = 0;
-        double profit = 0;
-    };
+    // The number of a key, made on first use.
+    int key(const QString &key);
+    int keyCount() const { return int(m_layers.size()); }
 
-    // A layer of an item, after the item's earlier layers.
-    void addLayer(const QString &item, double quantity, double amount);
-    // An outbound group before the period: uses up layers, books nothing;
-    // what it has beyond every layer is dropped.
-    void consume(const QString &item, double quantity);
-    // An outbound group of the period booked to summary row `row`.
-    void match(const QString &item, int row, double quantity, double amount);
-    // Booked to row `row` without a layer.
-    void book(int row, double quantity, double profit);
+    // A layer of a key, after the key's earlier layers.
+    void addLayer(int key, double quantity, double amount);
+    // Takes up to `quantity` from the key's oldest layers and returns the
+    // cost of what it took; `uncovered` (when given) gets the quantity no
+    // layer covered. A quantity of 0 or less takes nothing.
+    double take(int key, double quantity, double *uncovered = nullptr);
 
-    // The summary row of a key, appended when missing (rows stand in the
-    // order in which their keys first come).
-    int summaryRow(const QString &key);
-    int rowCount() const { return int(m_booked.size()); }
-    const QList<Booked> &booked() const { return m_booked; }
-
-    // What is left of an item's layers (quantity, amount), oldest first.
-    QList<std::pair<double, double>> layers(const QString &item) const;
+    // What is left of a key's layers: the quantity and the amount in all,
+    // and each layer, oldest first.
+    std::pair<double, double> left(int key) const;
+    QList<std::pair<double, double>> layers(int key) const;
 
 private:
     struct Layer
@@ -57,11 +47,6 @@ private:
         double quantity;
         double amount;
     };
-    // Takes up to `quantity` from the item's layers; `taken` gets the cost
-    // of each part with its quantity.
-    template<typename Fn> double take(const QString &item, double quantity, Fn taken);
-
-    QHash<QString, std::deque<Layer>> m_layers;
-    QHash<QString, int> m_rows;
-    QList<Booked> m_booked;
+    QHash<QString, int> m_keys;
+    std::vector<std::deque<Layer>> m_layers;
 };

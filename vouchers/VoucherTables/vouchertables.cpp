@@ -40,24 +40,40 @@ QList<Column> voucherLineColumns()
     return cols;
 }
 
+// The period index: type, unit, moment, then the goods item, warehouse,
+// batch, role and the quantities and amount that the stock and analysis
+// reports read.
+QStringList periodIndexColumns()
+{
+    return {"djlx", "netid", "djrq", "hpbm", "hpmc", "hpgg", "hpmaindw", "ckmc", "ph", "cklx", "hpsl", "shpsl", "hpje"};
+}
+
 } // namespace
 
 void registerVoucherTables()
 {
     // Posted lines: numbering (type, unit, day), the number check, closing
     // dates, the ledger's period rules (type, unit, day: each unit's newest
-    // closing and the rows after it), the voucher and line identities, and a
-    // goods item's stock: the batch list reads a goods item's lines of the
-    // unit since the closing from its index alone, so its cost does not
-    // depend on how the lines lie scattered through the table; a salesman's
-    // sales of a month (type, salesman, day).
+    // closing and the rows after it; the goods columns the reports sum
+    // ride along, so a report over a range reads the index alone), the
+    // voucher and line identities, and a goods item's stock: the batch list
+    // reads a goods item's lines of the unit since the closing from its
+    // index alone, so its cost does not depend on how the lines lie
+    // scattered through the table; a salesman's sales of a month (type,
+    // salesman, day).
+    // Version 2: the period index carries the goods columns.
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
-                         indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", {"djlx", "netid", "djrq"}),
+                         indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", periodIndexColumns()),
                          indexOn("warehouse", {"djid"}), indexOn("warehouse", {"myid"}),
                          indexOn("warehouse", {"djlx", "zymc", "djrq"}),
                          indexOn("warehouse", {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"})},
-                        {}});
+                        {},
+                        2,
+                        {[](Connection &cn, int from) {
+                            if (from < 2)
+                                cn.Execute(QStringLiteral("DROP INDEX IF EXISTS ix_warehouse_djlx_netid_djrq"));
+                        }}});
     // Drafts: the draft lists and opening a draft by its identity.
     registerTable(Table{"warehouse_cg", voucherLineColumns(),
                         {indexOn("warehouse_cg", {"djid"}), indexOn("warehouse_cg", {"myid"}),
