@@ -8,7 +8,10 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,15 @@ Cache &cache()
 QString envName(const QString &name)
 {
     return QStringLiteral("PLUME_") + name.toUpper();
+}
+
+// The settings that are secrets, kept here once taken out of the
+// environment (takeSecrets), by their environment name.
+const char *const SecretVariables[] = {"PLUME_DB_KEY", "PLUME_NET_SECRET"};
+QHash<QString, QString> &takenSecrets()
+{
+    static QHash<QString, QString> s;
+    return s;
 }
 
 void loadFile()
@@ -114,7 +126,10 @@ QString settingsFilePath()
 
 QString setting(const QString &name, const QString &fallback)
 {
-    // An empty variable counts as not set.
+    // A secret taken out of the environment, then the environment (an empty
+    // variable counts as not set).
+    if (const QString secret = takenSecrets().value(envName(name)); !secret.isEmpty())
+        return secret;
     const QByteArray env = qgetenv(envName(name).toLatin1().constData());
     if (!env.isEmpty())
         return QString::fromUtf8(env);
@@ -222,6 +237,21 @@ QProcessEnvironment childEnvironment()
     env.remove(QStringLiteral("PLUME_DB_KEY"));
     env.remove(QStringLiteral("PLUME_NET_SECRET")); // the units' secret: no other program needs it
     return env;
+}
+
+void takeSecrets()
+{
+    for (const char *name : SecretVariables) {
+        char *value = std::getenv(name);
+        if (!value)
+            continue;
+        takenSecrets().insert(QString::fromLatin1(name), QString::fromUtf8(value));
+        // The text may lie in the process's first environment, which the
+        // system shows as the process's environment whatever unsetenv does.
+        explicit_bzero(value, std::strlen(value));
+        ::unsetenv(name);
+    }
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 void reset()

@@ -61,8 +61,19 @@ void checkProgramFolder();
 void checkSettingsFile();
 
 // The environment for a program the suite starts: this process's own,
-// without the database key (PLUME_DB_KEY), which no other program needs.
+// without the database key (PLUME_DB_KEY) and the units' secret
+// (PLUME_NET_SECRET), which no other program needs.
 QProcessEnvironment childEnvironment();
+
+// Takes the secrets out of the process environment, first thing at start
+// and before any program can be started: PLUME_DB_KEY and
+// PLUME_NET_SECRET are kept in this process's memory only (setting() still
+// finds them), removed from the environment and overwritten where the
+// process holds its first environment, so that no program the suite starts
+// inherits them however it is started (the desktop's opener, the popup
+// program). The process is also marked not dumpable: no core file holds
+// them, and no other program of the user reads its memory or environment.
+void takeSecrets();
 
 // Forget cached settings (tests change PLUME_HOME between cases).
 void reset();

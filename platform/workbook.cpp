@@ -1,14 +1,17 @@
 #include "workbook.h"
 
+#include "installation.h"
 #include "vbhelpers.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 WorkbookError::WorkbookError(const QString &message)
@@ -19,13 +22,24 @@ WorkbookError::WorkbookError(const QString &message)
 Workbook::Workbook(const QString &path)
     : m_path(path)
 {
-    m_book = workbook_new(QFile::encodeName(path).constData());
-    if (!m_book)
+    // Only its owner may read an export: the file is made new and
+    // owner-only before anything goes into it (the writer keeps the mode of
+    // the file it empties), and a link in its place is never followed.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         throw WorkbookError(QStringLiteral("无法建立工作簿：%1").arg(path));
+    ::close(fd);
+    m_book = workbook_new(name.constData());
+    if (!m_book) {
+        QFile::remove(path);
+        throw WorkbookError(QStringLiteral("无法建立工作簿：%1").arg(path));
+    }
     m_sheet = workbook_add_worksheet(m_book, nullptr);
     if (!m_sheet) {
         workbook_close(m_book);
         m_book = nullptr;
+        QFile::remove(path);
         throw WorkbookError(QStringLiteral("无法建立工作表：%1").arg(path));
     }
 }
@@ -90,6 +104,8 @@ void Workbook::close()
         throw WorkbookError(QStringLiteral("无法写入工作簿 %1：%2")
                                 .arg(m_path, QString::fromUtf8(lxw_strerror(lxw_error(reason)))));
     }
+    // Owner-only also if the writer made the file anew.
+    ::chmod(QFile::encodeName(m_path).constData(), 0600);
 }
 
 namespace WorkbookFiles {
@@ -156,7 +172,22 @@ void open(const QString &path)
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    startOpener(path);
+}
+
+bool startOpener(const QString &path, qint64 *pid)
+{
+    // The desktop's opener, started with an argument list and the
+    // environment of a program the suite starts.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    QProcess p;
+    p.setProgram(opener);
+    p.setArguments({QFileInfo(path).absoluteFilePath()});
+    p.setProcessEnvironment(Installation::childEnvironment());
+    p.setStandardInputFile(QProcess::nullDevice());
+    return p.startDetached(pid);
 }
 
 void setDocumentsFolder(const QString &folder)

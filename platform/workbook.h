@@ -2,8 +2,8 @@
 // Workbooks in place of spreadsheet automation: a component lays its sheet
 // out in code and writes it as a new .xlsx file (libxlsxwriter). Exports are
 // named "<name>-yyyymmddhhmmss.xlsx" in the user's documents folder, never
-// overwrite a file, and are opened with the desktop's default application
-// where there is a desktop.
+// overwrite a file, are readable by their owner only, and are opened with
+// the desktop's default application where there is a desktop.
 //
 //   Workbook book(WorkbookFiles::newExportPath(QStringLiteral("药品")));
 //   book.writeText(1, 1, QStringLiteral("药品名称"));
@@ -73,6 +73,9 @@ QString documentsFolder();
 // Opens the file with the desktop's default application; does nothing where
 // there is no desktop (a platform without windows, such as offscreen).
 void open(const QString &path);
+// Starts the desktop's opener (xdg-open) for the file, whatever the
+// platform; false when there is none or it could not be started.
+bool startOpener(const QString &path, qint64 *pid = nullptr);
 
 // For tests: the folder exports go to, and what open() does (empty values
 // restore the defaults).

@@ -1,6 +1,9 @@
 // The operations log writer ("操作日志后台"): a background window that
 // records logins, the opening and closing of work windows and leaving the
-// system in the table Use, then says WorkEnd.
+// system in the table Use, then says WorkEnd. It writes inside the hub
+// message that tells it, so it never waits there for a database that
+// another program holds: the entries wait in memory and are written, in
+// order, as soon as the database is free again, and the user is told once.
 
 #include "operationslog.h"
 
@@ -40,7 +43,12 @@ public:
         TimerExit.setInterval(500);
         TimerExit.setSingleShot(true);
         QObject::connect(&TimerExit, &QTimer::timeout, this, [this] { closeForm(); });
+        m_retry.setInterval(RetryMs);
+        QObject::connect(&m_retry, &QTimer::timeout, this, [this] { writeWaiting(); });
     }
+
+    // How often entries that wait for the database are tried again.
+    static constexpr int RetryMs = 250;
 
     void start() override
     {
@@ -82,6 +90,10 @@ protected:
     {
         TimerExit.stop();
         recordLeaving();
+        m_retry.stop();
+        // The last try may wait for the database as every write does.
+        if (!m_waiting.isEmpty())
+            write(true);
         m_open.clear();
     }
 
@@ -102,19 +114,56 @@ private:
         const QString name = memo->Sys(HubSys::OperatorName).toText();
         if (name.isEmpty())
             return;
+        m_waiting.append({name, memo->Sys(HubSys::CompanyName).toText(), title, vb::now()});
+        writeWaiting();
+    }
+
+    void writeWaiting()
+    {
+        if (!m_waiting.isEmpty() && write(false)) {
+            // Also while closing (the leaving), so the viewer follows.
+            if (clsMemory *memo = this->memo())
+                memo->Say(QString::fromLatin1(HubLabel::WorkEnd), QString(), QString(), QString());
+        }
+    }
+
+    // Writes the waiting entries; true when they were written. A database
+    // held by another program keeps them for the next try.
+    bool write(bool wait)
+    {
         try {
-            OperationsLog::Write(name, memo->Sys(HubSys::CompanyName).toText(), title, vb::now());
+            OperationsLog::Write(m_waiting, wait);
         } catch (const DataError &e) {
+            if (e.kind() == DataError::Kind::Busy && !wait) {
+                m_retry.start();
+                if (!m_busyTold) {
+                    m_busyTold = true;
+                    // After the message that brought the entry has gone round.
+                    QTimer::singleShot(0, this, [this] {
+                        if (!isClosing() && !m_waiting.isEmpty())
+                            mOften::ShowMessageBox(QStringLiteral("数据库正被其他程序使用，操作日志将在数据库空闲后写入。"),
+                                                   10, MsgStyle::Information, QStringLiteral("请注意"));
+                    });
+                }
+                return false;
+            }
             // A background writer has no window to show it in; the work of the
             // operator goes on.
             std::fprintf(stderr, "操作日志没有写入：%s\n", e.message().toLocal8Bit().constData());
-            return;
+            m_waiting.clear();
+            m_retry.stop();
+            return false;
         }
-        // Also while closing (the leaving), so the viewer follows.
-        memo->Say(QString::fromLatin1(HubLabel::WorkEnd), QString(), QString(), QString());
+        m_waiting.clear();
+        m_retry.stop();
+        m_busyTold = false;
+        return true;
     }
 
     QHash<int, QString> m_open;
+    QList<OperationsLog::Entry> m_waiting;
+    QTimer m_retry;
+    bool m_busyTold = false;
     QTimer TimerExit;
     bool m_leavingWritten = false;
 };

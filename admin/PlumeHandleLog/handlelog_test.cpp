@@ -6,6 +6,9 @@
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
+#include "platform/installation.h"
+
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 void registerPlumeHandleLog();
@@ -78,6 +81,28 @@ expect-window frmHandleLog 0
     EXPECT_TRUE(TestEnv::waitUntil([] { return titles().size() == 4; }));
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("系统登录"), QStringLiteral("打开销售窗口"),
                                      QStringLiteral("关闭销售窗口"), QStringLiteral("退出系统")}));
+}
+
+TEST_F(WriterTest, ADatabaseHeldElsewhereNeitherFreezesTheWindowNorLosesItsEntry)
+{
+    runner.hub()->setSys(HubSys::OperatorName, QStringLiteral("张三"));
+    run(QStringLiteral("create PlumeHandleLog.clsHandleLog\n"));
+    // Another program holds the database for writing.
+    ProcessConnection::get();
+    auto other = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
+    other->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    QElapsedTimer clock;
+    clock.start();
+    run(QStringLiteral("say Start 5 0 销售\n"));
+    EXPECT_LT(clock.elapsed(), 1000); // not the database's five seconds
+    run(QStringLiteral("expect-message 数据库正被其他程序使用，操作日志将在数据库空闲后写入。 请注意 64\n"
+                       "say Bye 5\nexpect-no-message\n"));
+    EXPECT_TRUE(titles().isEmpty());
+    // Once it is free, both entries are written, in order.
+    other->Execute(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(TestEnv::waitUntil([] { return titles().size() == 2; }));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("打开销售窗口"), QStringLiteral("关闭销售窗口")}));
+    run(QStringLiteral("expect-said WorkEnd\n"));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "core/PlumeSuperData/compaction.h"
 #include "core/PlumeSuperData/connection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -168,10 +170,74 @@ void checkTarget(const Settings &settings, const QString &target)
 
 void checkSource(const Settings &settings, const QString &source, FileKind wanted)
 {
+    if (QFileInfo(source).isDir())
+        throw BackupError(BackupError::Kind::WrongKind,
+                          kWrongKind + QStringLiteral("\n（%1 是一个文件夹，不是数据库文件）").arg(source));
     if (!QFileInfo(source).isFile())
         throw BackupError(BackupError::Kind::FileNotFound, QStringLiteral("文件找不到"));
     if (resolved(source) == resolved(settings.liveFile) || kindOf(source, settings.key) != wanted)
         throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
+}
+
+// The name of the table that keeps each table's layout version.
+const QString kVersions = QStringLiteral("plume_schema");
+
+// The version of a table's layout in a schema: 1 for a file from before
+// versions were kept.
+int versionOf(Connection &cn, const QString &schema, const QString &table)
+{
+    if (!tablesOf(cn, schema).contains(kVersions))
+        return 1;
+    int version = 1;
+    cn.forEachRow(QStringLiteral("SELECT version FROM %1.%2 WHERE name = ? COLLATE NOCASE").arg(schema, kVersions), {table},
+                  [&](const VariantList &row) {
+                      version = row.value(0).toInt32();
+                      return false;
+                  });
+    return version;
+}
+
+// A table's columns: lower-cased name -> declared type.
+QMap<QString, QString> layoutOf(Connection &cn, const QString &schema, const QString &table)
+{
+    QMap<QString, QString> out;
+    cn.forEachRow(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoted(table)), {},
+                  [&](const VariantList &row) {
+                      out.insert(row.value(1).toText().toLower(), row.value(2).toText().toUpper());
+                      return true;
+                  });
+    return out;
+}
+
+// Why the backup's table `from` (schema src) does not have the layout of the
+// live table `to`: a column missing or added, a column of another type, or
+// another version. Empty when they are the same.
+QString foreignLayout(Connection &cn, const QString &to, const QString &from)
+{
+    const QMap<QString, QString> live = layoutOf(cn, QStringLiteral("main"), to);
+    const QMap<QString, QString> saved = layoutOf(cn, QStringLiteral("src"), from);
+    QStringList missing, extra, retyped;
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        if (!saved.contains(it.key()))
+            missing << it.key();
+        else if (saved.value(it.key()) != it.value())
+            retyped << it.key();
+    }
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        if (!live.contains(it.key()))
+            extra << it.key();
+    QStringList why;
+    if (!missing.isEmpty())
+        why << QStringLiteral("表 %1 缺少列 %2").arg(to, missing.join(QStringLiteral("、")));
+    if (!extra.isEmpty())
+        why << QStringLiteral("表 %1 多出列 %2（较新版本的备份）").arg(to, extra.join(QStringLiteral("、")));
+    if (!retyped.isEmpty())
+        why << QStringLiteral("表 %1 的列 %2 类型不同").arg(to, retyped.join(QStringLiteral("、")));
+    const int liveVersion = versionOf(cn, QStringLiteral("main"), to);
+    const int savedVersion = versionOf(cn, QStringLiteral("src"), from);
+    if (why.isEmpty() && savedVersion != liveVersion)
+        why << QStringLiteral("表 %1 的结构版本为 %2，本系统为 %3").arg(to).arg(savedVersion).arg(liveVersion);
+    return why.join(QStringLiteral("；"));
 }
 
 // Network rows of the own unit; a Null netid is the empty id.
@@ -399,6 +465,38 @@ qint64 restoreRows(Connection &cn, const Engine::Copy &c, const QString &from, c
     return done;
 }
 
+// The folder of the notes that name the part files of running backups.
+QString notesFolder(const QString &liveFile)
+{
+    return QFileInfo(liveFile).absolutePath() + QStringLiteral("/backup-parts");
+}
+
+// While a backup writes its part file, a note in the program folder names
+// it: a backup killed half way leaves the note, and the next start removes
+// the part file (removeLeftoverParts).
+class PartNote
+{
+public:
+    PartNote(const QString &liveFile, const QString &part)
+    {
+        const QString folder = notesFolder(liveFile);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_note = folder + QStringLiteral("/%1-%2.note").arg(QCoreApplication::applicationPid()).arg(quintptr(this), 0, 16);
+        QFile f(m_note);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QFile::encodeName(part));
+        f.close();
+        Compaction::syncPath(m_note, false);
+    }
+    ~PartNote() { QFile::remove(m_note); }
+    PartNote(const PartNote &) = delete;
+    PartNote &operator=(const PartNote &) = delete;
+
+private:
+    QString m_note;
+};
+
 // Writes the chosen rows of the live file into a new backup file `target`.
 void writeBackup(const Settings &settings, const QString &target, const QList<Engine::Copy> &copies, Ticker &ticker)
 {
@@ -406,6 +504,7 @@ void writeBackup(const Settings &settings, const QString &target, const QList<En
     const QFileInfo fi(target);
     const QString temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part");
     QFile::remove(temp);
+    const PartNote note(settings.liveFile, temp);
     if (!Compaction::createOwnerOnly(temp))
         failed(QStringLiteral("文件 %1 不能建立").arg(target));
 
@@ -482,6 +581,12 @@ void writeBackup(const Settings &settings, const QString &target, const QList<En
                 written.insert(name.toLower(), copied);
                 ticker.report(name, copied, chosen);
             }
+            // The layout versions of the tables, so that a restore can tell
+            // a backup of another layout.
+            cn->Execute(QStringLiteral("CREATE TABLE bk.%1 (name TEXT COLLATE NOCASE PRIMARY KEY, version INTEGER)").arg(kVersions));
+            for (const Engine::Copy &c : copies)
+                cn->Execute(QStringLiteral("INSERT INTO bk.%1 (name, version) VALUES (?, ?)").arg(kVersions),
+                            {live.value(c.table.toLower()), versionOf(*cn, QStringLiteral("main"), c.table)});
             tx.commit();
         });
 
@@ -533,6 +638,21 @@ void restore(const Settings &settings, const QString &source, FileKind kind, con
         Compaction::withAttached(*cn, source, QStringLiteral("src"), [&] {
             const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
             const QHash<QString, QString> saved = tablesOf(*cn, QStringLiteral("src"));
+            // Only a backup of this installation's layout is read: a table
+            // with a column missing would lose that column's values, one of
+            // a newer layout would lose its own. Nothing is written before.
+            QStringList foreign;
+            for (const Engine::Copy &c : copies) {
+                const QString to = live.value(c.table.toLower());
+                const QString from = saved.value(c.table.toLower());
+                if (to.isEmpty() || from.isEmpty())
+                    throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
+                if (const QString why = foreignLayout(*cn, to, from); !why.isEmpty())
+                    foreign << why;
+            }
+            if (!foreign.isEmpty())
+                throw BackupError(BackupError::Kind::WrongKind,
+                                  kWrongKind + QStringLiteral("\n（备份文件的数据结构与本系统不同：%1）").arg(foreign.join(QStringLiteral("；"))));
             Transaction tx(*cn);
             cn->Execute(QStringLiteral("CREATE TEMP TABLE restore_plan (sr INTEGER PRIMARY KEY, d INTEGER, alone INTEGER, "
                                        "same INTEGER)"));
@@ -605,6 +725,27 @@ void archive(const Settings &settings, const QString &target, const QString &clo
 }
 
 } // namespace
+
+int removeLeftoverParts(const QString &liveFile)
+{
+    const QDir folder(notesFolder(liveFile));
+    int removed = 0;
+    for (const QString &name : folder.entryList({QStringLiteral("*.note")}, QDir::Files)) {
+        QFile note(folder.filePath(name));
+        QString part;
+        if (note.open(QIODevice::ReadOnly))
+            part = QFile::decodeName(note.read(4096));
+        note.close();
+        // Only what a backup writes: a hidden ".<name>.part" file, never a
+        // link.
+        const QFileInfo fi(part);
+        if (fi.isAbsolute() && fi.fileName().startsWith(QLatin1Char('.')) && fi.fileName().endsWith(QLatin1String(".part"))
+            && fi.isFile() && !fi.isSymLink() && QFile::remove(part))
+            ++removed;
+        QFile::remove(note.fileName());
+    }
+    return removed;
+}
 
 void Engine::backupDatabase(const QString &target)
 {

@@ -56,6 +56,12 @@ const QStringList &backupTables();
 // What a file is; a file that does not open with the key is neither.
 FileKind kindOf(const QString &file, const QString &key);
 
+// Removes the part files that backups killed half way left behind (their
+// notes lie beside the live file); returns how many. Only for a process
+// that knows no backup of this installation runs (the launcher, at its
+// start).
+int removeLeftoverParts(const QString &liveFile);
+
 // The month-end closings of the own network, newest first: (djrq, djid).
 QList<QPair<QString, QString>> closings(const QString &networkId);
 

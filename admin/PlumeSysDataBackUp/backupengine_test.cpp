@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace Backup;
@@ -250,6 +251,99 @@ TEST_F(EngineTest, ArchiveMovesTheMonthEndSelectionOnlyOnceItIsSafe)
     engine.restoreMonth(file, date);
     EXPECT_EQ(ids(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid")),
               (QStringList{"w1", "w2", "w3", "w4", "w5"}));
+}
+
+TEST_F(EngineTest, RestoresOnlyABackupOfThisLayout)
+{
+    Engine engine(settings);
+    const QString good = dir + QStringLiteral("good.mdb");
+    engine.backupDatabase(good);
+    // Hand-made backups of other layouts, each a copy of the good one.
+    struct Foreign
+    {
+        const char *name;
+        QStringList sql;   // run on the copy
+        QString why;       // in the message
+    };
+    const QList<Foreign> foreign = {
+        // An older layout: the ledger without its names, quantities and amounts.
+        {"missing.mdb",
+         {QStringLiteral("CREATE TABLE w AS SELECT djid, myid, djlx, djrq, netid FROM warehouse"),
+          QStringLiteral("DROP TABLE warehouse"), QStringLiteral("ALTER TABLE w RENAME TO warehouse")},
+         QStringLiteral("表 warehouse 缺少列")},
+        // A newer layout: a column this installation does not know.
+        {"newer.mdb", {QStringLiteral("ALTER TABLE BaseHp ADD COLUMN hpnew TEXT")}, QStringLiteral("表 BaseHp 多出列 hpnew")},
+        // The same columns at another version of the table.
+        {"version.mdb", {QStringLiteral("UPDATE plume_schema SET version = 2 WHERE name = 'Login_User'")},
+         QStringLiteral("表 Login_User 的结构版本为 2，本系统为 1")},
+    };
+    cn->Execute(QStringLiteral("UPDATE warehouse SET djlx = 'changed' WHERE myid = 'w2'"));
+    for (const Foreign &f : foreign) {
+        SCOPED_TRACE(f.name);
+        const QString file = dir + QString::fromLatin1(f.name);
+        ASSERT_TRUE(QFile::copy(good, file));
+        {
+            auto b = Connection::open(file, settings.key);
+            for (const QString &sql : f.sql)
+                b->Execute(sql);
+        }
+        try {
+            engine.restoreDatabase(file);
+            ADD_FAILURE() << "a foreign layout was restored";
+        } catch (const BackupError &e) {
+            EXPECT_EQ(e.kind(), BackupError::Kind::WrongKind);
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("您所选择的数据库不合要求,请重新选择数据库"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(f.why)) << e.message().toStdString();
+        }
+        // Nothing changed.
+        EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"changed"});
+        EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM warehouse")), QStringList{"5"});
+    }
+    // A backup written before layouts were recorded is of version 1.
+    {
+        auto b = Connection::open(good, settings.key);
+        b->Execute(QStringLiteral("DROP TABLE plume_schema"));
+    }
+    engine.restoreDatabase(good);
+    EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"销售"});
+
+    // A folder chosen as the file is not "文件找不到".
+    try {
+        engine.restoreDatabase(dir);
+        ADD_FAILURE() << "a folder was restored";
+    } catch (const BackupError &e) {
+        EXPECT_EQ(e.kind(), BackupError::Kind::WrongKind);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("是一个文件夹"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(EngineTest, TheNextStartRemovesThePartFileOfAKilledBackup)
+{
+    const QString file = dir + QStringLiteral("k.mdb");
+    const QString part = dir + QStringLiteral(".k.mdb.part");
+    // The backup is killed while it waits for another writer, its part
+    // file begun.
+    EXPECT_EXIT(
+        {
+            auto writer = Connection::open(settings.liveFile, settings.key);
+            writer->Execute(QStringLiteral("BEGIN IMMEDIATE"));
+            Engine engine(settings, [](const QString &, qint64, qint64) { std::raise(SIGKILL); });
+            engine.backupDatabase(file);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(file));
+    // A part file that no note names is not touched.
+    QFile stray(dir + QStringLiteral(".other.mdb.part"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    EXPECT_EQ(removeLeftoverParts(settings.liveFile), 1);
+    EXPECT_FALSE(QFile::exists(part));
+    EXPECT_TRUE(QFile::exists(stray.fileName()));
+    EXPECT_EQ(removeLeftoverParts(settings.liveFile), 0);
+    // A finished backup leaves no note.
+    Engine(settings).backupDatabase(file);
+    EXPECT_TRUE(QDir(dir + QStringLiteral("backup-parts")).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

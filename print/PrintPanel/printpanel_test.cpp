@@ -466,6 +466,11 @@ TEST_F(PrintPanelTest, ExportWritesANewWorkbook)
     EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith(QStringLiteral("药品-")));
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".xlsx")));
     EXPECT_GT(QFileInfo(opened[0]).size(), 0);
+    // Readable by its owner only.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(opened[0]).permissions() & others, QFile::Permissions());
+    EXPECT_TRUE(QFileInfo(opened[0]).permissions() & QFile::ReadOwner);
     p->ExportToWorkbook();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_NE(opened[0], opened[1]); // never overwritten

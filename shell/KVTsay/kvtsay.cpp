@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QProcess>
 #include <QStringList>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace KVTsay {
 
@@ -50,21 +53,52 @@ std::optional<Popup> parse(const QString &line)
     return p;
 }
 
+std::optional<Popup> fromArguments(const QStringList &arguments, QIODevice &input)
+{
+    if (arguments.value(0) != QLatin1String(StdinOption))
+        return parse(arguments.join(QLatin1Char(' ')));
+    auto popup = parse(arguments.mid(1).join(QLatin1Char(' ')));
+    if (popup)
+        popup->text = QString::fromUtf8(input.read(MaxTextBytes));
+    return popup;
+}
+
 QString programPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/KVTsay");
 }
 
-bool startPopup(int style, int position, const QString &text, int displayMs)
+bool startPopup(int style, int position, const QString &text, int displayMs, qint64 *pid)
 {
     const QString program = programPath();
     if (!QFileInfo(program).isExecutable())
         return false;
+    // The text goes through a file that exists only in memory and in the
+    // two processes: the program reads it as its standard input.
+    QString safeText = text;
+    safeText.replace(QLatin1Char('~'), QChar(0xFF5E));
+    const QByteArray bytes = safeText.toUtf8().left(MaxTextBytes);
+    const int fd = ::memfd_create("kvtsay-text", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        written += n;
+    }
     QProcess p;
     p.setProgram(program);
-    p.setArguments({commandLine(style, position, text, displayMs)});
+    p.setArguments({QString::fromLatin1(StdinOption), commandLine(style, position, QString(), displayMs)});
     p.setProcessEnvironment(Installation::childEnvironment());
-    return p.startDetached();
+    // Opened anew, at its start.
+    p.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    const bool started = p.startDetached(pid);
+    ::close(fd);
+    return started;
 }
 
 } // namespace KVTsay

@@ -4,8 +4,13 @@
 // time is over. Components start it with startPopup(); the program reads one
 // command line of five "~"-joined fields: the guard number, the style (0-9),
 // the position (1-6), the text and the display time in milliseconds.
+// Started as "KVTsay --stdin <line>" it takes the text from its standard
+// input instead of the fourth field: command lines are visible to every
+// user of the computer, message texts should not be. startPopup() starts it
+// so.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace KVTsay {
@@ -34,11 +39,22 @@ QString commandLine(int style, int position, const QString &text, int displayMs)
 // number give 0.
 std::optional<Popup> parse(const QString &line);
 
+// The option that makes the program read the text from its standard input.
+inline constexpr char StdinOption[] = "--stdin";
+// The most bytes of text read from the standard input.
+inline constexpr qint64 MaxTextBytes = 16384;
+
+// The popup of the program's arguments (without the program name): the
+// command line, or StdinOption and the command line with the text read
+// from `input` (UTF-8, at most MaxTextBytes).
+std::optional<Popup> fromArguments(const QStringList &arguments, class QIODevice &input);
+
 // Starts the program as its own process (with an argument list, never
-// through a shell). Returns false when the program file is not beside the
-// calling program or could not be started. A "~" in the text would cut the
-// message short and becomes a full-width "～".
-bool startPopup(int style, int position, const QString &text, int displayMs);
+// through a shell), the text on its standard input. Returns false when the
+// program file is not beside the calling program or could not be started;
+// `pid` receives the process id. A "~" in the text becomes a full-width
+// "～", as on the command line.
+bool startPopup(int style, int position, const QString &text, int displayMs, qint64 *pid = nullptr);
 
 // Where the program file is looked for.
 QString programPath();

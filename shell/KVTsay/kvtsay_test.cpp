@@ -1,10 +1,15 @@
 #include "shell/KVTsay/frmmsg.h"
 #include "shell/KVTsay/kvtsay.h"
 
+#include "platform/installation.h"
 #include "platform/units.h"
+#include "platform/workbook.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -12,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -178,4 +185,92 @@ TEST(KVTsayProgram, WrongGuardEndsAtOnceAndDisplayTimeEndsTheWindow)
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_GE(t.elapsed(), 300);
+}
+
+TEST(KVTsayCommandLine, TheTextCanComeOnTheStandardInput)
+{
+    QBuffer in;
+    in.setData(QStringLiteral("收到 a~b 的消息").toUtf8());
+    in.open(QIODevice::ReadOnly);
+    auto p = KVTsay::fromArguments({QStringLiteral("--stdin"), KVTsay::commandLine(2, 3, QString(), 800)}, in);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->text, QStringLiteral("收到 a~b 的消息"));
+    EXPECT_EQ(p->style, 2);
+    EXPECT_EQ(p->displayMs, 800);
+    // The command-line form stays, and the guard holds for both.
+    in.seek(0);
+    EXPECT_EQ(KVTsay::fromArguments({KVTsay::commandLine(1, 1, QStringLiteral("hi"), 500)}, in)->text, QStringLiteral("hi"));
+    in.seek(0);
+    EXPECT_FALSE(KVTsay::fromArguments({QStringLiteral("--stdin"), QStringLiteral("1234~1~1~~500")}, in));
+}
+
+namespace {
+
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The launcher takes the secrets out of its environment first thing: no
+// program it starts, however it is started, inherits them, and message texts
+// do not show on the popup program's command line.
+TEST(KVTsayProgram, ChildrenGetNoSecretAndNoTextOnTheirCommandLine)
+{
+    const QByteArray netSecret = "units-secret-of-the-test";
+    qputenv("PLUME_NET_SECRET", netSecret);
+    const QByteArray dbKey = qgetenv("PLUME_DB_KEY");
+    ASSERT_FALSE(dbKey.isEmpty());
+    Installation::takeSecrets();
+    EXPECT_EQ(Installation::databaseKey().toUtf8(), dbKey); // still known inside
+    EXPECT_EQ(Installation::setting(QStringLiteral("net_secret")).toUtf8(), netSecret);
+    EXPECT_TRUE(qgetenv("PLUME_DB_KEY").isEmpty());
+    EXPECT_TRUE(qgetenv("PLUME_NET_SECRET").isEmpty());
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    auto clean = [&](const QByteArray &environment) {
+        return !environment.isEmpty() && !environment.contains(dbKey) && !environment.contains(netSecret)
+            && !environment.contains("PLUME_DB_KEY") && !environment.contains("PLUME_NET_SECRET");
+    };
+
+    // The popup program.
+    qint64 pid = 0;
+    const QString text = QStringLiteral("来自总部的机密消息");
+    ASSERT_TRUE(KVTsay::startPopup(1, 1, text, 10000, &pid));
+    ASSERT_GT(pid, 0);
+    QByteArray cmdline;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        cmdline = procFile(pid, "cmdline");
+        return cmdline.contains(QByteArray::number(KVTsay::GuardNumber));
+    }));
+    EXPECT_FALSE(cmdline.contains(text.toUtf8()));
+    EXPECT_EQ(procFile(pid, "fd/0"), text.toUtf8()); // its standard input
+    EXPECT_TRUE(clean(procFile(pid, "environ")));
+    ::kill(pid_t(pid), SIGTERM);
+
+    // The desktop's opener (a stand-in on the path that writes down what it
+    // got), and a program started as any library starts one, inheriting the
+    // process's environment.
+    const QString bin = TestEnv::programFolder() + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString got = TestEnv::programFolder() + QStringLiteral("/opener.env");
+    {
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nenv > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(got).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + qgetenv("PATH"));
+    ASSERT_TRUE(WorkbookFiles::startOpener(TestEnv::programFolder() + QStringLiteral("/a.xlsx")));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QFile::exists(got); }));
+    QFile env(got);
+    ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(clean(env.readAll()));
+
+    QProcess plain;
+    plain.start(QStringLiteral("/usr/bin/env"), {});
+    ASSERT_TRUE(plain.waitForFinished(5000));
+    EXPECT_TRUE(clean(plain.readAllStandardOutput()));
 }

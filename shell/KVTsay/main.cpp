@@ -3,13 +3,15 @@
 #include "frmmsg.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString line = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    const auto popup = KVTsay::parse(line);
+    QFile input;
+    (void)input.open(stdin, QIODevice::ReadOnly);
+    const auto popup = KVTsay::fromArguments(QCoreApplication::arguments().mid(1), input);
     if (!popup)
         return 0;
     auto *window = new frmMsg(*popup);

@@ -57,8 +57,9 @@ bool popupShown(const QString &home, const QString &text)
         for (const QString &pid : pids) {
             if (!pid.front().isDigit())
                 continue;
+            // The popup program takes its text on its standard input.
             const QByteArray command = read(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (command.contains("KVTsay") && command.contains(want)
+            if (command.contains("KVTsay") && read(QStringLiteral("/proc/%1/fd/0").arg(pid)).contains(want)
                 && read(QStringLiteral("/proc/%1/environ").arg(pid)).contains(homeEntry))
                 return true;
         }
