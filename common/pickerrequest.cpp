@@ -33,6 +33,21 @@ qint32 PickerRequest::hwnd() const
     return m_link ? m_link->hwnd() : m_hwnd;
 }
 
+bool Pickers::isPicker(const QString &progId)
+{
+    for (const char *p : {Partner, Warehouse, Staff, Vehicle, Goods, UnitConversion, FixedAssets, ExpenseTypes,
+                          IncomeTypes, PaymentMethods, PurchaseTypes, GoodsModels, GoodsSpecs, ExchangeRates, Accounts})
+        if (progId.compare(QString::fromLatin1(p), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool Pickers::opensToEdit(const QString &tag)
+{
+    const QString edit = QString::fromUtf8(EditTag);
+    return tag == edit || tag.section(QLatin1Char('~'), 0, 0).trimmed() == edit;
+}
+
 QString PickerRequest::answerTagOf(const QString &tag)
 {
     return tag.section(QLatin1Char('~'), 0, 0).trimmed();

@@ -53,6 +53,15 @@ inline constexpr char Accounts[] = "PlumeBaseHjkm.clsBaseHjkm";   // "hjkm": the
 
 // The tag of the request that opens an editor to edit rather than pick.
 inline constexpr char EditTag[] = "窗体调用";
+
+// Whether the ProgID is one of the pickers above (case ignored). Opened
+// with any tag but EditTag, a picker edits nothing: it lists, answers and
+// adds a record only for an operator who holds the editor's own right.
+bool isPicker(const QString &progId);
+// Whether a request with this tag opens an editor to edit: the tag is
+// EditTag, or its first "~"-separated part is (the goods and warehouse
+// editors read their mode from that part).
+bool opensToEdit(const QString &tag);
 } // namespace Pickers
 
 // One answer of a picker.

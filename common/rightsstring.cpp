@@ -119,6 +119,10 @@ bool PublishLoggedInUser(const QString &userId, const QString &userName)
     QString power = BuildRightsString(false);
     bool found = false;
     auto publish = [&] {
+        if (found)
+            LoggedInOperator::logIn(id, name, power);
+        else
+            LoggedInOperator::logOut();
         clsMemory memo;
         memo.setSys(HubSys::OperatorName, name);
         memo.setSys(HubSys::OperatorId, id);
@@ -152,3 +156,54 @@ bool PublishLoggedInUser(const QString &userId, const QString &userName)
 }
 
 } // namespace mOften
+
+namespace LoggedInOperator {
+
+namespace {
+struct State
+{
+    bool loggedIn = false;
+    QString id;
+    QString name;
+    QString rights;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
+} // namespace
+
+bool isLoggedIn()
+{
+    return state().loggedIn;
+}
+
+QString rights()
+{
+    return state().loggedIn ? state().rights : mOften::BuildRightsString(false);
+}
+
+bool allows(const QString &code)
+{
+    return state().loggedIn && RightsString::allows(state().rights, code);
+}
+
+void logIn(const QString &userId, const QString &userName, const QString &rights)
+{
+    state() = State{true, userId, userName, rights};
+}
+
+void setRights(const QString &rights)
+{
+    if (!state().loggedIn)
+        return;
+    state().rights = rights;
+}
+
+void logOut()
+{
+    state() = State{};
+}
+
+} // namespace LoggedInOperator

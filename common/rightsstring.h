@@ -56,3 +56,29 @@ QString BuildRightsString(bool allowed);
 bool PublishLoggedInUser(const QString &userId, const QString &userName);
 
 } // namespace mOften
+
+// The operator logged in to this process, as this process knows it. The
+// login sets it (PublishLoggedInUser), the users editor changes the rights
+// when the operator saves his own; the launcher checks every component it
+// creates against it. The hub's shared values (OperatorName 7, OperatorId 8,
+// OperatorRights 13) mirror it for readers; any program of the user may say
+// things on the hub, so nothing that grants a right trusts them, and a
+// write to them from outside changes nothing here.
+namespace LoggedInOperator {
+
+bool isLoggedIn();
+// The operator's rights string: one that denies every code while nobody is
+// logged in.
+QString rights();
+// Logged in, and the rights allow the code (an empty code: logged in).
+bool allows(const QString &code);
+
+// Sets the operator (this process only).
+void logIn(const QString &userId, const QString &userName, const QString &rights);
+// The operator's own rights, saved by the users editor (which also
+// mirrors them into OperatorRights).
+void setRights(const QString &rights);
+// Nobody is logged in any more.
+void logOut();
+
+} // namespace LoggedInOperator

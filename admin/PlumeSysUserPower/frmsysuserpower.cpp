@@ -402,8 +402,11 @@ private:
             reload();
             return false;
         }
-        if (isOperator(u))
+        if (isOperator(u)) {
             memo()->setSys(operatorValue, value);
+            if (operatorValue == HubSys::OperatorRights)
+                LoggedInOperator::setRights(value);
+        }
         m_pendingId = u.userId;
         m_pendingKind = QStringLiteral("2");
         reload();

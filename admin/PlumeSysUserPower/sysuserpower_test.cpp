@@ -35,6 +35,7 @@ struct UserPowerTest : ScenarioFixture
     }
     void logIn(const QString &id, const QString &name)
     {
+        LoggedInOperator::logIn(id, name, QString());
         hub()->setSys(HubSys::OperatorId, id);
         hub()->setSys(HubSys::OperatorName, name);
     }
@@ -162,6 +163,8 @@ TEST_F(UserPowerTest, RightsClicksPresetsAndTheOperatorsOwnRights)
     run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message 您确定了吗？ 询问！ 36\nexpect-said Net 2 Login_User u1"));
     EXPECT_EQ(value(QStringLiteral("SELECT power FROM Login_User")), QStringLiteral("C1=0"));
     EXPECT_EQ(hub()->Sys(HubSys::OperatorRights).toText(), QStringLiteral("C1=0"));
+    // The process's own operator too: the launcher checks against it.
+    EXPECT_EQ(LoggedInOperator::rights(), QStringLiteral("C1=0"));
 
     // The visitor preset would take the users editor from the operator: refused.
     run(QStringLiteral("click Option1_3\nclick cmdSave\nexpect-message 不能取消当前用户的用户权限设置！ 请注意 64"));

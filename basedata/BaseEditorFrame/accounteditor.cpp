@@ -1,7 +1,6 @@
 #include "accounteditor.h"
 
 #include "accountrules.h"
-#include "common/rightsstring.h"
 #include "controls/MultiTree/multitree.h"
 #include "platform/rowidentity.h"
 #include "core/PlumeMemory/hublabels.h"
@@ -68,9 +67,7 @@ AccountEditor::AccountEditor(const EditorSpec &spec) : EditorFrame(spec)
 void AccountEditor::applyMode()
 {
     EditorFrame::applyMode();
-    const QString right = m_spec.account.pickEditRight;
-    m_treeEditable = editMode() || right.isEmpty() || RightsString::allows(sysText(HubSys::OperatorRights), right);
-    CmdAdd->setEnabled(m_treeEditable);
+    m_treeEditable = mayAdd();
     for (int i = 0; i < 3; ++i) {
         if (QToolButton *b = m_tree->button(i))
             b->setVisible(m_treeEditable && m_spec.treeButtons[i]);

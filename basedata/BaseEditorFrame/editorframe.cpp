@@ -2,6 +2,8 @@
 
 #include "common/moften.h"
 #include "common/pickerrequest.h"
+#include "common/rightsstring.h"
+#include "core/MenuTable/menutable.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/units.h"
 #include "print/PrintPanel/printhost.h"
@@ -173,11 +175,21 @@ void EditorFrame::buildControls()
 
 void EditorFrame::onCommand(ButtonCore *b, std::function<void()> f)
 {
-    connect(b, &ButtonCore::Click, this, [this, f = std::move(f)] {
+    connect(b, &ButtonCore::Click, this, [this, b, f = std::move(f)] {
         HandlerGuard guard(this);
-        if (guard)
+        if (guard && (b != CmdAdd || mayAdd()))
             f();
     });
+}
+
+bool EditorFrame::mayAdd() const
+{
+    // Opened to edit, the start menu has checked the editor's right; a
+    // picker adds a record only for an operator who holds it too.
+    if (m_editMode)
+        return true;
+    return RightsString::allows(sysText(HubSys::OperatorRights),
+                                MenuTable::RightCodeForProgId(m_spec.progId, QString::fromUtf8(Pickers::EditTag)));
 }
 
 void EditorFrame::addCommand(ButtonCore *b)
@@ -213,7 +225,7 @@ void EditorFrame::applyMode()
     CmdSele->setVisible(!m_editMode);
     CmdDel->setEnabled(m_editMode);
     CmdChange->setEnabled(m_editMode);
-    CmdAdd->setEnabled(true);
+    CmdAdd->setEnabled(mayAdd());
 }
 
 void EditorFrame::pick()
@@ -552,6 +564,46 @@ Variant EditorFrame::boxValue(int index) const
     if (m_spec.boxes.at(index - 1).kind == BoxKind::Decimal)
         return Variant(vb::IsNumeric(t) ? vb::Val(t) : 0.0);
     return Variant(t);
+}
+
+bool EditorFrame::namedByLines()
+{
+    // The columns come from the member's spec, never from typed text; the
+    // lines compare them as they compare codes, without regard to case.
+    QStringList tests;
+    VariantList params;
+    for (const LineReference &r : std::as_const(m_spec.namedByLines)) {
+        const QString code = stored(r.record).toText().trimmed();
+        if (code.isEmpty())
+            continue;
+        QString where = r.line + QStringLiteral(" = ?");
+        VariantList values{code};
+        if (!r.alsoLine.isEmpty()) {
+            where += QStringLiteral(" AND ifnull(%1, '') = ?").arg(r.alsoLine);
+            values << stored(r.alsoRecord).toText().trimmed();
+        }
+        for (const char *table : {"warehouse", "warehouse_cg"}) {
+            tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(QLatin1String(table), where);
+            params += values;
+        }
+    }
+    if (tests.isEmpty())
+        return false;
+    bool named = false;
+    try {
+        ProcessConnection::get()->forEachRow(QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR ")), params,
+                                             [&](const VariantList &row) {
+                                                 named = row.value(0).toInt64() != 0;
+                                                 return false;
+                                             });
+    } catch (const DataError &e) {
+        saveFailed(e.message());
+        return true;
+    }
+    if (named)
+        message({QStringLiteral("该%1已被单据或草稿使用，不能删除！").arg(m_spec.inUseWord), QStringLiteral("请注意"), 64,
+                 EditorMessage::Unchanged});
+    return named;
 }
 
 Variant EditorFrame::stored(const QString &column) const

@@ -42,6 +42,9 @@ public:
     const EditorSpec &spec() const { return m_spec; }
     Recordset *list() const { return m_rs.get(); }
     bool editMode() const { return m_editMode; }
+    // Whether Add may run: always to edit; to pick, only for an operator
+    // who holds the editor's own right (its start-menu entry's code).
+    bool mayAdd() const;
     QString callTag() const { return m_callTag; }
     qint32 callHwnd() const { return m_callHwnd; }
     bool expanded() const { return m_expanded; }
@@ -133,6 +136,10 @@ protected:
     // shown, no notice is said, and false returned.
     bool save(Recordset &rs, bool isList);
     QStringList boxColumns() const;
+
+    // True (after saying so) when posted lines or drafts still name the
+    // shown record (the spec's namedByLines): it must not be deleted.
+    bool namedByLines();
 
     // The Select answer, then afterPick().
     void pick();

@@ -74,6 +74,23 @@ struct RequiredRule
     EditorMessage message;
 };
 
+// Voucher line columns that name a record of the table: the first holds
+// the record's `record` column (a code), the others must equal the record's
+// `alsoRecord` columns where given (the warehouse's network). Null counts as
+// empty; an empty code names nothing.
+struct LineReference
+{
+    LineReference(QString line, QString record, QString alsoLine = {}, QString alsoRecord = {})
+        : line(std::move(line)), record(std::move(record)), alsoLine(std::move(alsoLine)),
+          alsoRecord(std::move(alsoRecord))
+    {
+    }
+    QString line;
+    QString record;
+    QString alsoLine;
+    QString alsoRecord;
+};
+
 // When Change re-reads the row before writing it.
 enum class StaleRule { Never, Always, NamedRows, NetworkNamedRows };
 // What Delete checks before asking.
@@ -106,10 +123,6 @@ struct AccountSpec
     // Change of an account without the right C is refused; false: only when
     // its name changes (the code, short name and note stay changeable).
     bool changeNeedsRight = true;
-    // In pick mode adding and the tree's add, delete and move need this
-    // right code of the operator (OperatorRights); else the tree is
-    // read-only. Empty: always allowed.
-    QString pickEditRight;
     // The member's own words; an empty text skips the check (the member's
     // Required rules say it instead).
     EditorMessage incompleteAdd{QStringLiteral("请输入完整信息"), QStringLiteral("提示信息"), 64, EditorMessage::Unchanged};
@@ -170,6 +183,11 @@ struct EditorSpec
     QString heldTwiceWhen;          // the stored column that must not be empty
     StaleRule stale = StaleRule::Never;
     DeleteCheck deleteCheck = DeleteCheck::None;
+    // A record that posted lines (warehouse) or drafts (warehouse_cg) still
+    // name is not deleted: the message says the record (`inUseWord`, e.g.
+    // "往来单位") is in use.
+    QList<LineReference> namedByLines;
+    QString inUseWord;
 
     // Flat lists
     QStringList gridHeaders;        // one per list column ("" hides it)

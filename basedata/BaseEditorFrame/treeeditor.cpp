@@ -226,7 +226,7 @@ void TreeEditor::remove()
         }
         break;
     }
-    if (message(EditorMessages::confirmDelete()) == 7)
+    if (namedByLines() || message(EditorMessages::confirmDelete()) == 7)
         return;
     if (!gotoId(id))
         return;

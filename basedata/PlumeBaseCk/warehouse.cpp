@@ -49,6 +49,11 @@ EditorSpec warehouseSpec()
                 {2, {QStringLiteral("仓库名称不能重复！"), illegal, 0, 2}, false}};
     s.stale = StaleRule::Always;
     s.deleteCheck = DeleteCheck::RereadNetwork;
+    // The warehouse of a line, and the other warehouse of a transfer; lines
+    // of other units name their own warehouses.
+    s.namedByLines = {{QStringLiteral("ckbm"), QStringLiteral("ckbm"), QStringLiteral("netid"), QStringLiteral("netid")},
+                      {QStringLiteral("fhckbm"), QStringLiteral("ckbm"), QStringLiteral("netid"), QStringLiteral("netid")}};
+    s.inUseWord = QStringLiteral("仓库");
     s.printKey = QStringLiteral("仓库");
     s.printTitle = QStringLiteral("仓库报表");
     s.printIndexCaption = QStringLiteral("索引仓库编号：");

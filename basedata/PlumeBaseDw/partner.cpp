@@ -49,6 +49,8 @@ EditorSpec partnerSpec()
     s.heldTwiceWhen = QStringLiteral("dwbm");
     s.stale = StaleRule::NamedRows;
     s.deleteCheck = DeleteCheck::SameRowAlways;
+    s.namedByLines = {{QStringLiteral("dwbm"), QStringLiteral("dwbm")}};
+    s.inUseWord = QStringLiteral("往来单位");
     s.printKey = QStringLiteral("往来单位");
     s.printTitle = QStringLiteral("往来单位报表");
     s.printIndexCaption = QStringLiteral("索引单位编号：");

@@ -52,7 +52,6 @@ EditorSpec spec()
     s.account.answerNames = true;
     s.account.moves = true;
     s.account.changeNeedsRight = false;
-    s.account.pickEditRight = QStringLiteral("B73");
     s.account.incompleteAdd = {};
     s.account.incompleteChange = {};
     s.account.addRefused = note("此项目下不能增加");

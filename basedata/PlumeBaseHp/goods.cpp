@@ -72,6 +72,8 @@ EditorSpec goodsSpec()
         {QStringLiteral("bjss"), QStringLiteral("报警上线:"), 0, B, N, K::SignedDecimal},
         {QStringLiteral("HpXx"), QStringLiteral("相关信息:"), 50, B, N, K::Text},
     };
+    s.namedByLines = {{QStringLiteral("hpbm"), QStringLiteral("hpbm")}};
+    s.inUseWord = QStringLiteral("药品");
     s.printKey = QStringLiteral("药品");
     s.printTitle = QStringLiteral("药品信息");
     s.printIndexCaption = QStringLiteral("索引编号：");
@@ -544,7 +546,7 @@ void FrmBaseHp::remove()
             break;
         }
     }
-    if (message(EditorMessages::confirmDelete()) == 7 || !gotoId(id))
+    if (namedByLines() || message(EditorMessages::confirmDelete()) == 7 || !gotoId(id))
         return;
     try {
         list()->Delete();

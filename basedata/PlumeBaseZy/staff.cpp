@@ -49,6 +49,9 @@ EditorSpec staffSpec()
     s.changeUnique = {1, 0};
     s.stale = StaleRule::NetworkNamedRows;
     s.deleteCheck = DeleteCheck::SameRowNetwork;
+    // The handler by code, the person in charge by name.
+    s.namedByLines = {{QStringLiteral("zybm"), QStringLiteral("zybm")}, {QStringLiteral("fjr"), QStringLiteral("zymc")}};
+    s.inUseWord = QStringLiteral("职员");
     s.printKey = QStringLiteral("职员");
     s.printTitle = QStringLiteral("公司职员名单");
     s.printIndexCaption = QStringLiteral("索引编号：");

@@ -89,6 +89,27 @@ TEST(SharedValues, WrittenInOneProcessReadInAnother)
     EXPECT_EQ(probe.hubPid(), clsMemory::hubProcessId());
 }
 
+TEST(SharedValues, TheOperatorsRightsHaveOneWriter)
+{
+    // The first writer keeps the value; another process's write is refused.
+    auto m = std::make_unique<clsMemory>();
+    m->setSys(HubSys::OperatorRights, QStringLiteral("B68=0"));
+    {
+        Probe other({"--set", "13=", "--set", "7=someone", "--get", "13"});
+        ASSERT_TRUE(other.ready());
+        EXPECT_EQ(other.waitLine("GET "), QStringLiteral("GET B68=0"));
+        EXPECT_EQ(m->Sys(HubSys::OperatorName), Variant("someone")); // only value 13 is held
+        m->setSys(HubSys::OperatorRights, QStringLiteral("B68=1"));
+        EXPECT_EQ(m->Sys(HubSys::OperatorRights), Variant("B68=1"));
+    }
+    // Once the writer has left, the next one to write it holds it.
+    Probe keeper({"--get", "4"});
+    ASSERT_TRUE(keeper.ready());
+    m.reset();
+    Probe next({"--set", "13=C1=0", "--get", "13"});
+    EXPECT_EQ(next.waitLine("GET "), QStringLiteral("GET C1=0"));
+}
+
 TEST(SharedValues, ReadWithoutListening)
 {
     // No hub object in this process: the read makes its own connection.

@@ -1,4 +1,5 @@
 #include "hubserver.h"
+#include "hublabels.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -239,6 +240,16 @@ bool HubServer::handle(Client &c, const QByteArray &body)
             reply(c, reqId, Status::BadNumber);
             break;
         }
+        // The operator's rights are written by one client only, the first
+        // to write them (the launcher, at its start), while it stays: for
+        // every other client the value is read-only.
+        if (number == HubSys::OperatorRights) {
+            if (m_rightsWriter != 0 && m_rightsWriter != c.id) {
+                reply(c, reqId, Status::Refused);
+                break;
+            }
+            m_rightsWriter = c.id;
+        }
         // The store only grows. Values are kept by number, so a large
         // number costs no memory for the slots below it.
         m_upperBound = qMax(m_upperBound, number);
@@ -401,6 +412,8 @@ void HubServer::drop(quint64 id)
         if (gone == 0 || c == m_clients.end())
             continue;
         QLocalSocket *s = c->socket;
+        if (m_rightsWriter == gone)
+            m_rightsWriter = 0;
         m_bufferedInput -= c->buffer.size();
         m_clients.erase(c);
         m_order.removeAll(gone);

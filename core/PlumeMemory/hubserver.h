@@ -90,4 +90,5 @@ private:
     qint32 m_callHwnd = 0;
     QString m_callTag;
     qint32 m_activeHwnd = 0;
+    quint64 m_rightsWriter = 0;                // the one client that writes OperatorRights
 };

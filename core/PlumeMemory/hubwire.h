@@ -41,7 +41,7 @@ enum class Kind : quint8 {
     Ping = 23,      // pingId: sent to a client whose Done is outstanding; answered at once
 };
 
-enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2 };
+enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2, Refused = 3 };
 
 inline constexpr quint32 Magic = 0x504c4d48;      // "PLMH"
 inline constexpr quint32 Version = 2;

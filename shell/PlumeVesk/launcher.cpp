@@ -4,6 +4,7 @@
 #include "launchercommand.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
 #include "platform/messagebox.h"
 #include "common/rightsstring.h"
 #include "platform/installation.h"
@@ -15,6 +16,8 @@
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "shell/PlumeNotify/traymenu.h"
+#include "admin/PlumeSysDataBackUp/backupengine.h"
+#include "core/PlumeSuperData/connection.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -134,6 +137,9 @@ bool Launcher::start(const QString &commandLine)
         m_memo->Say(QString::fromLatin1(HubLabel::Run), Variant(commandLine), Variant(QString()), Variant(QString()));
         return false;
     }
+    // No other launcher runs on this installation, so no backup does: the
+    // part files of backups killed half way go.
+    Backup::removeLeftoverParts(ProcessConnection::databasePath());
     // The hidden window is built while the hub started at the beginning of
     // main gets ready; joining the hub waits for it.
     m_window = new LauncherWindow(this);
@@ -146,6 +152,9 @@ bool Launcher::start(const QString &commandLine)
         if (!m_unloaded)
             unloadWindow();
     });
+    // The shared rights value mirrors the operator this process knows
+    // (nobody yet); its first writer is the one the hub lets write it.
+    m_memo->setSys(HubSys::OperatorRights, LoggedInOperator::rights());
     // Loading the window: the hub handler and the tray icon.
     connect(m_memo.get(), &clsMemory::Message, this, &Launcher::Accept_Message);
     m_pendingCommand = commandLine;
@@ -155,10 +164,25 @@ bool Launcher::start(const QString &commandLine)
 
 bool Launcher::loggedIn()
 {
-    if (!m_memo)
-        return false;
-    const Variant v = m_memo->Sys(HubSys::LoggedIn);
-    return !v.isEmptyOrNull() && v.toBool();
+    // The operator as this process knows it: any program of the user may
+    // write the hub's LoggedIn.
+    return LoggedInOperator::isLoggedIn();
+}
+
+bool Launcher::creationAllowed(const QString &progId, const QString &tag) const
+{
+    // The login asks for a password itself: it is how an operator logs in,
+    // another takes over and the user leaves the system.
+    if (progId.compare(LoginProgId, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString code = LauncherCommands::rightCodeFor(progId, tag);
+    if (code.isEmpty())
+        return true;
+    // A picker opened to pick edits nothing; its Add asks the editor's
+    // right itself.
+    if (Pickers::isPicker(progId) && !Pickers::opensToEdit(tag))
+        return LoggedInOperator::isLoggedIn();
+    return LoggedInOperator::allows(code);
 }
 
 void Launcher::sendProg()
@@ -182,6 +206,13 @@ bool Launcher::CallComponent(const QString &requestedProgId, const Variant &star
 {
     if (!m_memo || !LauncherCommands::isStartTypeNumber(startType))
         return false;
+    // Every request is held to the operator's rights, whoever asked (a
+    // command line, a menu, a component, another program on the hub) and
+    // whether it makes a new instance or points a running one at a new tag.
+    if (!creationAllowed(requestedProgId, tag)) {
+        mOften::ShowMessageBox(NoRightText, 10, MsgStyle::Information, QStringLiteral("提示"));
+        return false;
+    }
     const QString progId = requestedProgId.toUpper();
     const double type = startType.toNumber();
 
@@ -271,11 +302,9 @@ bool Launcher::commandAllowed(const LauncherCommand &c) const
     // opens its ProgID, whatever code it names itself: a command line cannot
     // vouch for itself. A code it names must be a real right code, and is
     // checked too.
-    const QString rights = m_memo->Sys(HubSys::OperatorRights).toText();
-    if (!c.rightCode.isEmpty()
-        && (!RightsString::isCode(c.rightCode) || !RightsString::allows(rights, c.rightCode)))
+    if (!c.rightCode.isEmpty() && (!RightsString::isCode(c.rightCode) || !LoggedInOperator::allows(c.rightCode)))
         return false;
-    return RightsString::allows(rights, MenuTable::RightCodeForProgId(c.progId, c.tag));
+    return LoggedInOperator::allows(MenuTable::RightCodeForProgId(c.progId, c.tag));
 }
 
 void Launcher::HelpSet(const QString &command)
@@ -307,7 +336,9 @@ void Launcher::Accept_Message(const QString &label, const Variant &one, const Va
         RunCommand(m_pendingCommand);
     } else if (HubLabel::is(l, HubLabel::Login)) {
         const double n = one.toNumber();
-        if (n == 1) {
+        // Only a login this process made counts: another program may say
+        // Login too.
+        if (n == 1 && loggedIn()) {
             if (m_pendingCommand.toUpper() != LoginProgId.toUpper())
                 RunCommand(m_pendingCommand);
             m_pendingCommand.clear();

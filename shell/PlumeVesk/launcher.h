@@ -101,6 +101,8 @@ signals:
 
 private:
     bool loggedIn();
+    // Whether the operator may open the ProgID with this tag.
+    bool creationAllowed(const QString &progId, const QString &tag) const;
     // Whether the operator's rights let the command open its window.
     bool commandAllowed(const LauncherCommand &c) const;
     void sendProg();

@@ -5,6 +5,9 @@
 #include "shell/PlumeVesk/launcher.h"
 
 #include "common/moften.h"
+#include "common/pickerrequest.h"
+#include "common/rightsstring.h"
+#include "core/PlumeMemory/hubtesting.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/windowhandles.h"
@@ -140,8 +143,10 @@ protected:
         spy.heard.clear();
     }
 
+    // The login of this process, as the login component makes it.
     void logIn(const QString &rights = QString())
     {
+        LoggedInOperator::logIn(QStringLiteral("u1"), QStringLiteral("张三"), rights);
         spy.memo.setSys(HubSys::OperatorRights, Variant(rights));
         spy.memo.setSys(HubSys::LoggedIn, Variant(true));
     }
@@ -400,6 +405,7 @@ TEST_F(LauncherTest, TrayMenuAndHiddenStarter)
 {
     registerFake(Launcher::AboutProgId);
     registerFake(Launcher::LoginProgId);
+    logIn();
     LauncherWindow *w = launcher.window();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
@@ -444,4 +450,99 @@ TEST_F(LauncherTest, ByeBackUnloadEndsTheLauncher)
     spy.say("ByeBack", Variant(0), Variant("Unload"));
     EXPECT_EQ(spy.count("Exit"), 1);
     EXPECT_TRUE(TestEnv::waitUntil([&] { return finished; }));
+}
+
+namespace {
+
+struct RightsCase
+{
+    const char *what;
+    QString label, one, two, three;
+    QString progId;   // the component asked for
+    bool opens;
+};
+
+} // namespace
+
+TEST_F(LauncherTest, EveryPathIsHeldToTheOperatorsRights)
+{
+    const QString users = QStringLiteral("PlumeSysUserPower.clsSysUserPower");       // B68
+    const QString purchase = QStringLiteral("PlumeWorkDjWlJH.clsWorkDjWlJH");        // C3
+    const QString acceptance = QStringLiteral("PlumeWORKDJZLYS.clsworkdjzlys");       // C27
+    const QString partners = QString::fromLatin1(Pickers::Partner);                  // B46
+    const QString browser = MenuTable::browserProgId();                               // B35
+    for (const QString &p : {users, purchase, acceptance, partners, browser, Launcher::LoginProgId})
+        registerFake(p);
+    const QString lawPage = MenuTable::pagePath(*MenuTable::callItem(QStringLiteral("C36")));
+
+    // Nobody logged in: nothing with a right code opens, whoever asks; a
+    // component without one does, and the login always.
+    spy.say("MENU_CALL", Variant(users), Variant(0), Variant(QStringLiteral("窗体调用")));
+    spy.say("Call", Variant(0), Variant(partners), Variant(QStringLiteral("dw")));
+    EXPECT_EQ(created(users) + created(partners), 0);
+    EXPECT_EQ(answers.count(), 2);
+    EXPECT_TRUE(launcher.CallComponent("Test.Editor", Variant(0), 0, QString()));
+    spy.say("Call", Variant(0), Variant(Launcher::LoginProgId), Variant(QString()));
+    EXPECT_EQ(created(Launcher::LoginProgId), 1);
+
+    logIn(QStringLiteral("B68=0;C3=1;C27=0;B46=0;B35=0;C36=1"));
+    const QList<RightsCase> cases = {
+        {"users editor by MENU_CALL", "MENU_CALL", users, "0", "窗体调用", users, false},
+        {"users editor by Call", "Call", "0", users, "窗体调用", users, false},
+        {"a purchase draft from the draft list", "Call", "7", purchase, "~D1", purchase, true},
+        {"the posting's follow-up", "Call", "7", acceptance + "~2", "~D2", acceptance, false},
+        {"a picker for a voucher", "Call", "7", partners, "dw", partners, true},
+        // The picker runs: pointing it at the editing tag is refused too.
+        {"the running picker to edit", "MENU_CALL", partners, "0", "窗体调用", partners, false},
+        {"the editing tag with a further part", "Call", "7", partners, "窗体调用~checkbox", partners, false},
+        {"a page of the start menu", "MENU_CALL", browser, "0", lawPage, browser, true},
+        {"the browser elsewhere", "MENU_CALL", browser, "1", "http://example.com/", browser, false},
+    };
+    for (const RightsCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        spy.heard.clear();
+        const int before = created(c.progId);
+        spy.say(c.label, Variant(c.one), Variant(c.two), Variant(c.three));
+        EXPECT_EQ(created(c.progId), before + (c.opens ? 1 : 0));
+        EXPECT_EQ(answers.count(), c.opens ? 0 : 1);
+        if (!c.opens) {
+            EXPECT_EQ(answers.last().prompt, QStringLiteral("请确定你是否有此权限"));
+            EXPECT_EQ(answers.last().title, QStringLiteral("提示"));
+            EXPECT_EQ(spy.count("Active"), 0);
+        }
+    }
+    // Run is held to the same rule.
+    answers.clear();
+    spy.say("Run", Variant(users + QStringLiteral(";1;0;窗体调用")));
+    EXPECT_EQ(created(users), 0);
+    EXPECT_EQ(answers.count(), 1);
+}
+
+TEST_F(LauncherTest, AnotherProgramCannotWidenTheRightsNorOpenWindows)
+{
+    const QString users = QStringLiteral("PlumeSysUserPower.clsSysUserPower");
+    registerFake(users);
+    registerFake(Launcher::StartUpProgId);
+    logIn(QStringLiteral("B68=0"));
+    // Another program of the user empties the shared rights, says it has
+    // logged in, and asks for the users editor.
+    Probe other({QStringLiteral("--set"), QStringLiteral("13="), QStringLiteral("--set"), QStringLiteral("23=1")});
+    ASSERT_TRUE(other.ready());
+    other.process().write(QStringLiteral("SAY\tMENU_CALL\t%1\t0\t窗体调用\n").arg(users).toUtf8());
+    ASSERT_FALSE(other.waitLine(QStringLiteral("SAID")).isEmpty());
+    EXPECT_EQ(created(users), 0);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.last().prompt, QStringLiteral("请确定你是否有此权限"));
+    // The shared value still mirrors the operator's rights.
+    EXPECT_EQ(spy.memo.Sys(HubSys::OperatorRights).toText(), QStringLiteral("B68=0"));
+    other.process().write("GET\t13\n");
+    EXPECT_EQ(other.waitLine(QStringLiteral("GET ")), QStringLiteral("GET B68=0"));
+
+    // Before any login of this process, a Login said elsewhere starts nothing.
+    LoggedInOperator::logOut();
+    const int starts = created(Launcher::StartUpProgId);
+    other.process().write("SAY\tLogin\t1\nGET\t23\n");
+    EXPECT_FALSE(other.waitLine(QStringLiteral("GET 1")).isEmpty());
+    EXPECT_EQ(created(Launcher::StartUpProgId), starts);
 }

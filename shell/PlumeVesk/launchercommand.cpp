@@ -1,5 +1,6 @@
 #include "launchercommand.h"
 
+#include "core/MenuTable/menutable.h"
 #include "platform/vbhelpers.h"
 
 #include <QStringList>
@@ -43,6 +44,18 @@ bool isStartTypeNumber(const Variant &startType)
     if (startType.isText())
         return vb::IsNumeric(startType.toText());
     return false;
+}
+
+QString rightCodeFor(const QString &progId, const QString &tag)
+{
+    // The main window and the default start programs open a page row
+    // through the browser with the page's path as the tag.
+    if (progId.compare(MenuTable::browserProgId(), Qt::CaseInsensitive) == 0 && !tag.isEmpty()) {
+        for (const MenuTable::MenuItem &item : MenuTable::items())
+            if (item.action == MenuTable::Action::Page && MenuTable::pagePath(item) == tag)
+                return item.row.key;
+    }
+    return MenuTable::RightCodeForProgId(progId, tag);
 }
 
 qint32 toWindowHandle(const QString &text)

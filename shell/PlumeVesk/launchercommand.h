@@ -41,6 +41,12 @@ CallTarget parseCallTarget(const QString &two);
 // other text do not.
 bool isStartTypeNumber(const Variant &startType);
 
+// The right code that opening `progId` with `tag` needs: the code of the
+// start-menu entry that opens the ProgID (the one with the same tag when
+// several do, else the first); for the browser showing the page of a menu
+// entry, that entry's code. Empty when no entry opens the ProgID.
+QString rightCodeFor(const QString &progId, const QString &tag);
+
 // A value read as a number and rounded to a 32-bit whole number the way the
 // runtime converts (halves to even, clamped).
 qint32 toWindowHandle(const QString &text);

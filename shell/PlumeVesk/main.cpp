@@ -13,6 +13,9 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything can start a program: the secrets leave the
+    // environment, and the process is not dumpable.
+    Installation::takeSecrets();
     if (QString problem = Startup::displayProblem(); !problem.isEmpty())
         return Startup::fail(problem);
     // The hub program starts first thing and gets ready while the launcher

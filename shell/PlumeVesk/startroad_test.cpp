@@ -2,6 +2,7 @@
 // real start-up components, in this process and across launcher processes.
 
 #include "shell/PlumeVesk/launcher.h"
+#include "common/rightsstring.h"
 
 #include "platform/messagebox.h"
 #include "platform/progid.h"
@@ -125,6 +126,7 @@ TEST(StartRoad, FromLauncherStartToLoginAndOut)
 
     // A login: the kept command runs, the start-up component closes on the
     // second READY_ACTIVE, the default start programs are asked for.
+    LoggedInOperator::logIn(QStringLiteral("u1"), QStringLiteral("张三"), QString());
     hub.memo.setSys(HubSys::OperatorRights, Variant(QString()));
     hub.memo.setSys(HubSys::LoggedIn, Variant(true));
     hub.heard.clear();
@@ -162,7 +164,9 @@ TEST(StartRoad, SecondInstanceHandsOverAndACrashLeavesNoLock)
     // No command line: nothing kept, nothing said after StartupReady.
     EXPECT_EQ(hub.count("READY_ACTIVE"), 0);
 
-    // Somebody is logged in: the handed-over command opens its window at once.
+    // The second launcher hands its command over. Another program saying
+    // that somebody is logged in does not make the first run it: the
+    // command is kept for the first launcher's own login.
     hub.memo.setSys(HubSys::LoggedIn, Variant(true));
     hub.memo.setSys(HubSys::OperatorRights, Variant(QString()));
     const QString command = QStringLiteral("PlumeNotify.clsNotify;0;0;");
@@ -175,9 +179,7 @@ TEST(StartRoad, SecondInstanceHandsOverAndACrashLeavesNoLock)
     const int run = hub.find("RUN");
     ASSERT_GE(run, 0);
     EXPECT_EQ(hub.heard[run][1], command);
-    const int opened = hub.find("START", run);
-    EXPECT_GT(opened, run);
-    EXPECT_GT(hub.find("READY_ACTIVE", opened), opened);
+    EXPECT_EQ(hub.find("START", run), -1);
     EXPECT_EQ(hub.count("STARTUPREADY"), 1); // the second one never started its own road
 
     // A second launcher without a command line hands over an empty text,
@@ -191,6 +193,7 @@ TEST(StartRoad, SecondInstanceHandsOverAndACrashLeavesNoLock)
     ASSERT_GE(emptyRun, 0);
     EXPECT_EQ(hub.heard[emptyRun][1], QString());
     EXPECT_EQ(hub.find("READY_ACTIVE", before), -1);
+    EXPECT_EQ(hub.find("START", before), -1);
 
     // Leaving the system ends the first launcher.
     hub.memo.Say(QStringLiteral("Login"), Variant(2));

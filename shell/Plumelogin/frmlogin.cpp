@@ -1,4 +1,5 @@
 #include "frmlogin.h"
+#include "loginthrottle.h"
 
 #include "common/loginuser.h"
 #include "common/moften.h"
@@ -315,6 +316,14 @@ void frmLogin::CmdOK_Click()
         }
         const QString name = vb::Trim(m_dropTree->Text());
         const QString typed = txtPass->text();
+        // After repeated wrong passwords no password is tried until the
+        // wait is over.
+        if (const qint64 wait = LoginThrottle::remainingMs(); wait > 0) {
+            MsgBox(QStringLiteral("密码错误次数过多，请%1秒后再试！").arg((wait + 999) / 1000), MsgStyle::Information,
+                   kNotice);
+            txtPass->clear();
+            return;
+        }
 
         bool found = false;
         QString storedPassword;
@@ -336,6 +345,7 @@ void frmLogin::CmdOK_Click()
         sd.setRs(nullptr);
 
         if (!found) {
+            LoginThrottle::failed();
             MsgBox(QStringLiteral("密码不正确，请重新录入！"), MsgStyle::Information, kNotice);
             txtPass->clear();
             return;
@@ -374,6 +384,7 @@ void frmLogin::CmdOK_Click()
             txtPass->clear();
             return;
         }
+        LoginThrottle::succeeded();
         // The window's tag tells the launcher that another user took over.
         if (!wasLast)
             m_tag = QStringLiteral("1");
@@ -405,6 +416,7 @@ void frmLogin::CmdClose_Click()
 
     clsMemory *memo = this->memo();
     if (text(memo->Sys(HubSys::OperatorName)).isEmpty()) {
+        LoggedInOperator::logOut();
         memo->setSys(HubSys::LoggedIn, false);
         memo->Say(QString::fromLatin1(HubLabel::Login), 2, QString(), QString());
     } else {
@@ -425,6 +437,7 @@ void frmLogin::CmdShut_Click()
     if (isClosing())
         return;
     clsMemory *memo = this->memo();
+    LoggedInOperator::logOut();
     memo->setSys(HubSys::LoggedIn, false);
     memo->Say(QString::fromLatin1(HubLabel::Login), 2, QString(), QString());
 }

@@ -1,5 +1,6 @@
 #include "clslogin.h"
 #include "frmlogin.h"
+#include "loginthrottle.h"
 
 #include "common/rightsstring.h"
 #include "common/userpassword.h"
@@ -434,4 +435,37 @@ TEST_F(LoginTest, DataErrorWhilePublishingShowsItsTextAndDeniesEveryRight)
     EXPECT_FALSE(RightsString::allows(rights, QStringLiteral("B6")));
     EXPECT_FALSE(RightsString::allows(rights, QStringLiteral("A11")));
     EXPECT_FALSE(hub->Sys(HubSys::LoggedIn).toBool());
+}
+
+TEST_F(LoginTest, RepeatedWrongPasswordsWaitLongerAndLonger)
+{
+    qint64 now = 0;
+    LoginThrottle::setClock([&] { return now; });
+    addUser(QStringLiteral("U1"), QStringLiteral("Tom"), UserPassword::StoredForm(QStringLiteral("secret")),
+            QStringLiteral("1"));
+    const QString wrong = QStringLiteral("set txtPass wrong\nclick CmdOK\nexpect-message \"密码不正确，请重新录入！\"\n");
+    auto refusedFor = [](int seconds) {
+        return QStringLiteral("set txtPass secret\nclick CmdOK\nexpect-message \"密码错误次数过多，请%1秒后再试！\" \"请注意\" 64\n"
+                              "expect-window frmLogin 1\n")
+            .arg(seconds);
+    };
+    run(QStringLiteral("create Plumelogin.clsLogin\nwindow frmLogin\n") + wrong + wrong + wrong);
+    // The first mistakes cost nothing; the fourth makes the next try wait 1 s.
+    run(wrong + refusedFor(1));
+    now += 999;
+    run(refusedFor(1));
+    now += 1;
+    // The fifth: 2 s; the sixth: 4 s, also for a login window opened anew.
+    run(wrong + refusedFor(2));
+    now += 2000;
+    run(wrong + QStringLiteral("click CmdClose\n"));
+    ASSERT_TRUE(formGone());
+    run(QStringLiteral("create Plumelogin.clsLogin\nwindow frmLogin\n") + refusedFor(4));
+    now += 4000;
+    // The right password once the wait is over; the count starts again.
+    run(QStringLiteral("set txtPass secret\nclick CmdOK\nexpect-window frmLogin 0\n"));
+    EXPECT_EQ(LoginThrottle::remainingMs(), 0);
+    LoginThrottle::failed();
+    EXPECT_EQ(LoginThrottle::remainingMs(), 0);
+    LoginThrottle::setClock({});
 }
