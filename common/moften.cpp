@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <cmath>
+
 namespace CharSets {
 const QString Full = QStringLiteral("~!*@`^&_+|';:\"<>\\");
 const QString Basic = QStringLiteral("~|'");
@@ -74,6 +76,23 @@ void FilterSignedDecimalKey(const QString &currentText, int &keyCode, int caretP
         keyCode = 0;
     if (!isDigit(keyCode) && keyCode != KeyMinus && keyCode != KeyBackspace && keyCode != KeyPoint)
         keyCode = 0;
+}
+
+bool IsDecimalText(const QString &text, bool withSign)
+{
+    const QString t = vb::Trim(text);
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char(',') && c != QLatin1Char('.')
+            && !(withSign && i == 0 && c == QLatin1Char('-')))
+            return false;
+    }
+    return vb::IsNumeric(t);
+}
+
+bool IsSoundNumber(double x)
+{
+    return std::isfinite(x) && std::fabs(x) < SoundNumberLimit;
 }
 
 bool ContainsAnyChar(const QString &text, const QString &charSet)

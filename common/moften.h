@@ -57,6 +57,18 @@ void WaitMilliseconds(int milliseconds);
 void FilterDecimalKey(const QString &currentText, int &keyCode);
 void FilterSignedDecimalKey(const QString &currentText, int &keyCode, int caretPosition);
 
+// The text of a number box, typed or pasted: a number made of digits (with
+// thousands commas) and at most one point, as the key filters let a user
+// type it; with `withSign` a leading minus sign too. A sign elsewhere, an
+// exponent ("1e308") or letters make it no number for a box.
+bool IsDecimalText(const QString &text, bool withSign = false);
+
+// Quantities, prices and amounts the ledger takes: finite and, rounded to
+// cents, of at most 15 significant digits (below 10^13 in size), so that the
+// general number text shows them exactly.
+inline constexpr double SoundNumberLimit = 1e13;
+bool IsSoundNumber(double x);
+
 // True when any character of text is in the set (exact, case-sensitive).
 bool ContainsAnyChar(const QString &text, const QString &charSet);
 

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(mOften, FilterDecimalKey)
 {
     struct Case { const char *text; int key; int out; };
@@ -34,6 +37,30 @@ TEST(mOften, FilterSignedDecimalKey)
         mOften::FilterSignedDecimalKey(QString::fromUtf8(c.text), k, c.caret);
         EXPECT_EQ(k, c.out) << c.text << " key " << c.key << " caret " << c.caret;
     }
+}
+
+// What a number box keeps of a pasted or typed text, and the numbers the
+// ledger takes.
+TEST(mOften, DecimalTextAndSoundNumbers)
+{
+    struct Case { const char *text; bool plain, withSign; };
+    const Case cases[] = {
+        {"12.5", true, true}, {"1,234.50", true, true}, {" 7 ", true, true}, {"0.001", true, true},
+        {"-3", false, true}, {"3-", false, false}, {"1e308", false, false}, {"1E5", false, false},
+        {"abc", false, false}, {"&H10", false, false}, {".", false, false}, {"", false, false},
+        {"1.2.3", false, false}, {"１２", false, false}, {"-1e3", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(mOften::IsDecimalText(QString::fromUtf8(c.text)), c.plain) << c.text;
+        EXPECT_EQ(mOften::IsDecimalText(QString::fromUtf8(c.text), true), c.withSign) << c.text;
+    }
+    EXPECT_TRUE(mOften::IsSoundNumber(0));
+    EXPECT_TRUE(mOften::IsSoundNumber(-9999999999999.99));
+    EXPECT_TRUE(mOften::IsSoundNumber(9999999999999.99));
+    EXPECT_FALSE(mOften::IsSoundNumber(1e13));
+    EXPECT_FALSE(mOften::IsSoundNumber(-1e200));
+    EXPECT_FALSE(mOften::IsSoundNumber(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(mOften::IsSoundNumber(std::nan("")));
 }
 
 TEST(mOften, ContainsAnyChar)

@@ -51,11 +51,13 @@ void setBase(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-// The number test while typing: a number, or the start of one that the key
-// filters let through ("-", "." and "-.").
+// The number test while typing: a number made of digits, commas, one point
+// and a leading minus sign (never an exponent: "1e308" is no number for a
+// box), or the start of one that the key filters let through ("-", "." and
+// "-.").
 bool isNumberSoFar(const QString &t)
 {
-    return vb::IsNumeric(t) || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-.");
+    return mOften::IsDecimalText(t, true) || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-.");
 }
 
 // "2004.3.5" -> "2004-3-5": every character but a digit becomes "-" and one
@@ -511,8 +513,8 @@ void EditBox::leaving()
         }
     } else if (style == StyleList) {
         const QString t = Combo1->Text();
-        const bool bad = typeNumber() == TypeUnsigned ? (t.contains(QLatin1Char('-')) || (!t.isEmpty() && !vb::IsNumeric(t)))
-                         : typeNumber() == TypeSigned ? (!t.isEmpty() && !vb::IsNumeric(t))
+        const bool bad = typeNumber() == TypeUnsigned ? (!t.isEmpty() && !mOften::IsDecimalText(t))
+                         : typeNumber() == TypeSigned ? (!t.isEmpty() && !mOften::IsDecimalText(t, true))
                                                       : false;
         if (bad)
             emit RollBack();

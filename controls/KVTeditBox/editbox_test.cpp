@@ -165,6 +165,9 @@ TEST(EditBox, PastedTextThatBreaksTheRulesIsEmptied)
         {0, 2, Variant(0), "abc", ""},       {0, 2, Variant(0), "-3.5", "-3.5"},
         {0, 0, Variant("'|"), "a|b", ""},    {0, 0, Variant(0), "a|b", "a|b"},
         {2, 1, Variant(0), "-5", ""},        {2, 0, Variant("'|"), "x'y", ""},
+        // An exponent is no number for a box: a pasted 1e308 never reaches a cell.
+        {0, 1, Variant(0), "1e308", ""},     {0, 2, Variant(0), "-1E5", ""},
+        {0, 1, Variant(0), "1,234.50", "1,234.50"}, {2, 2, Variant(0), "2e3", ""},
     };
     Form f;
     for (const Case &c : cases) {

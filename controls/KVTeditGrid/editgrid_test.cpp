@@ -319,6 +319,10 @@ TEST(EditGrid, CellsAreConvertedByFieldTypeAndABadCellWritesNothing)
         {"b", "0", Variant("False")},    {"b", "maybe", Variant()},            {"y", "7", Variant("7")},
         {"y", "", Variant::null()},      {"y", "300", Variant()},              {"l", "  a b  ", Variant("  a b  ")},
         {"t", "  a b  ", Variant("a b")},
+        // Only numbers the ledger takes: 201 digits, an exponent beyond 15
+        // significant digits, or a value too large to read are refused.
+        {"x", QString(201, QLatin1Char('9')), Variant()}, {"x", "1e308", Variant()},
+        {"x", "1" + QString(400, QLatin1Char('0')), Variant()}, {"x", "9999999999999.99", Variant("9999999999999.99")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(c.field, c.text).toStdString());

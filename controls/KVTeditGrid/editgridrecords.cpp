@@ -4,6 +4,7 @@
 #include "editgrid.h"
 #include "editgridmodel.h"
 
+#include "common/moften.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/recordset.h"
@@ -29,6 +30,10 @@ bool cellValue(int fieldType, const QString &text, Variant *out)
         double x = 0;
         if (!text.isEmpty() && !vb::parseDisplayedNumber(t, &x))
             x = vb::Val(t);
+        // Only numbers the ledger takes: finite, at most 15 significant
+        // digits to the cent (201 digits, "1e308" are refused).
+        if (!mOften::IsSoundNumber(x))
+            return false;
         if (fieldType == FieldType::SmallInt || fieldType == FieldType::Integer) {
             const double r = vb::roundHalfEven(x);
             const double limit = fieldType == FieldType::SmallInt ? 32768.0 : 2147483648.0;

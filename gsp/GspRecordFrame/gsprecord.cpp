@@ -133,7 +133,10 @@ std::optional<Refusal> checkLine(const QList<Check> &checks, const LineInput &in
             fails = box(in, c.box).isEmpty();
             break;
         case Condition::BoxZero:
-            fails = vb::Val(box(in, c.box)) == 0;
+            // What the line would store as 0 ("0.004") is none; a number the
+            // ledger cannot take is refused as well.
+            fails = vb::roundHalfAway(vb::Val(box(in, c.box)), 2) == 0
+                    || !VoucherFrame::VoucherLines::isSoundText(box(in, c.box));
             break;
         case Condition::CategoryNonDrug:
             fails = category == NonDrug;
@@ -147,6 +150,37 @@ std::optional<Refusal> checkLine(const QList<Check> &checks, const LineInput &in
         }
         if (fails)
             return refusalOf(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkLine(const RecordSpec &spec, const QList<Check> &checks, const LineInput &in)
+{
+    if (auto r = checkLine(checks, in))
+        return r;
+    // Whatever the member checks: every number the line writes is one the
+    // ledger takes (refused with the box's own check, else the focus alone),
+    // and a typed expiry is a date.
+    const QString category = vb::Trim(in.category);
+    for (const LineField &f : spec.lineFields) {
+        const bool then = f.when.isEmpty() || category == f.when;
+        const Source source = then ? f.then : f.otherwise;
+        const int index = then ? f.thenBox : f.otherwiseBox;
+        const QString text = box(in, index);
+        if (index < 0 || text.isEmpty())
+            continue;
+        if ((source == Source::Number || source == Source::Quantity) && !VoucherFrame::VoucherLines::isSoundText(text)) {
+            Refusal r = Refusal::of(QString(), 0, QString(), index);
+            for (const Check &c : checks) {
+                if (c.box == index && c.condition == Condition::BoxZero)
+                    r = refusalOf(c);
+            }
+            return r;
+        }
+        if (source == Source::Expiry && VoucherFrame::VoucherLines::normaliseExpiry(text).isEmpty()) {
+            const VoucherFrame::LineMessage &m = VoucherFrame::VoucherLines::ExpiryWrong;
+            return Refusal::of(m.text, m.style, m.title, index);
+        }
     }
     return std::nullopt;
 }

@@ -44,6 +44,9 @@ QStringList fillUnitList(const QString &conversion);
 // The first failing check of Add or Change, or none. `category` is the
 // current goods category, `chosen` the chosen one.
 std::optional<VoucherFrame::Refusal> checkLine(const QList<Check> &checks, const LineInput &in);
+// The same, then what holds for every member: each number the line writes
+// (Number, Quantity) is one the ledger takes, each typed expiry a date.
+std::optional<VoucherFrame::Refusal> checkLine(const RecordSpec &spec, const QList<Check> &checks, const LineInput &in);
 
 // A typed name in a box with a look-up.
 struct LookUpResult

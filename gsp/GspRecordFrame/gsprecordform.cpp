@@ -569,7 +569,7 @@ void GspRecordForm::boxEdited(int index, const QString &text)
     if (m_filling)
         return;
     const Box *b = boxSpec(index);
-    if (b && b->decimal && !text.isEmpty() && (text.contains(QLatin1Char('-')) || !vb::IsNumeric(text))) {
+    if (b && b->decimal && !text.isEmpty() && !mOften::IsDecimalText(text)) { // a minus sign, an exponent, no number
         setText(index, QString());
         return;
     }
@@ -619,8 +619,13 @@ void GspRecordForm::boxLeft(int index)
         resolve(index);
         m_tags[index] = QStringLiteral("0");
     }
-    if (index == m_spec.expiryBox && !vb::Trim(box->text()).isEmpty())
-        setText(index, VoucherFrame::VoucherLines::normaliseExpiry(box->text()));
+    if (index == m_spec.expiryBox && !vb::Trim(box->text()).isEmpty()) {
+        // A date is written in full; a text that is no date stays as typed,
+        // and Add and Change say so rather than store no expiry.
+        const QString day = VoucherFrame::VoucherLines::normaliseExpiry(box->text());
+        if (!day.isEmpty())
+            setText(index, day);
+    }
     if (b && !b->shownFormat.isEmpty() && vb::IsNumeric(vb::Trim(box->text())))
         setText(index, vb::formatNumber(vb::Val(vb::Trim(box->text())), b->shownFormat));
 }
@@ -746,7 +751,7 @@ void GspRecordForm::calendarChosen(QCalendarWidget *calendar, const QDate &day)
 
 bool GspRecordForm::passes(const QList<Check> &checks)
 {
-    if (auto r = checkLine(checks, lineInput())) {
+    if (auto r = checkLine(m_spec, checks, lineInput())) {
         showRefusal(*r);
         return false;
     }

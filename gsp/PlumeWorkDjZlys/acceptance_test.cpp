@@ -133,6 +133,37 @@ TEST(AcceptanceLines, ChecksInOrder)
     EXPECT_EQ(first(in), QStringLiteral("focus 4"));
 }
 
+// Whatever the member's checks: a quantity stored as 0 or beyond what the
+// ledger takes is refused with the quantity's message, the pieces with the
+// focus alone, and a typed expiry that is no date says so.
+TEST(AcceptanceLines, OnlySoundNumbersAndDates)
+{
+    const RecordSpec spec = QualityAcceptance::spec();
+    struct Case
+    {
+        int box;
+        QString text;
+        const char *category;
+        QString refusal; // message, or "focus n"
+    } cases[] = {
+        {6, "0.004", "药品类", u("请输入药品数量")},
+        {6, QString(201, QLatin1Char('9')), "药品类", u("请输入药品数量")},
+        {6, "1e308", "药品类", u("请输入药品数量")},
+        {6, "9999999999999.99", "药品类", QString()},
+        {8, QString(201, QLatin1Char('9')), "中药材、饮片类", QStringLiteral("focus 8")},
+        {13, "2024-13-45", "药品类", u("有效期不正确，请重新输入！")},
+        {13, "2024.5", "药品类", QString()},
+        {13, "abc", "中药材、饮片类", QString()}, // no expiry in that category
+    };
+    for (const Case &c : cases) {
+        LineInput in = filled(c.category);
+        in.boxes[c.box] = c.text;
+        const auto r = checkLine(spec, spec.lineChecks, in);
+        const QString got = r ? (r->message.isEmpty() ? QStringLiteral("focus %1").arg(r->focusBox) : r->message) : QString();
+        EXPECT_EQ(got, c.refusal) << c.box << " " << c.text.left(20).toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the window
 
 class AcceptanceTest : public VoucherScenario

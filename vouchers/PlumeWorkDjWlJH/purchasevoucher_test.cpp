@@ -14,9 +14,11 @@
 #include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -53,6 +55,18 @@ protected:
             if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
                 return f;
         return nullptr;
+    }
+
+    // Pastes the text into the box, as a user pastes it over what it held.
+    static void paste(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        box->del();
+        if (!text.isEmpty()) {
+            QApplication::clipboard()->setText(text);
+            box->paste();
+        }
     }
 
     // A voucher with a complete header and one line of 2 盒 at 12.5, batch A1.
@@ -149,6 +163,57 @@ TEST_F(PurchaseVoucherTest, AFailedSaveAtClosingKeepsTheVoucher)
     run(QStringLiteral("answer Yes\nclick CmdClose\nskip-messages\nexpect-query \"SELECT DISTINCT bz FROM warehouse_cg\" 改过\n"));
     ASSERT_TRUE(formGone());
     exec("DROP TRIGGER t");
+}
+
+// Only numbers the ledger takes reach a line: a quantity or price pasted
+// or typed beyond 15 significant digits, a product beyond them, or one that
+// the line would store as 0 is refused at Add with the box's own message;
+// a price pasted into the price list with a minus sign, an exponent or no
+// number is emptied, as the quantity box is. A typed expiry that is no date
+// says so. No line is added in any of these.
+TEST_F(PurchaseVoucherTest, OnlySoundNumbersAndDatesReachALine)
+{
+    const QString many(201, QLatin1Char('9'));
+    const QString quantityWrong = QStringLiteral("数量不正确，请检查！");
+    const QString priceWrong = QStringLiteral("单价不能为空！");
+    struct Case
+    {
+        QString quantity, price, expiry;
+        bool quantityEmptied, priceEmptied; // by the paste
+        QString message;
+    } cases[] = {
+        {"0.001", "5", "", false, false, quantityWrong},
+        {"0.0049", "5", "", false, false, quantityWrong}, // never shown as 0.005, which would store 0.01
+        {"2", "0.004", "", false, false, priceWrong},
+        {many, "5", "", false, false, quantityWrong},
+        {"2", many, "", false, false, priceWrong},
+        {"999999999999", "999999999999", "", false, false, quantityWrong}, // the amount is too large
+        {"1e308", "5", "", true, false, quantityWrong},
+        {"2", "1e308", "", false, true, priceWrong},
+        {"2", "-3", "", false, true, priceWrong},
+        {"2", "abc", "", false, true, priceWrong},
+        {"2", "5", "2024-13-45", false, false, QStringLiteral("有效期不正确，请重新输入！")},
+    };
+    run(QStringLiteral("create %1\nwindow frmWorkDjWlJH\ntype txtdat_10 HP1{Enter}\nset txtdat_12 A1\n").arg(ProgId));
+    auto *price = form()->findChild<QComboBox *>(QStringLiteral("ComboDj"));
+    for (const Case &c : cases) {
+        const std::string name = (c.quantity.left(15) + QLatin1Char('/') + c.price.left(15)).toStdString();
+        paste(form()->box(11), c.quantity);
+        EXPECT_EQ(form()->box(11)->text().isEmpty(), c.quantityEmptied) << name;
+        paste(price->lineEdit(), c.price);
+        EXPECT_EQ(price->currentText().isEmpty(), c.priceEmptied) << name;
+        paste(form()->box(13), c.expiry);
+        run(QStringLiteral("click txtdat_14\nclick CmdAdd\nexpect-message \"%1\"\n").arg(c.message));
+        EXPECT_EQ(form()->box(13)->text(), c.expiry) << name; // left, a wrong date stays to be mended
+        ASSERT_EQ(form()->lines()->RecordCount(), 1) << name;
+        EXPECT_TRUE(form()->lines()->value(QStringLiteral("hpmc")).toText().isEmpty()) << name;
+    }
+    // 9999999999999.99 is the largest amount a line keeps to the cent.
+    paste(form()->box(11), QStringLiteral("1"));
+    paste(price->lineEdit(), QStringLiteral("9999999999999.99"));
+    paste(form()->box(13), QStringLiteral("2025.6"));
+    run(QStringLiteral("click txtdat_14\nclick CmdAdd\nexpect-no-message\nexpect-text txtdat_13 2025-06-01\n"));
+    EXPECT_DOUBLE_EQ(form()->lines()->value(QStringLiteral("hpje")).toNumber(), 9999999999999.99);
 }
 
 TEST_F(PurchaseVoucherTest, LinesTypedPickedChangedAndDeleted)

@@ -8,6 +8,8 @@
 
 #include "core/PlumeSuperData/clssuperdata.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 void registerPlumeWorkPosSale();
@@ -142,6 +144,54 @@ TEST_F(PosSaleTest, KeysAddChangeAndDelete)
                        "answer Yes\ntype TxtDat_5 5\nexpect-message 真的删除吗？\nexpect-text Label2_0 0.00\n"
                        "type TxtDat_5 5\nexpect-no-message\n"));
     EXPECT_EQ(rs()->RecordCount(), 1);
+}
+
+// Only numbers the ledger takes reach a sale: a quantity refused with its
+// message, a price silently (its own rule for a price of 0), whether it is
+// beyond 15 significant digits or would be stored as 0; a pasted exponent
+// or minus sign empties the box; an amount received too large to keep is
+// refused at key 4.
+TEST_F(PosSaleTest, OnlySoundNumbersReachTheSale)
+{
+    const QString many(201, QLatin1Char('9'));
+    struct Case
+    {
+        QString quantity, price;
+        bool quantityEmptied, priceEmptied;
+        bool message; // "数量不正确，请检查！", else none
+    } cases[] = {
+        {"0.001", "2", false, false, true},  {"0.0049", "2", false, false, true}, {many, "2", false, false, true},
+        {"1e308", "2", true, false, true},   {"1", "0.004", false, false, false}, {"1", many, false, false, false},
+        {"1", "1e308", false, true, false},  {"1", "-3", false, true, false},
+        {"999999999999", "999999999999", false, false, true},
+    };
+    open();
+    run(QStringLiteral("type TxtDat_1 HP2{Enter}\nexpect-text TxtDat_2 1\n"));
+    auto paste = [this](int box, const QString &text) {
+        QLineEdit *b = pos()->box(box);
+        b->setFocus();
+        b->selectAll();
+        b->del();
+        QApplication::clipboard()->setText(text);
+        b->paste();
+    };
+    for (const Case &c : cases) {
+        const std::string name = (c.quantity.left(15) + QLatin1Char('/') + c.price.left(15)).toStdString();
+        paste(PosSaleForm::Quantity, c.quantity);
+        EXPECT_EQ(pos()->box(PosSaleForm::Quantity)->text().isEmpty(), c.quantityEmptied) << name;
+        paste(PosSaleForm::Price, c.price);
+        EXPECT_EQ(pos()->box(PosSaleForm::Price)->text().isEmpty(), c.priceEmptied) << name;
+        run(c.message ? QStringLiteral("type TxtDat_5 1\nexpect-message 数量不正确，请检查！\n")
+                      : QStringLiteral("type TxtDat_5 1\nexpect-no-message\n"));
+        EXPECT_EQ(rs()->RecordCount(), 1) << name;
+        EXPECT_TRUE(rs()->value("hpmc").toText().isEmpty()) << name;
+    }
+    paste(PosSaleForm::Quantity, QStringLiteral("1"));
+    paste(PosSaleForm::Price, QStringLiteral("2"));
+    run(QStringLiteral("type TxtDat_5 1\nexpect-text Label2_0 2.00\ntype TxtDat_5 3\n"));
+    paste(PosSaleForm::Paid, many);
+    run(QStringLiteral("type TxtDat_5 4\nexpect-message 付款金额请填入数字！ 请注意 0\n"
+                       "expect-query \"SELECT count(*) FROM warehouse WHERE djlx = '销售'\" 0\n"));
 }
 
 TEST_F(PosSaleTest, UnitKeysSwitchQuantityAndPrice)

@@ -116,7 +116,7 @@ void PosSaleForm::buildControls()
                 return;
             if (index == Quantity || index == Price || index == Discount || index == Paid || index == Doses) {
                 const QString v = vb::Trim(t);
-                if (!v.isEmpty() && (v.contains(QLatin1Char('-')) || !vb::IsNumeric(v))) {
+                if (!v.isEmpty() && !mOften::IsDecimalText(v)) { // a minus sign, an exponent, no number
                     TxtDat[index]->clear();
                     return;
                 }
@@ -530,7 +530,7 @@ void PosSaleForm::boxLeft(int index)
     case Quantity:
     case Price:
         if (vb::IsNumeric(t))
-            box->setText(format(vb::Val(t), "0.000"));
+            box->setText(VoucherFrame::VoucherLines::shownNumber(t, QStringLiteral("0.000")));
         break;
     case Discount: box->setText(t.isEmpty() ? QStringLiteral("0") : format(vb::Val(t), "0.00")); break;
     case Paid: showChange("0.000"); break;

@@ -210,13 +210,18 @@ bool PosSaleForm::lineChecksPass()
     };
     if (vb::Trim(TxtDat[Goods]->text()).isEmpty())
         return false;
-    if (vb::Val(vb::Trim(TxtDat[Quantity]->text())) == 0)
+    // A quantity or price the line would store as 0 ("0.004") is none, and
+    // so is a number the ledger cannot take; the price box refuses silently.
+    const QString quantity = TxtDat[Quantity]->text(), price = TxtDat[Price]->text();
+    if (VoucherLines::storedNumber(quantity) == 0 || !VoucherLines::isSoundText(quantity))
         return refuse("数量不正确，请检查！", TxtDat[Quantity]);
-    if (vb::Val(vb::Trim(TxtDat[Price]->text())) == 0)
+    if (VoucherLines::storedNumber(price) == 0 || !VoucherLines::isSoundText(price))
         return false;
     const double discount = vb::Val(vb::Trim(TxtDat[Discount]->text()));
     if (discount < 0 || discount > 100)
         return refuse("折扣必须在0到100之间,请重新输入", TxtDat[Discount]);
+    if (!VoucherLines::isSound(VoucherLines::derive(quantity, price, m_goods.conversion, ComboDw->Text(), discount)))
+        return refuse("数量不正确，请检查！", TxtDat[Quantity]);
     if (vb::Trim(ComboPh->currentText()).isEmpty() && vb::Trim(m_goods.category) != NonDrug)
         return refuse("请输入生产批号", ComboPh);
     return true;

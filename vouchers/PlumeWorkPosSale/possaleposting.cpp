@@ -60,6 +60,13 @@ void PosSaleForm::postSale()
     Recordset *rs = lines();
     if (!rs)
         return;
+    if (!VoucherLines::isSoundText(TxtDat[Paid]->text())) {
+        // An amount received that the ledger cannot take (201 digits).
+        mOften::ShowMessageBox(QStringLiteral("付款金额请填入数字！"), 10, MsgStyle::OkOnly, Attention);
+        if (!isClosing())
+            TxtDat[Paid]->setFocus();
+        return;
+    }
     if (!PointOfSale::paidCovers(vb::Val(vb::Trim(TxtDat[Paid]->text())), vb::Val(Label2[0]->text()))) {
         mOften::ShowMessageBox(QStringLiteral("药品总金额大于付款金额,请重新输入付款金额"), 10, MsgStyle::OkOnly, Attention);
         if (!isClosing())

@@ -56,9 +56,9 @@ void VoucherForm::boxEdited(int index, const QString &text)
     else if (filter == Filter::Light)
         clear = mOften::ContainsAnyChar(t, CharSets::Basic);
     else if (filter == Filter::Decimal)
-        clear = !t.isEmpty() && (t.contains(QLatin1Char('-')) || !vb::IsNumeric(t));
+        clear = !t.isEmpty() && !mOften::IsDecimalText(t); // a minus sign, an exponent, no number
     else if (filter == Filter::SignedDecimal)
-        clear = !t.isEmpty() && !vb::IsNumeric(t) && !t.startsWith(QLatin1Char('-'));
+        clear = !t.isEmpty() && !mOften::IsDecimalText(t, true) && t != QStringLiteral("-") && t != QStringLiteral("-.");
     if (clear) {
         m_boxes[index]->clear();
         return;
@@ -168,12 +168,17 @@ void VoucherForm::boxLeft(int index)
     }
     if ((index == ls.quantityBox || index == ls.priceBox || topAmount || (f && f->showAsAmount)) && vb::IsNumeric(t)) {
         m_filling = true; // a selected line's "1,234.50" is 1234.5
-        box->setText(vb::formatNumber(VoucherLines::numberOrZero(t), QStringLiteral("0.000")));
+        box->setText(VoucherLines::shownNumber(t, QStringLiteral("0.000")));
         m_filling = false;
     } else if (((ls.expiry && index == ls.expiryBox) || topExpiry) && !t.isEmpty() && !MonthView1->isVisible()) {
-        m_filling = true;
-        box->setText(VoucherLines::normaliseExpiry(t));
-        m_filling = false;
+        // A date is written in full; a text that is no date stays as typed,
+        // and Add, Change and posting say so rather than drop it.
+        const QString day = VoucherLines::normaliseExpiry(t);
+        if (!day.isEmpty()) {
+            m_filling = true;
+            box->setText(day);
+            m_filling = false;
+        }
     }
 }
 

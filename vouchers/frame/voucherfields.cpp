@@ -71,7 +71,7 @@ bool passes(const FieldCheck &c, const PostingContext &form, bool adding)
     case FieldCheck::Number:
         return vb::IsNumeric(text);
     case FieldCheck::NonZero:
-        return VoucherLines::numberOrZero(text) != 0;
+        return VoucherLines::storedNumber(text) != 0; // 0.004 is no amount: money counts in cents
     case FieldCheck::EitherFilled:
         return !text.isEmpty() || !trimmedBox(form, c.otherBox).isEmpty();
     case FieldCheck::Unique: {
@@ -93,6 +93,23 @@ std::optional<FieldCheck> failedCheck(const QList<FieldCheck> &checks, const Pos
     for (const FieldCheck &c : checks) {
         if (!passes(c, form, adding))
             return c;
+    }
+    // Whatever the checks, an amount box holds a number the ledger takes
+    // ("1e308" or 201 digits are none): refused with the box's own message
+    // (that of a check on the box), else with the focus alone.
+    if (form.spec) {
+        for (const HeaderField &f : form.spec->line.fields) {
+            if (!f.showAsAmount || VoucherLines::isSoundText(form.boxes.value(f.box)))
+                continue;
+            FieldCheck refused(FieldCheck::Number, f.box);
+            for (const FieldCheck &c : checks) {
+                if ((c.box == f.box || c.otherBox == f.box) && c.kind != FieldCheck::Unique && !c.message.text.isEmpty()) {
+                    refused.message = c.message;
+                    break;
+                }
+            }
+            return refused;
+        }
     }
     return std::nullopt;
 }

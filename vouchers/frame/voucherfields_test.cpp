@@ -64,11 +64,23 @@ TEST_F(FieldLines, ChecksReadBoxesAsTheUserSeesThem)
         {FieldCheck::Number, ".", false},       {FieldCheck::Number, "", false},
         {FieldCheck::NonZero, "0.000", false},  {FieldCheck::NonZero, "1,234.50", true},
         {FieldCheck::NonZero, "abc", false},    {FieldCheck::NonZero, "-1", true},
+        // Money counts in cents; only numbers the ledger takes, whatever the check.
+        {FieldCheck::NonZero, "0.004", false},  {FieldCheck::NonZero, "0.005", true},
+        {FieldCheck::Number, "1e308", false},   {FieldCheck::Filled, "1e308", false},
+        {FieldCheck::NonZero, "99999999999999", false}, {FieldCheck::Number, "9999999999999.99", true},
     };
     for (const Case &c : cases) {
         const auto failed = VoucherFields::failedCheck({{c.kind, 2}}, form(QStringLiteral("办公设备"), QString::fromUtf8(c.text)), true);
         EXPECT_EQ(!failed, c.passes) << int(c.kind) << " " << c.text;
     }
+    // A number the ledger cannot take is refused with the box's own message
+    // and focus, also where no check of the list reads the number.
+    const LineMessage wrong{QStringLiteral("输入的金额有误！"), 64, QStringLiteral("请注意")};
+    const auto huge = VoucherFields::failedCheck({{FieldCheck::Filled, 1}, {FieldCheck::NonZero, 2, wrong}},
+                                                 form(QStringLiteral("办公设备"), QString(201, QLatin1Char('9'))), true);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->box, 2);
+    EXPECT_EQ(huge->message.text, wrong.text);
     FieldCheck either(FieldCheck::EitherFilled, 1);
     either.otherBox = 2;
     EXPECT_TRUE(VoucherFields::failedCheck({either}, form(QString(), QStringLiteral(" ")), true));

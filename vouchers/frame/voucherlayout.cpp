@@ -5,6 +5,8 @@
 
 #include "formparts.h"
 
+#include "common/moften.h"
+
 #include "controls/KVTbutton/kvtbutton.h"
 
 #include "core/PlumeSuperData/recordsetmodel.h"
@@ -217,6 +219,12 @@ void VoucherForm::buildGoodsEditor(QGridLayout *editor)
         ComboDj->setEditable(true);
         ComboDj->installEventFilter(this);
         ComboDj->lineEdit()->installEventFilter(this);
+        // The price typed or pasted into the list is a price box's text: a
+        // minus sign, an exponent or no number empties it.
+        connect(ComboDj, &QComboBox::editTextChanged, this, [this](const QString &t) {
+            if (!vb::Trim(t).isEmpty() && !mOften::IsDecimalText(t))
+                ComboDj->setEditText(QString());
+        });
         editor->addWidget(ComboDj, 1, 3);
     } else if (ls.price == PriceKind::TextBox) {
         m_companion[ls.priceBox] = priceLabel;

@@ -180,11 +180,12 @@ bool VoucherForm::lineChecksPass(bool adding)
                 return refuse({}, m_boxes[ls.goodsBox]);
             break;
         case LineCheck::Quantity:
-            if (vb::Val(vb::Trim(l.quantity)) == 0)
+            // A quantity the line would store as 0 ("0.004") is none.
+            if (VoucherLines::storedNumber(l.quantity) == 0 || !VoucherLines::isSoundText(l.quantity))
                 return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
             break;
         case LineCheck::Price:
-            if (vb::Val(vb::Trim(l.price)) == 0)
+            if (VoucherLines::storedNumber(l.price) == 0 || !VoucherLines::isSoundText(l.price))
                 return refuse(ls.priceMessage, priceWidget);
             break;
         case LineCheck::Discount: {
@@ -194,7 +195,8 @@ bool VoucherForm::lineChecksPass(bool adding)
             break;
         }
         case LineCheck::QuantityAndPrice:
-            if (vb::Val(vb::Trim(l.quantity)) == 0 || vb::Val(vb::Trim(l.price)) == 0)
+            if (VoucherLines::storedNumber(l.quantity) == 0 || VoucherLines::storedNumber(l.price) == 0
+                || !VoucherLines::isSoundText(l.quantity) || !VoucherLines::isSoundText(l.price))
                 return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
             break;
         case LineCheck::Batch:
@@ -220,6 +222,19 @@ bool VoucherForm::lineChecksPass(bool adding)
         }
         }
     }
+    // Whatever the type checks, no number the ledger cannot take reaches a
+    // line (a quantity or price of 201 digits, a product beyond 15 digits),
+    // and a typed expiry is a date.
+    const LineMessage quantityWrong = ls.quantityMessage.text.isEmpty() ? VoucherLines::QuantityWrong : ls.quantityMessage;
+    if (!VoucherLines::isSoundText(l.quantity))
+        return refuse(quantityWrong, m_boxes[ls.quantityBox]);
+    if (!VoucherLines::isSoundText(l.price))
+        return refuse(ls.priceMessage.text.isEmpty() ? VoucherLines::PriceWrong : ls.priceMessage, priceWidget);
+    if (!VoucherLines::isSound(VoucherLines::derive(l.quantity, l.price, l.conversion, l.unit,
+                                                    VoucherLines::numberOrZero(l.discount))))
+        return refuse(quantityWrong, m_boxes[ls.quantityBox]);
+    if (ls.expiry && !vb::Trim(l.expiry).isEmpty() && VoucherLines::normaliseExpiry(l.expiry).isEmpty())
+        return refuse(VoucherLines::ExpiryWrong, m_boxes[ls.expiryBox]);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "voucherlines.h"
 
+#include "common/moften.h"
 #include "common/recordlookup.h"
 #include "common/stockbatch.h"
 #include "common/vouchertypes.h"
@@ -50,6 +51,37 @@ double numberOrZero(const QString &text)
     if (!vb::IsNumeric(t) || !vb::parseDisplayedNumber(t, &value))
         return 0;
     return value;
+}
+
+double storedNumber(const QString &text)
+{
+    return vb::roundHalfAway(numberOrZero(text), 2);
+}
+
+bool isSoundText(const QString &text)
+{
+    // A text that is no number is written as 0; a number too large to read
+    // ("1" and 400 zeros) is refused as one too large to keep.
+    const QString t = vb::Trim(text);
+    double value = 0;
+    if (!vb::IsNumeric(t))
+        return true;
+    return vb::parseDisplayedNumber(t, &value) && mOften::IsSoundNumber(value);
+}
+
+QString shownNumber(const QString &text, const QString &pattern)
+{
+    const QString shown = vb::formatNumber(numberOrZero(text), pattern);
+    return storedNumber(shown) == storedNumber(text) ? shown : vb::Trim(text);
+}
+
+bool isSound(const Amounts &a)
+{
+    for (double x : {a.hpsl, a.hpdj, a.hpje, a.shpsl, a.shpdj}) {
+        if (!mOften::IsSoundNumber(x))
+            return false;
+    }
+    return true;
 }
 
 Amounts derive(const QString &quantityText, const QString &priceText, const QString &conversion,

@@ -20,10 +20,30 @@ QStringList stockLineColumns(bool withDiscount = false);
 // The trimmed text's number when the text is one, else 0.
 double numberOrZero(const QString &text);
 
+// The refusals of a number the ledger cannot take, where the type has no
+// message of its own for the box, and of a typed expiry that is no date.
+inline const LineMessage QuantityWrong{QStringLiteral("数量不正确，请检查！"), 0, QStringLiteral("请注意")};
+inline const LineMessage PriceWrong{QStringLiteral("单价不正确，请检查！"), 0, QStringLiteral("请注意")};
+inline const LineMessage ExpiryWrong{QStringLiteral("有效期不正确，请重新输入！"), 0, QStringLiteral("请注意")};
+
+// The number a line stores for a box's text: rounded to cents (0 when the
+// text is no number), so "0.004" is 0 as the stored line will be.
+double storedNumber(const QString &text);
+// True when the text is blank or holds a number the ledger takes
+// (mOften::IsSoundNumber): "1e308" and 201 digits are refused.
+bool isSoundText(const QString &text);
+
+// A number box's text when the box is left: the number in `pattern`
+// ("0.000"), unless that would change what a line stores to the cent
+// ("0.0049" shown "0.005" would store 0.01): then the text as typed.
+QString shownNumber(const QString &text, const QString &pattern);
+
 struct Amounts
 {
     double hpsl = 0, hpdj = 0, hpje = 0, shpsl = 0, shpdj = 0;
 };
+// True when every amount of the line is one the ledger takes.
+bool isSound(const Amounts &a);
 
 // hpsl and hpdj rounded to cents; hpje from the unrounded texts less the
 // discount in percent, then rounded; shpsl from the stored hpsl through the

@@ -3,6 +3,7 @@
 #include "voucherlines.h"
 
 #include "common/closingtime.h"
+#include "common/moften.h"
 #include "common/vouchernumber.h"
 
 #include "core/PlumeMemory/hublabels.h"
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
+
+#include <cmath>
 
 namespace VoucherFrame::VoucherPosting {
 
@@ -39,9 +42,24 @@ bool blank(const Variant &v) { return v.isEmptyOrNull() || vb::Trim(v.toText()).
 
 QString quoted(const QString &column) { return QLatin1Char('"') + column + QLatin1Char('"'); }
 
+// The ledger's guard: every number of the rows is finite, and the
+// quantities, prices and amounts are ones the ledger takes, whatever path
+// wrote them into the rows.
+const QStringList SoundColumns{QStringLiteral("hpsl"), QStringLiteral("hpdj"), QStringLiteral("hpje"),
+                               QStringLiteral("shpsl"), QStringLiteral("shpdj"), QStringLiteral("fkje"),
+                               QStringLiteral("fyje")};
+
+Refusal numbersWrong() { return refusal(QStringLiteral("数量、单价或金额不正确,请重新检查"), -1); }
+
 std::optional<Refusal> headerCheck(const PostingContext &ctx)
 {
     for (const HeaderField &f : ctx.spec->header) {
+        // An amount box (the amount paid) holds a number the ledger takes.
+        if (f.showAsAmount && !VoucherLines::isSoundText(ctx.boxes.value(f.box))) {
+            QString caption = f.caption;
+            caption.remove(QLatin1Char(':')).remove(QChar(0xff1a)).remove(QLatin1Char(' '));
+            return refusal(caption + QStringLiteral("请填入数字！"), f.box);
+        }
         if (f.requiredMessage.isEmpty() || !vb::Trim(ctx.boxes.value(f.box)).isEmpty())
             continue;
         if (f.requiredWhenNonZero >= 0 && vb::Val(vb::Trim(ctx.boxes.value(f.requiredWhenNonZero))) == 0)
@@ -65,9 +83,11 @@ std::optional<Refusal> topCheck(const PostingContext &ctx)
         return t.batchMissing;
     if (vb::Trim(g.unit).isEmpty())
         return t.unitMissing;
-    if (vb::Val(vb::Trim(g.quantity)) == 0)
+    // What the top row would store as 0 ("0.004") is none; a number the
+    // ledger cannot take is refused as a wrong one.
+    if (VoucherLines::storedNumber(g.quantity) == 0 || !VoucherLines::isSoundText(g.quantity))
         return t.quantityZero;
-    if (vb::Val(vb::Trim(g.price)) == 0)
+    if (VoucherLines::storedNumber(g.price) == 0 || !VoucherLines::isSoundText(g.price))
         return t.priceZero;
     const VoucherLines::Amounts a = VoucherLines::derive(g.quantity, g.price, g.conversion, g.unit);
     if (a.hpsl != 0 && a.shpsl == 0) {
@@ -75,6 +95,12 @@ std::optional<Refusal> topCheck(const PostingContext &ctx)
         Refusal r = Refusal::of(m.text, m.style, m.title);
         r.focusControl = t.unitListName;
         return r;
+    }
+    if (!VoucherLines::isSound(a))
+        return t.quantityZero;
+    if (t.expiryBox >= 0 && !vb::Trim(g.expiry).isEmpty() && VoucherLines::normaliseExpiry(g.expiry).isEmpty()) {
+        const LineMessage &m = VoucherLines::ExpiryWrong;
+        return Refusal::of(m.text, m.style, m.title, t.expiryBox);
     }
     return std::nullopt;
 }
@@ -148,6 +174,24 @@ bool areLinesComplete(Recordset &lines, bool withPrice)
         }
     }
     lines.MoveFirst();
+    return true;
+}
+
+bool areNumbersSound(Recordset &rows)
+{
+    QList<bool> bounded;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        bounded << SoundColumns.contains(rows.FieldName(i), Qt::CaseInsensitive);
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        for (int i = 0; i < rows.FieldCount(); ++i) {
+            const Variant v = rows.valueAt(r, i);
+            if (!v.isNumeric())
+                continue;
+            const double x = v.toNumber();
+            if (!std::isfinite(x) || (bounded.at(i) && !mOften::IsSoundNumber(x)))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -259,6 +303,8 @@ std::optional<Refusal> check(const PostingContext &ctx)
         }
         return r;
     }
+    if (ctx.lines && !areNumbersSound(*ctx.lines))
+        return numbersWrong();
     if (spec.hooks.extraChecks)
         return spec.hooks.extraChecks(ctx);
     return std::nullopt;
@@ -456,6 +502,8 @@ Posted post(const PostingContext &given, const std::function<void(const Posted &
         if (spec.top)
             addTopRow(*out, ctx);
         posted.ownIds = spec.hooks.shapeRows ? spec.hooks.shapeRows(*out, ctx) : QStringList{ctx.djid};
+        if (!areNumbersSound(*out))
+            throw PostingRefused(numbersWrong());
         out->UpdateBatch();
 
         cn->Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {ctx.djid});

@@ -79,6 +79,13 @@ bool areBatchesComplete(Recordset &lines);
 // No line holds a quantity (hpsl not 0) that is 0 in the base unit.
 bool areConversionsSound(Recordset &lines);
 
+// Every number of the rows is finite, and every quantity, price and amount
+// (hpsl, hpdj, hpje, shpsl, shpdj, fkje, fyje) is one the ledger takes
+// (mOften::IsSoundNumber). Posting refuses anything else, whatever path
+// wrote it: the checks before the confirmation, and the rows as they go
+// into the ledger (doses and other shaping included).
+bool areNumbersSound(Recordset &rows);
+
 // Every line holds each of `required` (neither Null nor blank) and each of
 // `nonZero` (neither Null nor 0). The set goes back to its first row.
 bool areLinesFilled(Recordset &lines, const QStringList &required, const QStringList &nonZero);

@@ -10,6 +10,9 @@
 
 #include "platform/rowidentity.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace VoucherFrame;
 
 namespace {
@@ -370,6 +373,73 @@ TEST_F(Posting, AFailureAtAnyWriteChangesNothing)
     PostingContext ctx = context();
     VoucherPosting::post(ctx, {});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = 'D1'")), 2);
+}
+
+// No number the ledger cannot take reaches `warehouse`, whatever path put
+// it into the lines: the checks refuse it before the confirmation, and the
+// rows going into the ledger are looked at again (a member's shaping, such
+// as the point of sale's doses, happens there).
+TEST_F(Posting, OnlyFiniteSoundNumbersReachTheLedger)
+{
+    struct Case
+    {
+        const char *column;
+        double value;
+        bool refused;
+    } cases[] = {
+        {"hpje", std::numeric_limits<double>::infinity(), true},
+        {"hpsl", -std::numeric_limits<double>::infinity(), true},
+        {"shpdj", std::nan(""), true},
+        {"hpdj", 1e13, true},
+        {"shpsl", -1e200, true},
+        {"hpcxq", std::numeric_limits<double>::infinity(), true}, // any number, finite
+        {"hpje", 9999999999999.99, false},
+        {"hpsl", -0.01, false},
+    };
+    openDraft(1);
+    for (const Case &c : cases) {
+        Recordset &rs = *draft.Rs();
+        rs.MoveFirst();
+        const Variant was = rs.value(QString::fromLatin1(c.column));
+        rs.setValue(QString::fromLatin1(c.column), c.value);
+        rs.Update();
+        const auto r = VoucherPosting::check(context());
+        EXPECT_EQ(bool(r), c.refused) << c.column << " " << c.value;
+        if (r) {
+            EXPECT_EQ(r->message, QStringLiteral("数量、单价或金额不正确,请重新检查"));
+        }
+        rs.MoveFirst();
+        rs.setValue(QString::fromLatin1(c.column), was);
+        rs.Update();
+    }
+    // The amount paid of the header: its own message, its box.
+    PostingContext paid = context();
+    paid.boxes[5] = QStringLiteral("现金");
+    paid.boxes[6] = QString(201, QLatin1Char('9'));
+    const auto r = VoucherPosting::check(paid);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->focusBox, 6);
+    // Rows shaped inside the transaction into an infinite amount: refused
+    // there, nothing written.
+    spec.hooks.shapeRows = [](Recordset &rows, const PostingContext &ctx) {
+        for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+            rows.setValue(QStringLiteral("hpje"), rows.value(QStringLiteral("hpje")).toNumber() * 1e308 * 10);
+            rows.Update();
+        }
+        return QStringList{ctx.djid};
+    };
+    draft.Rs()->MoveFirst();
+    draft.Rs()->setValue(QStringLiteral("hpje"), 2.5);
+    draft.Rs()->Update();
+    ASSERT_FALSE(VoucherPosting::check(context()));
+    try {
+        VoucherPosting::post(context(), {});
+        ADD_FAILURE() << "posted an infinite amount";
+    } catch (const PostingRefused &e) {
+        EXPECT_EQ(e.refusal.message, QStringLiteral("数量、单价或金额不正确,请重新检查"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse_cg")), 1);
 }
 
 TEST_F(Posting, ANumberTakenMeanwhileIsRefusedInsideTheTransaction)
