@@ -81,11 +81,10 @@ QString programFolder()
 
 QString binaryFolder()
 {
-#ifdef PLUME_BINARY_DIR
-    return QStringLiteral(PLUME_BINARY_DIR);
-#else
+    // Every test program is built into the folder of the suite's programs
+    // (no path is compiled in, so the compilation is the same in every
+    // checkout).
     return QCoreApplication::applicationDirPath();
-#endif
 }
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
