@@ -77,6 +77,13 @@ inline Check linesIncomplete(const QStringList &columns, const char *message, in
     return k;
 }
 
+// The month-end lock of every ledger voucher: a record dated at or before
+// the unit's newest closing is refused; the focus goes to the date box.
+inline Check monthLock(int focus)
+{
+    return check(Condition::MonthLocked, -1, "在这个日期之前已经做了月结，请选择另一个日期", "请注意", 0, focus);
+}
+
 inline Stamp stamp(const char *col, int box) { return {u(col), box}; }
 
 inline ExportColumn field(int col, const char *f, const char *heading, bool asDate = false)

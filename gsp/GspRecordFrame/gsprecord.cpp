@@ -2,6 +2,7 @@
 
 #include "vouchers/frame/voucherlines.h"
 
+#include "common/closingtime.h"
 #include "common/vouchernumber.h"
 
 #include "core/PlumeSuperData/clssuperdata.h"
@@ -262,6 +263,9 @@ std::optional<Refusal> checkPosting(const RecordSpec &spec, const Header &header
             break;
         case Condition::NumberUsed:
             fails = mOften::IsVoucherNumberUsed(vb::Trim(header.boxes.value(spec.numberBox)));
+            break;
+        case Condition::MonthLocked:
+            fails = VoucherFrame::VoucherPosting::isLocked(header.recordDate, mOften::NewestClosingTime(header.networkId));
             break;
         case Condition::LinesIncomplete: {
             const bool batch = c.columns.contains(QStringLiteral("ph"));

@@ -4,6 +4,11 @@
 #include "gspbuild.h"
 #include "gsprecord.h"
 
+#include "gsp/PlumeWorkDjHpFh/outboundspec.h"
+#include "gsp/PlumeWorkDjHpJs/rejectionspec.h"
+#include "gsp/PlumeWorkDjSaleBack/returnedgoodsspec.h"
+#include "gsp/PlumeWorkDjZlys/acceptancespec.h"
+
 #include "common/ledgertesting.h"
 
 #include "core/PlumeSuperData/clssuperdata.h"
@@ -204,6 +209,38 @@ TEST_F(GspRecord, PostingChecksInTheMembersOrder)
     const auto r = checkPosting(spec, h, &category);
     ASSERT_TRUE(r);
     EXPECT_EQ(category, u("非药品类"));
+}
+
+// Every GSP quality record posts into the ledger under the month-end lock
+// of every ledger voucher: a record dated at or before its unit's newest
+// closing is refused, as the members' own data say (another unit's closing
+// locks nothing, a record dated after it passes on to the next check).
+TEST_F(GspRecord, EveryMemberRefusesAClosedMonth)
+{
+    const QString locked = u("在这个日期之前已经做了月结，请选择另一个日期");
+    cn->Execute(QStringLiteral("INSERT INTO warehouse (djid, myid, djlx, djrq, unitid, netid) VALUES "
+                               "('C', 'c', '物流月结', '2023-05-31 23:59:59', 'U1', 'N1'), "
+                               "('C2', 'c2', '钱流月结', '2023-06-30 23:59:59', 'U2', 'N2')"));
+    const QList<RecordSpec> members{QualityAcceptance::spec(), ReturnedGoods::spec(), RejectionReport::spec(),
+                                    OutboundReview::spec()};
+    for (const RecordSpec &spec : members) {
+        SCOPED_TRACE(spec.typeWord.toStdString());
+        draft(QStringLiteral("R"), u("阿莫西林"), QStringLiteral("B1"));
+        Header h = header(QStringLiteral("R"));
+        h.boxes.insert(spec.numberBox, QStringLiteral("X1"));
+        for (const QString &when : {QStringLiteral("2023-05-31 23:59:59"), QStringLiteral("2023-05-20 10:00:00")}) {
+            h.recordDate = when;
+            const auto r = checkPosting(spec, h);
+            ASSERT_TRUE(r) << when.toStdString();
+            EXPECT_EQ(r->message, locked);
+            EXPECT_EQ(r->focusBox, spec.dateBox >= 0 ? spec.dateBox : spec.dateParts.first());
+        }
+        // After the own closing, before the other unit's.
+        h.recordDate = QStringLiteral("2023-06-15 00:00:00");
+        const auto after = checkPosting(spec, h);
+        EXPECT_TRUE(!after || after->message != locked);
+        cn->Execute(QStringLiteral("DELETE FROM warehouse_cg"));
+    }
 }
 
 TEST_F(GspRecord, TheWorkbookHoldsTheLinesButNoPlaceholder)

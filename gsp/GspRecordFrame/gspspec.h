@@ -93,6 +93,7 @@ enum class Condition {
     NoStoredLine,     // posting: the record has no stored line
     NumberUsed,       // posting: the number is posted already
     LinesIncomplete,  // posting: a draft row lacks one of `columns` (ph only when not "非药品类")
+    MonthLocked,      // posting: the record date is at or before the unit's newest month-end closing
 };
 
 struct Check

@@ -61,6 +61,7 @@ RecordSpec spec()
                     check(Condition::BatchEmpty, 8, "请输入生产批号/中药自定义号", "提示", 64, 8)};
     s.postChecks = {check(Condition::NoStoredLine, -1, "请录入原始数据！", "请注意", 64, 4),
                     check(Condition::NumberUsed, -1, "单据编号重复,请重新输入", "请注意", 0, 0),
+                    monthLock(1),
                     check(Condition::BoxEmpty, 2, "请输入发货人", "请注意", 64, 2),
                     check(Condition::BoxEmpty, 3, "请输入复核人", "请注意", 64, 3),
                     linesIncomplete({QStringLiteral("dwmc"), QStringLiteral("ph")},

@@ -95,6 +95,7 @@ RecordSpec spec()
                     check(Condition::BatchEmpty, 4, "请输入生产批号/中药自定义号", "提示", 64, 4)};
     s.postChecks = {check(Condition::NoStoredLine, -1, "请录入原始数据！", "请注意", 64, 0),
                     check(Condition::NumberUsed, -1, "单据编号重复,请重新输入", "请注意", 0, 0),
+                    monthLock(16),
                     linesIncomplete({QStringLiteral("dwmc"), QStringLiteral("ph")},
                                     "记录中生产批号/中药自定义号、供货单位不完整,请重新检查", 0),
                     check(Condition::BoxEmpty, 15, "请输入检验员", "请注意", 64, 15)};

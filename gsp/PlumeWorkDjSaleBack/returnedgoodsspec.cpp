@@ -79,6 +79,7 @@ RecordSpec spec()
                     check(Condition::BoxZero, 7, "请输入药品数量", "提示", 64, 7),
                     check(Condition::BatchEmpty, 10, "请输入生产批号/中药自定义号", "提示", 64, 10)};
     s.postChecks = {check(Condition::NumberUsed, -1, "单据编号重复,请重新输入", "请注意", 0, 0),
+                    monthLock(1),
                     check(Condition::NoStoredLine, -1, "请录入原始数据！", "请注意", 64, 5),
                     check(Condition::BoxEmpty, 2, "请输入退货单位", "请注意", 64, 2),
                     check(Condition::BoxEmpty, 3, "请输入经办人", "请注意", 64, 3),

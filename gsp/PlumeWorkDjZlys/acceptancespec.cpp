@@ -174,6 +174,7 @@ RecordSpec spec()
                     check(Condition::BoxZero, 6, "请输入药品数量", "提示", 64, 6),
                     batch};
     s.postChecks = {check(Condition::NumberUsed, -1, "单据编号重复,请重新输入", "请注意", 0, 0),
+                    monthLock(1),
                     check(Condition::NoStoredLine, -1, "请录入原始数据！", "请注意", 64, 4),
                     check(Condition::BoxEmpty, 2, "请填写验收人姓名", "请注意", 64, 2),
                     linesIncomplete({QStringLiteral("dwmc")}, "供货单位或验收人不完整,请重新检查", 4)};
