@@ -3,10 +3,12 @@
 #include "vouchers/frame/specfields.h"
 #include "vouchers/frame/voucherposting.h"
 
+#include "common/closingperiod.h"
 #include "common/vouchertypes.h"
 
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/condition.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
 
@@ -21,13 +23,17 @@ namespace OpeningStockVoucher {
 
 int Checkhp(const QString &name, const QString &batch, const QString &networkId)
 {
+    // The unit's rows as every check reads them (Null as the stand-alone
+    // unit, units without case).
+    const Condition c = Condition::equals(QStringLiteral("djlx"), QString::fromUtf8(VoucherType::OpeningStock))
+                        && mOften::UnitScope::unit(networkId).condition() && Condition::equals(QStringLiteral("hpmc"), name)
+                        && Condition::equals(QStringLiteral("ph"), batch);
     bool found = false;
-    ProcessConnection::get()->forEachRow(
-        QStringLiteral("SELECT 1 FROM warehouse WHERE djlx = ? AND ifnull(netid, '') = ? AND hpmc = ? AND ph = ? LIMIT 1"),
-        {QString::fromUtf8(VoucherType::OpeningStock), networkId, name, batch}, [&](const VariantList &) {
-            found = true;
-            return false;
-        });
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT 1 FROM warehouse") + c.where() + QStringLiteral(" LIMIT 1"),
+                                         c.params(), [&](const VariantList &) {
+                                             found = true;
+                                             return false;
+                                         });
     return found ? 1 : 0;
 }
 

@@ -33,6 +33,7 @@ TEST_F(OpeningStockTest, SignedLinesOpenedOncePerNetworkThenPosted)
 {
     EXPECT_EQ(OpeningStockVoucher::Checkhp(QStringLiteral("阿莫西林"), QStringLiteral("P0"), QStringLiteral("N1")), 1);
     EXPECT_EQ(OpeningStockVoucher::Checkhp(QStringLiteral("口罩"), QString(), QStringLiteral("N1")), 0);
+    EXPECT_EQ(OpeningStockVoucher::Checkhp(QStringLiteral("口罩"), QString(), QStringLiteral("n2")), 1); // units without case
     run(QStringLiteral("create %1\nwindow FrmWorkDjHpQc\nexpect-text txtdat_0 HPQC202306011\n"
                        "type txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
                        "type txtdat_7 HP1{Enter}\nset txtdat_8 0\nset txtdat_9 2\nset txtdat_10 Q1\nclick CmdAdd\n"

@@ -87,6 +87,33 @@ TEST_F(OpeningBalanceTest, APartnerOncePerNetwork)
     EXPECT_EQ(form()->lines()->value(QStringLiteral("dwbm")).toText(), QStringLiteral("DW1"));
 }
 
+// The posted opening balances of the unit as every check reads them: in a
+// stand-alone unit (empty NetworkId) the rows whose netid is Null or empty
+// are its own; a unit is compared without case; another unit's rows are not.
+TEST_F(OpeningBalanceTest, CheckdwReadsTheUnitsRowsAsEveryCheckDoes)
+{
+    exec("INSERT INTO warehouse (djid, djlx, dwbm, unitid, netid) VALUES "
+         "('A', '应收应付期初数', 'DW1', 'U1', NULL), ('B', '应收应付期初数', 'DW2', 'U1', ''), "
+         "('C', '应收应付期初数', 'DW3', 'U1', 'n1'), ('D', '应收应付期初数', 'DW4', 'U2', 'N2'), "
+         "('E', '收款', 'DW5', 'U1', NULL)");
+    struct Case
+    {
+        const char *code, *unit;
+        int found;
+    } cases[] = {
+        {"DW1", "", 1}, {"DW2", "", 1}, {"DW3", "", 0}, {"DW5", "", 0}, {"dw1", "", 1},
+        {"DW3", "N1", 1}, {"DW1", "N1", 0}, {"DW4", "N1", 0}, {"DW4", "n2", 1}, {"", "", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OpeningBalance::Checkdw(QString::fromUtf8(c.code), QString::fromUtf8(c.unit)), c.found)
+            << c.code << " in " << c.unit;
+    // The voucher refuses such a partner in a stand-alone unit too.
+    hub->setSys(HubSys::NetworkId, QString());
+    opened();
+    run(QStringLiteral("type txtdat_4 DW1{Enter}\nset txtdat_5 100\nclick CmdAdd\n"
+                       "expect-message 已有该单位的应收应付期初数记录！ 请注意 64\n"));
+}
+
 // New, kept, reopened, posted: one row per partner with its signed balance
 // and the fixed account names; a partner posted meanwhile elsewhere stops
 // the posting with nothing stored.

@@ -4,8 +4,10 @@
 #include "vouchers/frame/voucherlines.h"
 #include "vouchers/frame/voucherposting.h"
 
+#include "common/closingperiod.h"
 #include "common/vouchertypes.h"
 
+#include "core/PlumeSuperData/condition.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
 
@@ -59,13 +61,16 @@ int Checkdw(const QString &partnerCode, const QString &networkId)
 {
     if (partnerCode.isEmpty())
         return 0;
+    // The unit's rows as every check reads them: a stand-alone unit's are
+    // those whose netid is Null too.
+    const Condition c = Condition::equals(QStringLiteral("djlx"), QString::fromUtf8(VoucherType::OpeningBalance))
+                        && mOften::UnitScope::unit(networkId).condition() && Condition::equals(QStringLiteral("dwbm"), partnerCode);
     bool found = false;
-    ProcessConnection::get()->forEachRow(
-        QStringLiteral("SELECT 1 FROM warehouse WHERE djlx = ? AND netid = ? AND dwbm = ? LIMIT 1"),
-        {QString::fromUtf8(VoucherType::OpeningBalance), networkId, partnerCode}, [&](const VariantList &) {
-            found = true;
-            return false;
-        });
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT 1 FROM warehouse") + c.where() + QStringLiteral(" LIMIT 1"),
+                                         c.params(), [&](const VariantList &) {
+                                             found = true;
+                                             return false;
+                                         });
     return found ? 1 : 0;
 }
 
