@@ -6,6 +6,8 @@
 #include "platform/windowhandles.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,31 @@ bool closed(const QPointer<FrmChoiceSettings> &form)
 }
 
 } // namespace
+
+// A database made before every start program was offered gets the missing
+// rows when it is opened (the table's version step), after its own rows and
+// not chosen; the rows a user changed stay as they are.
+TEST(StartProgramRows, AnOlderDatabaseGetsTheMissingOnes)
+{
+    auto cn = ProcessConnection::get();
+    const QStringList shipped = tableRows(QStringLiteral("TSDZ_SetActive"));
+    ASSERT_EQ(shipped.size(), 95);
+    EXPECT_EQ(shipped.first(), QStringLiteral("编辑草稿:1:0"));
+    EXPECT_EQ(shipped.last(), QStringLiteral("搜索:95:0"));
+    // The older file: fewer rows, one chosen and renamed by its user.
+    cn->Execute(QStringLiteral("DELETE FROM TSDZ_SetActive WHERE \"Key\" IN ('POS机销售', '搜索', '查 阅')"));
+    cn->Execute(QStringLiteral("UPDATE TSDZ_SetActive SET Tag = 1, Caption = '我的进货', \"Index\" = 200 WHERE \"Key\" = '进货'"));
+    cn->Execute(QStringLiteral("UPDATE plume_schema SET version = 1 WHERE name = 'TSDZ_SetActive'"));
+    Schema::ensure(*cn);
+    const QStringList rows = tableRows(QStringLiteral("TSDZ_SetActive"));
+    ASSERT_EQ(rows.size(), 95);
+    EXPECT_TRUE(rows.contains(QStringLiteral("我的进货:200:1")));
+    EXPECT_EQ(rows.mid(92), QStringList({QStringLiteral("查 阅:201:0"), QStringLiteral("POS机销售:202:0"),
+                                         QStringLiteral("搜索:203:0")}));
+    // Opened again: nothing more.
+    Schema::ensure(*cn);
+    EXPECT_EQ(tableRows(QStringLiteral("TSDZ_SetActive")).size(), 95);
+}
 
 TEST_F(SettingsTest, ToolbarHoldsAtMostSevenAndOkRewritesTheOrder)
 {

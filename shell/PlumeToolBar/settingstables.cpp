@@ -49,6 +49,30 @@ void seedSetActive(Connection &cn)
     }
 }
 
+// A database made before every start program was offered gets the missing
+// ones after its last row, not chosen; the rows it has (a user's choice,
+// order or caption) stay as they are.
+void addMissingStartPrograms(Connection &cn, int)
+{
+    int index = 0;
+    cn.forEachRow(QStringLiteral("SELECT max(\"Index\") FROM TSDZ_SetActive"), {}, [&](const VariantList &row) {
+        index = row.at(0).toInt32();
+        return false;
+    });
+    for (const char *caption : startPrograms) {
+        const QString c = QString::fromUtf8(caption);
+        bool present = false;
+        cn.forEachRow(QStringLiteral("SELECT 1 FROM TSDZ_SetActive WHERE \"Key\" = ? LIMIT 1"), {c},
+                      [&](const VariantList &) {
+                          present = true;
+                          return false;
+                      });
+        if (!present)
+            cn.Execute(QStringLiteral("INSERT INTO TSDZ_SetActive (\"Index\", \"Key\", Caption, Tag) VALUES (?, ?, ?, 0)"),
+                       {++index, c, c});
+    }
+}
+
 void seedToolBar(Connection &cn)
 {
     int index = 1;
@@ -74,11 +98,14 @@ void registerSettingsTables()
                          {"Tag", T::SmallInt, {}}},
                         {},
                         seedToolBar});
+    // Version 2: every program of the default-start table is offered.
     registerTable(Table{"TSDZ_SetActive",
                         {{"Index", T::SmallInt, {}},
                          {"Key", T::Text, {}},
                          {"Caption", T::Text, {}},
                          {"Tag", T::SmallInt, {}}},
                         {},
-                        seedSetActive});
+                        seedSetActive,
+                        2,
+                        {addMissingStartPrograms}});
 }
