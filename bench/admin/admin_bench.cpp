@@ -39,6 +39,9 @@ void makeFixtures()
     QDir().mkpath(fixtures.folder);
     fixtures.live = fixtures.folder + QStringLiteral("/vesk.kvt");
     QFile::remove(fixtures.live);
+    // The ledger is open: what its write-ahead log holds goes into the file
+    // before the file is copied.
+    ledger.encrypted->checkpoint();
     if (!QFile::copy(ledger.encrypted->fileName(), fixtures.live))
         throw std::runtime_error("the ledger could not be copied");
     QString net;

@@ -123,6 +123,14 @@ void compactDatabase(const QString &file, const QString &target, const QString &
     }
     syncPath(target, false);
 
+    // The source's connection has closed and moved its write-ahead log into
+    // the file; a log still there belongs to another program that has the
+    // file open, and would be read into the new file.
+    if (QFileInfo(file + QStringLiteral("-wal")).size() > 0) {
+        QFile::remove(target);
+        failed(QStringLiteral("数据库正在使用中"));
+    }
+
     // Keep the old file under a second name until the new one has opened.
     QString keep = file + QStringLiteral(".old");
     QFile::remove(keep);

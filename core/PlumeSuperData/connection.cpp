@@ -31,6 +31,8 @@ void fail(sqlite3 *db, int rc, const QString &context)
     case SQLITE_LOCKED:
         throw DataError(DataError::Kind::Busy,
                         QStringLiteral("数据库正被其他程序使用，请稍后再试（%1）").arg(detail));
+    case SQLITE_INTERRUPT:
+        throw DataError(DataError::Kind::Interrupted, QStringLiteral("操作已取消"));
     case SQLITE_CORRUPT:
         throw DataError(DataError::Kind::NotDatabase,
                         QStringLiteral("数据库文件已经损坏，无法读取（%1）").arg(detail));
@@ -139,13 +141,16 @@ QString quoteName(const QString &name)
 
 using namespace SqlUtil;
 
-std::shared_ptr<Connection> Connection::open(const QString &file, const QString &key, int busyTimeoutMs)
+std::shared_ptr<Connection> Connection::open(const QString &file, const QString &key, int busyTimeoutMs,
+                                             Access access)
 {
     std::shared_ptr<Connection> cn(new Connection);
     cn->m_file = file;
+    cn->m_readOnly = access == Access::ReadOnly;
     QByteArray path = file.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &cn->m_db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             cn->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
     if (rc != SQLITE_OK) {
         QString detail = cn->m_db ? QString::fromUtf8(sqlite3_errmsg(cn->m_db)) : QString();
         throw DataError(DataError::Kind::CannotOpen,
@@ -307,6 +312,7 @@ void Connection::setProgressHandler(std::function<bool()> tick, int steps)
 
 int Connection::Execute(const QString &sql, const VariantList &params)
 {
+    checkThread();
     QByteArray text = sql.toUtf8();
     const char *rest = text.constData();
     const char *end = rest + text.size();
@@ -346,6 +352,7 @@ int Connection::Execute(const QString &sql, const VariantList &params)
 
 qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
 {
+    checkThread();
     const QByteArray text = sql.toUtf8();
     bool kept = false;
     Statement st(takeKept(m_db, text, kept));
@@ -390,7 +397,8 @@ qint64 Connection::forEachRow(const QString &sql, const VariantList &params, con
 }
 
 namespace {
-std::atomic<int> g_openTransactions{0}; // outermost transactions open on any connection
+// Outermost transactions this thread has open, on any connection.
+thread_local int g_openTransactions = 0;
 
 void execRaw(sqlite3 *db, const QString &sql)
 {
@@ -403,8 +411,11 @@ void execRaw(sqlite3 *db, const QString &sql)
 
 void Connection::BeginTrans()
 {
+    checkThread();
     if (m_depth == 0) {
-        execRaw(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        // A writer takes the write lock at once (no deadlock between two
+        // writers that both read first); a reader only reads.
+        execRaw(m_db, m_readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
         ++g_openTransactions;
     } else {
         execRaw(m_db, QStringLiteral("SAVEPOINT plume_sp%1").arg(m_depth));
@@ -414,6 +425,7 @@ void Connection::BeginTrans()
 
 void Connection::CommitTrans()
 {
+    checkThread();
     if (m_depth == 0)
         throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
     if (m_depth == 1) {
@@ -433,6 +445,7 @@ void Connection::CommitTrans()
 
 void Connection::RollbackTrans()
 {
+    checkThread();
     if (m_depth == 0)
         throw DataError(DataError::Kind::General, QStringLiteral("没有活动的事务"));
     const int level = m_depth--;
@@ -457,11 +470,21 @@ void Connection::afterCommit(std::function<void()> fn)
     m_afterCommit.emplace_back(m_depth, std::move(fn));
 }
 
+void Connection::setAfterCommitRunner(std::function<void(std::function<void()>)> runner)
+{
+    m_afterCommitRunner = std::move(runner);
+}
+
 void Connection::runAfterCommit()
 {
     // Each callback runs once, in the order queued, with no transaction
     // open; one that throws does not keep the others from running.
     auto pending = std::exchange(m_afterCommit, {});
+    if (m_afterCommitRunner) {
+        for (auto &entry : pending)
+            m_afterCommitRunner(std::move(entry.second));
+        return;
+    }
     std::exception_ptr first;
     for (auto &entry : pending) {
         try {
@@ -478,6 +501,79 @@ void Connection::runAfterCommit()
 bool Connection::anyTransactionOpen()
 {
     return g_openTransactions > 0;
+}
+
+void Connection::refuseOtherThread() const
+{
+    if (m_owner.load(std::memory_order_acquire) == std::this_thread::get_id())
+        return;
+    throw DataError(DataError::Kind::Busy, QStringLiteral("数据库正在进行一项长时间的工作，请稍后再试"));
+}
+
+void Connection::claimForWorker()
+{
+    checkThread();
+    if (m_depth > 0)
+        throw DataError(DataError::Kind::Busy, QStringLiteral("程序错误：事务尚未结束时不能开始后台的写入工作"));
+    m_owner.store(std::thread::id(), std::memory_order_release);
+    m_claimed.store(true, std::memory_order_release);
+}
+
+void Connection::adopt()
+{
+    m_owner.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+void Connection::release()
+{
+    m_claimed.store(false, std::memory_order_release);
+    m_owner.store(std::thread::id(), std::memory_order_release);
+}
+
+void Connection::resetForReuse()
+{
+    checkThread();
+    setProgressHandler({});
+    m_afterCommitRunner = {};
+    m_afterCommit.clear();
+    if (m_depth > 0 || !sqlite3_get_autocommit(m_db)) {
+        if (m_depth > 0)
+            --g_openTransactions;
+        m_depth = 0;
+        execRaw(m_db, QStringLiteral("ROLLBACK"));
+    }
+    QStringList drops;
+    forEachRow(QStringLiteral("SELECT type, name FROM sqlite_temp_master WHERE type IN ('table', 'view')"), {},
+               [&drops](const VariantList &row) {
+                   drops << QStringLiteral("DROP %1 IF EXISTS temp.%2")
+                                .arg(row.at(0).toText().toUpper(), quoteName(row.at(1).toText()));
+                   return true;
+               });
+    forEachRow(QStringLiteral("PRAGMA database_list"), {}, [&drops](const VariantList &row) {
+        const QString name = row.value(1).toText();
+        if (name != QLatin1String("main") && name != QLatin1String("temp"))
+            drops << QStringLiteral("DETACH DATABASE %1").arg(quoteName(name));
+        return true;
+    });
+    for (const QString &sql : std::as_const(drops))
+        execRaw(m_db, sql);
+}
+
+void Connection::interrupt()
+{
+    sqlite3_interrupt(m_db);
+}
+
+bool Connection::checkpoint()
+{
+    checkThread();
+    int logged = 0, moved = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &moved);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return false;
+    if (rc != SQLITE_OK)
+        fail(m_db, rc);
+    return true;
 }
 
 Transaction::Transaction(Connection &cn) : m_cn(cn)
@@ -554,6 +650,19 @@ void createDatabase(const QString &path, const QString &key)
         ::fsync(file);
         ::close(file);
     }
+    // A log or journal left beside a database that is no longer there (it
+    // was moved away while a program held it, or that program was killed)
+    // belongs to that file: SQLite would read it into the new one. The log
+    // is kept under another name, next to where its file was.
+    QFile::remove(path + QStringLiteral("-shm"));
+    if (QFile::exists(path + QStringLiteral("-wal"))) {
+        QFile::remove(path + QStringLiteral("-wal.orphan"));
+        QFile::rename(path + QStringLiteral("-wal"), path + QStringLiteral("-wal.orphan"));
+    }
+    if (QFile::exists(path + QStringLiteral("-journal"))) {
+        QFile::remove(path + QStringLiteral("-journal.orphan"));
+        QFile::rename(path + QStringLiteral("-journal"), path + QStringLiteral("-journal.orphan"));
+    }
     if (::rename(partName.constData(), QFile::encodeName(path).constData()) != 0)
         throw DataError(DataError::Kind::CannotOpen,
                         QStringLiteral("无法建立数据库文件 %1（%2）").arg(path, QString::fromLocal8Bit(strerror(errno))));
@@ -564,6 +673,25 @@ void createDatabase(const QString &path, const QString &key)
     }
 }
 } // namespace
+
+// The write-ahead log: a job's read connection reads the last committed
+// state while the process connection writes, and a writer never waits for
+// readers. The mode is kept in the file, so every later connection to it
+// (another program, a job's reader) uses it too; the file stays one valid
+// SQLCipher database (a connection that closes last moves the log into it
+// and removes it). Set only once the key is proven, so a file that does not
+// open is left untouched. When another program holds the file in the old
+// mode, the process works on in it.
+static void useWriteAheadLog(Connection &cn)
+{
+    QString mode;
+    cn.forEachRow(QStringLiteral("PRAGMA main.journal_mode = WAL"), {}, [&mode](const VariantList &row) {
+        mode = row.value(0).toText();
+        return false;
+    });
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning("vesk.kvt stays in journal mode %s: another program holds it", qPrintable(mode));
+}
 
 QString databasePath()
 {
@@ -599,13 +727,31 @@ std::shared_ptr<Connection> openFresh()
                             .arg(path));
     }
     std::shared_ptr<Connection> opened = Connection::open(path, key);
+    useWriteAheadLog(*opened);
     Schema::registerAllTables();
     Schema::ensure(*opened);
     return opened;
 }
 
+bool checkpoint()
+{
+    std::shared_ptr<Connection> &cn = instance();
+    return !cn || cn->checkpoint();
+}
+
+namespace {
+thread_local std::shared_ptr<Connection> t_bound;
+} // namespace
+
+void bindThread(std::shared_ptr<Connection> cn)
+{
+    t_bound = std::move(cn);
+}
+
 std::shared_ptr<Connection> get()
 {
+    if (t_bound)
+        return t_bound;
     std::shared_ptr<Connection> &cn = instance();
     if (!cn)
         cn = openFresh();

@@ -10,9 +10,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -33,7 +35,8 @@ public:
         Closed,        // an operation that needs an open recordset
         NoCurrentRow,  // at EOF or BOF, or the current row was deleted
         NotUpdatable,  // changes to rows that have no base table row to write to
-        Reentry        // a nested event loop (Say, message box, wait) inside a transaction
+        Reentry,       // a nested event loop (Say, message box, wait) inside a transaction
+        Interrupted    // the statement was stopped (a cancelled job, sqlite3_interrupt)
     };
     DataError(Kind kind, const QString &message);
     Kind kind() const { return m_kind; }
@@ -50,13 +53,19 @@ public:
     // holds the file before it gives up with DataError::Busy.
     static constexpr int DefaultBusyTimeoutMs = 5000;
 
+    // ReadOnly: the file is opened for reading (temporary tables still
+    // work), and a transaction begins as a read (BEGIN, never IMMEDIATE), so
+    // it takes no lock a writer waits for: a job's read connection.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens (or creates) an SQLCipher file with the key. The key is applied
     // with the key call, never through SQL text. Checks that the key opens
     // the file; a wrong key, a file that is not a database and a file held by
     // another writer past the timeout each throw DataError with one clear
     // message and leave the file untouched. Does not touch the schema.
     static std::shared_ptr<Connection> open(const QString &file, const QString &key,
-                                            int busyTimeoutMs = DefaultBusyTimeoutMs);
+                                            int busyTimeoutMs = DefaultBusyTimeoutMs,
+                                            Access access = Access::ReadWrite);
     ~Connection();
 
     Connection(const Connection &) = delete;
@@ -91,10 +100,43 @@ public:
     // said after the rows are there by construction.
     void afterCommit(std::function<void()> fn);
 
-    // True while any connection of the process has a transaction open. No
-    // nested event loop (broadcast Say, message box, wait) may run then:
-    // ProcessConnection installs the guard that refuses them.
+    // True while a connection has a transaction open that this thread
+    // began. No nested event loop (broadcast Say, message box, wait) may run
+    // then: ProcessConnection installs the guard that refuses them. A
+    // transaction of a job on a worker does not count on the painting
+    // thread: nothing there can join it (see claimForWorker).
     static bool anyTransactionOpen();
+
+    // A write job's hold on the connection. Called on the thread that starts
+    // the job (refused with DataError::Busy while a transaction is open or
+    // another job holds it), the connection then refuses every use from
+    // other threads with DataError::Busy at once, until release(); the
+    // worker calls adopt() first, which makes it the one thread allowed.
+    void claimForWorker();
+    void adopt();
+    void release();
+    bool claimed() const { return m_claimed.load(std::memory_order_acquire); }
+
+    // Stops the statement running on the connection, from any thread (a
+    // cancelled job); it ends with DataError::Interrupted.
+    void interrupt();
+
+    // Leaves nothing of a job on the connection before another job uses it:
+    // the progress handler, an open transaction, temporary tables and views,
+    // attached files. Throws DataError when it cannot (then close it).
+    void resetForReuse();
+
+    // Where the callbacks of afterCommit run once the outermost transaction
+    // has committed: by default at once on the committing thread; a write
+    // job on a worker hands them to the painting thread (they say things on
+    // the hub). An empty runner restores the default.
+    void setAfterCommitRunner(std::function<void(std::function<void()>)> runner);
+
+    // Moves what the write-ahead log holds into the file and empties the
+    // log, so that the file alone holds every committed row (before the file
+    // is copied or replaced). False when a reader still held an older
+    // snapshot and the log could not be emptied.
+    bool checkpoint();
 
     // While a statement of this connection runs, calls `tick` about every
     // `steps` steps of its program, so that a long statement can keep a
@@ -103,19 +145,36 @@ public:
     void setProgressHandler(std::function<bool()> tick, int steps = 1000);
 
     QString fileName() const { return m_file; }
-    sqlite3 *handle() const { return m_db; }
+    bool readOnly() const { return m_readOnly; }
+    // The handle, for the data layer's own statements; refused (Busy) on a
+    // thread other than the one a write job's claim allows.
+    sqlite3 *handle() const
+    {
+        checkThread();
+        return m_db;
+    }
 
 private:
     Connection() = default;
     void runAfterCommit();
+    void checkThread() const
+    {
+        if (m_claimed.load(std::memory_order_acquire))
+            refuseOtherThread();
+    }
+    void refuseOtherThread() const;
     sqlite3 *m_db = nullptr;
     QString m_file;
+    bool m_readOnly = false;
+    std::atomic<bool> m_claimed {false};
+    std::atomic<std::thread::id> m_owner {};
     int m_depth = 0;
     // Callbacks waiting for the outermost commit, with the depth (1-based)
     // of the transaction or savepoint that queued them.
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
     QStringList m_lastColumns;
     std::function<bool()> m_tick;
+    std::function<void(std::function<void()>)> m_afterCommitRunner;
 };
 
 // An all-or-nothing unit of work on a connection: rolled back when it is
@@ -152,6 +211,14 @@ bool isOpen();
 std::shared_ptr<Connection> openFresh();
 // The file that get() opens: Installation::programFile("vesk.kvt").
 QString databasePath();
+// Checkpoints the process connection's write-ahead log (Connection::
+// checkpoint) when it is open: call it before vesk.kvt is copied.
+bool checkpoint();
+
+// On the calling thread only, get() returns cn until it is bound to nullptr
+// again: a job's worker binds its read connection, so the engines and
+// clsSuperData it runs read through it.
+void bindThread(std::shared_ptr<Connection> cn);
 
 // Test hook: closes and forgets the process connection, so that a test can
 // switch program folders (ScopedProgramFolder) and the next get() opens the

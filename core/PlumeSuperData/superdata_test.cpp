@@ -475,14 +475,22 @@ TEST(SuperData, WrongKeyForeignFileAndBusyFileLeaveTheFileUntouched)
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("not a database"));
     }
 
-    // A file held by another writer past the timeout.
+    // A file held by another writer: it still reads what was committed (the
+    // write-ahead log); a write waits the timeout and fails, writing nothing.
     {
         auto holder = Connection::open(path, QString::fromUtf8(testKey));
         holder->Execute("BEGIN EXCLUSIVE");
         holder->Execute("DELETE FROM BaseDw");
+        auto other = Connection::open(path, QString::fromUtf8(testKey), 100);
+        qint64 rows = -1;
+        other->forEachRow("SELECT count(*) FROM BaseDw", {}, [&rows](const VariantList &r) {
+            rows = r.at(0).toInt64();
+            return false;
+        });
+        EXPECT_EQ(rows, 1);
         try {
-            Connection::open(path, QString::fromUtf8(testKey), 100);
-            FAIL() << "opened a file held by another writer";
+            other->Execute("DELETE FROM BaseDw");
+            FAIL() << "wrote into a file held by another writer";
         } catch (const DataError &e) {
             EXPECT_EQ(e.kind(), DataError::Kind::Busy);
         }

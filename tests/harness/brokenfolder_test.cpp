@@ -102,6 +102,11 @@ public:
         QFile f(file(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A start with `probe` ends the launcher the moment its window shows,
+    // as if it were killed: its database's write-ahead log stays beside
+    // the file. Opened and closed once, the log goes into the file, as a
+    // suite that ended leaves it.
+    void settle() const { Connection::open(file("vesk.kvt"), key()).reset(); }
     QString key() const
     {
         for (const QByteArray &line : read("plume.conf").split('\n'))
@@ -123,6 +128,7 @@ std::unique_ptr<Folder> workingFolder()
     EXPECT_EQ(first.firstWindow, "frmLogin");
     EXPECT_TRUE(QFile::exists(f->file("vesk.kvt")));
     EXPECT_FALSE(f->key().isEmpty());
+    f->settle();
     return f;
 }
 
@@ -177,6 +183,7 @@ TEST(BrokenFolder, DatabaseThatCannotBeOpenedEndsTheLauncherWithItsReason)
         const LaunchResult again = f->start();
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(again.firstWindow, "frmLogin");
+        f->settle();
     }
 
     // Busy: another program holds the file. (The snapshots are taken
