@@ -3,6 +3,7 @@
 #include "vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -55,11 +56,7 @@ QHash<QString, QString> newestIn(Connection &cn, const Condition &range)
 
 QString foldCase(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return out;
+    return TextRule::fold(text);
 }
 
 UnitScope UnitScope::unit(const QString &netid)

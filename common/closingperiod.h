@@ -123,8 +123,8 @@ private:
     QString m_upper;
 };
 
-// Text compared as the ledger compares it (COLLATE NOCASE): ASCII letters
-// without case, everything else exactly. For hash keys in memory.
+// Text compared as the ledger compares it: TextRule::fold (the data
+// layer's one rule, core/PlumeSuperData/textrule.h). For hash keys in memory.
 QString foldCase(const QString &text);
 
 } // namespace mOften

@@ -1,6 +1,7 @@
 // Values to and from the stored forms, and matching rows against filters.
 
 #include "recordsetdata.h"
+#include "textrule.h"
 
 #include "schema.h"
 
@@ -178,7 +179,7 @@ bool RecordsetData::matchValue(int c, const Variant &stored, const Variant &valu
             return false;
         }
     }
-    return stored.toText().compare(value.toText(), Qt::CaseInsensitive) == 0;
+    return TextRule::same(stored.toText(), value.toText());
 }
 
 bool RecordsetData::matches(const RecordFilter::Node *n, const Row *r) const
@@ -202,9 +203,9 @@ bool RecordsetData::matches(const RecordFilter::Node *n, const Row *r) const
     case Op::NotEquals:
         return !v.isEmptyOrNull() && !matchValue(c, v, n->value);
     case Op::StartsWith:
-        return !v.isEmptyOrNull() && v.toText().startsWith(n->value.toText(), Qt::CaseInsensitive);
+        return !v.isEmptyOrNull() && TextRule::fold(v.toText()).startsWith(TextRule::fold(n->value.toText()));
     case Op::Contains:
-        return !v.isEmptyOrNull() && v.toText().contains(n->value.toText(), Qt::CaseInsensitive);
+        return !v.isEmptyOrNull() && TextRule::fold(v.toText()).contains(TextRule::fold(n->value.toText()));
     default:
         return false;
     }
@@ -240,7 +241,7 @@ int RecordsetData::compareRows(const Row *a, const Row *b) const
             double dx = x.toNumber(), dy = y.toNumber();
             r = dx < dy ? -1 : (dx > dy ? 1 : 0);
         } else {
-            r = x.toText().compare(y.toText(), Qt::CaseInsensitive);
+            r = TextRule::compare(x.toText(), y.toText());
         }
         if (r != 0)
             return key.second ? -r : r;

@@ -126,6 +126,6 @@ inline Default oneWhenZero(int box)
     return d;
 }
 
-inline QString posting() { return u("即将过帐……\n\n数据过帐后不可以再进行修改！"); }
+inline QString posting() { return u("即将过帐……\r\n\r\n数据过帐后不可以再进行修改！"); }
 
 } // namespace Gsp::Build

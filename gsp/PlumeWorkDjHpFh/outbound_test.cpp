@@ -49,7 +49,7 @@ TEST_F(OutboundTest, ASaleDraftIsReviewedAndPosted)
     const QString id = record()->djid();
     said.clear();
     run(QStringLiteral("answer Yes\nclick cmdSave\n"
-                       "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+                       "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     EXPECT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|") + id});
     run(QStringLiteral("expect-query \"SELECT hpmc, dwmc, ph, djbm, zymc, fjr, netmc, unit FROM warehouse WHERE djid = 'R1' "

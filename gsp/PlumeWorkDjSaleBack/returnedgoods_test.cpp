@@ -89,7 +89,7 @@ TEST_F(ReturnedGoodsTest, APointOfSaleDraftIsKeptByNameAndPosted)
     const QString id = record()->djid();
     said.clear();
     run(QStringLiteral("answer Yes\nclick cmdSave\n"
-                       "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+                       "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     EXPECT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|") + id});
     run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"

@@ -223,7 +223,7 @@ TEST_F(AcceptanceTest, ADraftOfThePurchaseOpensRenumberedAndPostsEveryCategory)
     const QString id = record()->djid();
     said.clear();
     run(QStringLiteral("answer Yes\nclick cmdSave\n"
-                       "expect-message \"请注意\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+                       "expect-message \"请注意\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     EXPECT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|") + id}); // once, after the commit
     run(QStringLiteral("expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"
@@ -357,7 +357,7 @@ TEST_F(AcceptanceTest, AFailedPostingLeavesTheDraftWhole)
     purchaseDraft("R1");
     exec("CREATE TRIGGER t BEFORE DELETE ON warehouse_cg BEGIN SELECT RAISE(ABORT, 'refused'); END");
     run(QStringLiteral("create %1 ~R1\nwindow frmWorkDjZlys\nanswer Yes\nclick cmdSave\n"
-                       "expect-message \"请注意\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
+                       "expect-message \"请注意\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
                        "skip-messages\n"
                        "expect-query \"SELECT count(*) FROM warehouse_cg WHERE djid = 'R1'\" 2\n"
                        "expect-query \"SELECT count(*) FROM warehouse\" 0\n")

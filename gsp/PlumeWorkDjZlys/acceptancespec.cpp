@@ -178,7 +178,7 @@ RecordSpec spec()
                     check(Condition::NoStoredLine, -1, "请录入原始数据！", "请注意", 64, 4),
                     check(Condition::BoxEmpty, 2, "请填写验收人姓名", "请注意", 64, 2),
                     linesIncomplete({QStringLiteral("dwmc")}, "供货单位或验收人不完整,请重新检查", 4)};
-    s.confirmText = u("请注意\n\n数据过帐后不可以再进行修改！");
+    s.confirmText = u("请注意\r\n\r\n数据过帐后不可以再进行修改！");
     s.confirmNoFocus = 4;
     s.stamps = {stamp("zymc", 2), stamp("ysrq", 3)};
     s.addFocus = 1;

@@ -5,6 +5,7 @@
 #include "common/vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -53,7 +54,8 @@ DetailRows detail(Connection &cn, const QStringList &columns, const QString &sel
 
 Condition textEquals(const QString &column, const QString &value)
 {
-    return Condition::sql(QStringLiteral("ifnull(%1, '') = ?").arg(Condition::columnSql(column)), {value});
+    return Condition::sql(TextRule::sql(QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(column))) + QStringLiteral(" = ?"),
+                          {value});
 }
 
 // The goods kinds each running total of a closing row counts, beside the

@@ -8,6 +8,7 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
@@ -83,7 +84,7 @@ void frmZj_CS::start()
     m_pick->setParent(this);
     m_pick->on(QStringLiteral("ck"), [this](const PickerAnswer &a) {
         const QString name = a.field(1), network = a.field(2);
-        if (network != shared(HubSys::NetworkId)) {
+        if (!TextRule::same(vb::Trim(network), shared(HubSys::NetworkId))) {
             mOften::ShowMessageBox(name + QStringLiteral("不是本公司的仓库"), 10, 0, QStringLiteral("请注意"));
             return;
         }

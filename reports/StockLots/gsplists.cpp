@@ -3,6 +3,7 @@
 #include "common/closingperiod.h"
 
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
@@ -72,7 +73,8 @@ QDateTime wallClock(const QDateTime &t)
 Condition lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit, const Condition &more)
 {
     const Condition own = StockBook::kinds(variant) &&
-                          Condition::sql(QStringLiteral("ifnull(unitid, '') = ?"), {unit.companyId}) && more;
+                          Condition::sql(TextRule::sql(QStringLiteral("ifnull(unitid, '')")) + QStringLiteral(" = ?"),
+                                         {unit.companyId}) && more;
     return ClosingPeriod::newest(cn).from(UnitScope::unit(unit.networkId), own);
 }
 
@@ -93,7 +95,8 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
     // producer, and of each batch whatever the producer.
     QHash<QString, EarlierCheck> byProducer, byBatch;
     cn.forEachRow(QStringLiteral("SELECT djrq, hpmc, hpgg, hpsl, hpcd, ph, hpyxq, ckdd, hpxx, info, hpmaindw, bz "
-                                 "FROM warehouse WHERE djlx = ? AND ifnull(unitid, '') = ? ORDER BY djrq, rowid"),
+                                 "FROM warehouse WHERE djlx = ? AND %1 = ? ORDER BY djrq, rowid")
+                      .arg(TextRule::sql(QStringLiteral("ifnull(unitid, '')"))),
                   {maintenanceType(), unit.companyId}, [&](const VariantList &r) {
                       // In the key's order: djrq, hpmc, hpgg, hpcd, hpyxq, ckdd, hpxx, info, hpmaindw, ph, bz.
                       const QStringList key{r.at(0).toText(), r.at(1).toText(), r.at(2).toText(),
@@ -204,7 +207,8 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
 {
     Condition more = Condition::sql(QStringLiteral("ifnull(hpyxq, '') <> ''"));
     if (!warehouse.trimmed().isEmpty())
-        more &= Condition::sql(QStringLiteral("trim(ifnull(ckmc, '')) = ?"), {warehouse.trimmed()});
+        more &= Condition::sql(TextRule::sql(QStringLiteral("trim(ifnull(ckmc, ''))")) + QStringLiteral(" = ?"),
+                               {warehouse.trimmed()});
     const QList<StockLots::Lot> lots =
         StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), urgingColumns());
     const QString todayText = today.toString(kDate);

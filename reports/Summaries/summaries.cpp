@@ -3,6 +3,7 @@
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -49,7 +50,8 @@ Table read(Connection &cn, const char *fields, const QString &sql, const Variant
 // A text column compared trimmed, Null as the empty text.
 Condition trimmedEquals(const char *column, const QString &text)
 {
-    return Condition::sql(QStringLiteral("trim(ifnull(%1, '')) = ?").arg(QString::fromLatin1(column)),
+    return Condition::sql(TextRule::sql(QStringLiteral("trim(ifnull(%1, ''))").arg(QString::fromLatin1(column)))
+                              + QStringLiteral(" = ?"),
                           {text.trimmed()});
 }
 

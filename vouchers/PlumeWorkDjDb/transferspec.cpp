@@ -7,6 +7,7 @@
 #include "common/vouchertypes.h"
 
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
@@ -44,9 +45,9 @@ QString refuseWarehouse(const HeaderField &f, const QString &code, const QString
     const int otherBox = sending ? 4 : 3;
     const QString otherCode = form.kept.value(sending ? "ckbm" : "fhckbm");
     const QString otherNet = vb::Trim(form.kept.value(sending ? "cklx" : "fhcklx"));
-    if (code == otherCode && name == vb::Trim(form.boxes.value(otherBox)))
+    if (TextRule::same(code, otherCode) && TextRule::same(name, vb::Trim(form.boxes.value(otherBox))))
         return QStringLiteral("收货仓库名称与发货仓库名称相同");
-    if (!otherNet.isEmpty() && otherNet != form.networkId && netId != form.networkId)
+    if (!otherNet.isEmpty() && !TextRule::same(otherNet, form.networkId) && !TextRule::same(vb::Trim(netId), form.networkId))
         return QStringLiteral("发货仓库和收货仓库不能同时为远程仓库");
     return QString();
 }
@@ -57,8 +58,8 @@ QString refuseWarehouse(const HeaderField &f, const QString &code, const QString
 // where the sending warehouse is remote or both are local.
 QStringList outAndIn(Recordset &rows, const PostingContext &ctx)
 {
-    const bool sendingLocal = vb::Trim(ctx.kept.value("fhcklx")) == ctx.networkId;
-    const bool receivingLocal = vb::Trim(ctx.kept.value("cklx")) == ctx.networkId;
+    const bool sendingLocal = TextRule::same(vb::Trim(ctx.kept.value("fhcklx")), ctx.networkId);
+    const bool receivingLocal = TextRule::same(vb::Trim(ctx.kept.value("cklx")), ctx.networkId);
     const bool writeOut = !receivingLocal || sendingLocal;
     const bool writeIn = !sendingLocal || receivingLocal;
     const QString inId = RowIdentity::next(RowIdentity::DateForm::Unpadded);
@@ -134,7 +135,7 @@ VoucherTypeSpec spec()
     s.size = {8520, 6615};
     s.calendarAt = {1440, 810};
     s.confirmTitle = "提示信息";
-    s.confirmText = "即将过帐......\n\n数据过帐后不可以再进行修改！";
+    s.confirmText = "即将过帐......\r\n\r\n数据过帐后不可以再进行修改！";
     s.confirmNoFocus = 8;
     s.renumberOnEmpty = false;
     s.noLineFocus = 8;

@@ -53,7 +53,7 @@ TEST_F(TransferVoucherTest, BothLocalWritesOutAndInUnderOneNumber)
     // The draft keeps the receiving warehouse as its own and reopens so.
     run(QStringLiteral("expect-query \"SELECT djlx, ckmc, cklx, fhckmc, fhcklx FROM warehouse_cg\" \"调拨|二号库|N1|一号库|N1\"\n"
                        "create %1 ~%2\nwindow frmWorkDjDb\nexpect-text txtdat_3 一号库\nexpect-text txtdat_4 二号库\n"
-                       "answer Yes\nclick cmdSave\nexpect-message \"即将过帐......\\n\\n数据过帐后不可以再进行修改！\" 提示信息 36\n")
+                       "answer Yes\nclick cmdSave\nexpect-message \"即将过帐......\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 提示信息 36\n")
             .arg(ProgId, djid));
     ASSERT_TRUE(formGone());
     ASSERT_EQ(said.size(), 2);

@@ -11,6 +11,7 @@
 #include "core/PlumeSuperData/condition.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -55,7 +56,7 @@ std::optional<Refusal> alreadyOpened(const PostingContext &ctx)
     for (rs.MoveFirst(); !rs.Eof() && !found; rs.MoveNext()) {
         const QString name = rs.value(QStringLiteral("hpmc")).toText();
         const QString batch = rs.value(QStringLiteral("ph")).toText();
-        const QString key = name + QChar(0x1f) + batch;
+        const QString key = TextRule::fold(name + QChar(0x1f) + batch);
         if (seen.contains(key) || Checkhp(name, batch, ctx.networkId) == 1) {
             Refusal r;
             r.message = name + QStringLiteral("的期初数已在记录中！");

@@ -89,7 +89,7 @@ TEST_F(GoodsAssemblyTest, AssemblyRefusesInOrderThenPostsItsMaterialsAndOneProdu
     said.clear(); // the picker asked for at the refused warehouse
     run(QStringLiteral("set txtdat_16 1\nclick CmdChange\nexpect-no-message\nexpect-text LabJe 4.00\n"
                        "type txtdat_11 ZY1{Enter}\nset txtdat_12 组装\nset txtdat_10 2025-06-01\n"
-                       "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
+                       "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
                        "answer Yes\nclick cmdSave\n"));
     const QString id = form() ? form()->djid() : QString();
     ASSERT_TRUE(formGone());

@@ -128,7 +128,7 @@ TEST_F(AccountingVoucherTest, PostingChecksComeInOrder)
         int style;
     } drafts[] = {{"E", "请录入原始数据！", "请注意", 0},
                   {"U", "本凭证借贷不平衡,请重新检查", "请注意", 0},
-                  {"B", "即将过帐……\\n\\n数据过帐后不可以再进行修改！", "请确认", 36}};
+                  {"B", "即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！", "请确认", 36}};
     for (const auto &d : drafts) {
         run(QStringLiteral("create %1 ~%2\nwindow FrmJzpz\nset txtdat_0 JZPZ-%2\nanswer No\nclick CmdSave\n"
                            "expect-message \"%3\" %4 %5\nexpect-no-message\nclick cmdClose\n")
@@ -153,7 +153,7 @@ TEST_F(AccountingVoucherTest, PostingMovesTheLinesAndAnnouncesAfterwards)
     };
     run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\nexpect-text txtdat_0 JZPZ-D\nexpect-text txtdat_1 2023-05-20\n"
                        "expect-text txtdat_2 张三\nexpect-text txtdat_3 草稿\nset txtdat_0 JZPZ202306011\n"
-                       "answer Yes\nclick CmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n")
+                       "answer Yes\nclick CmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n")
             .arg(ProgId));
     ASSERT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|D")});
@@ -170,7 +170,7 @@ TEST_F(AccountingVoucherTest, AFailedPostingKeepsTheDraftAndTheForm)
 {
     draftLine("D", "d1", QStringLiteral("资产"), QStringLiteral("现金"), 100.0, 100.0);
     exec(QStringLiteral("CREATE TRIGGER keep_drafts BEFORE DELETE ON warehouse_cg BEGIN SELECT RAISE(ABORT, 'drafts locked'); END"));
-    run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\nanswer Yes\nclick CmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\"\n")
+    run(QStringLiteral("create %1 ~D\nwindow FrmJzpz\nanswer Yes\nclick CmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\"\n")
             .arg(ProgId));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return runner.answerer().count() >= 2; }));
     const ShownMessage failure = runner.answerer().shown().at(1);

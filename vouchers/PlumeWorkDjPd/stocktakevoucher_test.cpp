@@ -77,7 +77,7 @@ TEST_F(StocktakeVoucherTest, CountedLinesPostWithTheirLossAndSurplusVouchers)
             .arg(ProgId));
     ASSERT_EQ(form()->lines()->RecordCount(), 3);
     const QString id = form()->djid();
-    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
+    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
                        "expect-message \"发现 '口罩' 未有入货记录，将删除该记录\" 请注意 0\n"));
     ASSERT_TRUE(formGone());
     // Net three times: loss, surplus, the stocktake.

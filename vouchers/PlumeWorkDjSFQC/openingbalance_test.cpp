@@ -131,7 +131,7 @@ TEST_F(OpeningBalanceTest, PostsSignedBalancesOnce)
                        "expect-query \"SELECT count(*) FROM warehouse WHERE djid = '%2'\" 0\n")
             .arg(ProgId, id));
     exec("DELETE FROM warehouse WHERE djid = 'P'");
-    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     ASSERT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|") + id});
     run(QStringLiteral("expect-query \"SELECT dwbm, dwmc, fkje, kmzc, kmmc, djlx, zybm, djbm FROM warehouse ORDER BY dwbm\" "

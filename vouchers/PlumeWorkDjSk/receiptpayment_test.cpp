@@ -53,7 +53,7 @@ TEST_P(ReceiptPaymentTwins, ThreeLinesPostAsOneVoucher)
             .arg(hwnd()));
     ASSERT_EQ(form()->lines()->RecordCount(), 3);
     const QString id = form()->djid();
-    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请注意 36\n"));
+    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请注意 36\n"));
     ASSERT_TRUE(formGone());
     EXPECT_EQ(said, QStringList{QStringLiteral("Net|1|warehouse|") + id});
     run(QStringLiteral("expect-query \"SELECT fkfs, fkje, kmzc, kmmc, djlx, djbm, djrq, dwmc, dwbm, zymc, zybm, hpxx, netid, unitid "
@@ -116,7 +116,7 @@ TEST_F(ReceiptPaymentTest, PostingRefusesInOrder)
     run(QStringLiteral("set txtdat_6 0.000\nclick CmdAdd\nexpect-message 输入的金额有误！ 请注意 64\n"
                        "set txtdat_6 5\nclick CmdAdd\nexpect-no-message\nexpect-query \"SELECT count(*) FROM warehouse_cg\" 0\n"
                        "say Select %1 fkfs 100201~工商银行~k3\nclick CmdAdd\n"
-                       "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请注意 36\n")
+                       "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请注意 36\n")
             .arg(hwnd()));
     EXPECT_EQ(form()->lines()->RecordCount(), 1);
     EXPECT_TRUE(said.filter(QStringLiteral("Net")).isEmpty());

@@ -253,7 +253,7 @@ TEST_F(PurchaseVoucherTest, PostingChecksThenPostsAndAnnouncesInOrder)
             .arg(ProgId)
         + filledVoucher()
         + QStringLiteral("set txtdat_6 100\nclick cmdSave\nexpect-message 请输入付款方式！\nset txtdat_6 0\n"
-                         "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+                         "answer No\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     // The rows and the follow-up draft are there when Net is said; Call follows.
     QStringList seenAtNet;
     onSaid = [&](const QString &label) {
@@ -299,7 +299,9 @@ TEST_F(PurchaseVoucherTest, WarehouseOfAnotherNetworkIsRefused)
                        "expect-message 分店库不是本公司的仓库 请注意 0\nexpect-text txtdat_3 \"\"\n"
                        "say Select %1 ck CK2~分店库~N2\nexpect-message 分店库不是本公司的仓库\n"
                        "say Select 999 ck CK1~一号库~N1\nexpect-text txtdat_3 \"\"\n"
-                       "say Select %1 ck CK1~一号库~N1\nexpect-text txtdat_3 一号库\nclose\n")
+                       "say Select %1 ck CK1~一号库~N1\nexpect-text txtdat_3 一号库\n"
+                       // A unit compares without case, as the ledger compares it.
+                       "set txtdat_3 \"\"\nsay Select %1 ck CK1~一号库~n1\nexpect-text txtdat_3 一号库\nexpect-no-message\nclose\n")
             .arg(hwnd()));
 }
 

@@ -235,7 +235,7 @@ TEST_F(PosSaleTest, PaymentChangeAndPosting)
                        "type TxtDat_0 +{Enter}\nexpect-text TxtDat_5 4\n"));
     said.clear();
     run(QStringLiteral("answer Yes\ntype . {Enter}\n"
-                       "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
+                       "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"
                        "expect-text Text1_0 POS202306012\nexpect-text Label2_0 0.00\n"));
     EXPECT_EQ(said, QStringList({QStringLiteral("Net|1|warehouse|") + id}));
     EXPECT_NE(pos()->djid(), id);
@@ -251,7 +251,7 @@ TEST_F(PosSaleTest, DosesMultiplyTheTotal)
     open();
     run(QStringLiteral("type TxtDat_1 HP4{Enter}\ntype TxtDat_5 1\nexpect-text Label2_0 50.00\ntype TxtDat_5 8\nexpect-enabled TxtDat_8 1\n"
                        "type TxtDat_8 3{Enter}\nexpect-text Label2_0 150.00\nexpect-text TxtDat_5 4\n"
-                       "answer Yes\ntype . {Enter}\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\"\n"
+                       "answer Yes\ntype . {Enter}\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\"\n"
                        "expect-enabled TxtDat_8 0\nexpect-text TxtDat_8 \"\"\n"));
     EXPECT_EQ(value(QStringLiteral("SELECT hpsl || '|' || hpje || '|' || hpdj FROM warehouse WHERE djlx = '销售'")),
               QStringLiteral("3.0|150.0|50.0"));
@@ -289,7 +289,7 @@ TEST_F(PosSaleTest, HoldRecallAndPost)
     activate(held);
     EXPECT_EQ(pos()->djid(), held);
     run(QStringLiteral("expect-text Label2_0 7.65\nexpect-text TxtDat_1 阿莫西林\nanswer Yes\ntype TxtDat_5 4\n"
-                       "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\"\n"));
+                       "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\"\n"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = '%1'").arg(held)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(held)), 1);
     // A recalled identity without rows (posted meanwhile) opens a new sale.

@@ -78,7 +78,7 @@ void PosSaleForm::postSale()
         showRefusal(*r);
         return;
     }
-    const int answer = mOften::ShowMessageBox(QStringLiteral("即将过帐……\n\n数据过帐后不可以再进行修改！"), 10,
+    const int answer = mOften::ShowMessageBox(QStringLiteral("即将过帐……\r\n\r\n数据过帐后不可以再进行修改！"), 10,
                                               MsgStyle::YesNo | MsgStyle::Question, QStringLiteral("请确认"));
     if (isClosing() || !lines() || answer == MsgAnswer::No)
         return;

@@ -15,6 +15,7 @@
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/messagebox.h"
 #include "platform/units.h"
@@ -157,7 +158,7 @@ private:
         mOften::BaseRecord r;
         const QString name = mOften::ResolveBaseRecord(typed, QStringLiteral("ckbm"), QStringLiteral("ckmc"),
                                                        QStringLiteral("BaseCK"), r);
-        if (!name.isEmpty() && r.extra == shared(HubSys::NetworkId)) {
+        if (!name.isEmpty() && TextRule::same(vb::Trim(r.extra), shared(HubSys::NetworkId))) {
             txtDat[Store]->setText(name);
             m_warehouseCode = r.code;
             return;
@@ -174,7 +175,7 @@ private:
 
     void warehousePicked(const PickerAnswer &a)
     {
-        if (a.field(2) != shared(HubSys::NetworkId)) {
+        if (!TextRule::same(vb::Trim(a.field(2)), shared(HubSys::NetworkId))) {
             mOften::ShowMessageBox(a.field(1) + QStringLiteral("不是本公司的仓库"), 10, MsgStyle::OkOnly, Attention);
             return;
         }

@@ -6,6 +6,7 @@
 
 #include "core/PlumeSuperData/condition.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -93,7 +94,8 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
     VariantList amountParams = inboundParams;
     amountParams << closing << QString::fromUtf8(VoucherType::PurchaseReturn);
     const QList<StockBook::Extra> extras{
-        {QStringLiteral("(CASE WHEN trim(ifnull(ckmc, '')) = trim(?) THEN (%1) * (%2) END)").arg(bookSide, bookQuantity),
+        {QStringLiteral("(CASE WHEN %3 = trim(?) THEN (%1) * (%2) END)")
+             .arg(bookSide, bookQuantity, TextRule::sql(QStringLiteral("trim(ifnull(ckmc, ''))"))),
          bookParams},
         {QStringLiteral("(CASE WHEN %1 THEN (CASE WHEN djlx = ? THEN ifnull(shpsl, 0) ELSE ifnull(%2, 0) END) END)")
              .arg(inbound, weight),

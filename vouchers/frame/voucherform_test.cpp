@@ -102,7 +102,7 @@ TEST_F(DateFormTest, PostsBeforeAClosingAtMidnightAndKeepsLineIdentities)
     run(QStringLiteral("set txtdat_5 3\nclick CmdChange\n"));
     EXPECT_EQ(form->lines()->value(QStringLiteral("myid")).toText(), id);
     EXPECT_DOUBLE_EQ(form->lines()->value(QStringLiteral("hpsl")).toNumber(), 3);
-    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\"\n"
+    run(QStringLiteral("answer Yes\nclick cmdSave\nexpect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\"\n"
                        "expect-query \"SELECT substr(djrq, 1, 19), djlx, myid, hpsl FROM warehouse WHERE djlx = '盘点报溢'\" "
                        "\"2023-06-01 00:00:00|盘点报溢|%1|3\"\n"
                        "expect-query \"SELECT count(*) FROM warehouse_cg\" 0\n")

@@ -9,6 +9,7 @@
 
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
@@ -206,9 +207,9 @@ bool VoucherForm::lineChecksPass(bool adding)
         case LineCheck::Duplicate: {
             Recordset *rs = lines();
             const QString code = vb::Trim(l.code), name = vb::Trim(l.name), batch = vb::Trim(l.batch);
-            const bool same = !adding && rs->value(QStringLiteral("hpbm")).toText() == code
-                              && rs->value(QStringLiteral("hpmc")).toText() == name
-                              && rs->value(QStringLiteral("ph")).toText() == batch;
+            const bool same = !adding && TextRule::same(rs->value(QStringLiteral("hpbm")).toText(), code)
+                              && TextRule::same(rs->value(QStringLiteral("hpmc")).toText(), name)
+                              && TextRule::same(rs->value(QStringLiteral("ph")).toText(), batch);
             if ((ls.alreadyPosted && ls.alreadyPosted(name, batch))
                 || (!same && VoucherLines::isLineDuplicate(*rs, code, name, batch)))
                 return refuse(duplicateMessage, m_boxes[ls.goodsBox]);

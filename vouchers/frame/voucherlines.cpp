@@ -7,6 +7,7 @@
 
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
@@ -233,8 +234,9 @@ bool isLineDuplicate(Recordset &lines, const QString &code, const QString &name,
     const int here = lines.AbsolutePosition();
     bool found = false;
     for (lines.MoveFirst(); !lines.Eof() && !found; lines.MoveNext())
-        found = lines.value(QStringLiteral("hpbm")).toText() == code && lines.value(QStringLiteral("hpmc")).toText() == name
-                && lines.value(QStringLiteral("ph")).toText() == batch;
+        found = TextRule::same(lines.value(QStringLiteral("hpbm")).toText(), code)
+                && TextRule::same(lines.value(QStringLiteral("hpmc")).toText(), name)
+                && TextRule::same(lines.value(QStringLiteral("ph")).toText(), batch);
     lines.setAbsolutePosition(here);
     return found;
 }

@@ -10,6 +10,7 @@
 
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
@@ -181,7 +182,7 @@ QString VoucherForm::warehouseRefusal(const HeaderField &f, const QString &code,
                                       const QString &netId) const
 {
     if (f.resolve == Resolve::Warehouse)
-        return netId != shared(HubSys::NetworkId) ? name + QStringLiteral("不是本公司的仓库") : QString();
+        return !TextRule::same(vb::Trim(netId), shared(HubSys::NetworkId)) ? name + QStringLiteral("不是本公司的仓库") : QString();
     if (f.resolve == Resolve::AnyWarehouse && m_spec.hooks.refuseWarehouse)
         return m_spec.hooks.refuseWarehouse(f, code, name, netId, context());
     return QString();

@@ -104,7 +104,7 @@ protected:
         const QString handle = hwnd();
         said.clear();
         run(QStringLiteral("answer Yes\nclick cmdSave\n"
-                           "expect-message \"即将过帐……\\n\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+                           "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
         EXPECT_TRUE(formGone());
         EXPECT_EQ(said.size(), component.isEmpty() ? 1 : 2) << said.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(said.value(0), QStringLiteral("Net|1|warehouse|") + id);

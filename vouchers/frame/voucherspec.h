@@ -409,7 +409,7 @@ struct VoucherTypeSpec
     QList<int> lockedBoxes{1}; // locked also in edit mode
     bool monthEndLock = true;
     QString confirmTitle = QStringLiteral("请确认");
-    QString confirmText = QStringLiteral("即将过帐……\n\n数据过帐后不可以再进行修改！");
+    QString confirmText = QStringLiteral("即将过帐……\r\n\r\n数据过帐后不可以再进行修改！");
     int confirmNoFocus = 10;
     bool renumberOnEmpty = true;
     // The number is taken inside the posting transaction: the next free one
