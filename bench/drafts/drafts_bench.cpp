@@ -3,6 +3,8 @@
 //   Open       the browser opened: the form, its first list and the grid's
 //              first screen, closed untimed (floor: the bare DISTINCT query
 //              of the list, every row read, straight on SQLite)
+//   (the opening reads the drafts as a job on a worker: the case lasts until
+//   the list is filled)
 //   Key        one key typed into the number box of an open browser: the
 //              list narrowed and the grid's first screen drawn; the number
 //              is typed a key at a time and the box emptied untimed before
@@ -14,6 +16,10 @@
 //   ratio drafts/open <suite / floor> goal 2
 //   ratio drafts/key <suite / floor> goal 3
 //   time drafts/key <ms> goal 50
+//   time drafts/open-first-progress <ms> goal 200: from the opening to the
+//        first painted progress (median of 5, Bench::measureJob)
+//   time drafts/open-longest-stall <ms> goal 100: the longest time the
+//        painting thread stayed away from its event loop meanwhile
 // The drafts are written before the first case and removed at the end (and
 // at the start, when an interrupted run left them).
 // Run: scripts/bench drafts_bench.
@@ -22,7 +28,10 @@
 #include "drafts/VoucherListFrame/voucherlistform.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/jobtiming.h"
 #include "bench/support/ledger.h"
+
+#include "core/Jobs/jobs.h"
 
 #include "core/PlumeMemory/clsmemory.h"
 
@@ -126,10 +135,13 @@ void indexNumbers()
                                                       "(djbm, djrq, unit, djlx, ckmc, djid, ckbm, zybm, zymc, myid)"));
 }
 
+// Opens the browser and waits until its list is read and shown.
 VoucherListForm *openBrowser()
 {
     auto *form = new VoucherListForm(VoucherList::draftBrowser());
     form->start();
+    while (Jobs::activeCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     form->findChild<FlexGrid *>(QStringLiteral("HFlexDat"))->viewport()->repaint();
     return form;
 }
@@ -258,6 +270,25 @@ void OpenFloor(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 
+// The opening as the user sees it: the time to the first painted progress
+// and the longest stall of the painting thread, medians of 5.
+void openingResponse()
+{
+    std::vector<double> first, stall;
+    for (int i = 0; i < 5; ++i) {
+        VoucherListForm *form = nullptr;
+        const Bench::JobTimes t = Bench::measureJob([&form] {
+            form = new VoucherListForm(VoucherList::draftBrowser());
+            form->start();
+        });
+        first.push_back(t.firstProgressMs);
+        stall.push_back(t.longestStallMs);
+        closeBrowser(form);
+    }
+    Bench::printTime("drafts/open-first-progress", Bench::median(first), 200);
+    Bench::printTime("drafts/open-longest-stall", Bench::median(stall), 100);
+}
+
 } // namespace
 
 BENCHMARK(OpenSuite)->Unit(benchmark::kMillisecond);
@@ -277,6 +308,7 @@ int main(int argc, char **argv)
     Bench::ratioGoal("drafts/key", "KeySuite", "KeyFloor", 3);
     Bench::timeGoal("drafts/key", "KeySuite", 50);
     const int status = Bench::run(argc, argv);
+    openingResponse();
     fixture().hub.reset();
     removeDrafts();
     return status;

@@ -7,6 +7,7 @@
 
 #include "componentfixture.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "core/Jobs/jobtesting.h"
 #include "drafts/VoucherListFrame/voucherlistform.h"
 #include "print/PrintPanel/frmprint.h"
 #include "shell/OlderHub/memoclass.h"
@@ -48,9 +49,11 @@ struct OlderBrowserTest : ComponentFixture<VoucherListForm>
         ComponentFixture::TearDown();
     }
     static void exec(const char *sql) { ProcessConnection::get()->Execute(QString::fromUtf8(sql)); }
+    // Opens one more window and waits for its list (read on a worker).
     VoucherListForm *open(int index)
     {
         QMetaObject::invokeMethod(cg, "Working", Q_ARG(MemoClass *, &memo), Q_ARG(int, index));
+        EXPECT_TRUE(JobTesting::idle());
         return cg->form();
     }
     QString hwndOf(VoucherListForm *f) const { return QString::number(f->link()->hwnd()); }
@@ -121,7 +124,7 @@ TEST_F(OlderBrowserTest, PrintsWithItsOwnLayoutAfterTheBusyTestAndStaysUsable)
     EXPECT_EQ(preview->document().records->RecordCount(), 2);
     EXPECT_TRUE(a->isEnabled());
     EXPECT_FALSE(a->isMinimized());
-    EXPECT_EQ(a->findChild<FlexGrid *>("HFlexDat")->TextMatrix(1, 2), "XS20230605-1");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return a->findChild<FlexGrid *>("HFlexDat")->TextMatrix(1, 2) == "XS20230605-1"; }));
     preview->close();
 }
 

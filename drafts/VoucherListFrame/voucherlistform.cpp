@@ -7,6 +7,7 @@
 #include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "controls/PickText/picktext.h"
 #include "office/OfficeForm/officeform.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -232,6 +234,21 @@ void VoucherListForm::build()
     m_hub->onAnswer(PickerRequest::answerTagOf(m_spec.warehouseTag), [this](const QString &a) { warehousesAnswered(a); });
     m_hub->onAnswer(PickerRequest::answerTagOf(m_spec.staffTag), [this](const QString &a) { handlerAnswered(a); });
 
+    // The table's read runs on a worker; its bar lies over the foot of the
+    // list.
+    auto *bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("JobProgress"));
+    setTwips(bar, 0, 2475 - 270, m_spec.widthTwips - 120, 270);
+    bar->hide();
+    m_jobs = new JobRunner(this, JobRunner::Show::Bar, bar);
+    m_jobs->setText(QStringLiteral("正在读取单据"));
+    m_jobs->setFailed([this](const QString &error) {
+        m_reading.clear();
+        m_rows.invalidate();
+        mOften::ShowMessageBox(error, 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
+        showRows();
+    });
+
     m_refresh.setSingleShot(true);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // A re-run waits for the broadcast under way (a Bye going round) to end.
@@ -263,7 +280,9 @@ void VoucherListForm::start()
     place();
     m_hub->announce();
     show();
-    // The first showing fills the list.
+    // The first showing: the headings and an empty row at once, the list
+    // once it is read.
+    showRows();
     refreshNow();
 }
 
@@ -294,12 +313,41 @@ void VoucherListForm::refreshNow()
     m_refresh.stop();
     if (isClosing())
         return;
+    const Filter f = filter();
+    std::optional<Rows::Read> read;
     try {
-        m_rows.refresh(filter());
+        read = m_rows.readNeeded(f);
     } catch (const DataError &e) {
         m_rows.invalidate();
         mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, QStringLiteral("请注意"));
+        showRows();
+        return;
     }
+    if (read) {
+        // The read under way already brings these rows: they are narrowed
+        // to the boxes as they are when it ends.
+        if (m_jobs->busy() && m_reading == read->key)
+            return;
+        m_reading = read->key;
+        m_jobs->run(
+            Jobs::Kind::Read,
+            [r = *read](Jobs::Context &ctx) {
+                ctx.phase(QStringLiteral("正在读取单据"));
+                return Rows::fetch(ctx.cn(), r, [&ctx](qint64 rows) { ctx.progress(rows, 0); });
+            },
+            [this, r = *read](QList<VariantList> rows) {
+                m_reading.clear();
+                m_rows.take(r, std::move(rows));
+                refreshNow();
+            });
+        return;
+    }
+    m_rows.narrow(f);
+    showRows();
+}
+
+void VoucherListForm::showRows()
+{
     // Laying the grid out again.
     HFlexDat->setUpdatesEnabled(false);
     HFlexDat->bindRows(std::make_shared<GridRows>(m_rows));
@@ -577,5 +625,6 @@ void VoucherListForm::onHubMessage(const QString &label, const Variant &one, con
 void VoucherListForm::onClosing()
 {
     m_refresh.stop();
+    m_jobs->cancel();
     m_hub->withdraw();
 }

@@ -17,7 +17,10 @@
 // The list is re-run on every filter change, on activation and on Bye
 // (as the list's `VoucherListSpec` says), after the print preview; a re-run asked for while a
 // broadcast is under way waits for its end, and several asked together run
-// once. A re-run after which the table did not change reads nothing.
+// once. A re-run after which the table did not change reads nothing. A
+// re-run that must read the table reads it as a job on a worker (a bar over
+// the foot of the list shows it) and fills the list when the rows come;
+// narrowing the rows held (a key typed) stays on the painting thread.
 
 #include "drafts/VoucherListFrame/voucherlistquery.h"
 #include "drafts/VoucherListFrame/voucherlistspec.h"
@@ -29,6 +32,7 @@
 class ButtonCore;
 class CalendarPopup;
 class FlexGrid;
+class JobRunner;
 class MemoClass;
 class PickText;
 class PrintHost;
@@ -56,8 +60,11 @@ public:
     const VoucherList::Rows &rows() const { return m_rows; }
     // The identity of the row chosen last.
     QString DjId() const { return m_djId; }
-    // Re-runs the list now (what a scheduled re-run does).
+    // Re-runs the list now (what a scheduled re-run does): at once when the
+    // rows held serve the filter, else once the job that reads them ends.
     void refreshNow();
+    // The job that reads the list (busy() while one runs).
+    JobRunner *jobs() const { return m_jobs; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -69,6 +76,7 @@ private:
     void build();
     void place();
     void scheduleRefresh();
+    void showRows();
     void openChosen();
     void printList();
     void toggleFrame();
@@ -83,6 +91,8 @@ private:
     VoucherList::VoucherListSpec m_spec;
     VoucherListHub *m_hub = nullptr;
     VoucherList::Rows m_rows;
+    JobRunner *m_jobs = nullptr;
+    QString m_reading;   // the key of the read under way
     QTimer m_refresh;
     int m_heightTwips = 0;
 

@@ -7,6 +7,8 @@
 
 #include "componentfixture.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 #include "print/PrintPanel/frmprint.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -144,4 +146,40 @@ TEST_F(ListFormTest, PrintsTheRowsShownWithItsLayoutAndComesBackAfterThePreview)
     EXPECT_EQ(d.records->value("djbm").toText(), "JH20230601-1");
     preview->close();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->isEnabled(); }));
+}
+
+TEST_F(ListFormTest, TheTableIsReadOnAWorkerAndTheBoxesAsTheyAreWhenItEndsNarrowIt)
+{
+    drafts();
+    // Every worker busy: the list's read waits its turn, so the window is
+    // seen while its read is under way.
+    JobTesting::Gate gate;
+    for (int i = 0; i < 4; ++i)
+        Jobs::start(Jobs::Kind::Read, nullptr, [&gate](Jobs::Context &ctx) { gate.wait(ctx); return 0; }, [](int) {});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return gate.reached == 4; }));
+    run("create TestList.clsList\nwindow frmWork_CG\n");
+    EXPECT_TRUE(form()->jobs()->busy());
+    EXPECT_EQ(form()->rows().reads(), 0);
+    EXPECT_EQ(Jobs::activeCount(), 5);
+    // The bar shows over the list; typed keys meanwhile start no second read.
+    run("expect-visible JobProgress 1\ntype txtDat_0 JH\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Jobs::activeCount(), 5);
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    run("expect-cell HFlexDat 1 3 JH20230601-1\nexpect-cell HFlexDat 2 3 JH20230601-1\nexpect-cell HFlexDat 3 3 \"\"\n"
+        "expect-visible JobProgress 0\n");
+    EXPECT_EQ(form()->rows().reads(), 1);
+
+    // Closed while its read waits: the read is cancelled and nothing comes.
+    JobTesting::Gate again;
+    for (int i = 0; i < 4; ++i)
+        Jobs::start(Jobs::Kind::Read, nullptr, [&again](Jobs::Context &ctx) { again.wait(ctx); return 0; }, [](int) {});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return again.reached == 4; }));
+    run("click OptionFk_1\n");   // the payment is read from the table
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return Jobs::activeCount() == 5; }));
+    run("click CmdClose\n");
+    EXPECT_TRUE(formGone());
+    again.open = true;
+    EXPECT_TRUE(JobTesting::idle());
 }

@@ -185,28 +185,55 @@ QString Rows::sql(const Filter &filter, VariantList &params) const
         .arg(m_columns.join(QStringLiteral(", ")), m_table, c.where());
 }
 
+std::optional<Rows::Read> Rows::readNeeded(const Filter &filter) const
+{
+    Read read;
+    read.sql = sql(filter, read.params);
+    read.key = read.sql;
+    for (const Variant &p : std::as_const(read.params))
+        read.key += QChar(0x1f) + p.toText();
+    read.changes = TableChanges::count(*ProcessConnection::get(), m_table);
+    if (read.key == m_readKey && read.changes == m_readChanges)
+        return std::nullopt;
+    return read;
+}
+
+QList<VariantList> Rows::fetch(Connection &cn, const Read &read, const std::function<void(qint64 rows)> &each)
+{
+    QList<VariantList> rows;
+    cn.forEachRow(read.sql, read.params, [&](const VariantList &row) {
+        rows.append(row);
+        if (each && rows.size() % 10000 == 0)
+            each(rows.size());
+        return true;
+    });
+    return rows;
+}
+
+void Rows::take(const Read &read, QList<VariantList> rows)
+{
+    m_held = std::move(rows);
+    m_shown.clear();
+    m_readKey = read.key;
+    m_readChanges = read.changes;
+    ++m_reads;
+}
+
 bool Rows::refresh(const Filter &filter)
 {
-    auto cn = ProcessConnection::get();
-    VariantList params;
-    const QString query = sql(filter, params);
-    QString key = query;
-    for (const Variant &p : params)
-        key += QChar(0x1f) + p.toText();
-    const quint64 changes = TableChanges::count(*cn, m_table);
-    const bool read = key != m_readKey || changes != m_readChanges;
+    const std::optional<Read> read = readNeeded(filter);
     if (read) {
         m_readKey.clear();
         m_held.clear();
         m_shown.clear();
-        cn->forEachRow(query, params, [this](const VariantList &row) {
-            m_held.append(row);
-            return true;
-        });
-        m_readKey = key;
-        m_readChanges = changes;
-        ++m_reads;
+        take(*read, fetch(*ProcessConnection::get(), *read));
     }
+    narrow(filter);
+    return read.has_value();
+}
+
+void Rows::narrow(const Filter &filter)
+{
     struct Narrowing
     {
         int column;
@@ -223,7 +250,6 @@ bool Rows::refresh(const Filter &filter)
         if (std::all_of(narrow.begin(), narrow.end(), [&](const Narrowing &n) { return n.step.holds(row.value(n.column)); }))
             m_shown.append(i);
     }
-    return read;
 }
 
 Variant Rows::value(int row, const QString &column) const

@@ -21,8 +21,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class Connection;
 class Recordset;
 
 namespace VoucherList {
@@ -85,6 +88,26 @@ public:
     // changed since the last read (TableChanges::count); otherwise
     // narrows the rows held. Returns whether it read.
     bool refresh(const Filter &filter);
+
+    // The same in three steps, so that the read can run on a worker (a list
+    // of 100,000 drafts takes seconds): readNeeded on the painting thread
+    // says whether and what to read, fetch reads it on any connection (the
+    // job's), take keeps what was read, narrow shows the held rows that
+    // pass the filter.
+    struct Read
+    {
+        QString sql;
+        VariantList params;
+        QString key;            // the query and its values
+        quint64 changes = 0;    // TableChanges::count when it was asked for
+    };
+    std::optional<Read> readNeeded(const Filter &filter) const;
+    // `each` is called every 10,000 rows with the count so far (a job's
+    // progress, which also stops a cancelled one).
+    static QList<VariantList> fetch(Connection &cn, const Read &read,
+                                    const std::function<void(qint64 rows)> &each = {});
+    void take(const Read &read, QList<VariantList> rows);
+    void narrow(const Filter &filter);
     // Forgets what was read: the next refresh reads.
     void invalidate() { m_readKey.clear(); }
 
