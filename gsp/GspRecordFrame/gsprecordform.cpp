@@ -25,7 +25,6 @@
 #include "platform/workbook.h"
 
 #include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -57,7 +56,7 @@ GspRecordForm::GspRecordForm(const RecordSpec &spec)
     : ComponentForm(Kind::Work), m_spec(spec), m_posting(postingSpec(spec))
 {
     buildControls();
-    m_keeper = VoucherFrame::DraftKeeper([this] { stampIfDraft(); }, [this] { m_data.setRs(nullptr); });
+    m_keeper = new VoucherFrame::DraftKeeper(this, [this] { stampIfDraft(); }, [this] { m_data.setRs(nullptr); });
     m_pick = new PickerRequest(link());
     for (const Box &b : m_spec.boxes) {
         if (b.lookUp == LookUp::Partner || b.lookUp == LookUp::Staff) {
@@ -285,7 +284,7 @@ void GspRecordForm::buildControls()
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { exportRecord(); });
     connect(CmdClose, &ButtonCore::Click, this, [this] {
-        if (m_keeper.done(false))
+        if (m_keeper->done(false))
             closeForm();
     });
     bottom->addWidget(cmdSave);
@@ -929,20 +928,11 @@ void GspRecordForm::stampIfDraft()
     stampDraft(m_spec, header());
 }
 
-void GspRecordForm::closeEvent(QCloseEvent *event)
-{
-    if (!isClosing() && !m_keeper.done(false)) {
-        event->ignore();
-        return;
-    }
-    ComponentForm::closeEvent(event);
-}
-
 void GspRecordForm::onClosing()
 {
     // Exit, or a close from elsewhere: the header is stamped as by the
     // button; a failed stamp is tried again until it succeeds or is dropped.
-    m_keeper.done(true);
+    m_keeper->done(true);
 }
 
 void GspRecordForm::onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
@@ -955,7 +945,7 @@ void GspRecordForm::onHubMessage(const QString &label, const Variant &one, const
             return;
         // The record shown keeps its header as a draft before another
         // replaces it; when that fails and the user keeps it, it stays.
-        if (!m_keeper.done(false))
+        if (!m_keeper->done(false))
             return;
         link()->readStore();
         say(QString::fromLatin1(HubLabel::Start), link()->MyIndex(), link()->hwnd(), windowTitle());

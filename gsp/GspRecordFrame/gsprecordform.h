@@ -24,7 +24,6 @@
 class HoverFocus;
 class PickerRequest;
 class QCalendarWidget;
-class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,7 +56,6 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -129,7 +127,7 @@ private:
     HoverFocus *m_hover = nullptr;
     PickerRequest *m_pick = nullptr;
     clsSuperData m_data;
-    VoucherFrame::DraftKeeper m_keeper;
+    VoucherFrame::DraftKeeper *m_keeper = nullptr;
     QString m_djid, m_recordDate, m_category, m_conversion, m_lastExport;
     bool m_readOnly = false;
     bool m_filling = false;

@@ -25,7 +25,6 @@
 #include "platform/vbhelpers.h"
 
 #include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +72,7 @@ QPixmap stamp()
 GridVoucherForm::GridVoucherForm(const GridVoucherSpec &spec) : ComponentForm(Kind::Work), m_spec(spec)
 {
     buildControls();
-    m_keeper = VoucherFrame::DraftKeeper([this] { storeDraft(); }, [this] { m_data.setRs(nullptr); });
+    m_keeper = new VoucherFrame::DraftKeeper(this, [this] { storeDraft(); }, [this] { m_data.setRs(nullptr); });
     m_print = new PrintHost(this);
     m_print->setRefresh([this] { showTotals(); });
     m_pick = new PickerRequest(link());
@@ -216,7 +215,7 @@ void GridVoucherForm::buildControls()
     connect(CmdPrint, &Button::Click, this, [this] { print(); });
     connect(CmdSave, &Button::Click, this, [this] { post(); });
     connect(cmdClose, &Button::Click, this, [this] {
-        if (m_keeper.done(false))
+        if (m_keeper->done(false))
             closeForm();
     });
 
@@ -453,21 +452,12 @@ void GridVoucherForm::storeDraft()
     rs->UpdateBatch();
 }
 
-void GridVoucherForm::closeEvent(QCloseEvent *event)
-{
-    if (!isClosing() && !m_keeper.done(false)) {
-        event->ignore();
-        return;
-    }
-    ComponentForm::closeEvent(event);
-}
-
 void GridVoucherForm::onClosing()
 {
     MonthView1->hide();
     // Exit, or a close from elsewhere: the draft is stored as by the button;
     // a failed save is tried again until it succeeds or is dropped.
-    m_keeper.done(true);
+    m_keeper->done(true);
 }
 
 // ---------------------------------------------------------------- hub and boxes

@@ -61,7 +61,6 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -100,7 +99,7 @@ private:
     HoverFocus *m_hover = nullptr;
 
     clsSuperData m_data;
-    VoucherFrame::DraftKeeper m_keeper;
+    VoucherFrame::DraftKeeper *m_keeper = nullptr;
     QString m_djid;
     bool m_isNew = true;
     bool m_readOnly = false;

@@ -49,8 +49,8 @@ PosSaleForm::PosSaleForm()
                     Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     buildControls();
-    m_keeper = VoucherFrame::DraftKeeper([this] { saveSale(); }, [this] { m_data.setRs(nullptr); },
-                                         [this] { RefreshSale(); });
+    m_keeper = new VoucherFrame::DraftKeeper(this, [this] { saveSale(); }, [this] { m_data.setRs(nullptr); },
+                                             [this] { RefreshSale(); });
     m_pick = new PickerRequest(link());
     m_pick->on(QStringLiteral("hp"), [this](const PickerAnswer &a) {
         if (!lines())
@@ -542,7 +542,7 @@ void PosSaleForm::boxLeft(int index)
 void PosSaleForm::activate()
 {
     // What is on screen is kept first, as closing keeps it.
-    if (!m_keeper.done(false))
+    if (!m_keeper->done(false))
         return;
     link()->readStore();
     StartSale();

@@ -26,7 +26,6 @@ struct BaseRecord;
 class PickerRequest;
 class FlexGrid;
 class PickText;
-class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -52,7 +51,6 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -121,7 +119,7 @@ private:
     PickerRequest *m_pick = nullptr;
 
     clsSuperData m_data;               // the sale's lines
-    VoucherFrame::DraftKeeper m_keeper;
+    VoucherFrame::DraftKeeper *m_keeper = nullptr;
     QString m_djid;
     PointOfSale::Settings m_settings;  // as read when the sale started
     QString m_saleDateTime;            // the sale's date and time of day

@@ -15,7 +15,6 @@
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -164,7 +163,7 @@ void PosSaleForm::quit()
         if (isClosing() || answer != MsgAnswer::Yes)
             return;
     }
-    if (m_keeper.done(false))
+    if (m_keeper->done(false))
         closeForm();
 }
 
@@ -199,20 +198,9 @@ bool PosSaleForm::keepSale()
     return true;
 }
 
-void PosSaleForm::closeEvent(QCloseEvent *event)
-{
-    // The close box asks nothing, but a sale that cannot be kept keeps the
-    // screen unless the cashier drops it.
-    if (!isClosing() && !m_keeper.done(false)) {
-        event->ignore();
-        return;
-    }
-    ComponentForm::closeEvent(event);
-}
-
 void PosSaleForm::onClosing()
 {
     // Exit, or a close from elsewhere: kept as by key 0; a failed save is
     // tried again until it succeeds or the sale is dropped.
-    m_keeper.done(true);
+    m_keeper->done(true);
 }

@@ -2,17 +2,33 @@
 
 #include "common/moften.h"
 
+#include "core/PlumeMemory/componentform.h"
 #include "core/PlumeSuperData/connection.h"
 
 #include "platform/messagebox.h"
 
+#include <QEvent>
 #include <QScopedValueRollback>
 
 namespace VoucherFrame {
 
-DraftKeeper::DraftKeeper(std::function<void()> save, std::function<void()> release, std::function<void()> stayed)
-    : m_save(std::move(save)), m_release(std::move(release)), m_stayed(std::move(stayed))
+DraftKeeper::DraftKeeper(ComponentForm *window, std::function<void()> save, std::function<void()> release,
+                         std::function<void()> stayed)
+    : QObject(window), m_window(window), m_save(std::move(save)), m_release(std::move(release)),
+      m_stayed(std::move(stayed))
 {
+    window->installEventFilter(this);
+}
+
+bool DraftKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    // The close box: a draft that cannot be kept keeps the window, unless
+    // the user drops it.
+    if (watched == m_window && event->type() == QEvent::Close && !m_window->isClosing() && !done(false)) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString DraftKeeper::question(const QString &reason)

@@ -14,17 +14,21 @@
 // to go that arrives while the question is shown (an Exit during it) turns
 // the keep under way into the second kind.
 //
-//   m_keeper = DraftKeeper([this] { saveDraft(); }, [this] { m_data.setRs(nullptr); });
-//   close button:  if (m_keeper.done(false)) closeForm();
-//   closeEvent:    if (!isClosing() && !m_keeper.done(false)) { event->ignore(); return; }
-//   onClosing():   m_keeper.done(true);
+//   m_keeper = new DraftKeeper(this, [this] { saveDraft(); }, [this] { m_data.setRs(nullptr); });
+//   close button:  if (m_keeper->done(false)) closeForm();
+//   onClosing():   m_keeper->done(true);
+// The close box is the keeper's: it refuses the close event while a draft
+// that cannot be kept stays on screen.
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
+class ComponentForm;
+
 namespace VoucherFrame {
 
-class DraftKeeper
+class DraftKeeper : public QObject
 {
 public:
     // `save` writes the draft and throws DataError when it cannot, leaving
@@ -32,9 +36,10 @@ public:
     // nothing when there is nothing to keep. `release` runs once the draft
     // was kept or dropped (the window lets go of its lines, so nothing is
     // written twice). `stayed` runs when the window stays open after a
-    // failure (a refresh of what the save left pending).
-    DraftKeeper() = default;
-    DraftKeeper(std::function<void()> save, std::function<void()> release, std::function<void()> stayed = {});
+    // failure (a refresh of what the save left pending). A child of the
+    // window, watching its close box.
+    DraftKeeper(ComponentForm *window, std::function<void()> save, std::function<void()> release,
+                std::function<void()> stayed = {});
 
     // True when the voucher may leave the screen: kept, or dropped by the
     // user. `mustGo`: the window goes whatever the answer (No retries).
@@ -46,7 +51,11 @@ public:
     // question.
     static QString question(const QString &reason);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    ComponentForm *m_window;
     std::function<void()> m_save, m_release, m_stayed;
     bool m_keeping = false;
     bool m_mustGo = false;

@@ -16,7 +16,6 @@
 #include "platform/vbhelpers.h"
 
 #include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QLineEdit>
 
 namespace VoucherFrame {
@@ -148,24 +147,13 @@ void VoucherForm::saveDraft()
     }
 }
 
-void VoucherForm::closeEvent(QCloseEvent *event)
-{
-    // The close box: a draft that cannot be kept keeps the window, unless
-    // the user drops it.
-    if (!isClosing() && !m_keeper.done(false)) {
-        event->ignore();
-        return;
-    }
-    ComponentForm::closeEvent(event);
-}
-
 void VoucherForm::onClosing()
 {
     MonthViewRq->hide();
     MonthView1->hide();
     // Exit, or a close from elsewhere: the window goes; a failed save is
     // tried again until it succeeds or the user drops the voucher.
-    m_keeper.done(true);
+    m_keeper->done(true);
 }
 
 } // namespace VoucherFrame

@@ -43,7 +43,7 @@ VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work
         ls.expiry = false;
     }
     buildControls();
-    m_keeper = DraftKeeper([this] { saveDraft(); }, [this] { m_data.setRs(nullptr); }, [this] { refresh(); });
+    m_keeper = new DraftKeeper(this, [this] { saveDraft(); }, [this] { m_data.setRs(nullptr); }, [this] { refresh(); });
     m_print = new PrintHost(this, PrintHost::Options{true, m_spec.print.saveLayout});
     m_print->setRefresh([this] { refresh(); });
     // The pickers' answers, by the tag each was asked with.

@@ -32,7 +32,6 @@ class PickerRequest;
 class PrintHost;
 struct PickerAnswer;
 class QCalendarWidget;
-class QCloseEvent;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -65,7 +64,6 @@ public:
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
     void onClosing() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -161,7 +159,7 @@ private:
     PrintHost *m_print = nullptr;
     PickerRequest *m_pick = nullptr; // a child of the hub link
     clsSuperData m_data;
-    DraftKeeper m_keeper;
+    DraftKeeper *m_keeper = nullptr;
     QString m_djid;
     bool m_isNew = true;
     bool m_readOnly = false;

@@ -142,7 +142,7 @@ void VoucherForm::buildControls()
     connect(cmdSave, &ButtonCore::Click, this, [this] { post(); });
     connect(cmdPrint, &ButtonCore::Click, this, [this] { print(); });
     connect(CmdClose, &ButtonCore::Click, this, [this] {
-        if (m_keeper.done(false))
+        if (m_keeper->done(false))
             closeForm();
     });
     bottom->addWidget(cmdSave);
