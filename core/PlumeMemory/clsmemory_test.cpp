@@ -554,7 +554,8 @@ void busyListenerKeepsItsHub(int blockMs)
 {
     clsMemory m;
     logTo(&m, "T");
-    Probe busy({"--slow-on", QStringLiteral("work=%1").arg(blockMs), "--log", QString::number(LogSlot), "--tag", "B"});
+    Probe busy({"--slow-on", QStringLiteral("work=%1").arg(blockMs), "--log", QString::number(LogSlot), "--tag", "B",
+                "--print", "other"});
     ASSERT_TRUE(busy.ready());
     Probe later({"--print", "other", "--tag", "R"});   // joined after the busy one
     ASSERT_TRUE(later.ready());
@@ -584,8 +585,9 @@ void busyListenerKeepsItsHub(int blockMs)
     ASSERT_GE(heardAt, 0);
     EXPECT_LT(heardAt, blockMs / 2);
     EXPECT_TRUE(m.Sys(LogSlot).toText().startsWith("B0:work;T:other;")) << m.Sys(LogSlot).toText().toStdString();
+    // The busy one heard it too, once free, before the other's Say ended.
     EXPECT_FALSE(sayer.waitLine("SAID").isEmpty());
-    EXPECT_TRUE(m.Sys(LogSlot).toText().contains("B0:other;"));
+    EXPECT_FALSE(busy.waitLine("HEARD").isEmpty());
 
     // Still connected: it hears the next message and lost nothing.
     ASSERT_TRUE(m.Say("next"));

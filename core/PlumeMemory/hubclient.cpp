@@ -106,7 +106,11 @@ HubClient::~HubClient()
 
 bool HubClient::onHubThread()
 {
+    // Before the first connection, the thread that will make it: the
+    // application's.
     QThread *t = g_clientThread;
+    if (!t && QCoreApplication::instance())
+        t = QCoreApplication::instance()->thread();
     return !t || t == QThread::currentThread();
 }
 

@@ -55,7 +55,7 @@ public:
     static bool lost();
 
     // True on the thread that runs the hub's handlers (the thread that made
-    // the connection), or when the process has no connection yet.
+    // the connection; before there is one, the application's thread).
     static bool onHubThread();
     // A shared value read from another thread, through the liveness line;
     // Empty when there is none.
