@@ -42,6 +42,10 @@ QThreadPool *workers()
     return pool;
 }
 
+// The read connections of finished jobs, reset, for the next ones.
+std::mutex g_readersLock;
+std::vector<std::shared_ptr<Connection>> g_idleReaders;
+
 void stopEverything()
 {
     {
@@ -50,11 +54,11 @@ void stopEverything()
             job->cancel();
     }
     workers()->waitForDone(10000);
+    // Closed before the process connection, so that it closes last and
+    // moves the write-ahead log into the file.
+    std::lock_guard<std::mutex> lock(g_readersLock);
+    g_idleReaders.clear();
 }
-
-// The read connections of finished jobs, reset, for the next ones.
-std::mutex g_readersLock;
-std::vector<std::shared_ptr<Connection>> g_idleReaders;
 
 std::shared_ptr<Connection> takeReader(const QString &file, const QString &key)
 {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -308,16 +309,38 @@ TEST(Jobs, AWriteJobHoldsTheProcessConnectionInOneTransaction)
     EXPECT_EQ(count(process()), 21);
 }
 
+namespace {
+
+// In a child started by runChild: the parent's program folder.
+bool childHome()
+{
+    const QByteArray home = qgetenv("PLUME_JOBS_CHILD_HOME");
+    if (home.isEmpty())
+        return false;
+    qputenv("PLUME_HOME", home);
+    Installation::reset();
+    ProcessConnection::resetForTests();
+    return true;
+}
+
+// Starts this test program for one test of the JobsChild suite, on this
+// test's program folder.
+void startChild(QProcess &child, const char *test)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLUME_JOBS_CHILD_HOME"), Installation::programFolder());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobsChild.") + QLatin1String(test)});
+}
+
+} // namespace
+
 // The child of the next test: a write job that stops half way and waits to
 // be killed.
 TEST(JobsChild, WriteUntilKilled)
 {
-    const QByteArray home = qgetenv("PLUME_JOBS_CHILD_HOME");
-    if (home.isEmpty())
+    if (!childHome())
         GTEST_SKIP() << "started by Jobs.AKilledWriteJobLeavesTheDatabaseAsBefore";
-    qputenv("PLUME_HOME", home);
-    Installation::reset();
-    ProcessConnection::resetForTests();
     Jobs::start(
         Jobs::Kind::Write, nullptr,
         [](Jobs::Context &ctx) {
@@ -341,10 +364,7 @@ TEST(Jobs, AKilledWriteJobLeavesTheDatabaseAsBefore)
 {
     addRows(process(), 0, 10);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PLUME_JOBS_CHILD_HOME"), Installation::programFolder());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobsChild.WriteUntilKilled")});
+    startChild(child, "WriteUntilKilled");
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
     ASSERT_TRUE(TestEnv::waitUntil([&] {
@@ -365,4 +385,31 @@ TEST(Jobs, AKilledWriteJobLeavesTheDatabaseAsBefore)
         return false;
     });
     EXPECT_EQ(ok, 1);
+}
+
+// The child of the next test: reads through a job, writes, and ends.
+TEST(JobsChild, ReadWriteAndEnd)
+{
+    if (!childHome())
+        GTEST_SKIP() << "started by Jobs.AProgramThatEndsLeavesOneFile";
+    qint64 seen = -1;
+    Jobs::start(Jobs::Kind::Read, nullptr, [](Jobs::Context &ctx) { return count(ctx.cn()); }, [&](qint64 n) { seen = n; });
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(seen, 10);
+    addRows(process(), 10, 5);
+}
+
+TEST(Jobs, AProgramThatEndsLeavesOneFile)
+{
+    addRows(process(), 0, 10);
+    ProcessConnection::resetForTests();
+    const QString path = ProcessConnection::databasePath();
+    QProcess child;
+    startChild(child, "ReadWriteAndEnd");
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
+    // Its readers closed before its own connection, which moved the log into
+    // the file: the file alone holds every row.
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(count(*Connection::open(path, Installation::databaseKey())), 15);
 }
