@@ -166,9 +166,14 @@ void JobRunner::showProgress()
         }
         if (!m_bar)
             return;
-        placeBar();
-        m_bar->show();
-        m_bar->raise();
+        // A window's own bar that it shows all the time stays so after the
+        // job; one it keeps hidden is shown for the job only.
+        if (!m_bar->isVisible()) {
+            m_hideBarAfter = true;
+            placeBar();
+            m_bar->show();
+            m_bar->raise();
+        }
     }
     update();
 }
@@ -201,8 +206,11 @@ void JobRunner::hideProgress()
     m_updateTimer.stop();
     if (m_dialog)
         m_dialog->hide();
-    else if (m_bar && (m_ownBar || m_show == Show::Bar))
+    else if (m_bar && m_hideBarAfter)
         m_bar->hide();
+    else if (m_bar)
+        m_bar->reset();
+    m_hideBarAfter = false;
 }
 
 void JobRunner::placeBar()

@@ -42,8 +42,9 @@ public:
         Dialog   // a modal progress dialog: nothing else of the suite takes input meanwhile
     };
 
-    // bar: the window's own progress bar, shown and filled while a job runs
-    // (nullptr: the runner lays one over the foot of the window).
+    // bar: the window's own progress bar, filled while a job runs (shown
+    // for the job when the window keeps it hidden; nullptr: the runner lays
+    // one over the foot of the window).
     explicit JobRunner(QWidget *window, Show show = Show::Bar, QProgressBar *bar = nullptr);
     ~JobRunner() override;
 
@@ -111,6 +112,7 @@ private:
     Show m_show;
     QPointer<QProgressBar> m_bar;
     bool m_ownBar = false;
+    bool m_hideBarAfter = false;     // the bar was hidden when the job began
     QPointer<QDialog> m_dialog;
     QLabel *m_label = nullptr;
     QString m_text;

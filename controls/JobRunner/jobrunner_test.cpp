@@ -224,3 +224,19 @@ TEST(JobRunner, AFailureIsShownInTheSuitesBox)
     EXPECT_EQ(answers.last().title, QStringLiteral("请注意"));
     EXPECT_EQ(answers.last().style, MsgStyle::Exclamation);
 }
+
+TEST(JobRunner, AWindowsOwnBarThatItAlwaysShowsStaysShown)
+{
+    QWidget window;
+    auto *bar = new QProgressBar(&window);
+    window.show();
+    ASSERT_TRUE(bar->isVisible());
+    JobRunner runner(&window, JobRunner::Show::Bar, bar);
+    Gate gate;
+    runner.run(Jobs::Kind::Read, [&gate](Jobs::Context &ctx) { return work(gate, ctx, 4); }, [](qint64) {});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return bar->value() == 4; }));
+    gate.open = true;
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->minimum() - 1);   // reset
+}
