@@ -136,7 +136,9 @@ private:
         } catch (const DataError &e) {
             if (e.kind() == DataError::Kind::Busy && !wait) {
                 m_retry.start();
-                if (!m_busyTold) {
+                // Held by a write job of this process, whose dialog the user
+                // watches: no word; held by another program: said once.
+                if (!m_busyTold && !ProcessConnection::get()->claimed()) {
                     m_busyTold = true;
                     // After the message that brought the entry has gone round.
                     QTimer::singleShot(0, this, [this] {

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -29,6 +30,8 @@ BackupError::BackupError(Kind kind, const QString &message)
 namespace {
 
 const QString kWrongKind = QStringLiteral("您所选择的数据库不合要求,请重新选择数据库");
+// The schema a file to restore (or an archive just written) is attached as.
+const QString kSource = QStringLiteral("src");
 
 [[noreturn]] void failed(const QString &why)
 {
@@ -149,6 +152,11 @@ Engine::Engine(Settings settings, Progress progress) : m_settings(std::move(sett
 {
 }
 
+Engine::Engine(Settings settings, Progress progress, std::function<bool()> keepGoing)
+    : m_settings(std::move(settings)), m_progress(std::move(progress)), m_keepGoing(std::move(keepGoing))
+{
+}
+
 namespace {
 
 // The path a file name leads to, links resolved (also for a file not yet
@@ -215,7 +223,7 @@ QMap<QString, QString> layoutOf(Connection &cn, const QString &schema, const QSt
 QString foreignLayout(Connection &cn, const QString &to, const QString &from)
 {
     const QMap<QString, QString> live = layoutOf(cn, QStringLiteral("main"), to);
-    const QMap<QString, QString> saved = layoutOf(cn, QStringLiteral("src"), from);
+    const QMap<QString, QString> saved = layoutOf(cn, kSource, from);
     QStringList missing, extra, retyped;
     for (auto it = live.cbegin(); it != live.cend(); ++it) {
         if (!saved.contains(it.key()))
@@ -234,7 +242,7 @@ QString foreignLayout(Connection &cn, const QString &to, const QString &from)
     if (!retyped.isEmpty())
         why << QStringLiteral("表 %1 的列 %2 类型不同").arg(to, retyped.join(QStringLiteral("、")));
     const int liveVersion = versionOf(cn, QStringLiteral("main"), to);
-    const int savedVersion = versionOf(cn, QStringLiteral("src"), from);
+    const int savedVersion = versionOf(cn, kSource, from);
     if (why.isEmpty() && savedVersion != liveVersion)
         why << QStringLiteral("表 %1 的结构版本为 %2，本系统为 %3").arg(to).arg(savedVersion).arg(liveVersion);
     return why.join(QStringLiteral("；"));
@@ -286,20 +294,25 @@ std::optional<qint64> firstValue(Connection &cn, const QString &sql, const Varia
     return out;
 }
 
-// Runs an operation on a thread of its own while the calling thread (the
-// window's) reports its progress every 25 ms, whatever the work waits for
-// (a long statement, the disk): the bar stays painted and the window takes
-// no input meanwhile. The work says which table it copies and the rows done;
-// while one statement copies a whole table (its rows, then each index in
-// turn) the rows done are estimated from the steps of its program.
+// The progress of an operation. Relayed: the operation runs on a thread of
+// its own while the calling thread reports its progress every 25 ms,
+// whatever the work waits for (a long statement, the disk). Direct (a job's
+// worker): the work runs on the calling thread and its progress goes out as
+// it moves, at most every 25 ms. The work says which table it copies and the
+// rows done; while one statement copies a whole table (its rows, then each
+// index in turn) the rows done are estimated from the steps of its program.
 class Ticker
 {
 public:
-    explicit Ticker(const Progress &progress) : m_progress(progress) {}
+    // Direct when `keepGoing` is given.
+    explicit Ticker(const Progress &progress, const std::function<bool()> &keepGoing = {})
+        : m_progress(progress), m_direct(bool(keepGoing)), m_keepGoing(keepGoing)
+    {
+    }
 
     void run(const std::function<void()> &work)
     {
-        if (!m_progress) {
+        if (!m_progress || m_direct) {
             work();
             return;
         }
@@ -310,14 +323,19 @@ public:
         running.get();
     }
 
-    // The work's side.
+    // The work's side. Direct, it may throw to stop the work (a cancelled
+    // job).
     void report(const QString &table, qint64 done, qint64 total)
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_table = table;
-        m_done = done;
-        m_total = total;
-        m_estimated = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_table = table;
+            m_done = done;
+            m_total = total;
+            m_estimated = 0;
+        }
+        if (m_direct && m_progress)
+            send();
     }
 
     // The next statement copies `rows` rows at about `stepsPerRow` steps each.
@@ -336,12 +354,7 @@ public:
         Watch(Ticker &ticker, Connection &cn) : m_cn(cn)
         {
             if (ticker.m_progress)
-                cn.setProgressHandler(
-                    [&ticker] {
-                        ticker.m_steps += Steps;
-                        return true;
-                    },
-                    Steps);
+                cn.setProgressHandler([&ticker] { return ticker.stepped(); }, Steps);
         }
         ~Watch() { m_cn.setProgressHandler({}); }
         Watch(const Watch &) = delete;
@@ -352,11 +365,31 @@ public:
     };
 
 private:
-    static constexpr int Steps = 1000;
+    static constexpr int Steps = 100;
     static constexpr int EveryMs = 25;
+
+    // Inside a statement (the database's progress callback): nothing may be
+    // thrown here; false stops the statement.
+    bool stepped()
+    {
+        m_steps += Steps;
+        if (!m_direct)
+            return true;
+        if (m_keepGoing && !m_keepGoing())
+            return false;
+        if (!m_sent.isValid() || m_sent.elapsed() >= EveryMs) {
+            try {
+                send();
+            } catch (...) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     void send()
     {
+        m_sent.start();
         QString table;
         qint64 done = 0;
         qint64 total = 0;
@@ -372,6 +405,9 @@ private:
     }
 
     const Progress &m_progress;
+    const bool m_direct = false;
+    const std::function<bool()> m_keepGoing;
+    QElapsedTimer m_sent;
     std::mutex m_mutex;
     QString m_table;
     qint64 m_done = 0;
@@ -421,7 +457,7 @@ qint64 copyChosenRows(Connection &cn, const Engine::Copy &c, const QString &tabl
 // leaves that row where it is: the table ends with the same rows, and an
 // unchanged ledger is not written again. Returns the source rows read.
 qint64 restoreRows(Connection &cn, const Engine::Copy &c, const QString &from, const QString &to,
-                   const QStringList &columns, bool sameColumns, qint64 total, Ticker &ticker)
+                   const QStringList &columns, qint64 total, Ticker &ticker)
 {
     QStringList match;
     for (const QString &k : keyOf(c.table))
@@ -450,11 +486,10 @@ qint64 restoreRows(Connection &cn, const Engine::Copy &c, const QString &from, c
                                           "temp.restore_plan WHERE same IS NULL) ORDER BY rowid")
                                .arg(live, list, saved);
     qint64 done = 0;
-    forEachRange(cn, QStringLiteral("src"), from, [&](qint64 lo, qint64 hi) {
+    forEachRange(cn, kSource, from, [&](qint64 lo, qint64 hi) {
         const int rows = cn.Execute(plan, VariantList{lo, hi} + c.params);
         if (rows > 0) {
-            if (sameColumns)
-                cn.Execute(same);
+            cn.Execute(same);
             cn.Execute(del);
             cn.Execute(insert);
             cn.Execute(QStringLiteral("DELETE FROM temp.restore_plan"));
@@ -625,6 +660,66 @@ void writeChange(Connection &cn, const QString &table, const QString &tag, const
 
 // Restores the chosen rows of a backup file into the live file, with the
 // change list of a client unit, in one transaction.
+// Restores the chosen rows of the file attached to `cn` as `src` into the
+// live file, with the change list of a client unit, in one transaction (a
+// savepoint inside a write job's). Only a file of this installation's layout
+// is read: a table with a column missing would lose that column's values, one
+// of a newer layout would lose its own; nothing is written before that is
+// known.
+// Refuses (WrongKind, with the reason) a file attached as `src` whose tables
+// to restore lack, or do not have the live tables' layout.
+void checkLayouts(Connection &cn, const QList<Engine::Copy> &copies)
+{
+    const QHash<QString, QString> live = tablesOf(cn, QStringLiteral("main"));
+    const QHash<QString, QString> saved = tablesOf(cn, kSource);
+    QStringList foreign;
+    for (const Engine::Copy &c : copies) {
+        const QString to = live.value(c.table.toLower());
+        const QString from = saved.value(c.table.toLower());
+        if (to.isEmpty() || from.isEmpty())
+            throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
+        if (const QString why = foreignLayout(cn, to, from); !why.isEmpty())
+            foreign << why;
+    }
+    if (!foreign.isEmpty())
+        throw BackupError(BackupError::Kind::WrongKind,
+                          kWrongKind + QStringLiteral("\n（备份文件的数据结构与本系统不同：%1）").arg(foreign.join(QStringLiteral("；"))));
+}
+
+void restoreAttached(Connection &cn, const Settings &settings, FileKind kind, const QList<Engine::Copy> &copies,
+                     const QString &changeId, Ticker &ticker)
+{
+    checkLayouts(cn, copies);
+    const QHash<QString, QString> live = tablesOf(cn, QStringLiteral("main"));
+    const QHash<QString, QString> saved = tablesOf(cn, kSource);
+    Transaction tx(cn);
+    // Each step's plan: which live row makes way for which restored row.
+    cn.Execute(QStringLiteral("CREATE TEMP TABLE restore_plan (sr INTEGER PRIMARY KEY, d INTEGER, alone INTEGER, "
+                              "same INTEGER)"));
+    cn.Execute(QStringLiteral("CREATE INDEX temp.restore_plan_d ON restore_plan (d)"));
+    for (const Engine::Copy &c : copies) {
+        const QString to = live.value(c.table.toLower());
+        const QString from = saved.value(c.table.toLower());
+        ticker.report(to, 0, 0);
+        const qint64 total = scalar(cn, QStringLiteral("SELECT count(*) FROM src.%1 WHERE 1%2").arg(quoted(from), andWhere(c)),
+                                    c.params);
+        ticker.report(to, 0, total);
+        // Both tables have the same columns (the layout above).
+        restoreRows(cn, c, from, to, columnsOf(cn, QStringLiteral("main"), to), total, ticker);
+    }
+    cn.Execute(QStringLiteral("DROP TABLE temp.restore_plan"));
+    if (settings.netRole == QLatin1String("3")) {
+        if (kind == FileKind::DatabaseBackup) {
+            for (const char *t : {"Login_User", "warehouse", "BaseCK", "BaseHP", "BaseDW", "BaseZY", "BaseHjkm"})
+                writeChange(cn, QString::fromLatin1(t), QStringLiteral("3"), changeId);
+        } else {
+            writeChange(cn, QStringLiteral("warehouse"), QStringLiteral("3"), changeId);
+        }
+    }
+    tx.commit();
+}
+
+// Restores a backup file through a connection of its own.
 void restore(const Settings &settings, const QString &source, FileKind kind, const QList<Engine::Copy> &copies,
              const QString &changeId, Ticker &ticker)
 {
@@ -632,68 +727,31 @@ void restore(const Settings &settings, const QString &source, FileKind kind, con
     try {
         auto cn = Connection::open(settings.liveFile, settings.key);
         Ticker::Watch watch(ticker, *cn);
-        // Each step's plan (which live row makes way for which restored row)
-        // is a small table of row numbers, kept in memory.
+        // The plans are small tables of row numbers, kept in memory.
         cn->Execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        Compaction::withAttached(*cn, source, QStringLiteral("src"), [&] {
-            const QHash<QString, QString> live = tablesOf(*cn, QStringLiteral("main"));
-            const QHash<QString, QString> saved = tablesOf(*cn, QStringLiteral("src"));
-            // Only a backup of this installation's layout is read: a table
-            // with a column missing would lose that column's values, one of
-            // a newer layout would lose its own. Nothing is written before.
-            QStringList foreign;
-            for (const Engine::Copy &c : copies) {
-                const QString to = live.value(c.table.toLower());
-                const QString from = saved.value(c.table.toLower());
-                if (to.isEmpty() || from.isEmpty())
-                    throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
-                if (const QString why = foreignLayout(*cn, to, from); !why.isEmpty())
-                    foreign << why;
-            }
-            if (!foreign.isEmpty())
-                throw BackupError(BackupError::Kind::WrongKind,
-                                  kWrongKind + QStringLiteral("\n（备份文件的数据结构与本系统不同：%1）").arg(foreign.join(QStringLiteral("；"))));
-            Transaction tx(*cn);
-            cn->Execute(QStringLiteral("CREATE TEMP TABLE restore_plan (sr INTEGER PRIMARY KEY, d INTEGER, alone INTEGER, "
-                                       "same INTEGER)"));
-            cn->Execute(QStringLiteral("CREATE INDEX temp.restore_plan_d ON restore_plan (d)"));
-            for (const Engine::Copy &c : copies) {
-                const QString to = live.value(c.table.toLower());
-                const QString from = saved.value(c.table.toLower());
-                if (to.isEmpty() || from.isEmpty())
-                    throw BackupError(BackupError::Kind::WrongKind, kWrongKind);
-                ticker.report(to, 0, 0);
-                // The columns both files have.
-                const QStringList liveColumns = columnsOf(*cn, QStringLiteral("main"), to);
-                QSet<QString> own;
-                for (const QString &col : liveColumns)
-                    own.insert(col.toLower());
-                QStringList columns;
-                for (const QString &col : columnsOf(*cn, QStringLiteral("src"), from))
-                    if (own.contains(col.toLower()))
-                        columns << col;
-                const qint64 total = scalar(*cn, QStringLiteral("SELECT count(*) FROM src.%1 WHERE 1%2").arg(quoted(from), andWhere(c)),
-                                            c.params);
-                ticker.report(to, 0, total);
-                // A live row is left in place only when the restored row
-                // would give it back whole: no live column lies outside the
-                // backup's.
-                restoreRows(*cn, c, from, to, columns, columns.size() == liveColumns.size(), total, ticker);
-            }
-            cn->Execute(QStringLiteral("DROP TABLE temp.restore_plan"));
-            if (settings.netRole == QLatin1String("3")) {
-                if (kind == FileKind::DatabaseBackup) {
-                    for (const char *t : {"Login_User", "warehouse", "BaseCK", "BaseHP", "BaseDW", "BaseZY", "BaseHjkm"})
-                        writeChange(*cn, QString::fromLatin1(t), QStringLiteral("3"), changeId);
-                } else {
-                    writeChange(*cn, QStringLiteral("warehouse"), QStringLiteral("3"), changeId);
-                }
-            }
-            tx.commit();
-        });
+        Compaction::withAttached(*cn, source, kSource,
+                                 [&] { restoreAttached(*cn, settings, kind, copies, changeId, ticker); });
     } catch (const DataError &e) {
         failed(e.message());
     }
+}
+
+// Takes out of the live ledger the rows of a closed month that the archive
+// attached to `cn` as `src` holds (same netid and myid), with the change
+// list, in one transaction.
+void removeArchivedAttached(Connection &cn, const Settings &settings, const QString &closingDate,
+                            const Engine::Copy &rows)
+{
+    Transaction tx(cn);
+    cn.Execute(QStringLiteral("DELETE FROM main.warehouse WHERE (%1) AND EXISTS (SELECT 1 FROM src.warehouse a "
+                              "WHERE a.myid IS main.warehouse.myid AND ifnull(a.netid, '') = "
+                              "ifnull(main.warehouse.netid, ''))")
+                   .arg(rows.where),
+               rows.params);
+    if (settings.netRole == QLatin1String("3"))
+        writeChange(cn, QStringLiteral("warehouse"), QStringLiteral("4"),
+                    closingDate + QChar(0x0001) + QChar(0x00A7) + QChar(0x0003) + QChar(0x0005) + settings.networkId);
+    tx.commit();
 }
 
 // Moves the rows of a closed month into a new archive file `target`: the
@@ -706,19 +764,8 @@ void archive(const Settings &settings, const QString &target, const QString &clo
     ticker.report(QStringLiteral("warehouse"), 0, 0);
     try {
         auto cn = Connection::open(settings.liveFile, settings.key);
-        Compaction::withAttached(*cn, target, QStringLiteral("arc"), [&] {
-            Transaction tx(*cn);
-            cn->Execute(QStringLiteral("DELETE FROM main.warehouse WHERE (%1) AND EXISTS (SELECT 1 FROM arc.warehouse a "
-                                       "WHERE a.myid IS main.warehouse.myid AND ifnull(a.netid, '') = "
-                                       "ifnull(main.warehouse.netid, ''))")
-                            .arg(rows.where),
-                        rows.params);
-            if (settings.netRole == QLatin1String("3"))
-                writeChange(*cn, QStringLiteral("warehouse"), QStringLiteral("4"),
-                            closingDate + QChar(0x0001) + QChar(0x00A7) + QChar(0x0003) + QChar(0x0005)
-                                + settings.networkId);
-            tx.commit();
-        });
+        Compaction::withAttached(*cn, target, kSource,
+                                 [&] { removeArchivedAttached(*cn, settings, closingDate, rows); });
     } catch (const DataError &e) {
         failed(e.message());
     }
@@ -747,40 +794,129 @@ int removeLeftoverParts(const QString &liveFile)
     return removed;
 }
 
+namespace {
+
+QList<Engine::Copy> databaseCopies(const QString &networkId, bool restoring)
+{
+    // The own network's rows of the ledger and the warehouses; every row of
+    // the other tables, but a restore takes the own network's users only.
+    QList<Engine::Copy> copies;
+    for (const QString &t : backupTables()) {
+        const bool own = t == QLatin1String("warehouse") || t == QLatin1String("BaseCK")
+                         || (restoring && t == QLatin1String("Login_User"));
+        copies << (own ? ownRows(t, networkId) : Engine::Copy{t, {}, {}});
+    }
+    return copies;
+}
+
+} // namespace
+
 void Engine::backupDatabase(const QString &target)
 {
-    QList<Copy> copies;
-    for (const QString &t : backupTables()) {
-        const bool own = t == QLatin1String("warehouse") || t == QLatin1String("BaseCK");
-        copies << (own ? ownRows(t, m_settings.networkId) : Copy{t, {}, {}});
-    }
-    Ticker ticker(m_progress);
-    ticker.run([&] { writeBackup(m_settings, target, copies, ticker); });
+    const QList<Copy> copies = databaseCopies(m_settings.networkId, false);
+    Ticker t(m_progress, m_keepGoing);
+    t.run([&] { writeBackup(m_settings, target, copies, t); });
 }
 
 void Engine::restoreDatabase(const QString &source)
 {
-    QList<Copy> copies;
-    for (const QString &t : backupTables()) {
-        const bool own = t == QLatin1String("warehouse") || t == QLatin1String("BaseCK") || t == QLatin1String("Login_User");
-        copies << (own ? ownRows(t, m_settings.networkId) : Copy{t, {}, {}});
-    }
-    Ticker ticker(m_progress);
-    ticker.run([&] { restore(m_settings, source, FileKind::DatabaseBackup, copies, QString(), ticker); });
+    const QList<Copy> copies = databaseCopies(m_settings.networkId, true);
+    Ticker t(m_progress, m_keepGoing);
+    t.run([&] { restore(m_settings, source, FileKind::DatabaseBackup, copies, QString(), t); });
 }
 
 void Engine::archiveMonth(const QString &target, const QString &closingDate)
 {
     const Copy rows = monthRows(m_settings.networkId, closingDate);
-    Ticker ticker(m_progress);
-    ticker.run([&] { archive(m_settings, target, closingDate, rows, ticker); });
+    Ticker t(m_progress, m_keepGoing);
+    t.run([&] { archive(m_settings, target, closingDate, rows, t); });
 }
 
 void Engine::restoreMonth(const QString &source, const QString &closingDate)
 {
     const Copy rows = monthRows(m_settings.networkId, closingDate);
-    Ticker ticker(m_progress);
-    ticker.run([&] { restore(m_settings, source, FileKind::MonthEndArchive, {rows}, QString(), ticker); });
+    Ticker t(m_progress, m_keepGoing);
+    t.run([&] { restore(m_settings, source, FileKind::MonthEndArchive, {rows}, QString(), t); });
+}
+
+void Engine::writeArchive(const QString &target, const QString &closingDate)
+{
+    const Copy rows = monthRows(m_settings.networkId, closingDate);
+    Ticker t(m_progress, m_keepGoing);
+    t.run([&] { writeBackup(m_settings, target, {rows}, t); });
+}
+
+void Engine::attach(Connection &cn, const QString &file, FileKind kind) const
+{
+    if (kind != FileKind::Neither)
+        checkSource(m_settings, file, kind);
+    // One left by a write job that was cancelled before it could be let go.
+    try {
+        cn.Execute(QStringLiteral("DETACH DATABASE ") + kSource);
+    } catch (const DataError &) {
+    }
+    try {
+        cn.Execute(QStringLiteral("ATTACH DATABASE ? AS ") + kSource, {file});
+        if (kind != FileKind::Neither) {
+            // The layout is known before any job starts.
+            const QList<Copy> copies = kind == FileKind::DatabaseBackup ? databaseCopies(m_settings.networkId, true)
+                                                                        : QList<Copy>{Copy{QStringLiteral("warehouse"), {}, {}}};
+            checkLayouts(cn, copies);
+        }
+    } catch (...) {
+        try {
+            detach(cn);
+        } catch (const DataError &) {
+        }
+        try {
+            throw;
+        } catch (const DataError &e) {
+            failed(e.message());
+        }
+    }
+}
+
+void Engine::checkTarget(const QString &target) const
+{
+    Backup::checkTarget(m_settings, target);
+}
+
+void Engine::detach(Connection &cn)
+{
+    cn.Execute(QStringLiteral("DETACH DATABASE ") + kSource);
+}
+
+void Engine::restoreDatabaseAttached(Connection &cn)
+{
+    Ticker t(m_progress, m_keepGoing);
+    Ticker::Watch watch(t, cn);
+    try {
+        restoreAttached(cn, m_settings, FileKind::DatabaseBackup, databaseCopies(m_settings.networkId, true), QString(),
+                        t);
+    } catch (const DataError &e) {
+        failed(e.message());
+    }
+}
+
+void Engine::restoreMonthAttached(Connection &cn, const QString &closingDate)
+{
+    Ticker t(m_progress, m_keepGoing);
+    Ticker::Watch watch(t, cn);
+    try {
+        restoreAttached(cn, m_settings, FileKind::MonthEndArchive, {monthRows(m_settings.networkId, closingDate)},
+                        QString(), t);
+    } catch (const DataError &e) {
+        failed(e.message());
+    }
+}
+
+void Engine::removeArchived(Connection &cn, const QString &closingDate)
+{
+    try {
+        removeArchivedAttached(cn, m_settings, closingDate, monthRows(m_settings.networkId, closingDate));
+    } catch (const DataError &e) {
+        failed(e.message());
+    }
 }
 
 } // namespace Backup

@@ -20,6 +20,8 @@
 #include <functional>
 #include <stdexcept>
 
+class Connection;
+
 namespace Backup {
 
 class BackupError : public std::runtime_error
@@ -36,10 +38,14 @@ private:
 
 enum class FileKind { Neither, DatabaseBackup, MonthEndArchive };
 
-// Rows copied so far of the table being copied and its row count. With a
-// progress function an operation runs on a thread of its own, and the
-// function is called on the calling thread about every 25 ms until it ends
-// (the caller takes no input meanwhile).
+// Rows copied so far of the table being copied and its row count. Given to
+// an engine made without `keepGoing`, an operation runs on a thread of its
+// own and the function is called on the calling thread about every 25 ms
+// until it ends (the caller takes no input meanwhile). Given with
+// `keepGoing` (a job's worker, docs/jobs.md), the operation runs on the
+// calling thread and the function is called there as the work moves, at most
+// every 25 ms; it may throw to stop the work (a cancelled job's progress
+// does), and `keepGoing` false stops a statement that runs long.
 using Progress = std::function<void(const QString &table, qint64 done, qint64 total)>;
 
 struct Settings
@@ -69,12 +75,32 @@ class Engine
 {
 public:
     explicit Engine(Settings settings, Progress progress = {});
+    Engine(Settings settings, Progress progress, std::function<bool()> keepGoing);
 
+    // Each on a connection of its own to the live file.
     void backupDatabase(const QString &target);
     void restoreDatabase(const QString &source);
     // closingDate: "yyyy-mm-dd hh:mm:ss" of the chosen closing.
     void archiveMonth(const QString &target, const QString &closingDate);
     void restoreMonth(const QString &source, const QString &closingDate);
+
+    // The same in the parts a window runs as jobs: a read job writes the
+    // backup or the archive file; a write job, holding the process
+    // connection `cn` in its one transaction, restores from the file or
+    // takes the archived rows out of the ledger. Before the write job, on
+    // cn's own thread and outside a transaction, attach() checks a file to
+    // restore as a restore does (kind DatabaseBackup or MonthEndArchive; an
+    // archive just written: Neither, no check) and attaches it to cn;
+    // detach() lets it go after the job.
+    void writeArchive(const QString &target, const QString &closingDate);
+    // Refuses (WrongKind) a backup or archive target that is the live file,
+    // before a job starts.
+    void checkTarget(const QString &target) const;
+    void attach(Connection &cn, const QString &file, FileKind kind) const;
+    static void detach(Connection &cn);
+    void restoreDatabaseAttached(Connection &cn);
+    void restoreMonthAttached(Connection &cn, const QString &closingDate);
+    void removeArchived(Connection &cn, const QString &closingDate);
 
     // Rows per copy step (progress is reported between steps).
     static constexpr qint64 StepRows = 20000;
@@ -85,6 +111,7 @@ public:
 private:
     Settings m_settings;
     Progress m_progress;
+    std::function<bool()> m_keepGoing;
 };
 
 } // namespace Backup

@@ -258,6 +258,13 @@ TEST_F(EngineTest, RestoresOnlyABackupOfThisLayout)
     Engine engine(settings);
     const QString good = dir + QStringLiteral("good.mdb");
     engine.backupDatabase(good);
+    auto version = [&](const QString &table) {
+        return ids(QStringLiteral("SELECT version FROM plume_schema WHERE name = '%1'").arg(table))
+            .value(0, QStringLiteral("1"))
+            .toInt();
+    };
+    const int loginVersion = version(QStringLiteral("Login_User"));
+    const int ledgerVersion = version(QStringLiteral("warehouse"));
     // Hand-made backups of other layouts, each a copy of the good one.
     struct Foreign
     {
@@ -274,8 +281,8 @@ TEST_F(EngineTest, RestoresOnlyABackupOfThisLayout)
         // A newer layout: a column this installation does not know.
         {"newer.mdb", {QStringLiteral("ALTER TABLE BaseHp ADD COLUMN hpnew TEXT")}, QStringLiteral("表 BaseHp 多出列 hpnew")},
         // The same columns at another version of the table.
-        {"version.mdb", {QStringLiteral("UPDATE plume_schema SET version = 2 WHERE name = 'Login_User'")},
-         QStringLiteral("表 Login_User 的结构版本为 2，本系统为 1")},
+        {"version.mdb", {QStringLiteral("UPDATE plume_schema SET version = version + 1 WHERE name = 'Login_User'")},
+         QStringLiteral("表 Login_User 的结构版本为 %1，本系统为 %2").arg(loginVersion + 1).arg(loginVersion)},
     };
     cn->Execute(QStringLiteral("UPDATE warehouse SET djlx = 'changed' WHERE myid = 'w2'"));
     for (const Foreign &f : foreign) {
@@ -299,13 +306,25 @@ TEST_F(EngineTest, RestoresOnlyABackupOfThisLayout)
         EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"changed"});
         EXPECT_EQ(ids(QStringLiteral("SELECT count(*) FROM warehouse")), QStringList{"5"});
     }
-    // A backup written before layouts were recorded is of version 1.
+    engine.restoreDatabase(good);
+    EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"销售"});
+    // A backup written before layouts were recorded is of version 1: read
+    // only where the tables are still at version 1.
     {
         auto b = Connection::open(good, settings.key);
         b->Execute(QStringLiteral("DROP TABLE plume_schema"));
     }
-    engine.restoreDatabase(good);
-    EXPECT_EQ(ids(QStringLiteral("SELECT djlx FROM warehouse WHERE myid = 'w2'")), QStringList{"销售"});
+    if (ledgerVersion == 1) {
+        EXPECT_NO_THROW(engine.restoreDatabase(good));
+    } else {
+        try {
+            engine.restoreDatabase(good);
+            ADD_FAILURE() << "a backup of an older ledger was restored";
+        } catch (const BackupError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表 warehouse 的结构版本为 1，本系统为 %1").arg(ledgerVersion)))
+                << e.message().toStdString();
+        }
+    }
 
     // A folder chosen as the file is not "文件找不到".
     try {

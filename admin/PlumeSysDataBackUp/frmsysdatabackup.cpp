@@ -1,10 +1,15 @@
 // The backup and restore wizard ("数据整理与备份"): database backup and
-// restore, month-end archive and its restore, over the copy engine.
+// restore, month-end archive and its restore, over the copy engine. Each
+// operation runs as a job (docs/jobs.md) behind a modal progress dialog: a
+// backup reads on a worker while the windows keep painting; a restore and
+// the removal of archived rows hold the process connection in one write
+// transaction.
 
 #include "backupengine.h"
 
 #include "common/formlook.h"
 #include "common/moften.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/filedialog.h"
 #include "platform/installation.h"
@@ -13,13 +18,11 @@
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -63,10 +66,6 @@ public:
         FormLook::setupGrid(MSHFlexGrid1, closingColumns());
         FormLook::setTwips(MSHFlexGrid1, 0, 1200, 6540, 2100);
 
-        ProgressBar1 = new QProgressBar(this);
-        ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-        FormLook::setTwips(ProgressBar1, 120, 3500, 6540, 250);
-        ProgressBar1->hide();
         cmdBack = button("cmdBack", "上一步(&L)", 2100);
         cmdNext = button("cmdNext", "下一步(&N)", 3600);
         cmdCancel = button("cmdCancel", "取消(&C)", 5100);
@@ -79,6 +78,14 @@ public:
         connect(cmdNext, &KVTbutton::Button::Click, this, [this] { cmdNext_Click(); });
         connect(cmdCancel, &KVTbutton::Button::Click, this, [this] { closeForm(); });
         connect(MSHFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { runMonthEnd(); });
+
+        m_jobs = new JobRunner(this, JobRunner::Show::Dialog);
+        m_jobs->setText(kCaption);
+        m_jobs->setFailed([this](const QString &why) {
+            letGo();
+            report(why);
+            cmdNext->setEnabled(true);
+        });
     }
 
     void start() override
@@ -148,7 +155,6 @@ private:
 
     void cmdBack_Click()
     {
-        ProgressBar1->hide();
         cmdCancel->setCaption(kCancel);
         cmdNext->setCaption(kNext);
         cmdNext->setEnabled(true);
@@ -232,12 +238,17 @@ private:
         const QString file = chooseFile();
         if (file.isEmpty())
             return;
-        run([&](Backup::Engine &engine) {
-            if (backingUp())
-                engine.archiveMonth(file, date);
-            else
-                engine.restoreMonth(file, date);
-        });
+        if (backingUp()) {
+            // The archive is written first; only then do its rows leave the
+            // ledger.
+            read(file, [date](Backup::Engine &e, const QString &f) { e.writeArchive(f, date); }, [this, file, date] {
+                write(file, Backup::FileKind::Neither,
+                      [date](Backup::Engine &e, Connection &cn) { e.removeArchived(cn, date); });
+            });
+        } else {
+            write(file, Backup::FileKind::MonthEndArchive,
+                  [date](Backup::Engine &e, Connection &cn) { e.restoreMonthAttached(cn, date); });
+        }
     }
 
     void runDatabase()
@@ -247,16 +258,11 @@ private:
             cmdNext->setEnabled(true);
             return;
         }
-        ProgressBar1->show();
-        const bool done = run([&](Backup::Engine &engine) {
-            if (backingUp())
-                engine.backupDatabase(file);
-            else
-                engine.restoreDatabase(file);
-        });
-        ProgressBar1->hide();
-        if (!done)
-            cmdNext->setEnabled(true);
+        if (backingUp())
+            read(file, [](Backup::Engine &e, const QString &f) { e.backupDatabase(f); }, [this] { finishedState(); });
+        else
+            write(file, Backup::FileKind::DatabaseBackup,
+                  [](Backup::Engine &e, Connection &cn) { e.restoreDatabaseAttached(cn); });
     }
 
     QString chooseFile()
@@ -266,52 +272,120 @@ private:
                            : FileDialogs::getOpenFileName(this, kCaption, mOften::GetAppPath(), filter);
     }
 
-    // Runs one operation: the window repaints its bar but takes no input and
-    // handles no hub message until it ends. True when it finished.
-    bool run(const std::function<void(Backup::Engine &)> &operation)
+    // What an operation needs, read on the painting thread before its job.
+    bool settings(Backup::Settings *out)
     {
-        Backup::Settings settings;
-        QString why;
-        Backup::BackupError::Kind kind = Backup::BackupError::Kind::Failed;
-        setEnabled(false);
         try {
-            settings.liveFile = ProcessConnection::databasePath();
-            settings.key = Installation::databaseKey();
-            settings.networkId = memo()->Sys(HubSys::NetworkId).toText();
-            settings.netRole = memo()->Sys(HubSys::NetRole).toText();
-            Backup::Engine engine(settings, [this](const QString &, qint64 done, qint64 total) {
-                if (total > 0) {
-                    ProgressBar1->setRange(0, int(std::min<qint64>(total, INT_MAX)));
-                    ProgressBar1->setValue(int(std::min<qint64>(done, INT_MAX)));
-                }
-                ProgressBar1->repaint();
-            });
-            operation(engine);
-        } catch (const Backup::BackupError &e) {
-            why = e.message();
-            kind = e.kind();
+            out->liveFile = ProcessConnection::databasePath();
+            out->key = Installation::databaseKey();
         } catch (const InstallationError &e) {
-            why = e.message();
+            report(e.message());
+            return false;
+        }
+        out->networkId = memo()->Sys(HubSys::NetworkId).toText();
+        out->netRole = memo()->Sys(HubSys::NetRole).toText();
+        return true;
+    }
+
+    // The engine of a job, its progress going to the job.
+    static Backup::Engine engineFor(const Backup::Settings &s, Jobs::Context &ctx, const QString &doing)
+    {
+        return Backup::Engine(
+            s,
+            [&ctx, doing](const QString &table, qint64 done, qint64 total) {
+                ctx.phase(doing + table);
+                ctx.progress(done, total);
+            },
+            [&ctx] { return !ctx.cancelled(); });
+    }
+
+    // A backup or an archive file written by a read job (the engine reads
+    // through a connection of its own); `then` when it went through.
+    void read(const QString &file, std::function<void(Backup::Engine &, const QString &)> work,
+              std::function<void()> then)
+    {
+        Backup::Settings s;
+        if (!settings(&s))
+            return;
+        try {
+            Backup::Engine(s).checkTarget(file);
+        } catch (const Backup::BackupError &e) {
+            refused(e);
+            return;
+        }
+        m_jobs->setCancellable(true);
+        m_jobs->run(
+            Jobs::Kind::Read,
+            [s, file, work](Jobs::Context &ctx) {
+                Backup::Engine engine = engineFor(s, ctx, QStringLiteral("正在备份 "));
+                work(engine, file);
+                return true;
+            },
+            [then](bool) { then(); });
+    }
+
+    // A restore, or the removal of archived rows, by a write job on the
+    // process connection, with the file attached to it first (a file of the
+    // wrong kind or layout is refused here, before anything runs).
+    void write(const QString &file, Backup::FileKind kind, std::function<void(Backup::Engine &, Connection &)> work)
+    {
+        Backup::Settings s;
+        if (!settings(&s))
+            return;
+        try {
+            Backup::Engine(s).attach(*ProcessConnection::get(), file, kind);
+        } catch (const Backup::BackupError &e) {
+            refused(e);
+            return;
         } catch (const DataError &e) {
-            why = e.message();
+            report(e.message());
+            return;
         }
-        setEnabled(true);
-        if (kind == Backup::BackupError::Kind::FileNotFound) {
-            mOften::ShowMessageBox(why, 10, MsgStyle::OkOnly, QStringLiteral("请注意:"));
-            return false;
+        m_attached = true;
+        m_jobs->setCancellable(false);
+        m_jobs->run(
+            Jobs::Kind::Write,
+            [s, work](Jobs::Context &ctx) {
+                Backup::Engine engine = engineFor(s, ctx, QStringLiteral("正在恢复 "));
+                work(engine, ctx.cn());
+                return true;
+            },
+            [this](bool) {
+                letGo();
+                finishedState();
+            });
+    }
+
+    // The file attached for a write job goes once the job has ended.
+    void letGo()
+    {
+        if (!m_attached)
+            return;
+        m_attached = false;
+        try {
+            Backup::Engine::detach(*ProcessConnection::get());
+        } catch (const DataError &) {
+            // Still held by a job that was cancelled: the next attach lets
+            // it go.
         }
-        if (kind == Backup::BackupError::Kind::WrongKind) {
-            mOften::ShowMessageBox(why, 10, MsgStyle::OkOnly, QStringLiteral("请注意"));
-            return false;
-        }
-        if (!why.isEmpty()) {
-            report(why);
-            return false;
-        }
+    }
+
+    void refused(const Backup::BackupError &e)
+    {
+        const bool missing = e.kind() == Backup::BackupError::Kind::FileNotFound;
+        if (missing || e.kind() == Backup::BackupError::Kind::WrongKind)
+            mOften::ShowMessageBox(e.message(), 10, MsgStyle::OkOnly,
+                                   missing ? QStringLiteral("请注意:") : QStringLiteral("请注意"));
+        else
+            report(e.message());
+        cmdNext->setEnabled(true);
+    }
+
+    void finishedState()
+    {
         cmdBack->setEnabled(false);
         cmdNext->setEnabled(false);
         cmdCancel->setCaption(QStringLiteral("完成(&O)"));
-        return true;
     }
 
     void report(const QString &why)
@@ -325,12 +399,13 @@ private:
     QRadioButton *Option1[2] = {};
     QRadioButton *Option2[2] = {};
     QTableWidget *MSHFlexGrid1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
     KVTbutton::Button *cmdBack = nullptr;
     KVTbutton::Button *cmdNext = nullptr;
     KVTbutton::Button *cmdCancel = nullptr;
     QList<QPair<QString, QString>> m_closings;
     int m_page = 0;
+    JobRunner *m_jobs = nullptr;
+    bool m_attached = false;
 };
 
 } // namespace

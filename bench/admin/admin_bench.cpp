@@ -1,9 +1,10 @@
 // Administration benchmark on a private copy of the shared bench ledger
 // (bench/support/ledger.h): the copy engine's database backup and restore
 // against sqlcipher_export of the same file (the floor), the longest gap
-// between two progress reports of a backup, and one operations-log write
-// with the table at its cap. Goals: backup and restore within 2x the floor,
-// reports at most 100 ms apart, a log write under 5 ms.
+// between two progress reports of a backup and of a restore as they run in
+// the wizard's jobs (on the working thread, as the work moves), and one
+// operations-log write with the table at its cap. Goals: backup and restore
+// within 2x the floor, reports at most 100 ms apart, a log write under 5 ms.
 
 #include "admin/PlumeHandleLog/operationslog.h"
 #include "admin/PlumeSysDataBackUp/backupengine.h"
@@ -18,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -28,7 +31,8 @@ struct Fixtures
     QString folder;
     Backup::Settings settings;
     QString backup;   // a backup of the copy, for the restores
-    double longestGapMs = 0;
+    double backupGapMs = 0;
+    double restoreGapMs = 0;
 };
 Fixtures fixtures;
 
@@ -52,15 +56,34 @@ void makeFixtures()
                                  });
     fixtures.settings = {fixtures.live, Installation::databaseKey(), net, QString()};
     fixtures.backup = fixtures.folder + QStringLiteral("/restore.mdb");
-    QElapsedTimer clock;
-    qint64 last = 0;
-    clock.start();
-    Backup::Engine engine(fixtures.settings, [&](const QString &, qint64, qint64) {
-        const qint64 now = clock.elapsed();
-        fixtures.longestGapMs = std::max<double>(fixtures.longestGapMs, double(now - last));
-        last = now;
-    });
-    engine.backupDatabase(fixtures.backup);
+    // Run as the wizard's jobs run them: the work on this thread, each
+    // report as the work moves; the gaps between two reports.
+    auto measured = [](double *longest) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        auto last = std::make_shared<qint64>(-1);
+        clock->start();
+        return Backup::Engine(
+            fixtures.settings,
+            [=](const QString &, qint64, qint64) {
+                const qint64 now = clock->elapsed();
+                if (*last >= 0)
+                    *longest = std::max<double>(*longest, double(now - *last));
+                *last = now;
+            },
+            [] { return true; });
+    };
+    // The read job of a backup.
+    measured(&fixtures.backupGapMs).backupDatabase(fixtures.backup);
+    // The write job of a restore: the file attached before, the work in one
+    // transaction on the connection.
+    {
+        auto cn = Connection::open(fixtures.live, fixtures.settings.key);
+        Backup::Engine(fixtures.settings).attach(*cn, fixtures.backup, Backup::FileKind::DatabaseBackup);
+        Transaction tx(*cn);
+        measured(&fixtures.restoreGapMs).restoreDatabaseAttached(*cn);
+        tx.commit();
+        Backup::Engine::detach(*cn);
+    }
 
     // The log at its cap.
     auto cn = ProcessConnection::get();
@@ -125,6 +148,7 @@ int main(int argc, char **argv)
     Bench::ratioGoal("admin/restore", "DatabaseRestore", "Export", 2);
     Bench::timeGoal("admin/log-write", "LogWrite", 5);
     const int rc = Bench::run(argc, argv);
-    Bench::printTime("admin/progress-gap", fixtures.longestGapMs, 100);
+    Bench::printTime("admin/backup-progress-gap", fixtures.backupGapMs, 100);
+    Bench::printTime("admin/restore-progress-gap", fixtures.restoreGapMs, 100);
     return rc;
 }
