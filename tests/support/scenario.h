@@ -36,6 +36,7 @@
 //                                  as a flex grid counts them: the fixed header
 //                                  row is row 0, the first column is column 0
 //   expect-cell <grid> <row> <col> <text>
+//                                  (a cell beyond the grid's rows reads empty)
 //   expect-rows <grid> <n>         the grid (or list, or tree: its top level) has
 //                                  n data rows
 //   expect-entries <combo-or-list> <entry> ...
