@@ -252,6 +252,12 @@ QList<Condition> ClosingPeriod::unclosedUnits() const
 Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Condition &own) const
 {
     const QString l = bound(netid);
+    // The closing's own rows and the rows after it, each an index range (one
+    // range "djrq >= L AND (djrq > L OR closing types)" led SQLite to serve
+    // the Null branch by the index on type and day, reading every unit's
+    // rows after L).
+    if (rule == Rule::From && !l.isEmpty())
+        return unitRows(Rule::Since, netid, own) || unitRows(Rule::Closing, netid, own);
     Condition range;
     if (l.isEmpty()) {
         if (rule == Rule::Closing)
@@ -263,8 +269,6 @@ Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Conditi
             range = Condition::sql(QStringLiteral("djrq > ?"), {l});
             break;
         case Rule::From:
-            range = Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"),
-                                   VariantList{l, l} + types);
             break;
         case Rule::Closing:
             range = Condition::sql(QStringLiteral("djrq = ? AND djlx IN (?, ?, ?)"), VariantList{l} + types);

@@ -7,14 +7,20 @@
 //   IncomePeriod     the same for the period between the two closings (the
 //                    comparison of two closings)
 //   IncomeFloor      what the figures to date need, read raw: the kept
-//                    figures of the newest closing, one grouped pass over the
-//                    rows since it by type, account and goods, and the
-//                    closing's goods rows (the carried running totals)
+//                    figures of the newest closing, one pass over the rows
+//                    since it of the types the statement reads (through the
+//                    index on type, unit and day), row by row (the cost of
+//                    sales prices each sale line at its moment) with the
+//                    columns the figures read, and the closing's goods rows
+//                    (the carried running totals)
 //   PeriodFloor      IncomeFloor (the period view shows the figures to date
 //                    too) and the previous closing's kept figures read raw
 //   BalanceSheet     the current balance sheet of every unit (carried from
 //                    the newest closing)
-//   SheetFloor       one grouped pass over the rows since the newest closing
+//   SheetFloor       one pass over the rows since the newest closing (every
+//                    type, through the same index), row by row with the
+//                    columns the calculators read, and the closing's goods
+//                    and balance-sheet rows
 //
 //   ratio reports/income-statement <IncomeStatement / IncomeFloor> goal 2
 //   time reports/income-statement <ms> goal 1000
@@ -22,6 +28,9 @@
 //   time reports/income-period <ms> goal 1000
 //   ratio reports/balance-sheet <BalanceSheet / SheetFloor> goal 2
 //   time reports/balance-sheet <ms> goal 300
+//   ratio reports/income-statement-growth, reports/income-period-growth,
+//         reports/balance-sheet-growth <median at PLUME_BENCH_SCALE=5 /
+//         median at scale 1> goal 1.2 (the scale-1 run keeps its medians)
 //
 // Run: scripts/bench statements_bench.
 
@@ -30,6 +39,7 @@
 #include "monthend/MonthEnd/closingrun.h"
 
 #include "common/closingperiod.h"
+#include "common/vouchertypes.h"
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/closings.h"
@@ -81,14 +91,60 @@ void IncomePeriod(benchmark::State &state)
     }
 }
 
-double groupedPass(const QString &where, const VariantList &params)
+// Every voucher type but the closings' (the statements' rows since a
+// closing), and the types the income statement reads: the profit's and the
+// goods kinds of the cost of sales.
+VariantList typeList(std::initializer_list<const char *> list)
+{
+    VariantList out;
+    for (const char *t : list)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+VariantList everyType()
+{
+    using namespace VoucherType;
+    return typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss, OpeningStock,
+                     Assembly, Splitting, TransferIn, TransferOut, Payment, Receipt, OpeningBalance, Expense, Income,
+                     AssetPurchase, AssetSale, Depreciation, PrepaidIncurred, PrepaidAmortised, Journal});
+}
+
+VariantList incomeTypes()
+{
+    using namespace VoucherType;
+    return typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss, OpeningStock,
+                     Assembly, Splitting, TransferIn, Income, Expense, Depreciation, PrepaidAmortised, Journal});
+}
+
+// One pass over the rows, row by row, reading the columns.
+double rowPass(const Condition &rows, const QString &columns)
 {
     double sum = 0;
-    cn().forEachRow(QStringLiteral("SELECT djlx, zcbm, zckmmc, kmmc, hpbm, total(hpje), total(fyje), total(fkje), "
-                                   "total(shpsl) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5")
-                        .arg(where),
-                    params, [&](const VariantList &r) {
-                        sum += r.at(5).toNumber() + r.at(6).toNumber();
+    cn().forEachRow(QStringLiteral("SELECT %1 FROM warehouse WHERE %2").arg(columns, rows.sqlText()), rows.params(),
+                    [&](const VariantList &r) {
+                        sum += r.last().toNumber();
+                        return true;
+                    });
+    return sum;
+}
+
+// The columns the income statement and the balance sheet read of a row.
+const QString IncomeColumns = QStringLiteral("djlx, netid, djrq, kmmc, zcbm, zckmmc, hpbm, hpmc, hpgg, ckmc, ph, "
+                                             "hpmaindw, hpsl, cklx, shpdj, hpje, fyje, fkje, shpsl");
+const QString SheetColumns = QStringLiteral("djlx, netid, djrq, djbm, djid, fkfs, kmzc, kmmc, zcbm, zckmmc, hpbm, "
+                                            "hpmc, hpgg, ckmc, ph, hpmaindw, hpsl, cklx, shpdj, hpje, fyje, fkje, shpsl");
+
+// The newest closing's own rows of the types, read raw.
+double closingRows(const ClosingPeriod &period, std::initializer_list<const char *> types)
+{
+    double sum = 0;
+    const Condition carried = period.closing(UnitScope::all(), Condition::in(QStringLiteral("djlx"), typeList(types)));
+    cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, kmzc, kmmc, hpsl, shpsl, shpdj, fkje "
+                                   "FROM warehouse WHERE %1")
+                        .arg(carried.sqlText()),
+                    carried.params(), [&](const VariantList &r) {
+                        sum += r.at(10).toNumber() + r.at(11).toNumber();
                         return true;
                     });
     return sum;
@@ -112,17 +168,8 @@ double incomeFloor()
 {
     double sum = keptFigures(g_end);
     const ClosingPeriod period = ClosingPeriod::fromBounds({{QString(), g_end}});
-    const Condition rows = period.since(UnitScope::all());
-    sum += groupedPass(rows.sqlText(), rows.params());
-    const Condition carried =
-        period.closing(UnitScope::all(), Condition::equals(QStringLiteral("djlx"), QStringLiteral("物流月结")));
-    cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, shpsl, shpdj FROM warehouse WHERE %1")
-                        .arg(carried.sqlText()),
-                    carried.params(), [&](const VariantList &r) {
-                        sum += r.at(7).toNumber();
-                        return true;
-                    });
-    return sum;
+    sum += rowPass(period.since(UnitScope::all(), Condition::in(QStringLiteral("djlx"), incomeTypes())), IncomeColumns);
+    return sum + closingRows(period, {VoucherType::GoodsClosing});
 }
 
 void IncomeFloor(benchmark::State &state)
@@ -148,8 +195,10 @@ void BalanceSheet(benchmark::State &state)
 void SheetFloor(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Condition rows = ClosingPeriod::newest(cn()).since(UnitScope::all());
-        benchmark::DoNotOptimize(groupedPass(rows.sqlText(), rows.params()));
+        const ClosingPeriod period = ClosingPeriod::newest(cn());
+        benchmark::DoNotOptimize(
+            rowPass(period.since(UnitScope::all(), Condition::in(QStringLiteral("djlx"), everyType())), SheetColumns) +
+            closingRows(period, {VoucherType::GoodsClosing, VoucherType::BalanceClosing}));
     }
 }
 
@@ -172,6 +221,10 @@ int main(int argc, char **argv)
     Bench::timeGoal("reports/income-period", "IncomePeriod", 1000);
     Bench::ratioGoal("reports/balance-sheet", "BalanceSheet", "SheetFloor", 2);
     Bench::timeGoal("reports/balance-sheet", "BalanceSheet", 300);
+    // The month's statements cost the same after five times the history.
+    Bench::growthGoal("reports/income-statement-growth", "IncomeStatement", 1.2);
+    Bench::growthGoal("reports/income-period-growth", "IncomePeriod", 1.2);
+    Bench::growthGoal("reports/balance-sheet-growth", "BalanceSheet", 1.2);
     const int rc = Bench::run(argc, argv);
     removeAbove(Bench::ledger().rows);
     cn().Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));

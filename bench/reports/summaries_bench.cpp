@@ -1,30 +1,37 @@
 // The summary reports on the shared ledger of a million rows (two units of
 // the stand-alone network, 5,000 goods, one partner and one salesman), with
-// 20,000 expense, 20,000 general income and 6,000 asset lines added:
+// 20,000 expense, 20,000 general income and 6,000 asset lines added and
+// closings at the ends of the last two whole months (the month-end set-up):
 //   SummaryRefresh  one refresh of each of the four members (expense and
 //                   income by type, fixed assets, partner balances of every
-//                   unit), each with the detail of its first row
-//   SummariesFloor  the same aggregations as one grouped SQL pass each
-//   CompanyOverview the company overview of every unit: totals, months and
-//                   the stock value
-//   OverviewFloor   one grouped pass by type, month and goods item
+//                   unit: from the newest closing on), each with the detail
+//                   of its first row
+//   SummariesFloor  the same aggregations as one grouped SQL pass each over
+//                   the rows they read, through the index on type, unit and
+//                   day
+//   CompanyOverview the company overview of every unit, all dates: totals,
+//                   months and the stock value
+//   OverviewFloor   one grouped pass by type, month and goods item over
+//                   every row
 //   Salesman        one salesman's month
 //   SalesmanFloor   the same rows read by one SQL pass
-//   PartnerDetail   a partner's detail on a row change (from the refresh's
-//                   rows)
+//   PartnerDetail   a partner's detail on a row change (from the rows a
+//                   refresh from the ledger's first day read: the partner's
+//                   200,000 vouchers)
 //   ExpenseDetail   an expense type's detail on a row change (a query)
 //
-//   ratio reports/summaries <SummaryRefresh / SummariesFloor> goal 3
+//   ratio reports/summaries <SummaryRefresh / SummariesFloor> goal 2
 //   time reports/summaries <ms> goal 1000
-//   ratio reports/overview <CompanyOverview / OverviewFloor> goal 3
+//   ratio reports/overview <CompanyOverview / OverviewFloor> goal 2
 //   time reports/overview <ms> goal 1000
-//   ratio reports/salesman <Salesman / SalesmanFloor> goal 3
+//   ratio reports/salesman <Salesman / SalesmanFloor> goal 2
 //   time reports/salesman <ms> goal 1000
 //   time reports/partner-detail <ms> goal 100
 //   time reports/expense-detail <ms> goal 100
 //
 // Run: scripts/bench summaries_bench.
 
+#include "reports/Summaries/ledgerdays.h"
 #include "reports/Summaries/summaries.h"
 
 #include "bench/support/benchsupport.h"
@@ -48,10 +55,11 @@ Connection &cn()
 
 void removeAbove(qint64 mark) { Bench::removeRowsAbove(cn(), mark); }
 
-// The money and asset lines the shared ledger lacks, spread over its days.
+// The closings, then the money and asset lines the shared ledger lacks,
+// spread over its days; the overview's day sums made before the timing.
 void prepare()
 {
-    removeAbove(Bench::ledger().rows);
+    Bench::prepareClosings(cn(), true);
     const int n = Bench::sized(20000, 2000);
     const QString lines = QStringLiteral(
         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
@@ -62,6 +70,7 @@ void prepare()
     cn().Execute(lines, {n, QStringLiteral("一般收入"), QStringLiteral("BS"), QStringLiteral("BSM")});
     for (const char *type : {"资产购置", "资产变卖", "资产折旧"})
         cn().Execute(lines, {n / 10, QString::fromUtf8(type), QStringLiteral("BZ"), QStringLiteral("BZM%1").arg(type)});
+    LedgerDays::ensure(cn());
 }
 
 const QDate SalesMonth(2023, 6, 1);
@@ -110,9 +119,16 @@ void SummariesFloor(benchmark::State &state)
                                       "('资产购置', '资产变卖', '资产折旧') AND netid = '' GROUP BY 1, 2"));
         sum += grouped(QStringLiteral("SELECT djrq, fyje FROM warehouse WHERE djlx IN ('资产购置', '资产变卖', "
                                       "'资产折旧') AND netid = '' AND zcmc = '资产0'"));
-        sum += grouped(QStringLiteral("SELECT dwmc, djrq, djlx, djbm, djid, ckmc, cklx, netid, fkje, total(hpje) "
-                                      "FROM warehouse WHERE djlx IN ('进货', '进货退货', '销售', '销售退货', '付款', "
-                                      "'收款', '应收应付期初数', '钱流月结') GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9"));
+        const Condition partners = mOften::ClosingPeriod::newest(cn()).from(
+            UnitScope::all(), Condition::sql(QStringLiteral("djlx IN ('进货', '进货退货', '销售', '销售退货', '付款', "
+                                                            "'收款', '应收应付期初数', '钱流月结')")));
+        cn().forEachRow(QStringLiteral("SELECT dwmc, djrq, djlx, djbm, djid, ckmc, cklx, netid, fkje, total(hpje) "
+                                       "FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9")
+                            .arg(partners.sqlText()),
+                        partners.params(), [&](const VariantList &r) {
+                            sum += r.last().toNumber();
+                            return true;
+                        });
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -150,7 +166,8 @@ void SalesmanFloor(benchmark::State &state)
 
 void PartnerDetail(benchmark::State &state)
 {
-    const PartnerBalances b = PartnerBalances::compute(cn(), PartnerFilter{UnitScope::all(), "", {}, {}});
+    const PartnerBalances b =
+        PartnerBalances::compute(cn(), PartnerFilter{UnitScope::all(), "", Bench::ledgerDay(0), {}});
     const QString partner = b.summary().value(0, "dwmc").toText();
     for (auto _ : state)
         benchmark::DoNotOptimize(b.detail(partner).rows.size());
@@ -178,15 +195,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     prepare();
-    Bench::ratioGoal("reports/summaries", "SummaryRefresh", "SummariesFloor", 3);
+    Bench::ratioGoal("reports/summaries", "SummaryRefresh", "SummariesFloor", 2);
     Bench::timeGoal("reports/summaries", "SummaryRefresh", 1000);
-    Bench::ratioGoal("reports/overview", "CompanyOverview", "OverviewFloor", 3);
+    Bench::ratioGoal("reports/overview", "CompanyOverview", "OverviewFloor", 2);
     Bench::timeGoal("reports/overview", "CompanyOverview", 1000);
-    Bench::ratioGoal("reports/salesman", "Salesman", "SalesmanFloor", 3);
+    Bench::ratioGoal("reports/salesman", "Salesman", "SalesmanFloor", 2);
     Bench::timeGoal("reports/salesman", "Salesman", 1000);
     Bench::timeGoal("reports/partner-detail", "PartnerDetail", 100);
     Bench::timeGoal("reports/expense-detail", "ExpenseDetail", 100);
     const int rc = Bench::run(argc, argv);
     removeAbove(Bench::ledger().rows);
+    cn().Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));
     return rc;
 }

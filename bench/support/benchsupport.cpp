@@ -1,6 +1,7 @@
 #include "benchsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -19,6 +20,7 @@ struct Goal
     std::string caseName;
     std::string floorName; // empty for a time goal
     double goal;
+    bool growth = false; // the case's median over its median at scale 1
 };
 
 std::vector<Goal> &goals()
@@ -100,6 +102,13 @@ private:
     std::map<std::string, std::string> failures;
 };
 
+// The folder named by PLUME_BENCH_DIR, else <tmp>/plume-bench-<user id>.
+QString benchDir()
+{
+    const QString folder = qEnvironmentVariable("PLUME_BENCH_DIR");
+    return folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/plume-bench-%1").arg(::getuid()) : folder;
+}
+
 // The conditions every figure of this run was taken under: the build type
 // and the machine's load when the cases had run.
 void printConditions()
@@ -113,6 +122,61 @@ void printConditions()
     std::fflush(stdout);
 }
 
+// The folder of the data at scale 1 (the growth figures' medians are kept
+// there).
+QString unscaledDir()
+{
+    QString folder = benchDir();
+    if (quick())
+        folder += QStringLiteral("/quick");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A growth figure: at scale 1 the case's median is kept (growth.txt of the
+// scale-1 data folder, a line "<figure> <ms>"); at a larger scale its median
+// over the kept one is the ratio.
+bool printGrowth(const MedianReporter &reporter, const Goal &g, bool filtered)
+{
+    double value = 0;
+    std::string why;
+    if (!reporter.medianOf(g.caseName, &value, &why)) {
+        if (filtered && why.empty()) {
+            printLeftOut("ratio", g.figure, g.goal);
+            return true;
+        }
+        std::cerr << "no figure for " << g.figure << ": " << (why.empty() ? g.caseName + " did not run" : why) << '\n';
+        return false;
+    }
+    QFile file(unscaledDir() + QStringLiteral("/growth.txt"));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    const QString name = QString::fromStdString(g.figure);
+    if (scale() == 1) {
+        lines.removeIf([&](const QString &l) { return l.section(QLatin1Char(' '), 0, 0) == name; });
+        lines << name + QLatin1Char(' ') + QString::number(value, 'g', 10);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        std::cout.flush();
+        std::printf("growth %s base %.3f ms kept for the run at a larger scale\n", g.figure.c_str(), value);
+        std::fflush(stdout);
+        return true;
+    }
+    for (const QString &l : std::as_const(lines))
+        if (l.section(QLatin1Char(' '), 0, 0) == name) {
+            const double base = l.section(QLatin1Char(' '), 1, 1).toDouble();
+            if (base > 0) {
+                printRatio(g.figure, value / base, g.goal);
+                return true;
+            }
+        }
+    std::cerr << g.figure << ": no median at scale 1 (run the benchmark without PLUME_BENCH_SCALE first)\n";
+    printLeftOut("ratio", g.figure, g.goal);
+    return true;
+}
+
 // Prints the goal lines; false when a figure could not be computed. Under a
 // filter, a figure with a case or floor that did not run is said to be left
 // out ("ratio <figure> left-out goal <goal>"); without one, a case that did
@@ -123,6 +187,10 @@ bool printGoals(const MedianReporter &reporter, bool filtered)
     std::cout << '\n';
     printConditions();
     for (const Goal &g : goals()) {
+        if (g.growth) {
+            ok = printGrowth(reporter, g, filtered) && ok;
+            continue;
+        }
         const bool isRatio = !g.floorName.empty();
         if (filtered && (!reporter.ran(g.caseName) || (isRatio && !reporter.ran(g.floorName)))) {
             printLeftOut(isRatio ? "ratio" : "time", g.figure, g.goal);
@@ -195,9 +263,7 @@ int scale()
 
 QString dataDir()
 {
-    QString folder = qEnvironmentVariable("PLUME_BENCH_DIR");
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/plume-bench-%1").arg(::getuid());
+    QString folder = benchDir();
     if (scale() > 1)
         folder += QStringLiteral("/x%1").arg(scale());
     if (quick())
@@ -215,6 +281,11 @@ void ratioGoal(const std::string &figure, const std::string &caseName, const std
 void timeGoal(const std::string &figure, const std::string &caseName, double goalMs)
 {
     goals().push_back({figure, caseName, std::string(), goalMs});
+}
+
+void growthGoal(const std::string &figure, const std::string &caseName, double goal)
+{
+    goals().push_back({figure, caseName, std::string(), goal, true});
 }
 
 void printRatio(const std::string &figure, double value, double goal)

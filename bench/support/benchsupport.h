@@ -67,6 +67,14 @@ void ratioGoal(const std::string &figure, const std::string &caseName, const std
 // The case's median, at most `goalMs` milliseconds.
 void timeGoal(const std::string &figure, const std::string &caseName, double goalMs);
 
+// A growth figure: the case's median on the ledger of Bench::scale() n over
+// its median at scale 1, at most `goal` (a month's report should cost the
+// same after five times the history). At scale 1 the median is kept in the
+// scale-1 data folder; at a larger scale the ratio to it is printed
+// ("ratio <figure> <value> goal <goal>"; left out when no scale-1 run kept
+// one).
+void growthGoal(const std::string &figure, const std::string &caseName, double goal);
+
 // The goal lines themselves, for a figure measured outside the cases.
 void printRatio(const std::string &figure, double value, double goal);
 void printTime(const std::string &figure, double ms, double goalMs);

@@ -2,6 +2,7 @@
 #include "words.h"
 
 #include "closingrun.h"
+#include "periodrows.h"
 
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
@@ -51,76 +52,19 @@ double sumOver(Connection &cn, const QString &expression, const Condition &rows)
                   rows.params());
 }
 
-double cashOrBank(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const char *account)
-{
-    using namespace VoucherType;
-    const QString a = word(account);
-    // Goods and asset vouchers repeat their payment on every line: once per
-    // distinct payment.
-    const Condition paid = period.since(
-        unit, types({Purchase, PurchaseReturn, Sale, SaleReturn, AssetPurchase, AssetSale}) &&
-                  Condition::equals(QStringLiteral("kmmc"), a) &&
-                  Condition::in(QStringLiteral("kmzc"), words({DealData::Account::AssetRoot, DealData::Account::ExpenseRoot})));
-    const Condition money = period.since(
-        unit, types({Payment, Receipt, Expense, Income, PrepaidIncurred}) && Condition::equals(QStringLiteral("kmmc"), a) &&
-                  Condition::sql(QStringLiteral("((djlx <> ? AND kmzc = ?) OR (djlx = ? AND kmzc = ?))"),
-                                 {word(PrepaidIncurred), word(DealData::Account::AssetRoot), word(PrepaidIncurred),
-                                  word(DealData::Account::ExpenseRoot)}));
-    VariantList params = words({Purchase, SaleReturn, AssetPurchase});
-    params += paid.params();
-    params += words({Payment, Receipt, Expense, Income, PrepaidIncurred});
-    params += money.params();
-    return single(cn,
-                  QStringLiteral("SELECT total(s) FROM ("
-                                 "SELECT s FROM (SELECT DISTINCT netid, djrq, djbm, djlx, djid, fkfs, fkje, kmzc, kmmc, "
-                                 "CASE WHEN djlx IN (?, ?, ?) THEN -fkje ELSE fkje END AS s FROM warehouse WHERE %1) "
-                                 "UNION ALL SELECT CASE djlx WHEN ? THEN -fkje WHEN ? THEN fkje WHEN ? THEN -fyje "
-                                 "WHEN ? THEN fyje WHEN ? THEN -fkje END FROM warehouse WHERE %2)")
-                      .arg(paid.sqlText(), money.sqlText()),
-                  params);
-}
-
 // The roots' sides: assets and expenses grow by debits.
 bool debitSide(const QString &root)
 {
     return root == word(DealData::Account::AssetRoot) || root == word(DealData::Account::ExpenseRoot);
 }
 
-// The journal lines of a period, per root and account (trimmed), read once.
-class Journal
+// The types of the profit's figures.
+VariantList profitTypes()
 {
-public:
-    Journal(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
-    {
-        const Condition rows = period.since(unit, type(VoucherType::Journal));
-        cn.forEachRow(QStringLiteral("SELECT ifnull(zcbm, ''), trim(ifnull(zckmmc, '')), total(fkje), total(fyje) "
-                                     "FROM warehouse WHERE %1 GROUP BY 1, 2")
-                          .arg(rows.sqlText()),
-                      rows.params(), [&](const VariantList &r) {
-                          Totals &t = m_totals[key(r.at(0).toText(), r.at(1).toText())];
-                          t.debit += r.at(2).toNumber();
-                          t.credit += r.at(3).toNumber();
-                          return true;
-                      });
-    }
-    // The account's figure by its root's side.
-    double figure(const QString &root, const QString &account) const
-    {
-        const Totals t = m_totals.value(key(root, account.trimmed()));
-        return debitSide(root) ? t.debit - t.credit : t.credit - t.debit;
-    }
-
-private:
-    struct Totals
-    {
-        double debit = 0, credit = 0;
-    };
-    static QString key(const QString &root, const QString &account)
-    {
-        return foldCase(root) + QChar(0x1f) + foldCase(account);
-    }
-    QHash<QString, Totals> m_totals;
-};
+    using namespace VoucherType;
+    return words({VoucherType::Journal, Income, Expense, Depreciation, PrepaidAmortised, StocktakeSurplus,
+                  StocktakeLoss, Sale, SaleReturn});
+}
 
 // A chart account: its identity, name and path.
 struct ChartAccount
@@ -152,121 +96,18 @@ bool chartRoot(Connection &cn, const QString &name, ChartAccount &root, QList<Ch
     return true;
 }
 
-// Cost of sales: each item's running average cost through the period.
-double costOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
+} // namespace
+
+namespace {
+
+double cashOrBank(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const char *account)
 {
-    const StockBook::StockVariant &variant = StockBook::goodsReview();
-    const QStringList keyColumns = variant.key;
-    QHash<QString, int> index;
-    struct Start
-    {
-        double qty = 0, amount = 0;
-    };
-    std::vector<Start> start;
-    auto keyOf = [&](const VariantList &r) {
-        QString k = foldCase(r.at(0).toText());
-        for (int i = 1; i <= keyColumns.size(); ++i)
-            k += QChar(0x1f) + foldCase(r.at(i).toText());
-        auto it = index.find(k);
-        if (it != index.end())
-            return it.value();
-        const int n = int(start.size());
-        index.insert(k, n);
-        start.push_back(Start{});
-        return n;
-    };
-    QStringList keys = {QStringLiteral("ifnull(netid, '')")};
-    for (const QString &c : keyColumns)
-        keys << QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(c));
-    const QString keyList = keys.join(QStringLiteral(", "));
-
-    // The period's rows as events: inbound rows enter the average, sales
-    // and returns are priced at it.
-    struct Event
-    {
-        int key;
-        qint64 at;
-        int phase; // 0 inbound, 1 priced, 2 a return entering
-        double qty, amount;
-    };
-    std::vector<Event> events;
-    auto moment = [](const QString &text) {
-        qint64 v = 0;
-        int digits = 0;
-        for (QChar c : text)
-            if (c.isDigit() && digits < 14) {
-                v = v * 10 + c.digitValue();
-                ++digits;
-            }
-        for (; digits < 14; ++digits)
-            v *= 10;
-        return v;
-    };
-    Condition own = StockBook::kinds(variant) && !type(VoucherType::GoodsClosing);
-    const Condition rows = period.since(unit, own);
-    VariantList params;
-    const QString cq = StockBook::costQuantitySql(variant, params);
-    const QString ca = StockBook::costAmountSql(variant, params);
-    params += words({VoucherType::Sale, VoucherType::SaleReturn});
-    params += rows.params();
-    const int n = keyColumns.size() + 1;
-    cn.forEachRow(QStringLiteral("SELECT %1, djrq, %2, %3, CASE djlx WHEN ? THEN 1 WHEN ? THEN 2 ELSE 0 END, shpsl "
-                                 "FROM warehouse WHERE %4")
-                      .arg(keyList, cq, ca, rows.sqlText()),
-                  params, [&](const VariantList &r) {
-                      const int k = keyOf(r);
-                      const qint64 at = moment(r.at(n).toText());
-                      const int kind = int(r.at(n + 3).toNumber());
-                      const bool isCost = !r.at(n + 1).isNull();
-                      if (kind == 1 || kind == 2) {
-                          const double q = r.at(n + 4).toNumber();
-                          events.push_back(Event{k, at, 1, kind == 1 ? q : -q, 0});
-                      }
-                      if (isCost)
-                          events.push_back(Event{k, at, kind == 2 ? 2 : 0, r.at(n + 1).toNumber(),
-                                                 r.at(n + 2).toNumber()});
-                      return true;
-                  });
-    // Nothing sold or returned: no cost, and the closing rows need not be
-    // read.
-    if (std::none_of(events.begin(), events.end(), [](const Event &e) { return e.phase == 1; }))
-        return 0.0;
-    // The running inbound totals each bound's closing rows carry.
-    const Condition carried = period.closing(unit, type(VoucherType::GoodsClosing));
-    cn.forEachRow(QStringLiteral("SELECT %1, shpsl, shpdj FROM warehouse WHERE %2").arg(keyList, carried.sqlText()),
-                  carried.params(), [&](const VariantList &r) {
-                      Start &s = start[size_t(keyOf(r))];
-                      s.qty += r.at(keyColumns.size() + 1).toNumber();
-                      s.amount += r.at(keyColumns.size() + 2).toNumber();
-                      return true;
-                  });
-
-    std::sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.at != b.at)
-            return a.at < b.at;
-        return a.phase < b.phase;
-    });
-
-    double total = 0;
-    int current = -1;
-    double qty = 0, amount = 0;
-    for (const Event &e : events) {
-        if (e.key != current) {
-            current = e.key;
-            qty = start[size_t(e.key)].qty;
-            amount = start[size_t(e.key)].amount;
-        }
-        if (e.phase == 1) {
-            const double average = qty == 0 ? 0.0 : amount / qty;
-            total += vb::roundHalfAway(e.qty * average, 2);
-        } else {
-            qty += e.qty;
-            amount += e.amount;
-        }
-    }
-    return total;
+    using namespace VoucherType;
+    return PeriodRows(cn, unit, period,
+                      words({Purchase, PurchaseReturn, Sale, SaleReturn, AssetPurchase, AssetSale, Payment, Receipt,
+                             Expense, Income, PrepaidIncurred}),
+                      PeriodRows::Detail::PerVoucher)
+        .cashOrBank(word(account));
 }
 
 } // namespace
@@ -296,18 +137,15 @@ double GetStockValue(Connection &cn, const UnitScope &unit, const ClosingPeriod 
 double GetPrepaidBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
     using namespace VoucherType;
-    return sumOver(cn, QStringLiteral("ifnull(fkje, 0) - ifnull(fyje, 0)"),
-                   period.since(unit, types({PrepaidIncurred, PrepaidAmortised})));
+    return PeriodRows(cn, unit, period, words({PrepaidIncurred, PrepaidAmortised}), PeriodRows::Detail::PerAccount)
+        .prepaid();
 }
 
 double GetFixedAssetBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
     using namespace VoucherType;
-    const Condition rows = period.since(unit, types({AssetPurchase, AssetSale, Depreciation}));
-    return single(cn,
-                  QStringLiteral("SELECT total(CASE djlx WHEN ? THEN fyje ELSE -fyje END) FROM warehouse WHERE %1")
-                      .arg(rows.sqlText()),
-                  VariantList{word(AssetPurchase)} + rows.params());
+    return PeriodRows(cn, unit, period, words({AssetPurchase, AssetSale, Depreciation}), PeriodRows::Detail::PerAccount)
+        .fixedAssets();
 }
 
 double SumJournalCredits(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const Condition &further)
@@ -318,34 +156,18 @@ double SumJournalCredits(Connection &cn, const UnitScope &unit, const ClosingPer
 double GetPartnerNetBalance(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
     using namespace VoucherType;
-    const Condition goods =
-        period.since(unit, types({Purchase, PurchaseReturn, Sale, SaleReturn, AssetPurchase, AssetSale}));
-    const Condition money = period.since(unit, types({Payment, Receipt, OpeningBalance}));
-    // A voucher's payment once (per voucher), the value of every line
-    // (assets at fyje), the money vouchers by line; the partner's side of
-    // each negated for purchase returns, sales, receipts and asset sales.
-    VariantList params = words({PurchaseReturn, Sale, AssetSale});
-    params += goods.params();
-    params += words({AssetPurchase, AssetSale, PurchaseReturn, Sale, AssetSale});
-    params += goods.params();
-    params += words({Receipt});
-    params += money.params();
-    return single(cn,
-                  QStringLiteral("SELECT total(s) FROM ("
-                                 "SELECT s FROM (SELECT DISTINCT netid, djrq, djbm, djlx, djid, fkje, "
-                                 "CASE WHEN djlx IN (?, ?, ?) THEN -fkje ELSE fkje END AS s FROM warehouse WHERE %1) "
-                                 "UNION ALL SELECT -(CASE WHEN djlx IN (?, ?) THEN fyje ELSE hpje END) * "
-                                 "(CASE WHEN djlx IN (?, ?, ?) THEN -1 ELSE 1 END) FROM warehouse WHERE %1 "
-                                 "UNION ALL SELECT CASE djlx WHEN ? THEN -fkje ELSE fkje END FROM warehouse WHERE %2)")
-                      .arg(goods.sqlText(), money.sqlText()),
-                  params);
+    return PeriodRows(cn, unit, period,
+                      words({Purchase, PurchaseReturn, Sale, SaleReturn, AssetPurchase, AssetSale, Payment, Receipt,
+                             OpeningBalance}),
+                      PeriodRows::Detail::PerVoucher)
+        .partnerNet();
 }
 
 double GetOpeningCapital(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
     using namespace VoucherType;
-    return sumOver(cn, QStringLiteral("ifnull(hpje, 0) + ifnull(fkje, 0)"),
-                   period.since(unit, types({OpeningStock, OpeningBalance})));
+    return PeriodRows(cn, unit, period, words({OpeningStock, OpeningBalance}), PeriodRows::Detail::PerAccount)
+        .openingCapital();
 }
 
 double SumGoodsAmountByType(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const QString &t)
@@ -372,7 +194,8 @@ double SumAmortisationByAccount(Connection &cn, const UnitScope &unit, const Clo
 double SumJournalByAccount(Connection &cn, const UnitScope &unit, const ClosingPeriod &period,
                            const QString &account, const QString &root)
 {
-    return Journal(cn, unit, period).figure(root, account);
+    return PeriodRows(cn, unit, period, words({VoucherType::Journal}), PeriodRows::Detail::PerAccount)
+        .journal(root, account);
 }
 
 double SumSalesRevenue(Connection &cn, const Condition &selection)
@@ -402,39 +225,26 @@ double GetCostOfSales(Connection &cn, const UnitScope &unit)
 
 double GetCostOfSales(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
 {
-    return costOfSales(cn, unit, period);
+    return GoodsRows(cn, unit, period, false).costOfSales();
 }
 
 ProfitFigures::ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
+    : ProfitFigures(cn, unit, period, PeriodRows(cn, unit, period, profitTypes(), PeriodRows::Detail::PerAccount))
+{
+}
+
+ProfitFigures::ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period,
+                             const PeriodRows &rows, std::optional<double> costOfSales)
     : m_cn(cn), m_unit(unit), m_period(period)
 {
-    using namespace VoucherType;
-    // One row per voucher type and account: amortisation by the account
-    // charged (kmmc), journal lines by class and account, the goods kinds
-    // whole, the fees by their line's account (zckmmc).
-    const Condition rows = period.since(unit, types({VoucherType::Journal, Income, Expense, Depreciation, PrepaidAmortised,
-                                                     StocktakeSurplus, StocktakeLoss, Sale, SaleReturn}));
-    VariantList params = words({PrepaidAmortised, VoucherType::Journal, StocktakeSurplus, StocktakeLoss, Sale, SaleReturn});
-    params += rows.params();
-    const QString sale = foldCase(word(Sale)), saleReturn = foldCase(word(SaleReturn));
-    cn.forEachRow(QStringLiteral("SELECT djlx, CASE djlx WHEN ? THEN ifnull(kmmc, '') "
-                                 "WHEN ? THEN ifnull(zcbm, '') || char(31) || trim(ifnull(zckmmc, '')) "
-                                 "WHEN ? THEN '' WHEN ? THEN '' WHEN ? THEN '' WHEN ? THEN '' "
-                                 "ELSE ifnull(zckmmc, '') END, total(hpje), total(fyje), total(fkje), "
-                                 "total(CASE WHEN hpsl < 0 THEN -hpje ELSE hpje END) FROM warehouse WHERE %1 "
-                                 "GROUP BY 1, 2")
-                      .arg(rows.sqlText()),
-                  params, [&](const VariantList &r) {
-                      const QString kind = foldCase(r.at(0).toText());
-                      std::array<double, 3> &t = m_sums[kind + QChar(0x1e) + foldCase(r.at(1).toText())];
-                      for (int i = 0; i < 3; ++i)
-                          t[size_t(i)] += r.at(2 + i).toNumber();
-                      if (kind == sale)
-                          m_revenue += r.at(5).toNumber();
-                      else if (kind == saleReturn)
-                          m_revenue -= r.at(5).toNumber();
-                      return true;
-                  });
+    const QHash<QString, PeriodRows::Sums> sums = rows.profitSums();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        m_sums.insert(it.key(), {it->hpje, it->fyje, it->fkje});
+    m_revenue = rows.revenue();
+    if (costOfSales) {
+        m_cost = *costOfSales;
+        m_costDone = true;
+    }
 }
 
 double ProfitFigures::sum(const QString &kind, const QString &key, int column) const
@@ -593,9 +403,12 @@ double ProfitFigures::figure(const QString &rootName, const QString &account)
     return f;
 }
 
-double GetProfit(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
+namespace {
+
+// Income minus expense over the chart's roots 收入类 and 支出类 and their
+// direct children, from the figures.
+double profitOf(Connection &cn, ProfitFigures &figures)
 {
-    ProfitFigures figures(cn, unit, period);
     double profit = 0;
     ChartAccount root;
     QList<ChartAccount> children;
@@ -608,6 +421,14 @@ double GetProfit(Connection &cn, const UnitScope &unit, const ClosingPeriod &per
             profit += sign * figures.figure(rootName, a.name);
     }
     return profit;
+}
+
+} // namespace
+
+double GetProfit(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
+{
+    ProfitFigures figures(cn, unit, period);
+    return profitOf(cn, figures);
 }
 
 QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const ClosingPeriod &period)
@@ -663,33 +484,36 @@ QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const Clo
         return {};
     const bool rightSide = hasLiabilities || carriedRight;
 
-    const Journal journal(cn, unit, period);
+    // The period's rows, each read once: every money and journal figure,
+    // the stock value and the cost of sales.
+    const SheetRows read(cn, unit, period);
+    const PeriodRows &rows = read.money();
+    const GoodsRows &goods = read.goods();
     const double net = carriedAmount(assetRoot, word(Account::Receivable)) -
-                       carriedAmount(liabilityRoot, word(Account::Payable)) +
-                       GetPartnerNetBalance(cn, unit, period) +
-                       journal.figure(assetRoot, word(Account::Receivable)) -
-                       journal.figure(liabilityRoot, word(Account::Payable));
+                       carriedAmount(liabilityRoot, word(Account::Payable)) + rows.partnerNet() +
+                       rows.journal(assetRoot, word(Account::Receivable)) -
+                       rows.journal(liabilityRoot, word(Account::Payable));
 
     QList<BalanceLine> lines;
     auto add = [&](const QString &group, const QString &name) {
         double amount;
         if (group == assetRoot && name == word(Account::Stock)) {
-            amount = GetStockValue(cn, unit, period);
+            amount = goods.stockValue();
         } else if (group == assetRoot && name == word(Account::Receivable)) {
             amount = net > 0 ? net : 0;
         } else if (group == liabilityRoot && name == word(Account::Payable)) {
             amount = net < 0 ? -net : 0;
         } else {
-            amount = carriedAmount(group, name) + journal.figure(group, name);
+            amount = carriedAmount(group, name) + rows.journal(group, name);
             if (group == assetRoot) {
                 if (name == word(Account::Cash))
-                    amount += GetCashBalance(cn, unit, period);
+                    amount += rows.cashOrBank(name);
                 else if (name == word(Account::Bank))
-                    amount += GetBankBalance(cn, unit, period);
+                    amount += rows.cashOrBank(name);
                 else if (name == word(Account::FixedAssets))
-                    amount += GetFixedAssetBalance(cn, unit, period);
+                    amount += rows.fixedAssets();
                 else if (name == word(Account::Prepaid))
-                    amount += GetPrepaidBalance(cn, unit, period);
+                    amount += rows.prepaid();
             }
         }
         lines << BalanceLine{group, name, amount};
@@ -712,9 +536,10 @@ QList<BalanceLine> BalanceSheet(Connection &cn, const UnitScope &unit, const Clo
         return lines;
     addGroup(liabilityRoot, liabilities);
     lines << BalanceLine{equity, word(Account::OpeningCapital),
-                         carriedAmount(equity, word(Account::OpeningCapital)) + GetOpeningCapital(cn, unit, period)};
+                         carriedAmount(equity, word(Account::OpeningCapital)) + rows.openingCapital()};
+    ProfitFigures profit(cn, unit, period, rows, goods.costOfSales());
     lines << BalanceLine{equity, word(Account::Profit),
-                         carriedAmount(equity, word(Account::Profit)) + GetProfit(cn, unit, period)};
+                         carriedAmount(equity, word(Account::Profit)) + profitOf(cn, profit)};
     return lines;
 }
 

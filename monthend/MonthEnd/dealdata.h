@@ -35,10 +35,13 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class Connection;
 
 namespace DealData {
+
+class PeriodRows;
 
 using mOften::ClosingPeriod;
 using mOften::UnitScope;
@@ -84,6 +87,10 @@ class ProfitFigures
 {
 public:
     ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period);
+    // From a grouped pass over the period that read the profit's types (the
+    // balance sheet's), and the period's cost of sales when it is known.
+    ProfitFigures(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const PeriodRows &rows,
+                  std::optional<double> costOfSales = {});
     // The figures of every row up to `upper` (inclusive; "" for every row).
     static ProfitFigures upTo(Connection &cn, const UnitScope &unit, const QString &upper);
     // Keeps these figures as the checkpoint of the unit's closing at

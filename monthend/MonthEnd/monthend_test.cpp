@@ -504,3 +504,154 @@ TEST_F(Closing, ProfitCheckpointsEqualTheWholeHistory)
     cn->Execute("UPDATE Zj_ClosingFigures SET version = version + 1, hpje = hpje + 5");
     compare("another version");
 }
+
+namespace {
+
+// The calculators' figures read straight from the ledger rows, one query
+// each: what the balance sheet's two passes must give.
+struct LedgerFigures
+{
+    Connection &cn;
+    UnitScope unit;
+    ClosingPeriod period;
+
+    double sum(const QString &sql, const VariantList &params)
+    {
+        double v = 0;
+        cn.forEachRow(sql, params, [&](const VariantList &r) {
+            v = r.value(0).toNumber();
+            return false;
+        });
+        return v;
+    }
+    Condition since(const QStringList &types) const
+    {
+        VariantList t;
+        for (const QString &s : types)
+            t << s;
+        return period.since(unit, Condition::in("djlx", t));
+    }
+    double cashOrBank(const QString &account)
+    {
+        const Condition paid = since({"进货", "进货退货", "销售", "销售退货", "资产购置", "资产变卖"}) &&
+                               Condition::equals("kmmc", account) &&
+                               Condition::in("kmzc", {QString("资产合计"), QString("支出类")});
+        const Condition money = since({"付款", "收款", "费用开支", "一般收入", "待摊费用发生"}) &&
+                                Condition::equals("kmmc", account) &&
+                                Condition::sql("((djlx <> '待摊费用发生' AND kmzc = '资产合计') OR "
+                                               "(djlx = '待摊费用发生' AND kmzc = '支出类'))");
+        return sum(QStringLiteral("SELECT total(s) FROM (SELECT s FROM (SELECT DISTINCT netid, djrq, djbm, djlx, djid, "
+                                  "fkfs, fkje, kmzc, kmmc, CASE WHEN djlx IN ('进货', '销售退货', '资产购置') THEN "
+                                  "-fkje ELSE fkje END AS s FROM warehouse WHERE %1) UNION ALL SELECT CASE djlx "
+                                  "WHEN '付款' THEN -fkje WHEN '收款' THEN fkje WHEN '费用开支' THEN -fyje WHEN "
+                                  "'一般收入' THEN fyje WHEN '待摊费用发生' THEN -fkje END FROM warehouse WHERE %2)")
+                       .arg(paid.sqlText(), money.sqlText()),
+                   paid.params() + money.params());
+    }
+    double partners()
+    {
+        const Condition goods = since({"进货", "进货退货", "销售", "销售退货", "资产购置", "资产变卖"});
+        const Condition money = since({"付款", "收款", "应收应付期初数"});
+        return sum(QStringLiteral("SELECT total(s) FROM (SELECT s FROM (SELECT DISTINCT netid, djrq, djbm, djlx, djid, "
+                                  "fkje, CASE WHEN djlx IN ('进货退货', '销售', '资产变卖') THEN -fkje ELSE fkje END "
+                                  "AS s FROM warehouse WHERE %1) UNION ALL SELECT -(CASE WHEN djlx IN ('资产购置', "
+                                  "'资产变卖') THEN fyje ELSE hpje END) * (CASE WHEN djlx IN ('进货退货', '销售', "
+                                  "'资产变卖') THEN -1 ELSE 1 END) FROM warehouse WHERE %1 UNION ALL SELECT CASE "
+                                  "djlx WHEN '收款' THEN -fkje ELSE fkje END FROM warehouse WHERE %2)")
+                       .arg(goods.sqlText(), money.sqlText()),
+                   goods.params() + goods.params() + money.params());
+    }
+    double over(const QString &expression, const QStringList &types)
+    {
+        const Condition c = since(types);
+        return sum(QStringLiteral("SELECT total(%1) FROM warehouse WHERE %2").arg(expression, c.sqlText()), c.params());
+    }
+    double journal(const QString &root, const QString &account)
+    {
+        const Condition c = since({"记帐凭证"}) && Condition::sql("ifnull(zcbm, '') = ? AND trim(ifnull(zckmmc, '')) = ?",
+                                                                 {root, account});
+        const double debit = sum("SELECT total(fkje) FROM warehouse WHERE " + c.sqlText(), c.params());
+        const double credit = sum("SELECT total(fyje) FROM warehouse WHERE " + c.sqlText(), c.params());
+        return root == "资产合计" || root == "支出类" ? debit - credit : credit - debit;
+    }
+};
+
+} // namespace
+
+// The calculators and the balance sheet read each kind of row once; their
+// figures are those read from the ledger rows, one query each: wide
+// generated ledgers (units N1, N2 and the stand-alone unit with Null netid,
+// every kind, payments repeated on the lines of a voucher, partners and
+// accounts of different case), every unit, with and without closings.
+TEST_F(Closing, BalanceFiguresEqualTheLedgerRows)
+{
+    chart();
+    generateWideLedger(31, 400);
+    // Vouchers whose lines repeat their payment (lines that differ in
+    // other columns too), one with a Null unit.
+    const char *lineAccounts[] = {"", "营业费用", "管理费用"};
+    for (int i = 0; i < 3; ++i) {
+        post(goods("进货", "A", 2, 30 + i, "2023-02-03 10:00:00") + with("djid", "P9") + with("fkje", 25) +
+             with("kmzc", "资产合计") + with("kmmc", "现金") + with("dwmc", "甲") + with("zckmmc", lineAccounts[i]));
+        post(goods("销售", "B", 1, 20, "2023-02-04 10:00:00") + with("djid", "S9") + with("fkje", 11) +
+             with("kmzc", "资产合计") + with("kmmc", "银行存款") + with("netid", Variant::null()) +
+             with("zcbm", lineAccounts[i]));
+    }
+    post(money("记帐凭证", nullptr, 40, "2023-03-03 10:00:00") + with("zcbm", "资产合计") + with("zckmmc", " 现金 "));
+    auto compare = [&](const char *what) {
+        for (const char *u : {"N1", "N2", "", "*"}) {
+            const UnitScope scope = QByteArray(u) == "*" ? UnitScope::all() : UnitScope::unit(u);
+            for (const ClosingPeriod &p : {ClosingPeriod::newest(*cn), ClosingPeriod::everything(),
+                                           ClosingPeriod::everything("2023-02-15 00:00:00")}) {
+                LedgerFigures rows{*cn, scope, p};
+                const std::string where = std::string(what) + " unit " + u + " upper " + p.upper().toStdString();
+                EXPECT_NEAR(DealData::GetCashBalance(*cn, scope, p), rows.cashOrBank("现金"), 1e-6) << where;
+                EXPECT_NEAR(DealData::GetBankBalance(*cn, scope, p), rows.cashOrBank("银行存款"), 1e-6) << where;
+                EXPECT_NEAR(DealData::GetPartnerNetBalance(*cn, scope, p), rows.partners(), 1e-6) << where;
+                EXPECT_NEAR(DealData::GetPrepaidBalance(*cn, scope, p),
+                            rows.over("ifnull(fkje, 0) - ifnull(fyje, 0)", {"待摊费用发生", "待摊费用摊销"}), 1e-6)
+                    << where;
+                EXPECT_NEAR(DealData::GetFixedAssetBalance(*cn, scope, p),
+                            rows.over("CASE djlx WHEN '资产购置' THEN fyje ELSE -fyje END",
+                                      {"资产购置", "资产变卖", "资产折旧"}),
+                            1e-6)
+                    << where;
+                EXPECT_NEAR(DealData::GetOpeningCapital(*cn, scope, p),
+                            rows.over("ifnull(hpje, 0) + ifnull(fkje, 0)", {"药品期初数", "应收应付期初数"}), 1e-6)
+                    << where;
+                for (const auto &[root, account] : {std::pair{"资产合计", "现金"}, std::pair{"负债合计", "短期借款"},
+                                                    std::pair{"支出类", "管理费用"}})
+                    EXPECT_NEAR(DealData::SumJournalByAccount(*cn, scope, p, account, root),
+                                rows.journal(root, account), 1e-6)
+                        << where << " " << account;
+                // The sheet from its two passes: each account as the
+                // calculator gives it, the stock value as StockBook's
+                // grouped sums give it, 利润 as GetProfit.
+                if (!p.hasBounds()) {
+                    for (const DealData::BalanceLine &l : DealData::BalanceSheet(*cn, scope, p)) {
+                        double expected = 0;
+                        const QString a = l.account;
+                        if (a == "现金")
+                            expected = rows.cashOrBank(a) + rows.journal(l.group, a);
+                        else if (a == "银行存款")
+                            expected = rows.cashOrBank(a) + rows.journal(l.group, a);
+                        else if (a == "库存商品")
+                            expected = DealData::GetStockValue(*cn, scope, p);
+                        else if (a == "利润")
+                            expected = DealData::GetProfit(*cn, scope, p);
+                        else if (a == "期初资本")
+                            expected = rows.over("ifnull(hpje, 0) + ifnull(fkje, 0)", {"药品期初数", "应收应付期初数"});
+                        else
+                            continue;
+                        EXPECT_NEAR(l.amount, expected, 1e-6) << where << " " << a.toStdString();
+                    }
+                }
+            }
+        }
+    };
+    compare("no closing");
+    for (const char *end : {"2023-01-31 23:59:59", "2023-02-28 23:59:59"})
+        for (const char *unit : {"N1", "N2", ""})
+            RunClosing(*cn, ClosingHeader{QStringLiteral("K%1").arg(unit), end, unit, "总店", "本公司", "U1", "张三"}, {});
+    compare("closed");
+}

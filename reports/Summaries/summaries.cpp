@@ -1,4 +1,5 @@
 #include "summaries.h"
+#include "ledgerdays.h"
 
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
@@ -210,60 +211,71 @@ PartnerBalances PartnerBalances::compute(Connection &cn, const PartnerFilter &f)
 
     // Grouped and ordered by partner, then by the detail's columns, the
     // unit last: the groups of one voucher are adjacent, and so are those
-    // that differ only by their unit.
+    // that differ only by their unit (one row of the detail). Read in one
+    // pass: each partner's N, and its detail oldest first.
+    const QSet<QString> negated = {word(PurchaseReturn), word(Sale), word(Receipt)};
+    const QSet<QString> moneyTypes(moneyKinds.begin(), moneyKinds.end());
     PartnerBalances out;
+    struct Before
+    {
+        QString partner, djrq, djlx, djbm, djid, ckmc, cklx;
+        double fkje = 0;
+    } before;
+    bool first = true;
+    // The payments seen in the current voucher (unit, amount).
+    QList<std::pair<QString, double>> paid;
+    double n = 0;
+    auto close = [&] {
+        if (!out.m_partners.isEmpty())
+            out.m_partners.last().net = double(cents(n)) / 100.0;
+    };
     cn.forEachRow(QStringLiteral("SELECT ifnull(dwmc, ''), djrq, djlx, ifnull(djbm, ''), ifnull(djid, ''), "
                                  "ifnull(ckmc, ''), ifnull(fkje, 0), ifnull(cklx, ''), ifnull(netid, ''), total(hpje), "
                                  "count(*) FROM warehouse WHERE %1 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9 "
                                  "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9")
                       .arg(rows.sqlText()),
                   rows.params(), [&](const VariantList &r) {
-                      Group g;
-                      g.partner = r.at(0).toText();
-                      g.djrq = r.at(1).toText();
-                      g.djlx = r.at(2).toText();
-                      g.djbm = r.at(3).toText();
-                      g.djid = r.at(4).toText();
-                      g.ckmc = r.at(5).toText();
-                      g.fkje = r.at(6).toNumber();
-                      g.cklx = r.at(7).toText();
-                      g.netid = r.at(8).toText();
-                      g.hpje = r.at(9).toNumber();
-                      g.lines = int(r.at(10).toNumber());
-                      out.m_groups << g;
+                      const QString partner = r.at(0).toText(), djrq = r.at(1).toText(), djlx = r.at(2).toText(),
+                                    djbm = r.at(3).toText(), djid = r.at(4).toText(), ckmc = r.at(5).toText(),
+                                    cklx = r.at(7).toText(), netid = r.at(8).toText();
+                      const double fkje = r.at(6).toNumber(), hpje = r.at(9).toNumber();
+                      const int lines = int(r.at(10).toNumber());
+                      const bool newPartner = first || before.partner != partner;
+                      if (newPartner) {
+                          close();
+                          out.m_partners << Partner{partner, 0.0, {}};
+                          n = 0;
+                      }
+                      const bool newVoucher = newPartner || before.djrq != djrq || before.djlx != djlx ||
+                                              before.djbm != djbm || before.djid != djid;
+                      if (newVoucher)
+                          paid.clear();
+                      const double sign = negated.contains(djlx) ? -1.0 : 1.0;
+                      n -= sign * hpje; // G
+                      if (moneyTypes.contains(djlx)) {
+                          n += sign * fkje * lines; // M: every line
+                      } else if (!paid.contains(std::pair<QString, double>(netid, fkje))) {
+                          // P: a goods voucher's payment stands on each of its lines.
+                          paid << std::pair<QString, double>(netid, fkje);
+                          n += sign * fkje;
+                      }
+                      // The detail: groups that differ only by their unit are one row.
+                      QList<VariantList> &detail = out.m_partners.last().rows;
+                      if (!newVoucher && before.ckmc == ckmc && before.fkje == fkje && before.cklx == cklx) {
+                          VariantList &last = detail.last();
+                          last[4] = last.at(4).toNumber() + hpje;
+                      } else {
+                          detail << VariantList{djrq, djlx, djbm, ckmc, hpje, djid, cklx, fkje};
+                      }
+                      before = Before{partner, djrq, djlx, djbm, djid, ckmc, cklx, fkje};
+                      first = false;
                       return true;
                   });
-
-    const QSet<QString> negated = {word(PurchaseReturn), word(Sale), word(Receipt)};
-    const QSet<QString> money(moneyKinds.begin(), moneyKinds.end());
-    // The payments seen in the current voucher (unit, amount).
-    QList<std::pair<QString, double>> paid;
-    double n = 0;
-    for (int i = 0; i < out.m_groups.size(); ++i) {
-        const Group &g = out.m_groups.at(i);
-        const Group *before = i > 0 ? &out.m_groups.at(i - 1) : nullptr;
-        if (!before || before->partner != g.partner) {
-            if (before)
-                out.m_partners.last().net = double(cents(n)) / 100.0;
-            out.m_partners << Partner{g.partner, 0.0, i, i};
-            n = 0;
-        }
-        out.m_partners.last().end = i + 1;
-        if (!before || before->partner != g.partner || before->djrq != g.djrq || before->djlx != g.djlx ||
-            before->djbm != g.djbm || before->djid != g.djid)
-            paid.clear();
-        const double sign = negated.contains(g.djlx) ? -1.0 : 1.0;
-        n -= sign * g.hpje; // G
-        if (money.contains(g.djlx)) {
-            n += sign * g.fkje * g.lines; // M: every line
-        } else if (!paid.contains(std::pair<QString, double>(g.netid, g.fkje))) {
-            // P: a goods voucher's payment stands on each of its lines.
-            paid << std::pair<QString, double>(g.netid, g.fkje);
-            n += sign * g.fkje;
-        }
-    }
-    if (!out.m_partners.isEmpty())
-        out.m_partners.last().net = double(cents(n)) / 100.0;
+    close();
+    // The goods amounts to the cent.
+    for (Partner &p : out.m_partners)
+        for (VariantList &row : p.rows)
+            row[4] = money(row.at(4).toNumber());
     return out;
 }
 
@@ -285,69 +297,96 @@ Table PartnerBalances::detail(const QString &partner) const
 {
     const QString wanted = partner.trimmed();
     Table t{fieldList("djrq,djlx,djbm,ckmc,hjhpje,djid,cklx,fkje"), {}};
-    // The groups come by date; those that differ only by their unit are
-    // adjacent and shown as one. Newest first.
-    const Group *shown = nullptr;
-    for (const Partner &p : m_partners) {
-        if (p.name.trimmed() != wanted)
-            continue;
-        t.rows.reserve(t.rows.size() + p.end - p.begin);
-        for (int i = p.begin; i < p.end; ++i) {
-            const Group &g = m_groups.at(i);
-            if (shown && shown->partner == g.partner && shown->djrq == g.djrq && shown->djlx == g.djlx &&
-                shown->djbm == g.djbm && shown->djid == g.djid && shown->ckmc == g.ckmc && shown->fkje == g.fkje &&
-                shown->cklx == g.cklx) {
-                VariantList &last = t.rows.last();
-                last[4] = last.at(4).toNumber() + g.hpje;
-                continue;
-            }
-            shown = &g;
-            t.rows << VariantList{g.djrq, g.djlx, g.djbm, g.ckmc, g.hpje, g.djid, g.cklx, g.fkje};
-        }
-    }
+    // Newest first: the partners' rows (a name may be stored with blanks
+    // apart) in turn, then all of them reversed.
+    for (const Partner &p : m_partners)
+        if (p.name.trimmed() == wanted)
+            t.rows += p.rows;
     std::reverse(t.rows.begin(), t.rows.end());
-    roundAmounts(t, {"hjhpje"});
     return t;
 }
 
 // ---- company overview ------------------------------------------------------
 
-Overview Overview::compute(Connection &cn, const OverviewFilter &f)
+// A row of type, month, hpje, fkje, fyje and the once-paid amount.
+bool Overview::addMonthRow(MonthSums &into, const VariantList &r)
 {
-    using namespace VoucherType;
-    const VariantList all = words({Sale, Purchase, Receipt, Payment, PurchaseReturn, SaleReturn, Income, Expense,
-                                   StocktakeLoss, StocktakeSurplus, VoucherType::TransferOut, VoucherType::TransferIn});
-    // Kinds whose lines repeat the voucher's paid amount: once per voucher.
-    const VariantList once = words({Sale, Purchase, PurchaseReturn, SaleReturn, Income, Expense});
-    const Condition range = f.unit.condition() && dateFilter(f.start, f.end);
-    const Condition c = Condition::in(QStringLiteral("djlx"), all) && range;
-    const Condition c2 = Condition::in(QStringLiteral("djlx"), once) && range;
+    TypeSums &s = into[r.at(1).toText()][r.at(0).toText()];
+    s.hpje += r.at(2).toNumber();
+    s.fkje += r.at(3).toNumber();
+    s.fyje += r.at(4).toNumber();
+    s.once += r.at(5).toNumber();
+    return true;
+}
 
-    struct Sums
-    {
-        double hpje = 0, fkje = 0, fyje = 0, fkjeOnce = 0;
-    };
-    QHash<QString, QHash<QString, Sums>> byMonth; // month -> type -> sums
+// The overview's sums of the ledger rows of `range`, by type and month: one
+// grouped pass, the paid amount of the once-kinds per distinct voucher.
+void Overview::ledgerMonths(Connection &cn, const Condition &range, MonthSums &into)
+{
+    const Condition c = Condition::in(QStringLiteral("djlx"), LedgerDays::kinds()) && range;
+    const Condition c2 = Condition::in(QStringLiteral("djlx"), LedgerDays::onceKinds()) && range;
     cn.forEachRow(QStringLiteral("SELECT djlx, substr(djrq, 1, 7), total(hpje), total(fkje), total(fyje), 0 "
                                  "FROM warehouse WHERE %1 GROUP BY 1, 2 "
                                  "UNION ALL SELECT djlx, m, 0, 0, 0, total(fkje) FROM (SELECT DISTINCT djlx, "
                                  "substr(djrq, 1, 7) AS m, netid, djid, fkje FROM warehouse WHERE %2) GROUP BY 1, 2")
                       .arg(c.sqlText(), c2.sqlText()),
-                  c.params() + c2.params(), [&](const VariantList &r) {
-                      Sums &s = byMonth[r.at(1).toText()][r.at(0).toText()];
-                      s.hpje += r.at(2).toNumber();
-                      s.fkje += r.at(3).toNumber();
-                      s.fyje += r.at(4).toNumber();
-                      s.fkjeOnce += r.at(5).toNumber();
-                      return true;
-                  });
+                  c.params() + c2.params(), [&](const VariantList &r) { return addMonthRow(into, r); });
+}
 
+// The same sums from the ledger's day sums of the days of `days`, the
+// month `skipped` left out.
+void Overview::dayMonths(Connection &cn, const Condition &days, const QString &skipped, MonthSums &into)
+{
+    Condition c = days;
+    if (!skipped.isEmpty())
+        c &= Condition::sql(QStringLiteral("substr(day, 1, 7) <> ?"), {skipped});
+    cn.forEachRow(QStringLiteral("SELECT djlx, substr(day, 1, 7), total(hpje), total(fkje), total(fyje), total(once) "
+                                 "FROM Zj_LedgerDays WHERE %1 GROUP BY 1, 2")
+                      .arg(c.sqlText()),
+                  c.params(), [&](const VariantList &r) { return addMonthRow(into, r); });
+}
+
+Overview Overview::compute(Connection &cn, const OverviewFilter &f)
+{
+    // The days of the range from the day sums; the start's month, where a
+    // voucher's lines may lie on both sides of the start, from the ledger
+    // rows. Day sums that cannot be brought in step now (the database busy
+    // with another writer) leave every sum to the ledger rows.
+    try {
+        LedgerDays::ensure(cn);
+    } catch (const DataError &) {
+        return computeFromLedger(cn, f);
+    }
+    MonthSums byMonth;
+    QString startMonth;
+    if (f.start.isValid()) {
+        startMonth = f.start.toString(QStringLiteral("yyyy-MM"));
+        ledgerMonths(cn,
+                     f.unit.condition() && dateFilter(f.start, f.end) &&
+                         Condition::sql(QStringLiteral("substr(djrq, 1, 7) = ?"), {startMonth}),
+                     byMonth);
+    }
+    dayMonths(cn, f.unit.condition() && Condition::dateRange(QStringLiteral("day"), f.start, f.end), startMonth,
+              byMonth);
+    return fromMonths(cn, f, byMonth);
+}
+
+Overview Overview::computeFromLedger(Connection &cn, const OverviewFilter &f)
+{
+    MonthSums byMonth;
+    ledgerMonths(cn, f.unit.condition() && dateFilter(f.start, f.end), byMonth);
+    return fromMonths(cn, f, byMonth);
+}
+
+Overview Overview::fromMonths(Connection &cn, const OverviewFilter &f, const MonthSums &byMonth)
+{
+    using namespace VoucherType;
     Overview o;
     for (auto m = byMonth.cbegin(); m != byMonth.cend(); ++m) {
         const auto s = [&](const char *type) { return m->value(word(type)); };
         const double sales = s(Sale).hpje;
-        const double receipts = s(Sale).fkjeOnce + s(PurchaseReturn).fkjeOnce + s(Receipt).fkje + s(Income).fkjeOnce;
-        const double payments = s(Purchase).fkjeOnce + s(SaleReturn).fkjeOnce + s(Payment).fkje + s(Expense).fkjeOnce;
+        const double receipts = s(Sale).once + s(PurchaseReturn).once + s(Receipt).fkje + s(Income).once;
+        const double payments = s(Purchase).once + s(SaleReturn).once + s(Payment).fkje + s(Expense).once;
         o.m_months.insert(m.key(), {sales, receipts});
         auto &t = o.m_totals;
         t[Sales] += sales;

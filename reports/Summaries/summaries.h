@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -113,18 +114,11 @@ public:
     static const char TotalRow[];
 
 private:
-    struct Group
-    {
-        QString partner, djrq, djlx, djbm, djid, ckmc, cklx, netid;
-        double fkje = 0, hpje = 0;
-        int lines = 0;
-    };
-    QList<Group> m_groups;
     struct Partner
     {
-        QString name;    // as stored
-        double net = 0;  // N, to the cent
-        int begin = 0, end = 0; // its groups
+        QString name;           // as stored
+        double net = 0;         // N, to the cent
+        QList<VariantList> rows; // its detail, oldest first
     };
     QList<Partner> m_partners;
 };
@@ -148,8 +142,13 @@ public:
     // The 15 totals, the months' sales and receipts, and the stock value
     // (StockBook's stock value: each unit from its newest closing within the
     // range on, closing rows included; no closing in the range: the range's
-    // rows).
+    // rows). The sums by type and month come from the ledger's day sums
+    // (LedgerDays, rebuilt first when out of step), the start's month from
+    // the ledger rows.
     static Overview compute(Connection &cn, const OverviewFilter &filter);
+    // The same figures with every sum read from the ledger rows (what the
+    // day sums must give).
+    static Overview computeFromLedger(Connection &cn, const OverviewFilter &filter);
 
     double total(Box box) const { return m_totals.at(size_t(box)); }
     // The boxes' texts: amounts as general numbers, rates as "33.33%" or
@@ -167,6 +166,18 @@ public:
     static QStringList years(const QDate &start, const QDate &end);
 
 private:
+    // The sums of one voucher type in one month: the line sums and the paid
+    // amount once per voucher.
+    struct TypeSums
+    {
+        double hpje = 0, fkje = 0, fyje = 0, once = 0;
+    };
+    using MonthSums = QMap<QString, QHash<QString, TypeSums>>; // "yyyy-mm" -> type -> sums
+    static bool addMonthRow(MonthSums &into, const VariantList &row);
+    static void ledgerMonths(Connection &cn, const Condition &range, MonthSums &into);
+    static void dayMonths(Connection &cn, const Condition &days, const QString &skipped, MonthSums &into);
+    static Overview fromMonths(Connection &cn, const OverviewFilter &filter, const MonthSums &byMonth);
+
     std::array<double, Boxes> m_totals{};
     QHash<QString, std::pair<double, double>> m_months; // "yyyy-mm" -> sales, receipts
 };

@@ -1,4 +1,5 @@
 #include "reports/Summaries/summaries.h"
+#include "reports/Summaries/ledgerdays.h"
 
 #include "monthend/MonthEnd/closingrun.h"
 
@@ -322,4 +323,69 @@ TEST_F(SummaryTest, AmountsWithoutFloatNoise)
                     texts << vb::generalNumberText(v.toNumber());
     for (const QString &t : texts)
         EXPECT_TRUE(noiseless(t)) << t.toStdString();
+}
+
+// The overview from the ledger's day sums equals the overview read from the
+// ledger rows: wide generated ledgers (units N1, N2 and the stand-alone
+// unit's Null netid, every kind), vouchers whose lines lie days apart and
+// repeat their payment, every unit and range (open ends, starts inside a
+// voucher's days, one day, across months); then after rows written,
+// changed and deleted (the triggers keep the sums), and after the sums fell
+// out of step (the triggers gone: rebuilt).
+TEST_F(SummaryTest, OverviewDaySumsEqualTheLedgerRows)
+{
+    auto spread = [&](const char *type, const char *djid, double fkje, QList<const char *> days) {
+        for (const char *when : days)
+            post(goods(type, "A", 2, 21.5, when) + with("djid", djid) + with("fkje", fkje) + with("fyje", 3));
+    };
+    const QList<std::pair<QDate, QDate>> ranges = {
+        {{}, {}},
+        {day("2023-02-10"), {}},
+        {{}, day("2023-02-10")},
+        {day("2023-01-01"), day("2023-03-31")},
+        {day("2023-02-11"), day("2023-02-11")},
+        {day("2023-02-12"), day("2023-04-02")},
+        {day("2023-03-15"), day("2023-03-20")},
+        {day("2023-04-30"), day("2023-06-01")},
+    };
+    auto compare = [&](const char *what) {
+        for (const UnitScope &u : {UnitScope::all(), UnitScope::unit("N1"), UnitScope::unit("N2"), UnitScope::unit("")})
+            for (const auto &[start, end] : ranges) {
+                const OverviewFilter f{u, start, end};
+                const Overview fast = Overview::compute(*cn, f), rows = Overview::computeFromLedger(*cn, f);
+                const QString where = QStringLiteral("%1 unit %2 from %3 to %4")
+                                          .arg(QString::fromLatin1(what), u.isAll() ? "*" : u.netid(),
+                                               start.toString(Qt::ISODate), end.toString(Qt::ISODate));
+                EXPECT_EQ(fast.texts(), rows.texts()) << where.toStdString();
+                for (bool receipts : {false, true})
+                    EXPECT_EQ(fast.months("2023", receipts), rows.months("2023", receipts)) << where.toStdString();
+            }
+    };
+    for (quint32 seed : {4u, 9u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateWideLedger(seed, 400);
+        spread("销售", "V1", 57, {"2023-02-09 10:00:00", "2023-02-11 10:00:00", "2023-02-14 10:00:00"});
+        spread("一般收入", "V2", 40, {"2023-03-31 23:00:00", "2023-04-01 09:00:00", "2023-04-01 10:00:00"});
+        spread("进货", "V3", 12, {"2023-02-12 10:00:00", "2023-02-12 11:00:00"});
+        spread("费用开支", "V4", 8, {"2023-03-16 10:00:00", "2023-03-19 10:00:00"});
+        compare("generated");
+
+        // Written, changed and deleted: the triggers keep the sums in step.
+        spread("销售", "V1", 57, {"2023-02-08 10:00:00"});            // a new earliest line
+        spread("费用开支", "V4", 9, {"2023-03-17 10:00:00"});           // another payment
+        cn->Execute("UPDATE warehouse SET djrq = '2023-02-13 10:00:00' WHERE djid = 'V1' AND djrq < '2023-02-10'");
+        cn->Execute("UPDATE warehouse SET fkje = fkje + 1 WHERE djid = 'V3' AND djrq LIKE '% 10:%'");
+        cn->Execute("UPDATE warehouse SET djlx = '盘点报损' WHERE rowid IN (SELECT rowid FROM warehouse WHERE "
+                    "djlx = '销售' ORDER BY rowid LIMIT 5)");
+        cn->Execute("UPDATE warehouse SET netid = NULL WHERE djid = 'V2'");
+        cn->Execute("DELETE FROM warehouse WHERE djid = 'V4' AND djrq < '2023-03-17'");
+        cn->Execute("DELETE FROM warehouse WHERE rowid % 7 = 0");
+        compare("changed");
+    }
+    // Out of step: the day sums are rebuilt from the ledger at the next use.
+    cn->Execute("DROP TRIGGER zj_ledgerdays_v1_insert_sums");
+    post(goods("销售", "A", 1, 1000, "2023-02-20 10:00:00") + with("fkje", 1000));
+    EXPECT_TRUE(LedgerDays::ensure(*cn));
+    EXPECT_FALSE(LedgerDays::ensure(*cn));
+    compare("rebuilt");
 }
