@@ -346,10 +346,12 @@ void ProfitFigures::store(const QString &netid, const QString &moment)
                          {"unit", "djrq", "version", "kind", "account", "hpje", "fyje", "fkje"}, rows);
 }
 
-int RefreshClosingFigures(Connection &cn, const UnitScope &unit)
+namespace {
+
+// The closings of the unit(s) without figures kept (of this version), oldest
+// first: unit and moment.
+QList<std::pair<QString, QString>> closingsWithoutFigures(Connection &cn, const UnitScope &unit)
 {
-    ensureCheckpointTriggers(cn);
-    // Every closing moment of the unit(s), oldest first.
     const Condition closings = Condition::in(QStringLiteral("djlx"), ClosingPeriod::closingTypeValues()) && unit.condition();
     QList<std::pair<QString, QString>> moments;
     cn.forEachRow(QStringLiteral("SELECT DISTINCT ifnull(netid, '') COLLATE NOCASE, djrq FROM warehouse WHERE %1 "
@@ -367,14 +369,27 @@ int RefreshClosingFigures(Connection &cn, const UnitScope &unit)
                       kept.insert(foldCase(r.at(0).toText()) + QChar(0x1f) + r.at(1).toText());
                       return true;
                   });
-    int stored = 0;
-    for (const auto &[netid, moment] : moments) {
-        if (moment.isEmpty() || kept.contains(foldCase(netid) + QChar(0x1f) + moment))
-            continue;
+    QList<std::pair<QString, QString>> out;
+    for (const auto &[netid, moment] : moments)
+        if (!moment.isEmpty() && !kept.contains(foldCase(netid) + QChar(0x1f) + moment))
+            out << std::pair{netid, moment};
+    return out;
+}
+
+} // namespace
+
+bool ClosingFiguresMissing(Connection &cn)
+{
+    return !closingsWithoutFigures(cn, UnitScope::all()).isEmpty();
+}
+
+int RefreshClosingFigures(Connection &cn, const UnitScope &unit)
+{
+    ensureCheckpointTriggers(cn);
+    const QList<std::pair<QString, QString>> missing = closingsWithoutFigures(cn, unit);
+    for (const auto &[netid, moment] : missing)
         ProfitFigures::upTo(cn, UnitScope::unit(netid), moment).store(netid, moment);
-        ++stored;
-    }
-    return stored;
+    return int(missing.size());
 }
 
 double ProfitFigures::figure(const QString &rootName, const QString &account)

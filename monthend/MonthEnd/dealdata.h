@@ -122,6 +122,9 @@ private:
 // before it, in the caller's transaction, and makes sure the triggers that
 // keep them exact are there. Returns how many it stored.
 int RefreshClosingFigures(Connection &cn, const UnitScope &unit);
+// Some closing has no figures kept (a read: whether a refresh would store
+// any).
+bool ClosingFiguresMissing(Connection &cn);
 
 // Income minus expense over the chart's roots 收入类 and 支出类 and their
 // direct children.

@@ -8,6 +8,7 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -92,18 +93,10 @@ StatementSpec incomeStatement()
     s.build = [](Connection &cn) { return Statements::IncomeStatement::build(cn); };
     s.compute = [](Connection &cn, Rows &rows, const Statements::UnitScope &unit,
                    const Statements::StatementPeriod &period) {
-        // The figures kept with the closings that lack them (closings of
-        // other units replicated here, or kept under older rules) are stored
-        // first; a database busy with another writer leaves them for the
-        // next computation, which then reads those units' history.
-        try {
-            Transaction tx(cn);
-            DealData::RefreshClosingFigures(cn, Statements::UnitScope::all());
-            tx.commit();
-        } catch (const DataError &) {
-        }
         Statements::IncomeStatement::fill(cn, rows, unit, period);
     };
+    s.figuresMissing = [](Connection &cn) { return DealData::ClosingFiguresMissing(cn); };
+    s.keepFigures = [](Connection &cn) { DealData::RefreshClosingFigures(cn, Statements::UnitScope::all()); };
     return s;
 }
 
@@ -181,6 +174,16 @@ StatementWindow::StatementWindow(const StatementSpec &spec)
         setTwips(b, place);
         return b;
     };
+    // Computations run as jobs on a worker, with a bar over the foot of the
+    // window; the figures kept with the closings are stored by a write job
+    // after them (best effort: a database busy with other work leaves them
+    // for the next computation).
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([](const QString &error) { mOften::ShowMessageBox(error, 10, 48, QStringLiteral("提醒")); });
+    m_writes = new JobRunner(this);
+    m_writes->setText(QStringLiteral("保存月结的利润数据"));
+    m_writes->setFailed([](const QString &) {});
+
     cmdMonth = button("cmdMonth", "历史数据(&M)", m_spec.month);
     cmdRe = button("cmdRe", "刷新", m_spec.refresh);
     CmdClose = button("CmdClose", "关闭(&C)", m_spec.close);
@@ -234,23 +237,55 @@ void StatementWindow::FillStatement(const QString &mode)
     if (isClosing())
         return;
     if (mode == QLatin1String("buildstru")) {
-        run([this](Connection &cn) { m_rows = m_spec.build(cn); });
+        // The chart's rows, at load.
+        try {
+            m_rows = m_spec.build(*ProcessConnection::get());
+        } catch (const DataError &e) {
+            mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
+        }
+        showRows();
         return;
     }
     OptionFw[1]->setEnabled(true);
     const Statements::UnitScope unit = BuildUnitCondition();
     ++m_computations;
-    run([&](Connection &cn) { m_spec.compute(cn, m_rows, unit, m_period); });
+    compute([compute = m_spec.compute, rows = m_rows, unit, period = m_period](Connection &cn) {
+        Statements::Rows out = rows;
+        compute(cn, out, unit, period);
+        return out;
+    });
 }
 
-void StatementWindow::run(const std::function<void(Connection &)> &step)
+void StatementWindow::compute(std::function<Statements::Rows(Connection &)> work)
 {
-    try {
-        step(*ProcessConnection::get());
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
-    }
-    showRows();
+    // The amounts on a worker; the rows shown so far stay until they come.
+    // A statement that found closings without their kept figures stores
+    // them after it, for the next computation.
+    struct Computed
+    {
+        Statements::Rows rows;
+        bool figuresMissing = false;
+    };
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [work = std::move(work), missing = m_spec.figuresMissing](Jobs::Context &ctx) {
+            Computed c;
+            c.rows = work(ctx.cn());
+            c.figuresMissing = missing && missing(ctx.cn());
+            return c;
+        },
+        [this](Computed c) {
+            m_rows = std::move(c.rows);
+            showRows();
+            if (c.figuresMissing && m_spec.keepFigures && !m_writes->busy())
+                m_writes->run(
+                    Jobs::Kind::Write,
+                    [keep = m_spec.keepFigures](Jobs::Context &ctx) {
+                        keep(ctx.cn());
+                        return true;
+                    },
+                    [](bool) {});
+        });
 }
 
 void StatementWindow::showRows()
@@ -267,10 +302,9 @@ void StatementWindow::onHubMessage(const QString &label, const Variant &one, con
         if (foldProgId(three.toText()) != foldProgId(m_spec.progId))
             return;
         if (m_spec.snapshot) {
-            const QString moment = one.toText();
             OptionFw[1]->setEnabled(false);
             ++m_computations;
-            run([&](Connection &cn) { m_rows = m_spec.snapshot(cn, moment); });
+            compute([snapshot = m_spec.snapshot, moment = one.toText()](Connection &cn) { return snapshot(cn, moment); });
         } else {
             m_period = Statements::StatementPeriod{one.toText(), two.toText()};
             FillStatement(QStringLiteral("GetData"));
@@ -314,6 +348,8 @@ FrmYj::FrmYj(const StatementSpec &spec)
     HFlexDat1->setTextMatrix(0, 1, QStringLiteral("单据日期"));
     HFlexDat1->setTextMatrix(0, 2, QString());
     connect(HFlexDat1, &FlexGrid::DblClick, this, &FrmYj::HFlexDat1_DblClick);
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([](const QString &error) { mOften::ShowMessageBox(error, 10, 48, QStringLiteral("提醒")); });
     openLists().insert(foldProgId(m_spec.progId), this);
 }
 
@@ -331,11 +367,20 @@ FrmYj *FrmYj::openList(const QString &progId)
 void FrmYj::start()
 {
     hear(this);
-    try {
-        m_list = Statements::closings(*ProcessConnection::get());
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
-    }
+    // One blank row until the closings are read (a job: every closing's
+    // rows are read to list them).
+    showList();
+    show();
+    m_jobs->run(
+        Jobs::Kind::Read, [](Jobs::Context &ctx) { return Statements::closings(ctx.cn()); },
+        [this](QList<Statements::Closing> list) {
+            m_list = std::move(list);
+            showList();
+        });
+}
+
+void FrmYj::showList()
+{
     QList<VariantList> rows;
     for (const Statements::Closing &c : std::as_const(m_list))
         rows << VariantList{c.shown(), c.djid};
@@ -344,7 +389,6 @@ void FrmYj::start()
         rows << VariantList{QString(), QString()};
     HFlexDat1->bindRows(QStringList{"djrq", "djid"}, rows);
     HFlexDat1->setColWidths({200, 2400, 0});
-    show();
 }
 
 void FrmYj::HFlexDat1_DblClick()

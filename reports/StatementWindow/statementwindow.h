@@ -7,8 +7,10 @@
 // The window builds its rows at load, computes the amounts once at its
 // first activation, again on 刷新 and on a click of a unit option; "frmyj"
 // from a month-end list of its own kind (Three its component's ProgID) shows
-// the picked closing, "Exit" closes it. A computation never processes other
-// events: it runs to its end before anything else is handled.
+// the picked closing, "Exit" closes it. A computation runs as a job on a
+// worker (docs/jobs.md): the window keeps painting, a bar shows its
+// progress, the hub message that asked for it returns at once, another
+// computation cancels it and starts again, closing the window cancels it.
 
 #include "reports/Statements/statements.h"
 #include "core/PlumeMemory/componentform.h"
@@ -21,6 +23,7 @@
 #include <memory>
 
 class FlexGrid;
+class JobRunner;
 class QFrame;
 class QRadioButton;
 namespace KVTbutton {
@@ -55,6 +58,10 @@ struct StatementSpec
                        const Statements::StatementPeriod &)>
         compute;
     std::function<Statements::Rows(Connection &, const QString &moment)> snapshot;
+    // (The income statement) whether closings lack the figures kept with
+    // them, and storing them (a write, in one transaction).
+    std::function<bool(Connection &)> figuresMissing;
+    std::function<void(Connection &)> keepFigures;
 };
 
 StatementSpec incomeStatement();
@@ -75,8 +82,9 @@ public:
     Statements::UnitScope BuildUnitCondition() const;
 
     const Statements::Rows &rows() const { return m_rows; }
-    // How many computations of amounts (or snapshots) ran.
+    // How many computations of amounts (or snapshots) were started.
     int computations() const { return m_computations; }
+    JobRunner *jobs() const { return m_jobs; }
     const StatementSpec &spec() const { return m_spec; }
     void hubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three)
     {
@@ -91,15 +99,17 @@ private:
     void activated();
     void showRows();
     void showMonthList();
-    // Runs a step of the driver; a database error is reported, the rows
+    // Computes the rows as a job; a database error is reported, the rows
     // shown so far stay.
-    void run(const std::function<void(Connection &)> &step);
+    void compute(std::function<Statements::Rows(Connection &)> work);
 
     StatementSpec m_spec;
     FlexGrid *MSHFlexGrid1 = nullptr;
     QFrame *Frame1 = nullptr;
     QRadioButton *OptionFw[2] = {nullptr, nullptr};
     KVTbutton::Button *cmdMonth = nullptr, *cmdRe = nullptr, *CmdClose = nullptr;
+    JobRunner *m_jobs = nullptr;
+    JobRunner *m_writes = nullptr;
     Statements::Rows m_rows;
     Statements::StatementPeriod m_period;
     bool m_computedOnce = false;
@@ -109,7 +119,7 @@ private:
 // The month-end list: every closing, newest first; a double-click says
 // "frmyj" with the picked closing (and, for the income statement, the
 // previous closing of the same unit) and closes the list. It lists what was
-// there when it opened. It takes part in the hub only to hear "Exit" and to
+// there when it opened (read as a job; a blank row until then). It takes part in the hub only to hear "Exit" and to
 // say its pick: it does not announce itself.
 class FrmYj : public ComponentForm
 {
@@ -127,11 +137,15 @@ public:
         onHubMessage(label, one, two, three);
     }
 
+    JobRunner *jobs() const { return m_jobs; }
+
 private:
     void HFlexDat1_DblClick();
+    void showList();
 
     StatementSpec m_spec;
     FlexGrid *HFlexDat1 = nullptr;
+    JobRunner *m_jobs = nullptr;
     QList<Statements::Closing> m_list;
 };
 

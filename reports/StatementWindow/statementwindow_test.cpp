@@ -3,9 +3,12 @@
 #include "statementwindow.h"
 
 #include "componentfixture.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 
 #include "monthend/MonthEnd/closingrun.h"
 #include "platform/messagebox.h"
+#include "platform/vbhelpers.h"
 #include "platform/progid.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -13,6 +16,7 @@
 #include "controls/KVTbutton/kvtbutton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -108,7 +112,8 @@ TEST_F(StatementWindowTest, IncomeComputesOnceAndShowsAPickUntilRefreshed)
     EXPECT_EQ(said.filter(QRegularExpression("^Bye\\|")).size(), 0);
     run("click cmdRe\nexpect-cell MSHFlexGrid1 4 3 13\n");
     // The oldest closing: everything up to it.
-    run("click cmdMonth\nwindow FrmYj\nrow HFlexDat1 2\ndblclick HFlexDat1\nwindow frmZjJycount\n"
+    run("click cmdMonth\nwindow FrmYj\nexpect-cell HFlexDat1 2 1 \"2023年01月31日 23:59:59\"\nrow HFlexDat1 2\n"
+        "dblclick HFlexDat1\nwindow frmZjJycount\n"
         "expect-cell MSHFlexGrid1 4 3 1\n");
     // Another unit's fee counts with every unit.
     fee(100, "2023-03-11 10:00:00", "N2");
@@ -130,7 +135,8 @@ TEST_F(StatementWindowTest, BalanceSheetSnapshotAndTheOtherKindsPick)
         "expect-cell MSHFlexGrid1 2 1 \"     现金\"\nexpect-cell MSHFlexGrid1 2 2 -13\n"
         "expect-cell MSHFlexGrid1 5 3 \"     利润\"\nexpect-cell MSHFlexGrid1 5 4 -13\n"
         "expect-cell MSHFlexGrid1 7 2 -13.00\nexpect-cell MSHFlexGrid1 7 4 -3.00\n");
-    run("click cmdMonth\nwindow FrmYj\nrow HFlexDat1 1\ndblclick HFlexDat1\n"
+    run("click cmdMonth\nwindow FrmYj\nexpect-cell HFlexDat1 1 1 \"2023年02月28日 23:59:59\"\nrow HFlexDat1 1\n"
+        "dblclick HFlexDat1\n"
         "expect-said frmyj \"2023-02-28 23:59:59\" \"\" " +
         Sheet +
         "\nwindow frmZjZcFz\nexpect-cell MSHFlexGrid1 2 2 -5\nexpect-enabled OptionFw_1 0\n"
@@ -150,8 +156,9 @@ TEST_F(StatementWindowTest, BalanceSheetSnapshotAndTheOtherKindsPick)
 // nothing; the list outlives its window and is not reloaded while open.
 TEST_F(StatementWindowTest, AnEmptyListAndAListThatOutlivesItsWindow)
 {
-    run("create " + Income + "\nwindow frmZjJycount\nclick cmdMonth\nwindow FrmYj\nexpect-cell HFlexDat1 1 1 \"\"\n"
-        "dblclick HFlexDat1\nexpect-window FrmYj 1\n");
+    run("create " + Income + "\nwindow frmZjJycount\nclick cmdMonth\nwindow FrmYj\n");
+    ASSERT_TRUE(JobTesting::idle());
+    run("expect-cell HFlexDat1 1 1 \"\"\ndblclick HFlexDat1\nexpect-window FrmYj 1\n");
     FrmYj *list = FrmYj::openList(Income);
     ASSERT_TRUE(list);
     close("2023-01-31 23:59:59", "C1");
@@ -208,7 +215,9 @@ TEST_F(StatementWindowTest, TheStandAloneProgram)
     ASSERT_TRUE(own);
     EXPECT_TRUE(TestEnv::waitUntil([&] { return own->computations() == 1; }));
     own->findChild<KVTbutton::Button *>("cmdMonth")->Click();
-    run("window FrmYj\nrow HFlexDat1 1\ndblclick HFlexDat1\nexpect-window FrmYj 0\n");
+    run("window FrmYj\nexpect-cell HFlexDat1 1 1 \"2023年02月28日 23:59:59\"\nrow HFlexDat1 1\ndblclick HFlexDat1\n"
+        "expect-window FrmYj 0\n");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(own->rows().at(3).at(2), "4");
     EXPECT_EQ(form()->rows().at(3).at(2), "4");
     EXPECT_EQ(said.filter(QRegularExpression("^(Start|Bye)\\|")), QStringList{});
@@ -217,4 +226,95 @@ TEST_F(StatementWindowTest, TheStandAloneProgram)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return finished;
     }));
+}
+
+// A pick on a ledger long enough that the statement takes seconds (the
+// figures to date read the ten months since the newest closing; the
+// closings came without their kept figures, which the first computation
+// reads from every row and then stores): the month-end list's "frmyj"
+// returns at once, and while the statement computes on a worker the main
+// window repaints, another window opens and the hub serves; at the end the
+// statement shows the figures.
+TEST_F(StatementWindowTest, APickComputesOnAWorkerWhileTheSuiteGoesOn)
+{
+    // A cache that holds the indexes makes the 200,000 rows quick to write.
+    exec("PRAGMA cache_size = -400000");
+    exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200000) "
+         "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, hpsl, shpsl, "
+         "hpje) SELECT CASE WHEN i % 3 = 0 THEN '进货' ELSE '销售' END, 'G' || (i / 5), 'GM' || i, 'N1', "
+         "date('2023-01-01', '+' || (i % 360) || ' days') || ' 10:00:00', 'P' || (i % 500), '药' || (i % 500), "
+         "'10mg', '本地仓库', 'A', '盒', 1 + i % 5, 1 + i % 5, (1 + i % 5) * 10 FROM k");
+    // Two closings that wrote their balance sheet only (as one replicated
+    // from another unit before its figures were kept).
+    exec("INSERT INTO warehouse (djlx, djid, myid, netid, djrq, kmzc, kmmc, fkje) VALUES "
+         "('资产负债', 'C1', 'C1M', 'N1', '2023-01-31 23:59:59', '资产合计', '现金', 0), "
+         "('资产负债', 'C2', 'C2M', 'N1', '2023-02-28 23:59:59', '资产合计', '现金', 0)");
+    auto sum = [](const char *where) {
+        double v = 0;
+        ProcessConnection::get()->forEachRow(
+            QStringLiteral("SELECT total(hpje) FROM warehouse WHERE djlx = '销售' AND %1").arg(QString::fromUtf8(where)),
+            {}, [&](const VariantList &r) {
+                v = r.at(0).toNumber();
+                return false;
+            });
+        return vb::generalNumberText(v);
+    };
+
+    // The main window stands beside: it repaints while the statement runs.
+    struct Main : QWidget
+    {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } main;
+    main.resize(200, 100);
+    main.show();
+
+    run("create " + Income + "\nwindow frmZjJycount\n");
+    ASSERT_TRUE(TestEnv::waitUntil([] { return Jobs::activeCount() == 0; }, 120000));
+    QPointer<StatementWindow> income = form();
+    recorded << "Ping";
+    run("click cmdMonth\nwindow FrmYj\nexpect-cell HFlexDat1 1 1 \"2023年02月28日 23:59:59\"\nrow HFlexDat1 1\n");
+    QElapsedTimer said;
+    said.start();
+    run("dblclick HFlexDat1\n");
+    // The list's Say came back while the statement still computes.
+    EXPECT_LT(said.elapsed(), 1000);
+    ASSERT_TRUE(income && income->jobs()->busy());
+
+    const int paints = main.paints;
+    main.update();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return main.paints > paints; }));
+    EXPECT_TRUE(income->jobs()->busy());
+    run("create " + Sheet + "\nwindow frmZjZcFz\n");
+    EXPECT_TRUE(income->jobs()->busy());
+    hub->Say(QStringLiteral("Ping"), 1);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return this->said.contains(QStringLiteral("Ping|1||")); }));
+    EXPECT_TRUE(income->jobs()->busy()) << "the statement ended before the suite was tried";
+
+    ASSERT_TRUE(TestEnv::waitUntil([] { return Jobs::activeCount() == 0; }, 120000));
+    ASSERT_TRUE(income);
+    EXPECT_EQ(income->rows().at(1).at(2), sum("djrq > '2023-01-31 23:59:59' AND djrq <= '2023-02-28 23:59:59'"));
+    EXPECT_EQ(income->rows().at(1).at(3), sum("1"));
+    // The figures are kept with both closings now.
+    int kept = 0;
+    ProcessConnection::get()->forEachRow(QStringLiteral("SELECT count(DISTINCT djrq) FROM Zj_ClosingFigures"), {},
+                                         [&](const VariantList &r) {
+                                             kept = int(r.at(0).toNumber());
+                                             return false;
+                                         });
+    EXPECT_EQ(kept, 2);
+
+    // A second 刷新 cancels the running computation and starts again;
+    // closing the window cancels it: no job, no open read transaction.
+    const int started = income->computations();
+    auto *refresh = income->findChild<KVTbutton::Button *>("cmdRe");
+    refresh->Click();
+    ASSERT_TRUE(income->jobs()->busy());
+    refresh->Click();
+    EXPECT_EQ(income->computations(), started + 2);
+    EXPECT_TRUE(TestEnv::waitUntil([] { return Jobs::activeCount() == 1; }));
+    ASSERT_TRUE(income->jobs()->busy());
+    income->closeForm();
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_TRUE(ProcessConnection::checkpoint());
 }
