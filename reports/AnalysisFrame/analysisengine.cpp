@@ -333,9 +333,8 @@ Result run(Connection &cn, Kind kind, const Filter &filter)
 
     // The closing rows that count are the bound's own (a later closing's
     // rows, inside the days of a past period, carry what the rows read
-    // already count); with a start day they lie before it (the profit's
-    // before its period).
-    if (period.hasBounds() && (kind != Kind::Profit || start.isEmpty()))
+    // already count); with a start day they lie before it.
+    if (period.hasBounds() && start.isEmpty())
         result.closingRows =
             period.closing(scope, Condition::equals(QStringLiteral("djlx"), word(VoucherType::GoodsClosing)) && panel && seen);
     if (kind != Kind::Profit) {

@@ -1,9 +1,9 @@
 // The profit analysis's tables: what each month-end closing carries for it
-// per stock key (Zj_ProfitCarry) and, per closing, what those rows were
-// derived from (Zj_ProfitCarryRun), so that a reader can tell whether they
-// are still in step with the ledger. Both are derived from the ledger: the
-// closing run writes them, and a closing without them is derived again
-// (reports/AnalysisFrame/profitcarry.h).
+// per stock key (Zj_ProfitCarry) and, per closing, the record that they are
+// there and in step with the ledger (Zj_ProfitCarryRun; triggers on
+// warehouse remove it when a row at or before the closing is written). Both
+// are derived from the ledger: the closing run writes them, and a closing
+// without them is derived again (reports/AnalysisFrame/profitcarry.h).
 
 #include "core/PlumeSuperData/schema.h"
 
@@ -32,9 +32,6 @@ void registerAnalysisTables()
                         {{"netid", T::Text, {}},
                          {"djrq", T::DateTime, {}},   // the closing …
                          {"djid", T::Text, {}},       // … and its batch
-                         {"sqrq", T::DateTime, {}},   // the unit's previous closing
-                         {"hs", T::Double, {}},       // the unit's profit rows since it: count …
-                         {"hszh", T::Double, {}},     // … and sum of their rowids
                          {"ks", T::Integer, {}},      // the closing's rows in Zj_ProfitCarry
                          {"bb", T::Integer, {}}},     // the derivation's version
                         {indexOn("Zj_ProfitCarryRun", {"netid", "djrq"})}});

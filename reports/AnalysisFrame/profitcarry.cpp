@@ -25,6 +25,17 @@ QString word(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The first number of a query.
+double value(Connection &cn, const QString &sql, const VariantList &params)
+{
+    double out = 0;
+    cn.forEachRow(sql, params, [&](const VariantList &v) {
+        out = v.at(0).toNumber();
+        return false;
+    });
+    return out;
+}
+
 } // namespace
 
 QString stockKey(const QString &netid, const QStringList &key)
@@ -191,14 +202,13 @@ VariantList carryValues(const Carry &c, const QString &moment)
     return v << c.outQuantity << c.profit << c.layerQuantity << c.layerAmount << c.deficit << c.firstOut;
 }
 
-// A closing's place in its unit's chain, and what its carries are derived
-// from: the unit's profit rows since its previous closing.
+// A closing of a unit (its batch, the djid of its rows) and the unit's
+// closing before it, whose carries and the rows since give its own.
 struct Step
 {
     QString netid, moment;
-    QString previous; // the unit's closing before it; "" for none
-    QString batch;    // its djid
-    double rows = 0, rowSum = 0; // count and sum of the rowids of those rows
+    QString batch;
+    QString previous; // "" for none
 };
 
 Condition rowsOf(const Step &s)
@@ -220,36 +230,48 @@ Condition goodsClosing()
 
 Step stepOf(Connection &cn, const QString &netid, const QString &moment)
 {
-    Step s{netid, moment, ClosingPeriod::newestClosing(cn, netid, moment), QString()};
+    Step s{netid, moment, QString(), ClosingPeriod::newestClosing(cn, netid, moment)};
     const Condition own = closingRows(netid, moment, Condition());
     cn.forEachRow(QStringLiteral("SELECT djid FROM warehouse WHERE %1").arg(own.sqlText()), own.params(),
                   [&](const VariantList &v) {
                       s.batch = v.at(0).toText();
                       return false;
                   });
-    const Condition rows = rowsOf(s);
-    cn.forEachRow(QStringLiteral("SELECT count(*), total(warehouse.rowid) FROM warehouse WHERE %1").arg(rows.sqlText()),
-                  rows.params(), [&](const VariantList &v) {
-                      s.rows = v.at(0).toNumber();
-                      s.rowSum = v.at(1).toNumber();
-                      return false;
-                  });
     return s;
 }
 
-// The stored carries of a closing are in step with the ledger: stored for
-// this closing (its batch), from the same previous closing and the same
-// rows since it, by this version of the derivation.
+// Every ledger row written, changed or deleted removes the carries' record
+// of its unit's closings at or after its moment (a row without a moment: all
+// of them), so that a stored record is in step with the rows before its
+// closing: replicated rows, a closing reversed or made again, a late row.
+void ensureTriggers(Connection &cn)
+{
+    const QString drop =
+        QStringLiteral("DELETE FROM %1 WHERE netid = ifnull(%2.netid, '') AND djrq >= ifnull(%2.djrq, '');");
+    auto on = [&](const char *when, const QStringList &rows) {
+        QString body;
+        for (const QString &r : rows)
+            body += drop.arg(RunTable, r);
+        cn.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS zj_profitcarry_%1 AFTER %2 ON warehouse BEGIN %3 END")
+                       .arg(QString::fromLatin1(when).toLower(), QString::fromLatin1(when), body));
+    };
+    on("INSERT", {QStringLiteral("NEW")});
+    on("UPDATE", {QStringLiteral("OLD"), QStringLiteral("NEW")});
+    on("DELETE", {QStringLiteral("OLD")});
+}
+
+// The stored carries of a closing are in step with the ledger: recorded for
+// this closing (its batch), no row of its unit written at or before it
+// since (the triggers), by this version of the derivation, all of them.
 bool stored(Connection &cn, const Step &s)
 {
     bool same = false;
-    cn.forEachRow(QStringLiteral("SELECT djid, sqrq, hs, hszh, bb, ks, (SELECT count(*) FROM %1 WHERE netid = ?1 AND "
-                                 "djrq = ?2) FROM %2 WHERE netid = ?1 AND djrq = ?2")
+    cn.forEachRow(QStringLiteral("SELECT djid, bb, ks, (SELECT count(*) FROM %1 WHERE netid = ?1 AND djrq = ?2) "
+                                 "FROM %2 WHERE netid = ?1 AND djrq = ?2")
                       .arg(CarryTable, RunTable),
                   {s.netid, s.moment}, [&](const VariantList &v) {
-                      same = v.at(0).toText() == s.batch && Rules::momentText(v.at(1)) == s.previous &&
-                             v.at(2).toNumber() == s.rows && v.at(3).toNumber() == s.rowSum &&
-                             int(v.at(4).toNumber()) == Version && v.at(5).toNumber() == v.at(6).toNumber();
+                      same = v.at(0).toText() == s.batch && int(v.at(1).toNumber()) == Version &&
+                             v.at(2).toNumber() == v.at(3).toNumber();
                       return false;
                   });
     return same;
@@ -335,7 +357,7 @@ bool hasGoodsHistory(Connection &cn, const Step &s)
 // closing's average cost (its goods row's hpdj).
 QList<Carry> derive(Connection &cn, const Step &s, const QList<Carry> &before)
 {
-    if (s.previous.isEmpty() && s.rows == 0 && !hasGoodsHistory(cn, s))
+    if (s.previous.isEmpty() && !hasGoodsHistory(cn, s))
         return fromClosingRows(cn, s);
     ProfitPass pass;
     for (const Carry &c : before)
@@ -445,6 +467,7 @@ QList<Carry> read(Connection &cn, const ClosingPeriod &period, const UnitScope &
 
 void record(Connection &cn, const QString &netid, const QString &moment)
 {
+    ensureTriggers(cn);
     QList<Derived> derived;
     carriesAt(cn, stepOf(cn, netid, moment), derived);
     for (const Derived &d : derived) {
@@ -452,30 +475,26 @@ void record(Connection &cn, const QString &netid, const QString &moment)
         cn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(CarryTable, own.sqlText()), own.params());
         cn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(RunTable, own.sqlText()), own.params());
         insert(cn, CarryTable, carryColumns(), carryRows(d));
-        insert(cn, RunTable, {"netid", "djrq", "djid", "sqrq", "hs", "hszh", "ks", "bb"},
-               {{d.step.netid, d.step.moment, d.step.batch, d.step.previous, d.step.rows, d.step.rowSum,
-                 int(d.carries.size()), Version}});
+        insert(cn, RunTable, {"netid", "djrq", "djid", "ks", "bb"},
+               {{d.step.netid, d.step.moment, d.step.batch, int(d.carries.size()), Version}});
     }
-    // The carries of the unit's closings that were reversed since.
-    QStringList moments;
-    cn.forEachRow(QStringLiteral("SELECT DISTINCT djrq FROM %1 WHERE netid = ?").arg(RunTable), {netid},
-                  [&](const VariantList &v) {
-                      moments << Rules::momentText(v.at(0));
-                      return true;
-                  });
-    for (const QString &m : moments) {
-        const Condition rows = closingRows(netid, m, Condition());
-        bool gone = true;
-        cn.forEachRow(QStringLiteral("SELECT 1 FROM warehouse WHERE %1 LIMIT 1").arg(rows.sqlText()), rows.params(),
-                      [&](const VariantList &) {
-                          gone = false;
+    // The carries of the unit's closings reversed since (their record went
+    // with their rows): each moment of the unit's carries, found from the
+    // index one after another, kept only with its record.
+    QString m;
+    for (;;) {
+        Variant next;
+        cn.forEachRow(QStringLiteral("SELECT min(djrq) FROM %1 WHERE netid = ? AND djrq > ?").arg(CarryTable),
+                      {netid, m}, [&](const VariantList &v) {
+                          next = v.at(0);
                           return false;
                       });
-        if (!gone)
-            continue;
+        if (next.isEmptyOrNull())
+            break;
+        m = Rules::momentText(next);
         const Condition own = ofClosing(Step{netid, m, QString(), QString()});
-        for (const QString &table : {CarryTable, RunTable})
-            cn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, own.sqlText()), own.params());
+        if (value(cn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(RunTable, own.sqlText()), own.params()) == 0)
+            cn.Execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(CarryTable, own.sqlText()), own.params());
     }
 }
 
