@@ -330,6 +330,14 @@ Result run(Connection &cn, Kind kind, const Filter &filter)
     const ClosingPeriod period = startingClosings(cn, filter);
     const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
     result.rows = period.since(scope, Rules::types(kind) && panel && seen);
+    // The detail's rows lie from the start day (or the own unit's closing) to
+    // the end day: tested on the goods index before a row is read.
+    const QString end = StockQuery::dayBound(filter.endDate, " 23:59:59");
+    const QString from = !start.isEmpty() ? start : scope.isAll() ? QString() : period.bound(scope.netid());
+    if (!from.isEmpty())
+        result.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), from);
+    if (!end.isEmpty())
+        result.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), end);
 
     // The closing rows that count are the bound's own (a later closing's
     // rows, inside the days of a past period, carry what the rows read
@@ -418,13 +426,14 @@ QList<VariantList> detailRows(Connection &cn, const Result &result, int line)
     VariantList params;
     const QString side = Rules::sideSql(result.kind, params);
     const QString quantity = Rules::quantitySql(params);
-    params += item.params();
+    const Condition found = item && result.days;
+    params += found.params();
     params += result.rows.params();
     const QString columns = QStringLiteral("djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpdw, djid, cklx, zymc");
     cn.forEachRow(QStringLiteral("SELECT %1, hpdj, q, m FROM (SELECT %1, hpdj, %2 AS s, %3 AS q, %4 AS m FROM "
                                  "(SELECT rowid AS r FROM warehouse WHERE %5) AS item CROSS JOIN warehouse "
                                  "ON warehouse.rowid = item.r WHERE %6) WHERE s <> 0")
-                      .arg(columns, side, quantity, Rules::amountSql(), item.sqlText(), result.rows.sqlText()),
+                      .arg(columns, side, quantity, Rules::amountSql(), found.sqlText(), result.rows.sqlText()),
                   params, [&](const VariantList &v) {
                       add(texts(v), v.at(11).toNumber(), v.at(12).toNumber(), v.at(13).toNumber());
                       return true;

@@ -69,6 +69,7 @@ struct Result
     // stock key. The picked lists of the filter are tables of the run's own
     // connection: a detail reads on the connection the run read.
     Condition rows, closingRows;
+    Condition days; // the moments the detail's rows lie within, as the goods index can test them
     QHash<QString, std::shared_ptr<const Carry>> carries;
     StockQuery::FilterTables tables;
 };

@@ -54,11 +54,18 @@ ProfitPass::ProfitPass(const QString &start) : m_start(start) {}
 
 int ProfitPass::key(const QString &joined)
 {
+    // Most rows repeat a key's texts exactly: found without folding them.
+    const auto seen = m_asWritten.constFind(joined);
+    if (seen != m_asWritten.constEnd())
+        return seen.value();
     const QString folded = foldCase(joined);
     const auto it = m_index.constFind(folded);
-    if (it != m_index.constEnd())
+    if (it != m_index.constEnd()) {
+        m_asWritten.insert(joined, it.value());
         return it.value();
+    }
     const int k = m_layers.key(folded);
+    m_asWritten.insert(joined, k);
     QStringList parts = joined.split(Separator);
     while (parts.size() < 7)
         parts << QString();

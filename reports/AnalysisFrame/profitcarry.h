@@ -115,7 +115,8 @@ private:
 
     QString m_start;
     FifoMatcher m_layers;
-    QHash<QString, int> m_index;
+    QHash<QString, int> m_index;     // folded key -> number
+    QHash<QString, int> m_asWritten; // key as written -> number
     std::vector<Key> m_keys;
 };
 
