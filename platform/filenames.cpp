@@ -14,9 +14,18 @@ QString plainName(const QString &name)
             plain += c;
     }
     plain = plain.trimmed();
-    // Names are kept short enough for any file system (255 bytes).
-    while (plain.toUtf8().size() > 200)
-        plain.chop(1);
+    // Names are kept short enough for any file system (255 bytes), keeping
+    // their extension (when it is one: a short tail after a dot).
+    if (plain.toUtf8().size() > 200) {
+        const qsizetype dot = plain.lastIndexOf(u'.');
+        QString ext = dot > 0 ? plain.mid(dot) : QString();
+        if (ext.toUtf8().size() > 32)
+            ext.clear();
+        QString base = plain.left(plain.size() - ext.size());
+        while (!base.isEmpty() && (base.toUtf8().size() + ext.toUtf8().size() > 200 || base.back().isHighSurrogate()))
+            base.chop(1);
+        plain = base.trimmed() + ext;
+    }
     if (plain.isEmpty() || plain == QLatin1String(".") || plain == QLatin1String(".."))
         return QStringLiteral("file");
     return plain;

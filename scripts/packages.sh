@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher
           libxlsxwriter-dev googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
-          xvfb xauth mold)
+          xvfb xauth mold clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

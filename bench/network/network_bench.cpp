@@ -49,6 +49,8 @@ struct ShipPair
 
     ShipPair()
     {
+        a.setSecret(QStringLiteral("bench-secret"));
+        b.setSecret(QStringLiteral("bench-secret"));
         a.Start(SelectStart::Listen, QString(), 0);
         portA = a.ListeningPort();
         int accepted = 0;
@@ -61,6 +63,8 @@ struct ShipPair
         waitFor([&]() { return accepted == 1; });
         a.disconnect();
         a.SetLoggedIn(addrB, portB);
+        waitFor([&]() { return b.IsConnected(QStringLiteral("127.0.0.1"), portA); });
+        b.SetLoggedIn(QStringLiteral("127.0.0.1"), portA);
         QObject::connect(&b, &clsNetShip::Reply, [this]() { ++replies; });
         QObject::connect(&a, &clsNetShip::InfoArrival,
                          [this](const QString &, qint32, const QString &, const QString &, const QString &,

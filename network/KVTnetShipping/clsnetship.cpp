@@ -1,14 +1,15 @@
 #include "clsnetship.h"
 
+#include "linkkey.h"
+
 #include "platform/installation.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace {
 
@@ -69,10 +70,11 @@ clsNetShip::clsNetShip(QObject *parent)
     : QObject(parent)
 {
     m_shared.relay = &m_relay;
-    m_shared.clock = ShipClock::system();
+    setClock(nullptr);
     const QString temp = Installation::programFolderWithSeparator() + QStringLiteral("temp");
     QDir().mkpath(temp);
     m_shared.receiveFolder = folderWithSlash(temp);
+    m_shared.admit = [this](const QString &address) { return admitIncoming(address); };
     connect(&m_relay, &clsKiss::Tell, this, &clsNetShip::onTell);
 }
 
@@ -91,6 +93,72 @@ clsNetShip::~clsNetShip()
 void clsNetShip::setClock(ShipClock *clock)
 {
     m_shared.clock = clock ? clock : ShipClock::system();
+    // A flood of refused links is summed up every ten seconds.
+    m_refusalLog = m_shared.clock->makeTimer([this]() {
+        if (m_refusedLinks > 0) {
+            logRefusals();
+            m_refusalLog->start(10000, false);
+        }
+    });
+}
+
+void clsNetShip::setSecret(const QString &secret)
+{
+    m_shared.key = LinkKey::derive(secret);
+}
+
+void clsNetShip::setLimits(const ShipLimits &limits)
+{
+    m_shared.limits = limits;
+}
+
+// The bound of incoming links not logged in: those in their handshake,
+// waiting to be taken, and taken but not logged in. Refusals are logged,
+// those of a flood summed up every ten seconds.
+bool clsNetShip::admitIncoming(const QString &address)
+{
+    int all = 0, fromAddress = 0;
+    for (const auto &ship : m_ships) {
+        if (!ship || ship->isShutDown())
+            continue;
+        all += ship->incomingCount();
+        fromAddress += ship->incomingCount(address);
+        if (ship->acceptedAwaitingLogin()) {
+            ++all;
+            if (ship->sFriendAddress == address)
+                ++fromAddress;
+        }
+    }
+    const ShipLimits &l = m_shared.limits;
+    if (all < l.pendingLinks && fromAddress < l.pendingPerAddress)
+        return true;
+    const bool first = m_refusedLinks == 0 && !m_refusalLog->isActive();
+    ++m_refusedLinks;
+    m_lastRefused = QStringLiteral("the last from %1: %2 links not logged in (at most %3), %4 from that address (at most %5)")
+                        .arg(address)
+                        .arg(all)
+                        .arg(l.pendingLinks)
+                        .arg(fromAddress)
+                        .arg(l.pendingPerAddress);
+    if (first) {
+        logRefusals();
+        m_refusalLog->start(10000, false);
+    }
+    return false;
+}
+
+void clsNetShip::logRefusals()
+{
+    if (m_refusedLinks == 0)
+        return;
+    qCInfo(lcShip).noquote() << QStringLiteral("refused %1 incoming link(s), %2").arg(m_refusedLinks).arg(m_lastRefused);
+    m_refusedLinks = 0;
+}
+
+qint64 clsNetShip::LinkSerial(const QString &sAddress, qint32 lPort) const
+{
+    const frmShip *ship = findShip(sAddress, lPort);
+    return ship && ship->isConnected() ? ship->linkSerial() : -1;
 }
 
 void clsNetShip::setLocalAddress(const QHostAddress &address)
@@ -167,6 +235,11 @@ bool clsNetShip::isOwnListener(const QString &address, qint32 port) const
 
 bool clsNetShip::Start(SelectStart Tag, const QString &ConnectAddress, qint32 ConnectPort)
 {
+    // Every link is protected: without the key there is none.
+    if (Tag != SelectStart::Listen && Tag != SelectStart::Connect)
+        return true;
+    if (m_shared.key.isEmpty())
+        return false;
     if (Tag == SelectStart::Listen) {
         for (const auto &ship : m_ships) {
             if (ship && ship->StartSelect == QLatin1String("Listen") && ship->lFriendPort == ConnectPort)
@@ -175,8 +248,6 @@ bool clsNetShip::Start(SelectStart Tag, const QString &ConnectAddress, qint32 Co
         newShip()->Start(0, QString(), ConnectPort);
         return true;
     }
-    if (Tag != SelectStart::Connect)
-        return true;
     if (vb::Trim(ConnectAddress).isEmpty() || isOwnListener(ConnectAddress, ConnectPort))
         return false;
     frmShip *ship = findShip(ConnectAddress, ConnectPort);
@@ -242,22 +313,19 @@ bool clsNetShip::SendByte(const QString &sAddress, qint32 lPort, const QString &
     return ship && ship->SendTo(QStringLiteral("2"), sTag, sOther, QString(), ByteData, iRating);
 }
 
+// The folder is kept as it is when it exists (removing and making an empty
+// one again would lose its permissions); a missing one is made, readable by
+// its owner only.
 bool clsNetShip::SetBuffer(QString &sFileBuffer)
 {
     sFileBuffer = folderWithSlash(sFileBuffer);
     // Files from peers never land among the program's own files.
     if (sameFolder(sFileBuffer, Installation::programFolder()))
         sFileBuffer = Installation::programFolderWithSeparator() + QStringLiteral("temp/");
-    QDir dir(sFileBuffer);
-    bool holdsFile = false;
-    if (dir.exists()) {
-        QDirIterator it(sFileBuffer, QDir::Files | QDir::Hidden | QDir::System);
-        holdsFile = it.hasNext();
-    }
-    if (!holdsFile) {
-        if (dir.exists())
-            QDir().rmdir(sFileBuffer);
-        if (!QDir().mkdir(sFileBuffer))
+    const QFileInfo info(sFileBuffer);
+    if (!info.isDir()) {
+        if (info.exists()
+            || !QDir().mkdir(sFileBuffer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return false;
     }
     m_shared.receiveFolder = sFileBuffer;
@@ -267,6 +335,15 @@ bool clsNetShip::SetBuffer(QString &sFileBuffer)
 QString clsNetShip::GetBuffer() const
 {
     return m_shared.receiveFolder;
+}
+
+bool clsNetShip::Drop(const QString &sAddress, qint32 lPort)
+{
+    frmShip *ship = findShip(sAddress, lPort);
+    if (!ship || !ship->isConnected())
+        return false;
+    ship->closeLink();
+    return true;
 }
 
 bool clsNetShip::SetLoggedIn(const QString &sAddress, qint32 lPort, bool loggedIn)
@@ -334,7 +411,7 @@ void clsNetShip::onConnectionRequest(frmShip *listener, qint32 requestId)
     p->timer = m_shared.clock->makeTimer([this, p]() {
         if (!p->accepted) {
             p->accepted = true;
-            QTcpSocket *socket = p->listener ? p->listener->takePending(p->requestId) : nullptr;
+            QSslSocket *socket = p->listener ? p->listener->takePending(p->requestId) : nullptr;
             if (!socket)
                 return;
             const QString address = frmShip::addressText(socket->peerAddress());

@@ -6,6 +6,8 @@
 //
 // Every object keeps its own state: two transports can run in one process.
 // The operations only queue; what goes out, goes out on the link's turn.
+// Every link is protected with a key from the units' secret (linkkey.h):
+// without setSecret nothing is opened.
 // docs/network.md describes the interface for its users.
 
 #include "frmship.h"
@@ -34,10 +36,16 @@ public:
     // Listen: opens a listening side on ConnectPort (false when one is
     // listed already). Connect: opens or re-aims the link to ConnectAddress
     // and ConnectPort (false for an empty address or this transport's own
-    // listening address and port). Any other Tag: nothing, true.
+    // listening address and port); it is tried again every 3 s for as long
+    // as it is listed. Both false without a secret. Any other Tag: nothing,
+    // true.
     bool Start(SelectStart Tag, const QString &ConnectAddress = QStringLiteral("192.168.0.1"), qint32 ConnectPort = 7086);
     // Closes and removes the link to exactly that address and port.
     bool CloseConnect(const QString &sAddress = QString(), qint32 lPort = 7086);
+    // Closes the link that stands to exactly that address and port as if
+    // the peer had closed it (ConnectClose follows); a link this side made
+    // is made again and starts afresh. False when none stands.
+    bool Drop(const QString &sAddress, qint32 lPort);
     // Queue a text, a file (read part by part while it goes) or a byte
     // block for the peer at sAddress:lPort, opening a link when there is
     // none. False for a blank address, a blank tag, CR LF in the tag or in
@@ -54,13 +62,24 @@ public:
     bool SetBuffer(QString &sFileBuffer);
     QString GetBuffer() const;
 
+    // The secret of the units, from which the key of every link is made.
+    void setSecret(const QString &secret);
+    // What a peer may make a link hold (defaults in ShipLimits).
+    void setLimits(const ShipLimits &limits);
+    const ShipLimits &limits() const { return m_shared.limits; }
+    // The number of the link that stands to exactly address:port (it
+    // changes whenever the link is made again), or -1 when none stands.
+    qint64 LinkSerial(const QString &sAddress, qint32 lPort) const;
+
     // The owner's settings: the address to listen on, also the source of
     // outgoing links (default: any address). Takes effect for sides opened
     // afterwards.
     void setLocalAddress(const QHostAddress &address);
     QHostAddress localAddress() const { return m_shared.localAddress; }
-    // Marks the link to exactly address:port as logged in (or not). Files and
-    // byte blocks are taken only on logged-in links. False when no such link.
+    // Marks the link to exactly address:port as logged in (or not). Before
+    // its login a link takes a few texts of one part only, and it is closed
+    // when it is not logged in within the login time. False when no such
+    // link.
     bool SetLoggedIn(const QString &sAddress, qint32 lPort, bool loggedIn = true);
     bool IsLoggedIn(const QString &sAddress, qint32 lPort) const;
     // Called from an InfoArrival handler: the item that arrived is not
@@ -97,6 +116,7 @@ private:
     frmShip *shipByNumber(qint32 number) const;
     void removeShip(frmShip *ship);
     bool isOwnListener(const QString &address, qint32 port) const;
+    bool admitIncoming(const QString &address);
     frmShip *shipForSending(const QString &address, qint32 port);
     static bool badText(const QString &s);
 
@@ -104,6 +124,10 @@ private:
     clsKiss m_relay;
     std::vector<QPointer<frmShip>> m_ships;
     std::list<std::unique_ptr<PendingAccept>> m_accepts;
+    void logRefusals();
+    int m_refusedLinks = 0;
+    QString m_lastRefused;
+    std::unique_ptr<ShipTimer> m_refusalLog;
 };
 
 // Registers clsNetShip under its ProgID.

@@ -40,25 +40,24 @@ int charLength(const std::uint8_t *p, std::size_t avail, bool atEnd, int *units)
 }
 
 // One converter of each direction per thread. ICU's converter keeps failing
-// once it met a character it cannot convert, so after an error it is made
-// anew (constructed, not assigned: an assigned one loses its error flag).
-QByteArray encode936(QStringView text, bool *error)
+// once it met bytes it cannot convert, so after an error it is made anew
+// (constructed, not assigned: an assigned one loses its error flag).
+QByteArray encodeGb(QStringView text)
 {
     thread_local std::unique_ptr<QStringEncoder> e;
     if (!e)
-        e = std::make_unique<QStringEncoder>("windows-936", QStringConverter::Flag::Stateless);
+        e = std::make_unique<QStringEncoder>("GB18030", QStringConverter::Flag::Stateless);
     QByteArray out = e->encode(text);
-    *error = e->hasError();
-    if (*error)
+    if (e->hasError())
         e.reset();
     return out;
 }
 
-QString decode936(QByteArrayView bytes)
+QString decodeGb(QByteArrayView bytes)
 {
     thread_local std::unique_ptr<QStringDecoder> d;
     if (!d)
-        d = std::make_unique<QStringDecoder>("windows-936", QStringConverter::Flag::Stateless);
+        d = std::make_unique<QStringDecoder>("GB18030", QStringConverter::Flag::Stateless);
     QString out = d->decode(bytes);
     if (d->hasError())
         d.reset();
@@ -78,68 +77,51 @@ static bool isAscii(QStringView text)
     return true;
 }
 
+// The euro sign is the one character that code page 936 writes otherwise
+// (as the single byte 0x80, which GB18030 lacks): it keeps that byte.
+constexpr char16_t Euro = 0x20AC;
+
 QByteArray encode(const QString &text)
 {
     if (isAscii(text))
         return text.toLatin1();
-    bool error = false;
-    QByteArray out = encode936(text, &error);
-    if (!error)
-        return out;
-    // Some character is missing from the code page: go character by
-    // character and give those their four-byte code.
-    out.clear();
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        const QStringView ch = QStringView(text).mid(i, n);
-        QByteArray bytes = encode936(ch, &error);
-        if (error) {
-            QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
-            const QByteArray four = gb.encode(ch);
-            bytes = (!gb.hasError() && four.size() == 4) ? four : QByteArray("?");
-        }
-        out += bytes;
-        i += n;
-    }
-    return out;
+    if (!text.contains(QChar(Euro)))
+        return encodeGb(text);
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(QChar(Euro), from)) >= 0; from = at + 1)
+        out += encodeGb(QStringView(text).mid(from, at - from)) + char(0x80);
+    return out + encodeGb(QStringView(text).mid(from));
 }
 
 QString decode(const QByteArray &bytes)
 {
+    bool plain = true, euro = false;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        plain = plain && b < 0x80;
+        euro = euro || b == 0x80;
+    }
+    if (plain)
+        return QString::fromLatin1(bytes);
+    if (!euro)
+        return decodeGb(bytes);
+    // 0x80 may also be the second byte of a character: only a 0x80 that
+    // begins a character is the euro sign.
     const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     const std::size_t n = std::size_t(bytes.size());
-    // Mostly plain text, and four-byte codes are rare: look for them first.
-    bool ascii = true, four = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] >= 0x80) {
-            ascii = false;
-            if (i + 1 < n && isDigit(p[i + 1]) && isLead(p[i])) {
-                four = true;
-                break;
-            }
-        }
-    }
-    if (ascii)
-        return QString::fromLatin1(bytes);
-    if (!four)
-        return decode936(bytes);
     QString out;
-    std::size_t runStart = 0;
-    std::unique_ptr<QStringDecoder> gb;
+    std::size_t run = 0;
     for (std::size_t i = 0; i < n;) {
         int units = 0;
         const int len = charLength(p + i, n - i, true, &units);
-        if (len == 4) {
-            out += decode936(QByteArrayView(p + runStart, qsizetype(i - runStart)));
-            if (!gb)
-                gb = std::make_unique<QStringDecoder>("GB18030", QStringConverter::Flag::Stateless);
-            out += gb->decode(QByteArrayView(p + i, 4));
-            runStart = i + 4;
+        if (len == 1 && p[i] == 0x80) {
+            out += decodeGb(QByteArrayView(p + run, qsizetype(i - run))) + QChar(Euro);
+            run = i + 1;
         }
         i += std::size_t(len);
     }
-    out += decode936(QByteArrayView(p + runStart, qsizetype(n - runStart)));
-    return out;
+    return out + decodeGb(QByteArrayView(p + run, qsizetype(n - run)));
 }
 
 } // namespace Cp936

@@ -14,10 +14,12 @@
 
 namespace Cp936 {
 
-// Text to code page 936. A character that code page lacks travels as its
-// GB18030 four-byte code, which decode() reads back.
+// Text to bytes in GB18030, which writes every character of code page 936
+// as that code page does (the euro sign too, as 0x80) and every other
+// character too (in two or four bytes), so that no character is lost on the
+// way.
 QByteArray encode(const QString &text);
-// Code page 936 (and GB18030 four-byte codes) to text.
+// GB18030 (and so code page 936, 0x80 for the euro sign) to text.
 QString decode(const QByteArray &bytes);
 
 } // namespace Cp936

@@ -44,12 +44,24 @@ TEST(Cp936, KnownBytesAndFourByteCodes)
     EXPECT_EQ(Cp936::encode(QString::fromUtf8("€")), QByteArray::fromHex("80"));
     EXPECT_EQ(Cp936::encode(QString(QChar(0xE013)) + QChar(0xE07B)), QByteArray::fromHex("AAB4ABBE"));
     EXPECT_EQ(Cp936::encode(QString::fromUtf8("中文")), QByteArray::fromHex("D6D0CEC4"));
-    // Characters the code page lacks take their four-byte codes and come back.
-    const QString missing = QString::fromUtf8("Ā𠀀x");
+    // Characters the code page lacks take their GB18030 codes, of four bytes
+    // or of two (ǹ, ḿ, ⿰ and the others GB18030 gave two-byte codes the code
+    // page leaves unused), and come back.
+    const QString missing = QString::fromUtf8("Ā𠀀xǹḿ⿰€");
     const QByteArray bytes = Cp936::encode(missing);
-    EXPECT_EQ(bytes, QByteArray::fromHex("81308B38") + QByteArray::fromHex("95328236") + "x");
+    EXPECT_EQ(bytes, QByteArray::fromHex("81308B38") + QByteArray::fromHex("95328236") + "x"
+                         + QByteArray::fromHex("A8BFA8BCA98A") + QByteArray::fromHex("80"));
     EXPECT_EQ(Cp936::decode(bytes), missing);
     EXPECT_EQ(Cp936::decode(QByteArray::fromHex("80D6D0")), QString::fromUtf8("€中"));
+    EXPECT_EQ(Cp936::decode(QByteArray::fromHex("8180")), Cp936::decode(QByteArray::fromHex("8180")).left(1));
+    // Every character of the basic plane and beyond goes and comes back.
+    QString all;
+    for (char32_t c = 0x20; c < 0x110000; c += (c < 0x10000 ? 1 : 97)) {
+        if ((c >= 0xD800 && c < 0xE000) || c == 0xFFFE || c == 0xFFFF)
+            continue;
+        all += QString::fromUcs4(&c, 1);
+    }
+    EXPECT_EQ(Cp936::decode(Cp936::encode(all)), all);
 }
 
 TEST(Parts, SizesAndOffsets)

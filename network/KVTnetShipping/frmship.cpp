@@ -1,13 +1,16 @@
 #include "frmship.h"
 
+#include "linkkey.h"
+
 #include "platform/filenames.h"
 #include "platform/vbhelpers.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryFile>
 
 using namespace ShipFrame;
@@ -28,6 +31,22 @@ bool isAnyAddress(const QHostAddress &a)
     return a.isNull() || a == QHostAddress::Any || a == QHostAddress::AnyIPv4 || a == QHostAddress::AnyIPv6;
 }
 
+// A listening socket that hands every incoming connection over as it is
+// (every link is protected, so it becomes a TLS socket before anything else).
+class LinkServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
+};
+
+// An attempt under way (a connection or its handshake) is left alone for
+// this many retry ticks before a new one replaces it.
+constexpr int AttemptTicks = 3;
+
 } // namespace
 
 frmShip::frmShip(ShipShared *shared, QObject *parent)
@@ -47,6 +66,7 @@ frmShip::frmShip(ShipShared *shared, QObject *parent)
         m_tConnect->start(RetryInterval, true);
     });
     m_hold = clock->makeTimer([this]() { SendDataNow(false); });
+    m_tLogin = clock->makeTimer([this]() { onLoginTick(); });
     m_parser.setHandler([this](const Frame &frame) { onFrame(frame); });
 }
 
@@ -88,17 +108,9 @@ bool frmShip::Start(int Tag, const QString &ConnectAddress, qint32 ConnectPort)
         StartSelect = QStringLiteral("Listen");
         lFriendPort = ConnectPort;
         delete m_server;
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, [this]() {
-            while (QTcpSocket *s = m_server->nextPendingConnection()) {
-                const qint32 id = ++m_nextRequest;
-                s->setParent(this);
-                m_pending[id] = s;
-                say(QStringLiteral("ConnectionRequest"), Variant(id));
-                if (m_shutDown)
-                    return;
-            }
-        });
+        auto *server = new LinkServer(this);
+        server->onIncoming = [this](qintptr descriptor) { incoming(descriptor); };
+        m_server = server;
         m_server->listen(m_shared->localAddress, quint16(ConnectPort));
         return true;
     }
@@ -128,14 +140,84 @@ quint16 frmShip::listenPort() const
     return m_server ? m_server->serverPort() : 0;
 }
 
-QTcpSocket *frmShip::takePending(qint32 requestId)
+// An incoming connection: taken only within the bound of links not logged
+// in; its handshake must end within its time. Once both sides proved the key
+// it is offered to the transport class as a connection request.
+void frmShip::incoming(qintptr descriptor)
+{
+    auto *s = new QSslSocket(this);
+    if (!s->setSocketDescriptor(descriptor)) {
+        delete s;
+        return;
+    }
+    const QString address = addressText(s->peerAddress());
+    if (m_shutDown || m_shared->key.isEmpty() || !m_shared->admit || !m_shared->admit(address)) {
+        s->abort();
+        s->deleteLater();
+        return;
+    }
+    LinkKey::prepare(s, m_shared->key);
+    // Handshakes that ended leave the list here (never inside their own
+    // timer's tick).
+    std::erase_if(m_handshakes, [](const auto &p) { return p->done; });
+    auto h = std::make_unique<Handshake>();
+    Handshake *hs = h.get();
+    hs->socket = s;
+    hs->address = address;
+    auto forget = [hs]() {
+        hs->done = true;
+        hs->timer->stop();
+    };
+    hs->timer = m_shared->clock->makeTimer([this, hs, forget]() {
+        qCInfo(lcShip) << "closing an incoming link from" << hs->address << ": no handshake within"
+                       << m_shared->limits.handshakeMs << "ms";
+        hs->socket->disconnect(this);
+        hs->socket->abort();
+        hs->socket->deleteLater();
+        forget();
+    });
+    connect(s, &QSslSocket::encrypted, this, [this, hs, forget]() {
+        QSslSocket *socket = hs->socket;
+        socket->disconnect(this);
+        forget();
+        const qint32 id = ++m_nextRequest;
+        m_pending[id] = socket;
+        say(QStringLiteral("ConnectionRequest"), Variant(id));
+    });
+    connect(s, &QAbstractSocket::errorOccurred, this, [this, hs, forget](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::SslHandshakeFailedError)
+            qCInfo(lcShip) << "refused an incoming link from" << hs->address
+                           << ": its handshake failed (not the units' key?):" << hs->socket->errorString();
+        hs->socket->disconnect(this);
+        hs->socket->abort();
+        hs->socket->deleteLater();
+        forget();
+    });
+    hs->timer->start(m_shared->limits.handshakeMs, false);
+    m_handshakes.push_back(std::move(h));
+    s->startServerEncryption();
+}
+
+QSslSocket *frmShip::takePending(qint32 requestId)
 {
     auto it = m_pending.find(requestId);
     if (it == m_pending.end())
         return nullptr;
-    QTcpSocket *s = it->second;
+    QSslSocket *s = it->second;
     m_pending.erase(it);
     return s;
+}
+
+int frmShip::incomingCount(const QString &address) const
+{
+    int n = 0;
+    for (const auto &h : m_handshakes)
+        if (!h->done && (address.isNull() || h->address == address))
+            ++n;
+    for (const auto &[id, s] : m_pending)
+        if (s && (address.isNull() || addressText(s->peerAddress()) == address))
+            ++n;
+    return n;
 }
 
 QString frmShip::localIP() const
@@ -155,6 +237,10 @@ qint32 frmShip::localPort() const
 void frmShip::linkUp()
 {
     m_linkUp = true;
+    ++m_linkSerial;
+    m_itemsBeforeLogin = 0;
+    m_handshakeLogged = false;
+    m_tLogin->start(m_shared->limits.loginMs, false);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_localIP = addressText(m_socket->localAddress());
     m_localPort = m_socket->localPort();
@@ -168,12 +254,26 @@ void frmShip::linkUp()
     m_parser.reset();
 }
 
+// A link stands once both sides proved the key.
 bool frmShip::isConnected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->isEncrypted();
 }
 
-void frmShip::attach(QTcpSocket *socket)
+void frmShip::setLoggedIn(bool on)
+{
+    m_loggedIn = on && m_linkUp;
+    if (m_loggedIn)
+        m_tLogin->stop();
+}
+
+void frmShip::onLoginTick()
+{
+    if (m_linkUp && !m_loggedIn)
+        fault(QStringLiteral("not logged in within %1 ms").arg(m_shared->limits.loginMs));
+}
+
+void frmShip::attach(QSslSocket *socket)
 {
     if (m_socket) {
         m_socket->disconnect(this);
@@ -182,35 +282,51 @@ void frmShip::attach(QTcpSocket *socket)
     }
     m_socket = socket;
     socket->setParent(this);
-    connect(socket, &QTcpSocket::connected, this, &frmShip::onConnected);
-    connect(socket, &QTcpSocket::disconnected, this, &frmShip::onDropped);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this]() {
+    connect(socket, &QSslSocket::encrypted, this, [this]() {
+        if (!m_linkUp)
+            onConnected();
+    });
+    connect(socket, &QSslSocket::disconnected, this, &frmShip::onDropped);
+    connect(socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::SslHandshakeFailedError && !m_handshakeLogged) {
+            // Logged once until a link stands again: the retries would repeat it.
+            m_handshakeLogged = true;
+            qCInfo(lcShip) << "no link to" << sFriendAddress << lFriendPort
+                           << ": the handshake failed (not the units' key?):" << m_socket->errorString();
+        }
         if (m_linkUp && !isConnected())
             onDropped();
     });
-    connect(socket, &QTcpSocket::readyRead, this, &frmShip::onReadyRead);
+    connect(socket, &QSslSocket::readyRead, this, &frmShip::onReadyRead);
 }
 
-// A connection attempt: nothing while connected; otherwise a fresh socket
-// (from the shared local address) towards the peer.
+// A connection attempt: nothing while connected or while an attempt is
+// under way (for up to three retry ticks); otherwise a fresh socket (from the
+// shared local address) towards the peer.
 void frmShip::attempt()
 {
-    if (isConnected() || m_shutDown)
+    if (isConnected() || m_shutDown || m_shared->key.isEmpty())
         return;
-    auto *socket = new QTcpSocket(this);
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState && ++m_attemptTicks < AttemptTicks)
+        return;
+    m_attemptTicks = 0;
+    auto *socket = new QSslSocket(this);
+    LinkKey::prepare(socket, m_shared->key);
     attach(socket);
     if (!isAnyAddress(m_shared->localAddress))
         socket->bind(m_shared->localAddress, 0);
     ++m_attempts;
-    socket->connectToHost(sFriendAddress, quint16(lFriendPort));
+    socket->connectToHostEncrypted(sFriendAddress, quint16(lFriendPort));
 }
 
-bool frmShip::Accept(QTcpSocket *socket)
+bool frmShip::Accept(QSslSocket *socket)
 {
     m_tConnect->stop();
     m_tCheckConnect->stop();
     m_resetWait->stop();
     m_hold->stop();
+    m_tLogin->stop();
+    socket->disconnect(this);
     attach(socket);
     if (!isConnected())
         return false;
@@ -236,14 +352,11 @@ void frmShip::onRetryTick()
         retryCounter = 0;
         return;
     }
+    // An outgoing link is tried again for as long as it is listed: a unit
+    // that gave up its server or a unit it was sent to would stop
+    // replicating for good.
     if (retryCounter > 1000)
         retryCounter = 0;
-    if (retryCounter > 5 && IsSay) {
-        m_tConnect->stop();
-        m_tCheckConnect->stop();
-        say(QStringLiteral("Remove Ship"));
-        return;
-    }
     attempt();
 }
 
@@ -259,8 +372,10 @@ void frmShip::onConnected()
 {
     linkUp();
     StartSelect = QStringLiteral("Connect");
+    // A link made again starts with nothing of the earlier one: what was
+    // queued then, or while it was down, went with the link it was meant for.
     if (IsSay)
-        restartQueue();
+        InitializeDataIndex();
     IsSay = true;
     retryCounter = 0;
     // The accepting side speaks first: a frame is owed from now on.
@@ -280,6 +395,7 @@ void frmShip::onDropped()
     m_loggedIn = false;
     m_hold->stop();
     m_tCheckConnect->stop();
+    m_tLogin->stop();
     dropReceiving();
     // Acknowledgements belong to the lost link; data items start again.
     std::erase_if(m_queue, [](const auto &item) { return item->iMessType == 2; });
@@ -304,7 +420,7 @@ void frmShip::onDropped()
 // (QT_LOGGING_RULES="plume.network.debug=true").
 void frmShip::fault(const QString &why)
 {
-    qCDebug(lcShip) << "closing the link to" << sFriendAddress << lFriendPort << ":" << why;
+    qCInfo(lcShip) << "closing the link to" << sFriendAddress << lFriendPort << ":" << why;
     onDropped();
 }
 
@@ -317,9 +433,17 @@ void frmShip::shutdown()
     m_tCheckConnect->stop();
     m_resetWait->stop();
     m_hold->stop();
+    m_tLogin->stop();
     m_linkUp = false;
     if (m_server)
         m_server->close();
+    for (auto &h : m_handshakes) {
+        h->timer->stop();
+        if (h->socket && !h->done) {
+            h->socket->disconnect(this);
+            h->socket->abort();
+        }
+    }
     for (auto &[id, s] : m_pending) {
         if (s)
             s->abort();
@@ -423,24 +547,6 @@ void frmShip::InitializeDataIndex()
     dropReceiving();
 }
 
-// A new link to the same peer: items queued before start again from part 1
-// under new numbers; items being received are dropped.
-void frmShip::restartQueue()
-{
-    std::erase_if(m_queue, [](const auto &item) { return item->iMessType == 2; });
-    for (auto it = m_queue.begin(); it != m_queue.end();) {
-        clsSendData &item = **it;
-        item.lPartNow = 1;
-        item.IsWaitReply = false;
-        item.lMyNumber = nextNumber();
-        if (loadPart(item))
-            ++it;
-        else
-            it = m_queue.erase(it);
-    }
-    dropReceiving();
-}
-
 void frmShip::removePartial(clsInfo &info)
 {
     if (info.file && !info.file->fileName().isEmpty())
@@ -469,6 +575,10 @@ void frmShip::SendDataNow(bool holdWhenIdle)
     if (!m_myTurn || !isConnected() || m_shutDown)
         return;
     m_hold->stop();
+    // One frame is in flight at a time: a peer that leaves much more unread
+    // is not reading at all.
+    if (m_socket->bytesToWrite() > m_shared->limits.unreadBytes)
+        return fault(QStringLiteral("the peer leaves what it is sent unread"));
     if (const int first = GetFirstSendData()) {
         sendItem(size_t(first - 1));
         return;
@@ -582,8 +692,14 @@ void frmShip::onData(const Frame &frame)
     const qint64 expected = h.fileSize == 0 ? 1 : partLength(h.fileSize, h.partNow);
     if (frame.payload.size() != expected)
         return fault(QStringLiteral("part of the wrong size"));
-    if (!text && !m_loggedIn)
-        return fault(QStringLiteral("file before login"));
+    // Before the login a link takes the login exchange only: a few texts of
+    // one part.
+    if (!m_loggedIn) {
+        if (!text || h.parts != 1)
+            return fault(QStringLiteral("a file or an item of several parts before the login"));
+        if (++m_itemsBeforeLogin > m_shared->limits.itemsBeforeLogin)
+            return fault(QStringLiteral("more than %1 items before the login").arg(m_shared->limits.itemsBeforeLogin));
+    }
     if (text && h.fileSize > MaxTextBytes)
         return fault(QStringLiteral("text too long"));
 
@@ -592,6 +708,8 @@ void frmShip::onData(const Frame &frame)
     if (it == m_receiving.end()) {
         if (h.partNow != 1)
             return fault(QStringLiteral("part without its item"));
+        if (h.parts > 1 && int(m_receiving.size()) >= m_shared->limits.openItems)
+            return fault(QStringLiteral("more than %1 items open at once").arg(m_shared->limits.openItems));
         auto info = std::make_unique<clsInfo>();
         info->lMyFriendNumber = h.number;
         m_receiving.push_back(std::move(info));
@@ -614,6 +732,13 @@ void frmShip::onData(const Frame &frame)
     const bool last = h.partNow == h.parts;
     bool written = true;
     QString result;
+    if (text && !last) {
+        qint64 held = frame.payload.size();
+        for (const auto &open : m_receiving)
+            held += open->text.size();
+        if (held > m_shared->limits.openBytes)
+            return fault(QStringLiteral("more than %1 bytes of texts open at once").arg(m_shared->limits.openBytes));
+    }
     if (text) {
         if (h.fileSize > 0)
             info.text += frame.payload;
@@ -639,6 +764,9 @@ void frmShip::onData(const Frame &frame)
             written = written && renamed;
             if (written)
                 info.file->setAutoRemove(false);
+            if (written && h.file.split(QRegularExpression(QStringLiteral("[/\\\\]"))).contains(QStringLiteral("..")))
+                qCInfo(lcShip) << "a file from" << sFriendAddress << lFriendPort << "named" << h.file
+                               << "leads out of the receive folder: kept inside it as" << result;
         }
     }
     if (!written) {
@@ -673,7 +801,7 @@ void frmShip::onData(const Frame &frame)
         say(QStringLiteral("Message"), label, tag, other, result);
         const bool refused = m_shared->refuseArrival;
         m_shared->refuseArrival = outer;
-        if (refused || m_shutDown)
+        if (refused || m_shutDown || !m_linkUp)
             return;
     }
     enqueue(std::move(ack));

@@ -1,12 +1,14 @@
 #pragma once
 // One TCP connection of the transport: a listening side, an outgoing link
-// (reconnected on a 3-second retry timer) or an accepted link. It keeps the
-// send queue and the items being received, takes its turns by the exchange
-// rule (one frame in flight, the direction alternating), cuts items into
-// parts and reassembles what arrives. It reports to the transport class
-// through the relay, with its own number.
+// (reconnected on a 3-second retry timer) or an accepted link. Every link is
+// protected (linkkey.h): frames go only once both sides proved the key. It
+// keeps the send queue and the items being received, takes its turns by the
+// exchange rule (one frame in flight, the direction alternating), cuts items
+// into parts and reassembles what arrives, within the bounds of ShipLimits.
+// It reports to the transport class through the relay, with its own number.
 
 #include "framecodec.h"
+#include "shiplimits.h"
 #include "shipclock.h"
 #include "shipitems.h"
 
@@ -19,8 +21,13 @@
 #include <memory>
 #include <vector>
 
+#include <QLoggingCategory>
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcShip)
+
+class QSslSocket;
 class QTcpServer;
-class QTcpSocket;
 
 // What the transport class shares with its connections.
 struct ShipShared
@@ -30,6 +37,11 @@ struct ShipShared
     QString receiveFolder;                       // ends in "/"
     QHostAddress localAddress = QHostAddress::Any; // listen address, source of outgoing links
     bool refuseArrival = false;                    // set by the owner's InfoArrival handler
+    QByteArray key;                                // the link key; no link without it
+    ShipLimits limits;
+    // Whether a new incoming link from this address may be taken (the bound
+    // of links not logged in).
+    std::function<bool(const QString &address)> admit;
 };
 
 class frmShip : public QObject
@@ -60,7 +72,7 @@ public:
     bool Start(int Tag, const QString &ConnectAddress, qint32 ConnectPort);
     // Takes over an accepted socket (given up by a listening object); false
     // when that link is already gone.
-    bool Accept(QTcpSocket *socket);
+    bool Accept(QSslSocket *socket);
     // Queues a data item: label "0" text and "2" byte block from `bytes`
     // (a text also as `text`), "1" the file `path`. False when the file
     // cannot be read or is too big.
@@ -72,8 +84,11 @@ public:
     int GetFirstSendData() const;
     void InitializeDataIndex();
 
-    // Listening objects: the pending socket of a connection request.
-    QTcpSocket *takePending(qint32 requestId);
+    // Listening objects: the pending socket of a connection request (its
+    // handshake done), and the incoming links still in their handshake or
+    // waiting to be taken, from one address or all.
+    QSslSocket *takePending(qint32 requestId);
+    int incomingCount(const QString &address = QString()) const;
     bool isListening() const;
     QHostAddress listenAddress() const;
     quint16 listenPort() const;
@@ -83,10 +98,21 @@ public:
     qint32 localPort() const;
     bool isConnected() const;
 
-    // The owner marks a link whose peer has logged in; files and byte blocks
-    // are taken only on such links. A new link starts not logged in.
-    void setLoggedIn(bool on) { m_loggedIn = on; }
+    // The owner marks a link whose peer has logged in; files, byte blocks and
+    // items of more than one part are taken only on such links. A new link
+    // starts not logged in and is closed when it is not logged in within the
+    // login time.
+    void setLoggedIn(bool on);
     bool loggedIn() const { return m_loggedIn; }
+    // An accepted link that stands and is not logged in.
+    bool acceptedAwaitingLogin() const { return m_linkUp && StartSelect.isEmpty() && !m_loggedIn; }
+    // Counts up with every link this object stands for: an owner's timer
+    // started for one link can tell it from the next.
+    qint64 linkSerial() const { return m_linkSerial; }
+
+    // Closes the link as if the peer had closed it ("Close" is reported; an
+    // outgoing link is made again).
+    void closeLink() { onDropped(); }
 
     // Stops both timers, closes the socket and drops the queue; no reports
     // follow. The owner deletes the object afterwards.
@@ -102,7 +128,9 @@ public:
 private:
     void say(const QString &label, const Variant &one = {}, const Variant &two = {}, const Variant &three = {},
              const Variant &four = {});
-    void attach(QTcpSocket *socket);
+    void attach(QSslSocket *socket);
+    void incoming(qintptr descriptor);
+    void onLoginTick();
     void linkUp();
     void attempt();
     void onRetryTick();
@@ -119,17 +147,30 @@ private:
     void sendItem(size_t index);
     void writeFrame(const QByteArray &bytes);
     bool loadPart(clsSendData &item);
-    void restartQueue();
     void dropReceiving();
     static void removePartial(clsInfo &info);
     void fault(const QString &why);
     qint32 nextNumber();
 
     ShipShared *m_shared;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<QSslSocket> m_socket;
     QTcpServer *m_server = nullptr;
-    std::map<qint32, QPointer<QTcpSocket>> m_pending;
+    // Incoming links in their handshake, each with its time limit.
+    struct Handshake
+    {
+        QSslSocket *socket = nullptr; // a child of this object
+        QString address;
+        std::unique_ptr<ShipTimer> timer;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Handshake>> m_handshakes;
+    std::map<qint32, QPointer<QSslSocket>> m_pending;
     qint32 m_nextRequest = 0;
+    int m_attemptTicks = 0;        // retry ticks an attempt under way has lasted
+    bool m_handshakeLogged = false; // a failed handshake of this link was logged
+    std::unique_ptr<ShipTimer> m_tLogin;
+    int m_itemsBeforeLogin = 0;
+    qint64 m_linkSerial = 0;
     std::unique_ptr<ShipTimer> m_tConnect;
     std::unique_ptr<ShipTimer> m_tCheckConnect;
     std::unique_ptr<ShipTimer> m_resetWait;

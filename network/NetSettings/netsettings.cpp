@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace NetSettings {
 
@@ -24,6 +25,30 @@ quint16 port()
     bool ok = false;
     const uint p = vb::Trim(Installation::setting(QStringLiteral("net_port"))).toUInt(&ok);
     return ok && p > 0 && p < 65536 ? quint16(p) : quint16(7087);
+}
+
+namespace {
+
+int wholeSetting(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = vb::Trim(Installation::setting(QString::fromLatin1(name))).toInt(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+} // namespace
+
+ShipLimits limits()
+{
+    ShipLimits l;
+    l.loginMs = scaled(wholeSetting("net_login_seconds", l.loginMs / 1000) * 1000);
+    l.handshakeMs = std::min(l.loginMs, scaled(l.handshakeMs));
+    l.pendingLinks = wholeSetting("net_pending_links", l.pendingLinks);
+    l.pendingPerAddress = wholeSetting("net_pending_per_address", l.pendingPerAddress);
+    l.itemsBeforeLogin = wholeSetting("net_items_before_login", l.itemsBeforeLogin);
+    l.openItems = wholeSetting("net_open_items", l.openItems);
+    l.openBytes = qint64(wholeSetting("net_open_megabytes", int(l.openBytes >> 20))) << 20;
+    return l;
 }
 
 bool refusedReceiveFolder(const QString &path)

@@ -3,6 +3,8 @@
 // secret of the units, the address it listens on and connects from, and
 // the port of the units.
 
+#include "network/KVTnetShipping/shiplimits.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -16,6 +18,11 @@ QString secret();
 QHostAddress address();
 // net_port: the port every unit listens on and connects to (7087).
 quint16 port();
+// The bounds of the links (README): net_login_seconds, net_pending_links,
+// net_pending_per_address, net_items_before_login, net_open_items and
+// net_open_megabytes, each a whole number above 0, else its default. Times
+// are divided by the tick divisor below.
+ShipLimits limits();
 
 // The folder for received files: the stored path when it is absolute,
 // else the program folder's "temp"; never the program folder or a folder

@@ -45,4 +45,26 @@ TEST(NetSettings, ReceiveFolderKeepsOnlyAnAbsoluteFolderBesideTheProgram)
               QFile::Permissions());
 }
 
+// The bounds of the links: defaults, a setting taken, a value that is not a
+// whole number above 0 left for the default.
+TEST(NetSettings, LinkBoundsFromTheSettings)
+{
+    const ShipLimits defaults;
+    ShipLimits l = NetSettings::limits();
+    EXPECT_EQ(l.loginMs, defaults.loginMs);
+    EXPECT_EQ(l.pendingLinks, defaults.pendingLinks);
+    EXPECT_EQ(l.openBytes, defaults.openBytes);
+    qputenv("PLUME_NET_LOGIN_SECONDS", "12");
+    qputenv("PLUME_NET_PENDING_PER_ADDRESS", "0");
+    qputenv("PLUME_NET_OPEN_MEGABYTES", "4");
+    qputenv("PLUME_NET_ITEMS_BEFORE_LOGIN", "x");
+    Installation::reset();
+    l = NetSettings::limits();
+    EXPECT_EQ(l.loginMs, 12000);
+    EXPECT_EQ(l.handshakeMs, defaults.handshakeMs);
+    EXPECT_EQ(l.pendingPerAddress, defaults.pendingPerAddress);
+    EXPECT_EQ(l.openBytes, 4 << 20);
+    EXPECT_EQ(l.itemsBeforeLogin, defaults.itemsBeforeLogin);
+}
+
 } // namespace

@@ -37,11 +37,6 @@ QString codeOf(const QString &tag)
     return vb::Trim(dash < 0 ? tag : tag.left(dash));
 }
 
-QStringList tokens(const QString &labels)
-{
-    return labels.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
 // An IP text for the server address as the transport reports peers.
 QString ipOf(const QString &address)
 {
@@ -55,28 +50,6 @@ QString ipOf(const QString &address)
 }
 
 } // namespace
-
-// --- ShipCall -----------------------------------------------------------------
-
-void ShipCall::AddEventLabel(const QString &text)
-{
-    eventLabels += text;
-}
-
-void ShipCall::DelEventLabel(const QString &list)
-{
-    const QStringList gone = tokens(list);
-    QStringList kept;
-    for (const QString &code : tokens(eventLabels))
-        if (!gone.contains(code))
-            kept << code;
-    eventLabels = kept.isEmpty() ? QString() : kept.join(QLatin1Char(';')) + QLatin1Char(';');
-}
-
-bool ShipCall::awaits(const QString &code) const
-{
-    return !code.isEmpty() && tokens(eventLabels).contains(code);
-}
 
 // --- life ---------------------------------------------------------------------
 
@@ -145,6 +118,8 @@ void ClientNet::prepare()
     placeEntry(0, m_serverAddress, m_serverPort);
 
     m_ship = new clsNetShip(this);
+    m_ship->setSecret(NetSettings::secret());
+    m_ship->setLimits(NetSettings::limits());
     m_ship->setLocalAddress(NetSettings::address());
 
     const std::optional<UnitDirectory::OwnUnit> own = UnitDirectory::ownUnit(cn());
@@ -182,14 +157,14 @@ void ClientNet::startTransport()
             [this](const Variant &label, const Variant &a, const Variant &p, const Variant &one, const Variant &two,
                    const Variant &three) { report(label.toText(), a.toText(), p.toInt32(), one, two, three); });
     // A unit without a network logs in nowhere and admits nobody, and
-    // without the secret of the units no login can be checked: then nothing
-    // is opened (the start-up road creates the client on every installation).
-    if (ctx().networkId.isEmpty())
+    // without the secret of the units there is no key for a link: then
+    // nothing is opened (the start-up road creates the client on every
+    // installation).
+    if (ctx().networkId.isEmpty() || NetSettings::secret().isEmpty())
         return;
     if (!m_serverAddress.isEmpty())
         m_ship->Start(SelectStart::Connect, m_serverAddress, m_serverPort);
-    if (!NetSettings::secret().isEmpty())
-        m_ship->Start(SelectStart::Listen, QString(), NetSettings::port());
+    m_ship->Start(SelectStart::Listen, QString(), NetSettings::port());
 }
 
 void ClientNet::restart()
@@ -211,6 +186,7 @@ void ClientNet::restart()
 void ClientNet::stop()
 {
     guarded([this] { takeAcknowledged(); });
+    m_acknowledgedScheduled = false;
     m_stopped = true;
     ++m_generation;
     for (int i = 0; i < int(m_entries.size()); ++i)
@@ -289,6 +265,7 @@ void ClientNet::placeEntry(int index, const QString &address, qint32 port)
 {
     releaseEntry(index);
     auto e = std::make_unique<ShipCall>();
+    e->login = LoginExchange(NetSettings::secret());
     e->CallIndex = index;
     e->sIpAddress = address;
     e->lPort = port;
@@ -360,6 +337,24 @@ void ClientNet::connectClose(int index)
     releaseEntry(index);
 }
 
+// A peer that broke the login or the protocol: logged, and its link closed
+// (a link this side made is made again, and logs in afresh).
+void ClientNet::refuseLink(int index, const QString &why)
+{
+    ShipCall *e = entryAt(index);
+    if (!e)
+        return;
+    qCWarning(lcNetClient).noquote() << QStringLiteral("refused %1:%2%3: %4; closing the link")
+                                            .arg(e->sIpAddress)
+                                            .arg(e->lPort)
+                                            .arg(e->UnitID.isEmpty() ? QString() : QStringLiteral(" (unit %1)").arg(e->UnitID))
+                                            .arg(why);
+    const QString address = e->sIpAddress;
+    const qint32 port = e->lPort;
+    if (!m_ship || !m_ship->Drop(address, port))
+        connectClose(index);
+}
+
 void ClientNet::closeDuplicateConnection(const QString &unitId, int own)
 {
     if (unitId.isEmpty())
@@ -379,16 +374,19 @@ void ClientNet::closeDuplicateConnection(const QString &unitId, int own)
 
 void ClientNet::onConnect(const QString &address, qint32 port)
 {
-    // A moment for the link to settle, without holding the thread.
+    // A moment for the link to settle, without holding the thread. The
+    // timer belongs to this link: when it was made again meanwhile, the
+    // later link's own timer starts its login.
     const int generation = m_generation;
-    QTimer::singleShot(NetSettings::scaled(1000), this, [this, generation, address, port] {
-        if (generation != m_generation || !m_ship || !m_ship->IsConnected(address, port))
+    const qint64 link = m_ship->LinkSerial(address, port);
+    QTimer::singleShot(NetSettings::scaled(1000), this, [this, generation, address, port, link] {
+        if (generation != m_generation || !m_ship || m_ship->LinkSerial(address, port) != link)
             return;
-        guarded([&] { connectedLater(address, port); });
+        guarded([&] { connectedLater(address, port, link); });
     });
 }
 
-void ClientNet::connectedLater(const QString &address, qint32 port)
+void ClientNet::connectedLater(const QString &address, qint32 port, qint64)
 {
     const UnitContext c = ctx();
     if (!m_serverAddress.isEmpty() && address == m_serverAddress && port == m_serverPort) {
@@ -441,41 +439,38 @@ void ClientNet::onInfoArrival(const QString &address, qint32 port, const QString
     if (label == QLatin1String("1")) {
         if (code == QLatin1String("211") && e->IsSucceedLogin && !e->UnitID.isEmpty())
             arrivedFile(index, str, other);
+        else
+            refuseLink(index, QStringLiteral("a file (%1) without a login").arg(tag));
         return;
     }
     if (label != QLatin1String("0") || code.isEmpty())
-        return;
-    if (e->awaits(code)) {
-        loginReply(index, code, str, other);
-        return;
-    }
+        return refuseLink(index, QStringLiteral("an item of kind %1 (%2)").arg(label, tag));
     arrival(index, code, str, other);
 }
 
 void ClientNet::arrival(int index, const QString &code, const QString &data, const QString &other)
 {
     ShipCall *e = entryAt(index);
-    if (code == QLatin1String("130"))
-        return answer130(index, data, other);
-    if (code == QLatin1String("170"))
-        return answer170(index, data, other);
-    if (code == QLatin1String("150"))
-        return answer150(index, data, other);
-    static const QStringList loginAnswers = {QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112"),
-                                             QStringLiteral("120"), QStringLiteral("131"), QStringLiteral("140"),
-                                             QStringLiteral("151"), QStringLiteral("160"), QStringLiteral("162"),
-                                             QStringLiteral("180")};
-    if (loginAnswers.contains(code))
-        return;
+    if (LoginExchange::isRequest(code) || LoginExchange::isAnswer(code) || LoginExchange::isClosing(code))
+        return loginMessage(index, code, data, other);
+    if (code == QLatin1String("120"))
+        return take120(index, data);
     if (code == QLatin1String("121") || code == QLatin1String("122") || code == QLatin1String("123")) {
-        // The supplier's server speaks only on the server connection.
-        if (index == 0)
+        // The supplier's server speaks only on the server connection, once
+        // it answered the login there.
+        if (index == 0 && e->supplierAnswered)
             supplierCommand(code, data);
+        else
+            refuseLink(index, QStringLiteral("the supplier's command %1 on another link").arg(code));
         return;
     }
     // Everything else only between units that have logged in.
     if (!e->IsSucceedLogin || e->UnitID.isEmpty())
-        return;
+        return refuseLink(index, QStringLiteral("%1 without a login").arg(code));
+    static const QStringList toSupplier = {QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112"),
+                                           QStringLiteral("162")};
+    if (toSupplier.contains(code))
+        return; // what units send the supplier, or nobody acts on
     if (code == QLatin1String("152"))
         proxy152(index, data);
     else if (code == QLatin1String("210"))
@@ -511,17 +506,10 @@ void ClientNet::onReply(const QString &address, qint32 port, const QString &tag,
         checkAnswered(*w);
         break;
     case WorkerKind::Login:
-        // The acknowledgement of its own 180 ends the answering side's wait.
-        if (w->code == QLatin1String("180")) {
-            e->DelEventLabel(QStringLiteral("170;180"));
-            releaseWorker(w);
-        }
         break;
     case WorkerKind::System:
     case WorkerKind::SendFile:
         releaseWorker(w);
-        break;
-    case WorkerKind::ProxyLogin:
         break;
     }
 }
@@ -585,14 +573,12 @@ void ClientNet::workerExpired(Worker &w)
     if (!e)
         return;
     switch (w.kind()) {
-    case WorkerKind::Login:
-        e->DelEventLabel(QStringLiteral("110;120;130;140;131;150;160;170;180"));
+    case WorkerKind::Login: {
+        const int index = w.entry();
         releaseWorker(&w);
+        refuseLink(index, QStringLiteral("no login within its time"));
         break;
-    case WorkerKind::ProxyLogin:
-        e->DelEventLabel(QStringLiteral("150;151"));
-        releaseWorker(&w);
-        break;
+    }
     case WorkerKind::System: {
         const int index = w.entry();
         const QString checked = w.code + QLatin1Char('~') + w.data;

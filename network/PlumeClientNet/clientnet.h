@@ -12,12 +12,14 @@
 // the event loop, one message at a time, never inside a transport event or
 // a transaction. docs/netclient.md describes the design.
 
+#include "loginexchange.h"
 #include "networker.h"
 #include "replication.h"
 #include "unitdirectory.h"
 
 #include "platform/variant.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +29,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcNetClient)
 
 class clsMemory;
 class clsNetShip;
@@ -60,12 +64,11 @@ struct ShipCall
     bool mayFlush = false;    // this side may empty its queue for the peer
     bool IsBusy = false;      // a queue flush runs
     int dataComplete = 0;     // records of the running batch not yet answered
-    QString eventLabels;      // awaited reply codes, each followed by ";"
     std::map<qint64, Worker *> jobs;
-
-    void AddEventLabel(const QString &text);
-    void DelEventLabel(const QString &list);
-    bool awaits(const QString &code) const;
+    // The link's one login: with a unit, or with the supplier's server (110).
+    LoginExchange login;
+    QStringList loginFields;  // the caller's fields, kept until its closing message
+    bool supplierLogin = false, supplierAnswered = false;
 };
 
 class ClientNet : public QObject
@@ -115,11 +118,12 @@ private:
     void releaseEntry(int index);
     void dropEntry(int index);
     void connectClose(int index);
+    void refuseLink(int index, const QString &why);
     void closeDuplicateConnection(const QString &unitId, int own);
 
     // --- transport events
     void onConnect(const QString &address, qint32 port);
-    void connectedLater(const QString &address, qint32 port);
+    void connectedLater(const QString &address, qint32 port, qint64 link);
     void onAcceptConnect(const QString &address, qint32 port);
     void onConnectClose(const QString &address, qint32 port);
     void onInfoArrival(const QString &address, qint32 port, const QString &label, const QString &tag,
@@ -136,11 +140,16 @@ private:
 
     // --- login
     void startLogin(int index, const QString &code);
-    void loginReply(int index, const QString &code, const QString &data, const QString &other);
-    void answer130(int index, const QString &data, const QString &other);
-    void answer170(int index, const QString &data, const QString &other);
-    void answer150(int index, const QString &data, const QString &other);
-    void completeLogin(int index, bool connectingSide);
+    bool sendLogin(int index, const LoginExchange::Message &m, bool wait);
+    void endLoginWait(int index);
+    void loginMessage(int index, const QString &code, const QString &data, const QString &other);
+    void answerRequest(int index, const QString &code, const QStringList &fields);
+    void answer150(int index, const QStringList &fields);
+    void takeAnswer(int index, const QString &code, const QStringList &fields);
+    void take160(int index, const QStringList &fields);
+    void takeClosing(int index, const QString &code, const QStringList &fields);
+    void take120(int index, const QString &data);
+    void completeLogin(int index);
     void supplierCommand(const QString &code, const QString &data);
     void proxy152(int index, const QString &data);
     QString loginIdentity() const;

@@ -3,14 +3,16 @@
 //
 // A unit logs in to the supplier's server with 110 (answered by 120), to its
 // proxy server with 150-160-151 (a client unit), and to a unit it was sent
-// to with 130-140-131 (170-180 for a client unit, identities only). Every
-// message of the three-way logins is signed (LoginAuth); the answering side
-// writes nothing, admits nobody and drops no duplicate before the closing
-// message (131, 151) has proved a live caller over its own nonce.
+// to with 130-140-131 (170-180 for a client unit, identities only). Each link
+// has one login exchange (LoginExchange, which checks every proof); the
+// answering side writes nothing, admits nobody and drops no duplicate before
+// the closing message (131, 151) has proved a live caller over its own
+// nonce. A message that does not fit the exchange, a wrong proof, or a login
+// that does not complete in time closes the link (logged); the next link
+// starts afresh.
 
 #include "clientnet.h"
 
-#include "loginauth.h"
 #include "netsettings.h"
 #include "recordtext.h"
 
@@ -20,8 +22,6 @@
 #include "core/PlumeSuperData/connection.h"
 
 namespace {
-
-const QString AllLoginCodes = QStringLiteral("110;120;130;140;131;150;160;170;180");
 
 QStringList trimmedFields(const QString &data)
 {
@@ -44,6 +44,39 @@ QString ClientNet::loginIdentity() const
     return QStringList{c.networkId, c.companyName, c.companyId, c.netRole, c.networkName}.join(QLatin1Char('~'));
 }
 
+// The wait of the link's login ends.
+void ClientNet::endLoginWait(int index)
+{
+    ShipCall *e = entryAt(index);
+    if (!e)
+        return;
+    for (auto it = e->jobs.begin(); it != e->jobs.end();) {
+        Worker *w = it->second;
+        ++it;
+        if (w->kind() == WorkerKind::Login)
+            releaseWorker(w);
+    }
+}
+
+// Sends a message of the login exchange (bare code, rating 5) and, unless the
+// exchange is done with it, waits for the answer on a login worker: when the
+// wait expires the link is closed.
+bool ClientNet::sendLogin(int index, const LoginExchange::Message &m, bool wait)
+{
+    ShipCall *e = entryAt(index);
+    if (!e || !m_ship)
+        return false;
+    endLoginWait(index);
+    if (!wait)
+        return m_ship->Send(e->sIpAddress, e->lPort, m.code, m.other, m.data, workerRow(WorkerKind::Login).rating);
+    Worker *w = newWorker(WorkerKind::Login, index, m.code);
+    w->wireTag = m.code;
+    if (send(w, m.data, m.other))
+        return true;
+    releaseWorker(w);
+    return false;
+}
+
 // A login this side starts on a connection that has come up.
 void ClientNet::startLogin(int index, const QString &code)
 {
@@ -51,284 +84,237 @@ void ClientNet::startLogin(int index, const QString &code)
     const UnitContext c = ctx();
     if (!e || c.networkId.isEmpty())
         return;
-    const QString secret = NetSettings::secret();
     if (code == QLatin1String("110")) {
         const std::optional<UnitDirectory::OwnUnit> own = UnitDirectory::ownUnit(cn());
         if (!own || index != 0)
             return;
-        Worker *w = newWorker(WorkerKind::Login, index, code);
-        w->wireTag = code;
-        w->awaited = QStringLiteral("120");
-        e->AddEventLabel(QStringLiteral("110;120;"));
+        e->supplierLogin = true;
         const QString data = QStringList{own->NetID, own->Apply, QStringLiteral("2"), QStringLiteral("1"),
                                          QStringLiteral("55")}
                                  .join(QLatin1Char('~'));
-        if (!send(w, data)) {
-            e->DelEventLabel(QStringLiteral("110;120"));
-            releaseWorker(w);
-        }
+        sendLogin(index, {code, data, QString()}, true);
         return;
     }
-    // Without the secret of the units nobody logs in.
-    if (secret.isEmpty())
-        return;
-    QString data, answer, labels;
+    QString data;
     if (code == QLatin1String("150")) {
         const std::optional<UnitDirectory::OwnUnit> own = UnitDirectory::ownUnit(cn());
         if (!own || index != 0)
             return;
         data = QStringList{own->UnitID, own->Unit, own->NetID, own->ApplyNumber, own->ApplyID}.join(QLatin1Char('~'));
-        answer = QStringLiteral("160");
-        labels = QStringLiteral("150;160;");
-    } else if (code == QLatin1String("130") || code == QLatin1String("170")) {
-        data = loginIdentity();
-        answer = code == QLatin1String("130") ? QStringLiteral("140") : QStringLiteral("180");
-        labels = answer + QLatin1Char(';');
     } else {
-        return;
+        data = loginIdentity();
     }
-    Worker *w = newWorker(WorkerKind::Login, index, code);
-    w->wireTag = code;
-    w->awaited = answer;
-    w->nonces = {LoginAuth::newNonce()};
-    e->AddEventLabel(labels);
-    if (!send(w, data, LoginAuth::sign(secret, code, data, {}, w->nonces.first()))) {
-        e->DelEventLabel(labels);
-        releaseWorker(w);
-    }
+    const std::optional<LoginExchange::Message> m = e->login.request(code, data);
+    if (m)
+        sendLogin(index, *m, true);
 }
 
-// An awaited login code arrived: the worker whose exchange it signs takes it.
-void ClientNet::loginReply(int index, const QString &code, const QString &data, const QString &other)
+// A login code arrived on a link: it must fit the link's exchange.
+void ClientNet::loginMessage(int index, const QString &code, const QString &data, const QString &other)
+{
+    ShipCall *e = entryAt(index);
+    LoginExchange &x = e->login;
+    LoginExchange::Result r = LoginExchange::Result::Unexpected;
+    if (LoginExchange::isRequest(code))
+        r = x.takeRequest(code, data, other);
+    else if (LoginExchange::isAnswer(code))
+        r = x.takeAnswer(code, data, other);
+    else if (LoginExchange::isClosing(code))
+        r = x.takeClosing(code, data, other);
+    if (r == LoginExchange::Result::WrongProof)
+        return refuseLink(index, QStringLiteral("login %1 with a wrong proof").arg(code));
+    if (r == LoginExchange::Result::Unexpected)
+        return refuseLink(index, QStringLiteral("login %1 that does not fit this link's login").arg(code));
+
+    const QStringList f = trimmedFields(data);
+    if (code == QLatin1String("130") || code == QLatin1String("170"))
+        return answerRequest(index, code, f);
+    if (code == QLatin1String("150"))
+        return answer150(index, f);
+    if (code == QLatin1String("140") || code == QLatin1String("180"))
+        return takeAnswer(index, code, f);
+    if (code == QLatin1String("160"))
+        return take160(index, f);
+    takeClosing(index, code, f);
+}
+
+// The caller of 130 or 170: answered once the caller is a unit this one
+// knows; for 130 nothing is written before its 131.
+void ClientNet::answerRequest(int index, const QString &code, const QStringList &f)
 {
     ShipCall *e = entryAt(index);
     const UnitContext c = ctx();
-    const QString secret = NetSettings::secret();
-    Worker *w = nullptr;
-    QString nonce;
-    for (const auto &[job, candidate] : e->jobs) {
-        if (candidate->awaited != code)
-            continue;
-        if (code == QLatin1String("120")
-            || LoginAuth::verify(secret, code, data, candidate->nonces, other, &nonce)) {
-            w = candidate;
-            break;
-        }
-    }
-    if (!w)
-        return;
-    const QStringList f = trimmedFields(data);
-    const QStringList nonces = w->nonces + QStringList{nonce};
-    const QString allGranted = m_catalog.allTablesPermission(true);
-
-    if (code == QLatin1String("120")) {
-        if (index == 0) {
-            showPopup(QStringLiteral("登陆成功！"), 3000, 0, 2);
-            if (!f.isEmpty())
-                setServerUnitId(f.first());
-            e->NetID = QStringLiteral("server");
-        }
-        e->DelEventLabel(AllLoginCodes);
-        releaseWorker(w);
-        return;
-    }
-
-    if (code == QLatin1String("160")) {
-        // The client unit's side: its proxy server answered.
-        e->DelEventLabel(AllLoginCodes);
-        releaseWorker(w);
-        if (f.size() < 3)
-            return;
+    if (c.networkId.isEmpty() || f.size() < 5 || f.at(2).isEmpty() || sameId(f.at(2), c.companyId))
+        return refuseLink(index, QStringLiteral("login %1 without a unit's identity").arg(code));
+    if (!UnitDirectory::peerKnown(cn(), f))
+        return refuseLink(index, QStringLiteral("login %1 of unit %2, which this unit does not know").arg(code, f.at(2)));
+    if (code == QLatin1String("170")) {
+        // Identities only: the caller's is stored, this one's sent.
         {
             Transaction tx(cn());
-            UnitDirectory::storeProxyServer(cn(), c, f, allGranted);
+            if (!UnitDirectory::storePeerIdentity(cn(), c, f, m_catalog.allTablesPermission(true)))
+                return refuseLink(index, QStringLiteral("login 170 of unit %1, which this unit does not know").arg(f.at(2)));
             tx.commit();
         }
-        e->UnitID = f.at(1);
-        e->Apply = f.at(2);
-        e->Unit = f.at(0);
-        e->NetID = c.networkId;
-        completeLogin(index, true);
-        if (f.at(1) != c.serverUnitId)
-            setServerUnitId(f.at(1));
-        showPopup(QStringLiteral("登陆成功！"), 3000, 0, 2);
-        const QString n = LoginAuth::newNonce();
-        m_ship->Send(e->sIpAddress, e->lPort, QStringLiteral("151"), LoginAuth::sign(secret, QStringLiteral("151"), c.companyId, nonces, n),
-                     c.companyId, 5);
-        sendUnitList(f.at(1), index, QStringLiteral("2"));
-        e->SendBackTag = true;
-        e->mayFlush = true;
-        flushQueue(index);
-        return;
-    }
-
-    if (code == QLatin1String("140") || code == QLatin1String("180")) {
-        // The caller's side: the unit it connected to answered.
-        e->DelEventLabel(AllLoginCodes);
-        releaseWorker(w);
-        if (f.size() < 5 || f.at(2).isEmpty() || sameId(f.at(2), c.companyId))
-            return;
-        bool stored = false;
-        {
-            Transaction tx(cn());
-            stored = UnitDirectory::storeAnswerIdentity(cn(), c, f, m_catalog.allTablesPermission(c.isProxy()));
-            tx.commit();
-        }
-        if (!stored)
-            return;
-        e->UnitID = f.at(2);
-        e->Unit = f.at(1);
-        e->Apply = f.at(3);
         e->NetID = f.at(0);
-        if (code == QLatin1String("180"))
-            return; // identities only: such a connection carries nothing
-        completeLogin(index, true);
-        closeDuplicateConnection(f.at(2), index);
-        const QString n = LoginAuth::newNonce();
-        m_ship->Send(e->sIpAddress, e->lPort, QStringLiteral("131"), LoginAuth::sign(secret, QStringLiteral("131"), c.companyId, nonces, n),
-                     c.companyId, 5);
-        sendUnitList(f.at(2), index, QStringLiteral("2"));
-        e->SendBackTag = true;
-        e->mayFlush = true;
-        flushQueue(index);
+        e->Unit = f.at(1);
+        e->UnitID = f.at(2);
+        e->Apply = f.at(3);
+        // The link carries nothing, but it is no stranger's.
+        m_ship->SetLoggedIn(e->sIpAddress, e->lPort);
+        if (const std::optional<LoginExchange::Message> m = e->login.answer(loginIdentity()))
+            sendLogin(index, *m, false);
         return;
     }
+    e->loginFields = f;
+    if (const std::optional<LoginExchange::Message> m = e->login.answer(loginIdentity()))
+        sendLogin(index, *m, true);
+}
 
+// A client unit at its proxy server: answered with 160 when it may be
+// admitted; admitted on its 151.
+void ClientNet::answer150(int index, const QStringList &f)
+{
+    ShipCall *e = entryAt(index);
+    const UnitContext c = ctx();
+    if (!c.isProxy() || c.networkId.isEmpty() || f.size() < 5 || !UnitDirectory::mayAdmitClientUnit(cn(), c, f))
+        return refuseLink(index, QStringLiteral("login 150 of a client unit this unit does not admit (%1)")
+                                     .arg(f.value(0)));
+    e->loginFields = f;
+    const QString answer = QStringList{c.companyName, c.companyId, c.netRole}.join(QLatin1Char('~'));
+    if (const std::optional<LoginExchange::Message> m = e->login.answer(answer))
+        sendLogin(index, *m, true);
+}
+
+// The caller's side of 130 and 170: the unit it connected to answered.
+void ClientNet::takeAnswer(int index, const QString &code, const QStringList &f)
+{
+    ShipCall *e = entryAt(index);
+    const UnitContext c = ctx();
+    if (f.size() < 5 || f.at(2).isEmpty() || sameId(f.at(2), c.companyId))
+        return refuseLink(index, QStringLiteral("answer %1 without a unit's identity").arg(code));
+    bool stored = false;
+    {
+        Transaction tx(cn());
+        stored = UnitDirectory::storeAnswerIdentity(cn(), c, f, m_catalog.allTablesPermission(c.isProxy()));
+        tx.commit();
+    }
+    if (!stored)
+        return refuseLink(index, QStringLiteral("answer %1 of unit %2, which this unit does not know").arg(code, f.at(2)));
+    e->UnitID = f.at(2);
+    e->Unit = f.at(1);
+    e->Apply = f.at(3);
+    e->NetID = f.at(0);
+    if (code == QLatin1String("180")) {
+        // Identities only: such a connection carries nothing.
+        endLoginWait(index);
+        m_ship->SetLoggedIn(e->sIpAddress, e->lPort);
+        return;
+    }
+    const std::optional<LoginExchange::Message> m = e->login.closing(c.companyId);
+    completeLogin(index);
+    closeDuplicateConnection(f.at(2), index);
+    if (m)
+        sendLogin(index, *m, false);
+    sendUnitList(f.at(2), index, QStringLiteral("2"));
+    e->SendBackTag = true;
+    e->mayFlush = true;
+    flushQueue(index);
+}
+
+// The client unit's side: its proxy server answered 150.
+void ClientNet::take160(int index, const QStringList &f)
+{
+    ShipCall *e = entryAt(index);
+    const UnitContext c = ctx();
+    if (f.size() < 3 || f.at(1).isEmpty())
+        return refuseLink(index, QStringLiteral("answer 160 without a unit's identity"));
+    {
+        Transaction tx(cn());
+        UnitDirectory::storeProxyServer(cn(), c, f, m_catalog.allTablesPermission(true));
+        tx.commit();
+    }
+    e->UnitID = f.at(1);
+    e->Apply = f.at(2);
+    e->Unit = f.at(0);
+    e->NetID = c.networkId;
+    const std::optional<LoginExchange::Message> m = e->login.closing(c.companyId);
+    completeLogin(index);
+    if (f.at(1) != c.serverUnitId)
+        setServerUnitId(f.at(1));
+    showPopup(QStringLiteral("登陆成功！"), 3000, 0, 2);
+    if (m)
+        sendLogin(index, *m, false);
+    sendUnitList(f.at(1), index, QStringLiteral("2"));
+    e->SendBackTag = true;
+    e->mayFlush = true;
+    flushQueue(index);
+}
+
+// The answering side of 130 and 150: the caller proved itself with its
+// closing message; now it is stored (or admitted).
+void ClientNet::takeClosing(int index, const QString &code, const QStringList &f)
+{
+    ShipCall *e = entryAt(index);
+    const UnitContext c = ctx();
+    const QStringList identity = e->loginFields;
+    endLoginWait(index);
     if (code == QLatin1String("131")) {
-        // The answering side: the caller proved itself; now it is stored.
-        const QStringList identity = w->fields;
-        e->DelEventLabel(QStringLiteral("130;131"));
-        releaseWorker(w);
         if (f.isEmpty() || !sameId(f.first(), identity.value(2)))
-            return;
+            return refuseLink(index, QStringLiteral("closing 131 of another unit than the caller"));
         bool stored = false;
         {
             Transaction tx(cn());
-            stored = UnitDirectory::storePeerIdentity(cn(), c, identity, allGranted);
+            stored = UnitDirectory::storePeerIdentity(cn(), c, identity, m_catalog.allTablesPermission(true));
             tx.commit();
         }
         if (!stored)
-            return;
+            return refuseLink(index, QStringLiteral("closing 131 of a unit this unit does not know"));
         e->NetID = identity.at(0);
         e->Unit = identity.at(1);
         e->UnitID = identity.at(2);
         e->Apply = identity.at(3);
         closeDuplicateConnection(e->UnitID, index);
-        completeLogin(index, false);
+        completeLogin(index);
         sendUnitList(e->UnitID, index, QStringLiteral("2"));
         return;
     }
-
-    if (code == QLatin1String("151")) {
-        // The proxy server's side: the client unit proved itself.
-        const QStringList client = w->fields;
-        e->DelEventLabel(QStringLiteral("150;151"));
-        releaseWorker(w);
-        if (!c.isProxy() || c.networkId.isEmpty() || f.isEmpty() || !sameId(f.first(), client.value(0)))
-            return;
-        {
-            Transaction tx(cn());
-            if (!UnitDirectory::mayAdmitClientUnit(cn(), c, client))
-                return;
-            UnitDirectory::admitClientUnit(cn(), c, client, allGranted);
-            tx.commit();
-        }
-        closeDuplicateConnection(client.at(0), index);
-        e->NetID = c.networkId;
-        e->UnitID = client.at(0);
-        e->Apply = QStringLiteral("3");
-        completeLogin(index, false);
-        sendUnitList(e->UnitID, index, QStringLiteral("2"));
-    }
-}
-
-// The caller of 130: answered with 140 once its message checks and the
-// caller is a unit this one knows; nothing is written before its 131.
-void ClientNet::answer130(int index, const QString &data, const QString &other)
-{
-    ShipCall *e = entryAt(index);
-    const UnitContext c = ctx();
-    const QString secret = NetSettings::secret();
-    QString nonce;
-    if (c.networkId.isEmpty() || !LoginAuth::verify(secret, QStringLiteral("130"), data, {}, other, &nonce))
-        return;
-    const QStringList f = trimmedFields(data);
-    if (f.size() < 5 || f.at(2).isEmpty() || sameId(f.at(2), c.companyId) || !UnitDirectory::peerKnown(cn(), f))
-        return;
-    Worker *w = newWorker(WorkerKind::Login, index, QStringLiteral("140"));
-    w->wireTag = QStringLiteral("140");
-    w->awaited = QStringLiteral("131");
-    w->fields = f;
-    w->nonces = {nonce, LoginAuth::newNonce()};
-    e->AddEventLabel(QStringLiteral("130;131;"));
-    const QString identity = loginIdentity();
-    if (!send(w, identity, LoginAuth::sign(secret, QStringLiteral("140"), identity, {nonce}, w->nonces.at(1)))) {
-        e->DelEventLabel(QStringLiteral("130;131"));
-        releaseWorker(w);
-    }
-}
-
-// 170 exchanges identities only: the caller's is stored, this one's sent.
-void ClientNet::answer170(int index, const QString &data, const QString &other)
-{
-    ShipCall *e = entryAt(index);
-    const UnitContext c = ctx();
-    const QString secret = NetSettings::secret();
-    QString nonce;
-    if (c.networkId.isEmpty() || !LoginAuth::verify(secret, QStringLiteral("170"), data, {}, other, &nonce))
-        return;
-    const QStringList f = trimmedFields(data);
-    if (f.size() < 5 || f.at(2).isEmpty() || sameId(f.at(2), c.companyId))
-        return;
+    // 151: the proxy server's side.
+    if (!c.isProxy() || c.networkId.isEmpty() || f.isEmpty() || !sameId(f.first(), identity.value(0)))
+        return refuseLink(index, QStringLiteral("closing 151 of another unit than the caller"));
     {
         Transaction tx(cn());
-        if (!UnitDirectory::storePeerIdentity(cn(), c, f, m_catalog.allTablesPermission(true)))
-            return;
+        if (!UnitDirectory::mayAdmitClientUnit(cn(), c, identity))
+            return refuseLink(index, QStringLiteral("closing 151 of a client unit this unit does not admit"));
+        UnitDirectory::admitClientUnit(cn(), c, identity, m_catalog.allTablesPermission(true));
         tx.commit();
     }
-    e->NetID = f.at(0);
-    e->Unit = f.at(1);
-    e->UnitID = f.at(2);
-    e->Apply = f.at(3);
-    Worker *w = newWorker(WorkerKind::Login, index, QStringLiteral("180"));
-    w->wireTag = QStringLiteral("180");
-    e->AddEventLabel(QStringLiteral("170;180;"));
-    const QString identity = loginIdentity();
-    const QString n = LoginAuth::newNonce();
-    if (!send(w, identity, LoginAuth::sign(secret, QStringLiteral("180"), identity, {nonce}, n))) {
-        e->DelEventLabel(QStringLiteral("170;180"));
-        releaseWorker(w);
-    }
+    closeDuplicateConnection(identity.at(0), index);
+    e->NetID = c.networkId;
+    e->UnitID = identity.at(0);
+    e->Apply = QStringLiteral("3");
+    completeLogin(index);
+    sendUnitList(e->UnitID, index, QStringLiteral("2"));
 }
 
-// A client unit at its proxy server: answered with 160 when it may be
-// admitted; admitted on its 151.
-void ClientNet::answer150(int index, const QString &data, const QString &other)
+// The supplier's server answered 110 on the server connection.
+void ClientNet::take120(int index, const QString &data)
 {
     ShipCall *e = entryAt(index);
-    const UnitContext c = ctx();
-    const QString secret = NetSettings::secret();
-    QString nonce;
-    if (!c.isProxy() || c.networkId.isEmpty()
-        || !LoginAuth::verify(secret, QStringLiteral("150"), data, {}, other, &nonce))
-        return;
+    if (index != 0 || !e->supplierLogin || e->supplierAnswered)
+        return refuseLink(index, QStringLiteral("answer 120 that no login of this link waits for"));
+    e->supplierAnswered = true;
+    endLoginWait(index);
+    // The supplier's server proved the key of the link: it may stay.
+    m_ship->SetLoggedIn(e->sIpAddress, e->lPort);
+    showPopup(QStringLiteral("登陆成功！"), 3000, 0, 2);
     const QStringList f = trimmedFields(data);
-    if (f.size() < 5 || !UnitDirectory::mayAdmitClientUnit(cn(), c, f))
-        return;
-    Worker *w = newWorker(WorkerKind::ProxyLogin, index, QStringLiteral("160"));
-    w->wireTag = QStringLiteral("160");
-    w->awaited = QStringLiteral("151");
-    w->fields = f;
-    w->nonces = {nonce, LoginAuth::newNonce()};
-    e->AddEventLabel(QStringLiteral("150;151;"));
-    const QString answer = QStringList{c.companyName, c.companyId, c.netRole}.join(QLatin1Char('~'));
-    if (!send(w, answer, LoginAuth::sign(secret, QStringLiteral("160"), answer, {nonce}, w->nonces.at(1)))) {
-        e->DelEventLabel(QStringLiteral("150;151"));
-        releaseWorker(w);
-    }
+    if (!f.isEmpty())
+        setServerUnitId(f.first());
+    e->NetID = QStringLiteral("server");
 }
 
-void ClientNet::completeLogin(int index, bool)
+void ClientNet::completeLogin(int index)
 {
     ShipCall *e = entryAt(index);
     e->IsSucceedLogin = true;

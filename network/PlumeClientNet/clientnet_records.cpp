@@ -11,6 +11,8 @@
 
 #include "clientnet.h"
 
+#include "netsettings.h"
+
 #include "recordtext.h"
 
 #include "network/KVTnetShipping/clsnetship.h"
@@ -332,11 +334,11 @@ bool ClientNet::startData(int index, const Outbox::Row &row)
 }
 
 // An acknowledged row leaves the queue in the next transaction that takes
-// the acknowledged rows out: when the events at hand are handled, or before
-// the queue is read again, whichever comes first. Acknowledgements that
-// arrive together share one commit; until it, a row changed meanwhile has a
-// newer version and stays, and a row that a kill keeps is sent again (a
-// record applied twice is the same record).
+// the acknowledged rows out: before the queue is read again (when its batch
+// is done), or a second after the acknowledgement, whichever comes first.
+// The acknowledgements of a batch so share one commit; until it, a row
+// changed meanwhile has a newer version and stays, and a row that a kill
+// keeps is sent again (a record applied twice is the same record).
 void ClientNet::dataAnswered(Worker &w)
 {
     const int index = w.entry();
@@ -344,7 +346,10 @@ void ClientNet::dataAnswered(Worker &w)
     releaseWorker(&w);
     if (!m_acknowledgedScheduled) {
         m_acknowledgedScheduled = true;
-        QTimer::singleShot(0, this, [this] {
+        const int generation = m_generation;
+        QTimer::singleShot(NetSettings::scaled(1000), this, [this, generation] {
+            if (generation != m_generation)
+                return;
             m_acknowledgedScheduled = false;
             guarded([this] { takeAcknowledged(); });
         });

@@ -7,7 +7,7 @@
 namespace {
 
 const WorkerRow Rows[] = {
-    {WorkerKind::Login, "cLogin", 5, 2000, 31},      {WorkerKind::ProxyLogin, "cProxyLogin", 5, 2000, 31},
+    {WorkerKind::Login, "cLogin", 5, 2000, 31},
     {WorkerKind::System, "cSystem", 5, 2000, 31},    {WorkerKind::Data, "cData", 4, 5000, 41},
     {WorkerKind::SendFile, "cSendFile", 3, 6000, 61}, {WorkerKind::CorrectData, "cCorrectData", 5, 3000, 31},
 };

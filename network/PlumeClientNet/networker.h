@@ -15,7 +15,7 @@
 
 class KVTtimer;
 
-enum class WorkerKind { Login, ProxyLogin, System, Data, SendFile, CorrectData };
+enum class WorkerKind { Login, System, Data, SendFile, CorrectData };
 
 struct WorkerRow
 {
@@ -48,10 +48,8 @@ public:
     // What the exchange sent and waits for.
     QString code;       // the job's code: "130", "210", a table name, ...
     QString wireTag;    // the tag its message went out with
-    QString awaited;    // login workers: the code they wait for
     QString data;       // the data it sent (System workers resend it)
-    QStringList fields; // login: the peer's fields kept for the closing message
-    QStringList nonces; // login: the nonces of the exchange so far
+    QStringList fields; // link checks: the message checked
     Outbox::Row record; // Data and link-check workers: the queued row sent
     bool checksRecord = false; // link check: of a record (else of "210"/"212")
 

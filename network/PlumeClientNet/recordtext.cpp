@@ -124,6 +124,10 @@ bool convert(const QString &text, T type, Variant *out)
         const double x = QLocale::c().toDouble(t, &ok);
         if (!ok || !std::isfinite(x))
             return false;
+        // A single holds what a float holds: a larger number could not be
+        // written back (nor sent on).
+        if (type == T::Single && std::abs(x) > double(std::numeric_limits<float>::max()))
+            return false;
         if (!isWhole(type)) {
             *out = Variant(x);
             return true;

@@ -16,6 +16,7 @@
 #include "core/PlumeSuperData/connection.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -148,6 +149,16 @@ bool acknowledged(FakeUnit &f, const QString &tag)
     return TestEnv::waitUntil([&] { return f.replies.contains(tag); });
 }
 
+// The link of a fake unit that this unit closed is made again by the fake's
+// transport: waits for that next link.
+bool nextLink(FakeUnit &f, quint16 port, qint64 *serial)
+{
+    const qint64 before = *serial;
+    const bool ok = TestEnv::waitUntil([&] { return f.ship.LinkSerial(Me, port) > before; }, 15000);
+    *serial = f.ship.LinkSerial(Me, port);
+    return ok;
+}
+
 // A unit the supplier's server has told this one about: known by id and
 // address, nothing more (added after the start, which clears such rows).
 void addKnownPeer(const QString &id = QStringLiteral("F"))
@@ -159,23 +170,29 @@ void addKnownPeer(const QString &id = QStringLiteral("F"))
 
 TEST(ClientNet, ALoginIsCheckedBeforeAnythingIsWritten)
 {
+    LogCapture log;
     Client me;
     me.start();
     addKnownPeer();
     FakeUnit f(Peer, peerIdentity(), Secret);
     ASSERT_TRUE(f.connectTo(Me, me.port));
-    // A bad signature and an unknown caller get no answer.
+    qint64 link = f.ship.LinkSerial(Me, me.port);
+    // A wrong proof and an unknown caller get no answer: each is logged and
+    // its link closed (the caller's transport makes it again).
     const QString data = peerIdentity().join('~');
     f.send("130", data, LoginAuth::newNonce() + "~" + QString(64, '0'));
-    ASSERT_TRUE(acknowledged(f, "130"));
+    ASSERT_TRUE(nextLink(f, me.port, &link));
+    EXPECT_TRUE(log.has({"refused", "login 130 with a wrong proof"}));
     const QString unknown = peerIdentity("G").join('~');
     f.send("130", unknown, LoginAuth::sign(Secret, "130", unknown, {}, LoginAuth::newNonce()));
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return f.replies.count("130") == 2; }));
+    ASSERT_TRUE(nextLink(f, me.port, &link));
+    EXPECT_TRUE(log.has({"refused", "unit G, which this unit does not know"}));
     EXPECT_FALSE(f.has("140"));
 
-    // A good 130 is answered, but nothing is stored and nothing is accepted
-    // before the caller's 131 proves it.
-    const QString nA = LoginAuth::newNonce();
+    // A good 130 is answered, but nothing is stored before the caller's 131
+    // proves it; one signed without the answerer's nonce (a replay of an
+    // earlier login) closes the link.
+    QString nA = LoginAuth::newNonce();
     f.send("130", data, LoginAuth::sign(Secret, "130", data, {}, nA));
     FakeUnit::Arrival answer;
     ASSERT_TRUE(f.waitFor("140", &answer));
@@ -183,15 +200,22 @@ TEST(ClientNet, ALoginIsCheckedBeforeAnythingIsWritten)
     ASSERT_TRUE(LoginAuth::verify(Secret, "140", answer.text, {nA}, answer.other, &nB));
     EXPECT_EQ(answer.text, QStringLiteral("N1~本单位~ME~2~一网"));
     EXPECT_NE(one("SELECT inline FROM Login_Unit WHERE UnitID = 'F'"), QStringLiteral("1"));
-    f.send("BaseHp-1", "1~k1~MyID~k1~HpMc~Goods");
-    ASSERT_TRUE(acknowledged(f, "BaseHp-1"));
-    EXPECT_EQ(count("BaseHp"), 0);
-
-    // A 131 signed without the answerer's nonce (a replay) does not log in.
     f.send("131", "F", LoginAuth::sign(Secret, "131", "F", {nA}, LoginAuth::newNonce()));
-    ASSERT_TRUE(acknowledged(f, "131"));
+    ASSERT_TRUE(nextLink(f, me.port, &link));
+    EXPECT_TRUE(log.has({"refused", "login 131 with a wrong proof"}));
     EXPECT_EQ(me.loggedIn("F"), -1);
-    f.send("131", "F", LoginAuth::sign(Secret, "131", "F", {nA, nB}, LoginAuth::newNonce()));
+
+    // A link has one login: a second request while one is under way closes it.
+    nA = LoginAuth::newNonce();
+    f.send("130", data, LoginAuth::sign(Secret, "130", data, {}, nA));
+    ASSERT_TRUE(f.waitFor("140"));
+    f.send("130", data, LoginAuth::sign(Secret, "130", data, {}, LoginAuth::newNonce()));
+    ASSERT_TRUE(nextLink(f, me.port, &link));
+    EXPECT_TRUE(log.has({"refused", "login 130 that does not fit this link's login"}));
+    EXPECT_NE(one("SELECT inline FROM Login_Unit WHERE UnitID = 'F'"), QStringLiteral("1"));
+
+    // On a new link the whole login goes through.
+    ASSERT_TRUE(f.login130());
     ASSERT_TRUE(TestEnv::waitUntil([&] { return me.loggedIn("F") >= 0; }));
     EXPECT_EQ(one("SELECT inline FROM Login_Unit WHERE UnitID = 'F'"), QStringLiteral("1"));
     EXPECT_EQ(one("SELECT Unit FROM Login_Unit WHERE UnitID = 'F'"), QStringLiteral("分店"));
@@ -205,35 +229,90 @@ TEST(ClientNet, ALoginIsCheckedBeforeAnythingIsWritten)
     EXPECT_TRUE(record.text.startsWith("unitid~ME~")) << record.text.toStdString();
 }
 
-TEST(ClientNet, OnlyLoginCodesActBeforeALogin)
+// Before its login a peer may send the login only: anything else is logged,
+// its link closed, and nothing of it written.
+TEST(ClientNet, APeerThatHasNotLoggedInIsRefused)
 {
+    LogCapture log;
     Client me;
     exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) VALUES ('F', 'BaseHp', '3', 'k', '', 1)");
     me.start();
     addKnownPeer();
     FakeUnit f(Peer, peerIdentity(), Secret);
     ASSERT_TRUE(f.connectTo(Me, me.port));
-    f.send("212-1", "F");
-    f.send("210-2", "unitid~X~sjdw~~tel~~dz~~unit~Intruder~apply~2~NetID~N9~topid~~Netmc~~inline~1~UserName~");
-    f.send("BaseHp-3", "1~k1~MyID~k1~HpMc~Goods");
-    f.send("152-4", "0");
-    f.send("121", "X~10.9.9.9~x"); // the supplier's command, not on the server connection
-    ASSERT_TRUE(acknowledged(f, "121"));
+    qint64 link = f.ship.LinkSerial(Me, me.port);
+    const struct { const char *tag, *text, *logged; } before[] = {
+        {"212-1", "F", "212 without a login"},
+        {"210-2", "unitid~X~sjdw~~tel~~dz~~unit~Intruder~apply~2~NetID~N9~topid~~Netmc~~inline~1~UserName~", "210 without a login"},
+        {"BaseHp-3", "1~k1~MyID~k1~HpMc~Goods", "BaseHp without a login"},
+        {"152-4", "0", "152 without a login"},
+        {"121", "X~10.9.9.9~x", "the supplier's command 121 on another link"},
+        {"998-5", "Are You Ok?", "998 without a login"},
+        {"140", "N2~分店~F~2~二网", "login 140 that does not fit"},
+    };
+    for (const auto &b : before) {
+        SCOPED_TRACE(b.tag);
+        f.send(b.tag, b.text);
+        ASSERT_TRUE(nextLink(f, me.port, &link));
+        EXPECT_TRUE(log.has({"refused", b.logged}));
+    }
     EXPECT_EQ(count("Login_Unit", "UnitID = 'X'"), 0);
     EXPECT_EQ(one("SELECT Address FROM Login_Unit WHERE UnitID = 'F'"), Peer);
     EXPECT_EQ(count("BaseHp"), 0);
     EXPECT_EQ(count("ts_send"), 1);
     EXPECT_FALSE(f.has("162"));
     EXPECT_FALSE(f.has("BaseHp"));
+}
 
-    // Without the secret nobody logs in.
+// Without the secret of the units there is no key for a link: nothing is
+// opened, no port and no connection.
+TEST(ClientNet, WithoutTheSecretNothingIsOpened)
+{
+    Client me;
+    exec("INSERT INTO TSDZ_ServerAddress (Address, Port, Tag) VALUES (?, ?, '当前使用')", {Peer, me.port});
     qputenv("PLUME_NET_SECRET", "");
-    const QString data = peerIdentity().join('~');
-    f.send("130", data, LoginAuth::sign(Secret, "130", data, {}, LoginAuth::newNonce()));
-    ASSERT_TRUE(acknowledged(f, "130"));
-    f.send("998-5", "Are You Ok?");
-    ASSERT_TRUE(acknowledged(f, "998-5"));
-    EXPECT_FALSE(f.has("140"));
+    registerPlumeClientNet();
+    auto *object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(QStringLiteral("PlumeClientNet.clsClientNet")));
+    ASSERT_NE(object, nullptr);
+    ClientNet *client = object->formAs<FrmNetMain>()->client();
+    TestEnv::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(client->transport()->ListeningPort(), 0);
+    EXPECT_TRUE(client->transport()->connections().empty());
+}
+
+// A login that does not complete (the server never acknowledges the first
+// login message) closes its link at the login time; the next link logs in
+// afresh and the queue goes.
+TEST(ClientNet, ALoginThatDoesNotCompleteStartsAfreshOnTheNextLink)
+{
+    LogCapture log;
+    Client me(QStringLiteral("3"), QStringLiteral("P"));
+    exec("INSERT INTO TSDZ_ServerAddress (Address, Port, Tag) VALUES (?, ?, '当前使用')", {Peer, me.port});
+    exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, CommPower) VALUES ('P', 'N1', '2', ';BaseHp=1;')");
+    exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) "
+         "VALUES ('P', 'BaseHp', '1', 'k', 'MyID~k~HpMc~Goods', 1)");
+    FakeUnit p(Peer, {QStringLiteral("N1"), QStringLiteral("代理"), QStringLiteral("P"), QStringLiteral("2"),
+                      QStringLiteral("一网")},
+               Secret);
+    ASSERT_EQ(p.listen(me.port), me.port);
+    bool first = true;
+    p.refuse = [&](const FakeUnit::Arrival &a) {
+        if (a.code() != "150" || !first)
+            return false;
+        first = false;
+        return true;
+    };
+    QElapsedTimer time;
+    time.start();
+    me.start();
+    ASSERT_TRUE(p.waitFor("150"));
+    ASSERT_TRUE(p.answer150(20000));
+    EXPECT_TRUE(log.has({"not logged in within"}) || log.has({"no login within its time"}));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return p.has("BaseHp"); }, 20000));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return count("ts_send") == 0; }));
+    // The login time (3 s at this clock) and a new link (1 s).
+    EXPECT_LT(time.elapsed(), 10000);
+    EXPECT_EQ(p.count("BaseHp"), 1);
 }
 
 TEST(ClientNet, ALoggedInPeerCannotWriteBeyondItsRights)
@@ -313,7 +392,7 @@ TEST(ClientNet, TheQueueGoesInBatchesOfTenThenHandsOver)
     for (int i = 0; i < 25; ++i)
         exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) VALUES ('F', 'BaseHp', '1', ?, ?, ?)",
              {QString("k%1").arg(i), QString("MyID~k%1~HpMc~n%1").arg(i), i + 1});
-    FakeUnit supplier(Supplier, {}, QString());
+    FakeUnit supplier(Supplier, {}, Secret);
     ASSERT_EQ(supplier.listen(me.port), me.port);
     FakeUnit f(Peer, peerIdentity(), Secret);
     ASSERT_EQ(f.listen(me.port), me.port);
@@ -328,6 +407,7 @@ TEST(ClientNet, TheQueueGoesInBatchesOfTenThenHandsOver)
     ASSERT_TRUE(supplier.waitFor("110", &login));
     EXPECT_EQ(login.text, QStringLiteral("N1~2~2~1~55"));
     supplier.sendTo(login.address, login.port, "120", "F~x");
+    supplier.ship.SetLoggedIn(login.address, login.port);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return me.popups.contains("登陆成功！"); }));
     supplier.sendTo(login.address, login.port, "122", "F~" + Peer);
     ASSERT_TRUE(f.waitAccepted());

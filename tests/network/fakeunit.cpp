@@ -3,9 +3,66 @@
 #include "network/PlumeClientNet/loginauth.h"
 #include "testenv.h"
 
+#include <QMutex>
+
+namespace {
+
+QMutex logMutex;
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        logged << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&logMutex);
+    logged.clear();
+    previousHandler = qInstallMessageHandler(capture);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&logMutex);
+    return logged;
+}
+
+bool LogCapture::has(const QStringList &texts) const
+{
+    for (const QString &line : lines()) {
+        bool all = true;
+        for (const QString &t : texts)
+            all = all && line.contains(t);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 FakeUnit::FakeUnit(const QString &address, const QStringList &identity, const QString &secret)
     : identity(identity), secret(secret)
 {
+    ship.setSecret(secret);
+    // A unit played by a test takes whatever the unit under test sends it,
+    // and leaves it time to log in: the bounds are the unit's to keep.
+    ShipLimits limits = ship.limits();
+    limits.loginMs = 120000;
+    limits.itemsBeforeLogin = 100000;
+    ship.setLimits(limits);
     ship.setLocalAddress(QHostAddress(address));
     connect(&ship, &clsNetShip::AcceptConnect, this, [this](const QString &a, qint32 p, const QString &, qint32) {
         peerAddress = a;
@@ -121,7 +178,10 @@ bool FakeUnit::login130(bool withGoodSignature)
     send(QStringLiteral("131"), id,
          withGoodSignature ? LoginAuth::sign(secret, QStringLiteral("131"), id, {nA, nB}, LoginAuth::newNonce())
                            : badSignature());
-    return TestEnv::waitUntil([&] { return replies.contains(QStringLiteral("131")); });
+    if (!TestEnv::waitUntil([&] { return replies.contains(QStringLiteral("131")); }))
+        return false;
+    ship.SetLoggedIn(peerAddress, peerPort);
+    return true;
 }
 
 bool FakeUnit::answer130()
@@ -135,8 +195,11 @@ bool FakeUnit::answer130()
     const QString nB = LoginAuth::newNonce();
     send(QStringLiteral("140"), data, LoginAuth::sign(secret, QStringLiteral("140"), data, {nA}, nB));
     Arrival close;
-    return waitFor(QStringLiteral("131"), &close)
-           && LoginAuth::verify(secret, QStringLiteral("131"), close.text, {nA, nB}, close.other, nullptr);
+    if (!waitFor(QStringLiteral("131"), &close)
+        || !LoginAuth::verify(secret, QStringLiteral("131"), close.text, {nA, nB}, close.other, nullptr))
+        return false;
+    ship.SetLoggedIn(peerAddress, peerPort);
+    return true;
 }
 
 bool FakeUnit::login150(const QString &unit, const QString &applyNumber, const QString &applyId)
@@ -151,5 +214,26 @@ bool FakeUnit::login150(const QString &unit, const QString &applyNumber, const Q
         return false;
     const QString id = identity.value(2);
     send(QStringLiteral("151"), id, LoginAuth::sign(secret, QStringLiteral("151"), id, {nC, nP}, LoginAuth::newNonce()));
-    return TestEnv::waitUntil([&] { return replies.contains(QStringLiteral("151")); });
+    if (!TestEnv::waitUntil([&] { return replies.contains(QStringLiteral("151")); }))
+        return false;
+    ship.SetLoggedIn(peerAddress, peerPort);
+    return true;
+}
+
+bool FakeUnit::answer150(int timeoutMs)
+{
+    Arrival call;
+    QString nC;
+    if (!waitFor(QStringLiteral("150"), &call, timeoutMs)
+        || !LoginAuth::verify(secret, QStringLiteral("150"), call.text, {}, call.other, &nC))
+        return false;
+    const QString data = QStringList{identity.value(1), identity.value(2), identity.value(3)}.join(QLatin1Char('~'));
+    const QString nP = LoginAuth::newNonce();
+    sendTo(call.address, call.port, QStringLiteral("160"), data, LoginAuth::sign(secret, QStringLiteral("160"), data, {nC}, nP));
+    Arrival close;
+    if (!waitFor(QStringLiteral("151"), &close)
+        || !LoginAuth::verify(secret, QStringLiteral("151"), close.text, {nC, nP}, close.other, nullptr))
+        return false;
+    ship.SetLoggedIn(call.address, call.port);
+    return true;
 }

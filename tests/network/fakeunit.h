@@ -13,6 +13,17 @@
 #include <QStringList>
 #include <functional>
 
+// What the code under test logs while it lives (also passed on as before).
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    // Whether a line holding every one of these texts was logged.
+    bool has(const QStringList &texts) const;
+    QStringList lines() const;
+};
+
 class FakeUnit : public QObject
 {
     Q_OBJECT
@@ -59,6 +70,9 @@ public:
     // Logs in as a client unit (150 with ApplyNumber and ApplyID), takes 160,
     // sends 151.
     bool login150(const QString &unit, const QString &applyNumber, const QString &applyId);
+    // As a proxy server: the peer connected and sent 150; answers it with
+    // 160 (this unit's name, id and role) and takes its 151.
+    bool answer150(int timeoutMs = 10000);
 
     // An item that arrives and this returns true for is not acknowledged.
     std::function<bool(const Arrival &)> refuse;

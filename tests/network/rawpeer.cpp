@@ -3,10 +3,55 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslPreSharedKeyAuthenticator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace RawFrames {
+
+const QString TestSecret = QStringLiteral("units-secret");
+
+QByteArray linkKey(const QString &secret)
+{
+    // Made once per secret: 100,000 rounds take a while.
+    static QHash<QString, QByteArray> made;
+    auto it = made.find(secret);
+    if (it == made.end())
+        it = made.insert(secret, QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(),
+                                                                    "plume-branch-network-link-key", 100000, 32));
+    return *it;
+}
+
+QString nonce()
+{
+    QByteArray bytes(16, '\0');
+    for (char &b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString loginProof(const QString &secret, const QString &code, const QString &data, const QStringList &earlier,
+                   const QString &nonce)
+{
+    QByteArray material;
+    for (const QString &part : QStringList{code, data} + earlier + QStringList{nonce}) {
+        const QByteArray utf8 = part.toUtf8();
+        const quint32 n = quint32(utf8.size());
+        material += char(n >> 24);
+        material += char(n >> 16);
+        material += char(n >> 8);
+        material += char(n);
+        material += utf8;
+    }
+    return nonce + QLatin1Char('~')
+           + QString::fromLatin1(QMessageAuthenticationCode::hash(material, secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 QByteArray gbk(const QString &text)
 {
@@ -111,16 +156,10 @@ RawFrames::Lines RawFrame::parsed() const
     return l;
 }
 
-RawPeer::RawPeer()
+RawPeer::RawPeer(const QString &secret)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, [this]() {
-        while (QTcpSocket *s = m_server.nextPendingConnection()) {
-            ++m_accepted;
-            if (m_socket)
-                m_socket->abort();
-            attach(s, true);
-        }
-    });
+    if (!secret.isEmpty())
+        m_key = RawFrames::linkKey(secret);
 }
 
 RawPeer::~RawPeer()
@@ -129,28 +168,72 @@ RawPeer::~RawPeer()
         m_socket->abort();
 }
 
-void RawPeer::attach(QTcpSocket *socket, bool speaksFirst)
+void RawPeer::Server::incomingConnection(qintptr descriptor)
+{
+    auto *s = new QSslSocket(m_peer);
+    s->setSocketDescriptor(descriptor);
+    ++m_peer->m_accepted;
+    if (m_peer->m_socket)
+        m_peer->m_socket->abort();
+    m_peer->attach(s, true);
+    if (!m_peer->m_key.isEmpty())
+        s->startServerEncryption();
+}
+
+// TLS 1.2 with the one cipher suite, no certificates; the key for the
+// identity "plume-units".
+void RawPeer::protect(QSslSocket *socket)
+{
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setProtocol(QSsl::TlsV1_2);
+    c.setPeerVerifyMode(QSslSocket::VerifyNone);
+    c.setCiphers({QSslCipher(QStringLiteral("ECDHE-PSK-CHACHA20-POLY1305"))});
+    socket->setSslConfiguration(c);
+    connect(socket, &QSslSocket::preSharedKeyAuthenticationRequired, this, [this, socket](QSslPreSharedKeyAuthenticator *a) {
+        if (socket->mode() == QSslSocket::SslClientMode)
+            a->setIdentity("plume-units");
+        a->setPreSharedKey(m_key);
+    });
+}
+
+void RawPeer::attach(QSslSocket *socket, bool speaksFirst)
 {
     m_socket = socket;
+    m_refused = false;
     socket->setParent(this);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_key.isEmpty())
+        protect(socket);
     m_buffer.clear();
     m_frames.clear();
     m_owed = !speaksFirst;
-    connect(socket, &QTcpSocket::readyRead, this, &RawPeer::onReadyRead);
+    connect(socket, &QSslSocket::readyRead, this, &RawPeer::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
+        if (socket == m_socket && !connected())
+            m_refused = true;
+    });
 }
 
 bool RawPeer::connectTo(quint16 port, const QHostAddress &source)
 {
-    auto *s = new QTcpSocket(this);
+    return connectTo(QHostAddress(QHostAddress::LocalHost), port, source);
+}
+
+bool RawPeer::connectTo(const QHostAddress &target, quint16 port, const QHostAddress &source)
+{
+    startConnect(target, port, source);
+    return waitConnected();
+}
+
+void RawPeer::startConnect(const QHostAddress &target, quint16 port, const QHostAddress &source)
+{
+    auto *s = new QSslSocket(this);
     if (!source.isNull())
         s->bind(source, 0);
     attach(s, false);
-    s->connectToHost(QHostAddress::LocalHost, port);
-    if (!waitConnected())
-        return false;
-    s->setSocketOption(QAbstractSocket::LowDelayOption, 1); // takes effect on a connected socket only
-    return true;
+    if (m_key.isEmpty())
+        s->connectToHost(target, port);
+    else
+        s->connectToHostEncrypted(target.toString(), port);
 }
 
 quint16 RawPeer::listen()
@@ -167,12 +250,16 @@ void RawPeer::stopListening()
 
 bool RawPeer::waitConnected(int timeoutMs)
 {
-    return TestEnv::waitUntil([this]() { return connected(); }, timeoutMs);
+    TestEnv::waitUntil([this]() { return connected() || m_refused; }, timeoutMs);
+    if (connected())
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return connected();
 }
 
 bool RawPeer::connected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState
+           && (m_key.isEmpty() || m_socket->isEncrypted());
 }
 
 quint16 RawPeer::localPort() const

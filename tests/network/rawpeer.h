@@ -1,23 +1,40 @@
 #pragma once
-// A peer of the transport built from plain sockets: its frames are put
-// together by hand from the wire tables (start mark bytes, two length lines,
-// ten header lines, payload, CR LF CR LF "KVTEND"), its parser is its own.
-// It checks that the other side keeps strict turns: after each frame this
-// peer sends, exactly one frame comes back, and nothing comes unasked.
+// A peer of the transport built from Qt's sockets alone: the link's
+// protection as docs/network.md gives it (TLS 1.2, ECDHE-PSK-CHACHA20-POLY1305,
+// the key made here from the secret), its frames put together by hand from
+// the wire tables (start mark bytes, two length lines, ten header lines,
+// payload, CR LF CR LF "KVTEND"), its parser its own. It checks that the
+// other side keeps strict turns: after each frame this peer sends, exactly
+// one frame comes back, and nothing comes unasked.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSslSocket>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <deque>
 #include <memory>
 #include <vector>
 
 namespace RawFrames {
+
+// The secret of the units in the tests, and the key of their links made from
+// a secret as the docs say: PBKDF2-HMAC-SHA256, salt
+// "plume-branch-network-link-key", 100,000 rounds, 32 bytes.
+extern const QString TestSecret;
+QByteArray linkKey(const QString &secret);
+
+// The proof of a login message as the docs give its bytes: "nonce~mac", the
+// mac HMAC-SHA256 under the secret's UTF-8 bytes over code, data, the earlier
+// nonces and this nonce, each as a 4-byte big-endian length and its UTF-8
+// bytes, written as 64 lowercase hex digits; a nonce is 32 lowercase hex
+// digits.
+QString nonce();
+QString loginProof(const QString &secret, const QString &code, const QString &data, const QStringList &earlier,
+                   const QString &nonce);
 
 QByteArray gbk(const QString &text);
 QByteArray startMark();
@@ -63,12 +80,21 @@ class RawPeer : public QObject
 {
     Q_OBJECT
 public:
-    RawPeer();
+    // The secret its links are protected with (an empty one: no protection,
+    // plain TCP).
+    explicit RawPeer(const QString &secret = RawFrames::TestSecret);
     ~RawPeer() override;
 
-    // Connects to the transport (optionally from `source`); the transport
-    // then speaks first.
+    // Connects to the transport (optionally from `source`) and waits until
+    // the link stands (its handshake done); the transport then speaks first.
     bool connectTo(quint16 port, const QHostAddress &source = QHostAddress());
+    bool connectTo(const QHostAddress &target, quint16 port, const QHostAddress &source = QHostAddress());
+    // The same without waiting.
+    void startConnect(const QHostAddress &target, quint16 port, const QHostAddress &source = QHostAddress());
+    // The handshake of the last link failed (or it was closed before).
+    bool refused() const { return m_refused; }
+    // No link stands or is being made.
+    bool closed() const { return !m_socket || m_socket->state() == QAbstractSocket::UnconnectedState; }
     // Listens for the transport; this peer speaks first once connected.
     quint16 listen();
     void stopListening();
@@ -91,12 +117,26 @@ public:
     QString violation() const { return m_violation; }
 
 private:
-    void attach(QTcpSocket *socket, bool speaksFirst);
+    class Server : public QTcpServer
+    {
+    public:
+        explicit Server(RawPeer *peer) : m_peer(peer) {}
+
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+
+    private:
+        RawPeer *m_peer;
+    };
+    void protect(QSslSocket *socket);
+    void attach(QSslSocket *socket, bool speaksFirst);
     void onReadyRead();
     bool parseOne();
 
-    QTcpServer m_server;
-    QPointer<QTcpSocket> m_socket;
+    QByteArray m_key;
+    Server m_server{this};
+    QPointer<QSslSocket> m_socket;
+    bool m_refused = false;
     QByteArray m_buffer;
     std::deque<RawFrame> m_frames;
     bool m_owed = false; // a frame from the other side is due

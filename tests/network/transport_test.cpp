@@ -1,5 +1,6 @@
 // The transport against a raw peer (frames made by hand from the wire
-// tables) and against a second transport in the same process.
+// tables, the link protected as the docs say) and against a second transport
+// in the same process.
 
 #include "network/KVTnetShipping/clsnetship.h"
 #include "platform/installation.h"
@@ -11,13 +12,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using RawFrames::Lines;
 
 namespace {
 
 const QString Local = QStringLiteral("127.0.0.1");
+
+// A transport with the units' key.
+struct Transport : clsNetShip
+{
+    Transport() { setSecret(RawFrames::TestSecret); }
+};
 
 struct Arrival
 {
@@ -113,6 +122,8 @@ protected:
         ASSERT_EQ(first.raw, RawFrames::idle());
         ASSERT_TRUE(TestEnv::waitUntil([this]() { return events.accepts == 1; }));
         port = peer.localPort();
+        // As the owner does once the peer logged in.
+        ASSERT_TRUE(transport.SetLoggedIn(Local, port));
     }
     void TearDown() override { EXPECT_EQ(peer.violation(), QString()); }
 
@@ -171,7 +182,7 @@ protected:
         return whole;
     }
 
-    clsNetShip transport;
+    Transport transport;
     Events events;
     RawPeer peer;
     qint32 port = 0;
@@ -341,8 +352,11 @@ TEST_F(RawToTransport, PeerNamesGiveUniquePlainNames)
     writeFile(QStringLiteral("../vesk.kvt"), "database");
     writeFile(QStringLiteral("../plume.conf"), "settings");
     ASSERT_TRUE(transport.SetLoggedIn(Local, port));
+    // A name of 100 Chinese characters (300 bytes) keeps its extension.
+    const QString longName = QString(100, QChar(0x62A5)) + QStringLiteral(".xlsx");
     const QString names[] = {QStringLiteral("../vesk.kvt"), QStringLiteral("C:\\a\\plume.conf"),
-                             QStringLiteral("/etc/plume.conf"), QStringLiteral(".."), QStringLiteral("a\\")};
+                             QStringLiteral("/etc/plume.conf"), QStringLiteral(".."), QStringLiteral("a\\"),
+                             QStringLiteral("D:\\报表\\") + longName};
     int n = 0;
     for (const QString &name : names) {
         Lines in;
@@ -357,7 +371,8 @@ TEST_F(RawToTransport, PeerNamesGiveUniquePlainNames)
         got << QFileInfo(a.str).fileName();
     }
     EXPECT_EQ(got, (QStringList{QStringLiteral("vesk.kvt"), QStringLiteral("plume.conf"), QStringLiteral("plume (2).conf"),
-                                QStringLiteral("file"), QStringLiteral("file (2)")}));
+                                QStringLiteral("file"), QStringLiteral("file (2)"),
+                                QString(65, QChar(0x62A5)) + QStringLiteral(".xlsx")}));
     EXPECT_EQ(readFile(program + QStringLiteral("vesk.kvt")), QByteArray("database"));
     EXPECT_EQ(readFile(program + QStringLiteral("plume.conf")), QByteArray("settings"));
     EXPECT_NE(transport.GetBuffer(), program);
@@ -394,7 +409,7 @@ TEST(TransportFaults, MalformedFramesClose)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        clsNetShip transport;
+        Transport transport;
         Events events;
         events.watch(transport);
         ASSERT_TRUE(transport.Start(SelectStart::Listen, QString(), 0));
@@ -433,7 +448,7 @@ TEST_F(RawToTransport, UnwritablePartIsNotAcknowledged)
 
 TEST(TransportRefusals, RequestsThatAreRefused)
 {
-    clsNetShip t;
+    Transport t;
     ASSERT_TRUE(t.Start(SelectStart::Listen, QString(), 0));
     const qint32 own = t.ListeningPort();
     const QString crlf = QStringLiteral("a\r\nb");
@@ -469,7 +484,7 @@ TEST(TransportRefusals, RequestsThatAreRefused)
 
 TEST(TransportRefusals, ReceiveFolder)
 {
-    clsNetShip t;
+    Transport t;
     const QString program = Installation::programFolderWithSeparator();
     EXPECT_EQ(t.GetBuffer(), program + QStringLiteral("temp/"));
 
@@ -478,14 +493,172 @@ TEST(TransportRefusals, ReceiveFolder)
     EXPECT_EQ(folder, program + QStringLiteral("in/"));
     EXPECT_EQ(t.GetBuffer(), folder);
 
+    // A new folder is its owner's only, and stays so when it is set again
+    // (empty); a folder that exists is taken as it is.
+    const auto ownerOnly = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(folder) & 0x0FFF, ownerOnly);
+    ASSERT_TRUE(t.SetBuffer(folder));
+    EXPECT_EQ(QFile::permissions(folder) & 0x0FFF, ownerOnly);
     QString subfoldersOnly = program + QStringLiteral("sub/");
     QDir().mkpath(subfoldersOnly + QStringLiteral("child"));
-    EXPECT_FALSE(t.SetBuffer(subfoldersOnly));
-    EXPECT_EQ(t.GetBuffer(), folder);
+    EXPECT_TRUE(t.SetBuffer(subfoldersOnly));
+    EXPECT_TRUE(QDir(subfoldersOnly + QStringLiteral("child")).exists());
+    QString aFile = writeFile(QStringLiteral("plain"), "x");
+    EXPECT_FALSE(t.SetBuffer(aFile));
+    EXPECT_EQ(t.GetBuffer(), subfoldersOnly);
 
     QString programFolder = Installation::programFolder();
     ASSERT_TRUE(t.SetBuffer(programFolder));
     EXPECT_EQ(t.GetBuffer(), program + QStringLiteral("temp/"));
+}
+
+// --- the link's protection and bounds -----------------------------------------
+
+// Without the units' key there is no link: the handshake fails before a frame
+// goes either way, and the owner hears nothing.
+TEST(TransportKey, APeerWithoutTheKeyGetsNoFrame)
+{
+    Transport t;
+    Events events;
+    events.watch(t);
+    ASSERT_TRUE(t.Start(SelectStart::Listen, QString(), 0));
+    RawPeer wrong(QStringLiteral("another secret"));
+    EXPECT_FALSE(wrong.connectTo(t.ListeningPort()));
+    EXPECT_TRUE(wrong.refused());
+    RawPeer plain{QString()}; // frames straight on TCP
+    ASSERT_TRUE(plain.connectTo(t.ListeningPort()));
+    plain.send(RawFrames::frame(RawFrames::partLines(Lines(), 2, 1), "hi"));
+    EXPECT_TRUE(plain.waitClosed());
+    EXPECT_FALSE(plain.hasFrame());
+
+    // Nor does a link this side makes stand with such a peer.
+    RawPeer listening(QStringLiteral("another secret"));
+    ASSERT_TRUE(t.Start(SelectStart::Connect, Local, listening.listen()));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return listening.connectionsAccepted() >= 1 && listening.refused(); }));
+    EXPECT_EQ(events.accepts + events.connects, 0);
+    EXPECT_TRUE(events.arrivals.empty());
+
+    // Without the secret a transport opens nothing.
+    clsNetShip bare;
+    EXPECT_FALSE(bare.Start(SelectStart::Listen, QString(), 0));
+    EXPECT_FALSE(bare.Start(SelectStart::Connect, Local, t.ListeningPort()));
+    EXPECT_FALSE(bare.Send(Local, t.ListeningPort(), QStringLiteral("t"), QString(), QStringLiteral("x")));
+    EXPECT_TRUE(bare.connections().empty());
+}
+
+namespace {
+
+// A listening transport with bounds of a test's size.
+struct Bounded : Transport
+{
+    explicit Bounded(const std::function<void(ShipLimits &)> &set)
+    {
+        ShipLimits l = limits();
+        set(l);
+        setLimits(l);
+        events.watch(*this);
+        Start(SelectStart::Listen, QString(), 0);
+    }
+    // A peer connected from `source`, the transport's first turn taken.
+    std::unique_ptr<RawPeer> peer(const QString &source = Local)
+    {
+        auto p = std::make_unique<RawPeer>();
+        if (!p->connectTo(ListeningPort(), QHostAddress(source)))
+            return nullptr;
+        RawFrame first;
+        if (!p->next(&first))
+            return nullptr;
+        return p;
+    }
+    Events events;
+};
+
+// Sends part 1 of a text of `size` bytes and takes its acknowledgement.
+bool firstPart(RawPeer &p, qint64 number, qint64 size)
+{
+    Lines l;
+    l.number = number;
+    const Lines part = RawFrames::partLines(l, size, 1);
+    p.send(RawFrames::frame(part, pattern(qMin<qint64>(size, 4097))));
+    RawFrame ack;
+    return p.next(&ack, 2000) && ack.raw == RawFrames::ack(part);
+}
+
+} // namespace
+
+// Before its login a link takes a few texts of one part only.
+TEST(TransportBounds, BeforeTheLoginTheLoginExchangeOnly)
+{
+    Bounded t([](ShipLimits &l) { l.itemsBeforeLogin = 3; });
+    auto p = t.peer();
+    ASSERT_TRUE(p);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(firstPart(*p, i, 100)) << i;
+    p->send(RawFrames::frame(RawFrames::partLines(Lines(), 2, 1), "hi"));
+    EXPECT_TRUE(p->waitClosed());
+    EXPECT_EQ(t.events.arrivals.size(), 3u);
+
+    auto q = t.peer();
+    ASSERT_TRUE(q);
+    Lines two;
+    two.number = 9;
+    q->send(RawFrames::frame(RawFrames::partLines(two, 5000, 1), pattern(4097)));
+    EXPECT_TRUE(q->waitClosed());
+    EXPECT_EQ(t.events.arrivals.size(), 3u);
+}
+
+// Links not logged in are few, a few from one address, and closed when they
+// have not logged in in time; a logged-in link stays.
+TEST(TransportBounds, FewLinksWaitForALoginAndNotForLong)
+{
+    Bounded t([](ShipLimits &l) {
+        l.pendingLinks = 4;
+        l.pendingPerAddress = 3;
+        l.loginMs = 4000;
+    });
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(t.peer());
+        ASSERT_TRUE(peers.back()) << i;
+    }
+    EXPECT_FALSE(t.peer()) << "a fourth from the same address";
+    auto other = t.peer(QStringLiteral("127.0.0.5"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(t.peer(QStringLiteral("127.0.0.6"))) << "a fifth in all";
+    // Logged in, a link no longer counts.
+    ASSERT_TRUE(t.SetLoggedIn(Local, peers[0]->localPort()));
+    auto sixth = t.peer(QStringLiteral("127.0.0.6"));
+    ASSERT_TRUE(sixth);
+
+    // The login time: every link but the logged-in one is closed.
+    for (size_t i = 1; i < peers.size(); ++i)
+        EXPECT_TRUE(peers[i]->waitClosed(10000)) << i;
+    EXPECT_TRUE(other->waitClosed(10000));
+    EXPECT_TRUE(sixth->waitClosed(10000));
+    EXPECT_TRUE(peers[0]->connected());
+    EXPECT_EQ(t.events.closes, 4);
+}
+
+// After the login a link holds a bounded number of items and bytes open.
+TEST(TransportBounds, AfterTheLoginOpenItemsAndBytesAreBounded)
+{
+    for (const bool byBytes : {false, true}) {
+        SCOPED_TRACE(byBytes ? "bytes" : "items");
+        Bounded t([byBytes](ShipLimits &l) {
+            l.openItems = byBytes ? 100 : 2;
+            l.openBytes = byBytes ? 10000 : l.openBytes;
+        });
+        auto p = t.peer();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(t.SetLoggedIn(Local, p->localPort()));
+        ASSERT_TRUE(firstPart(*p, 1, 20000));
+        ASSERT_TRUE(firstPart(*p, 2, 20000));
+        // A text of one part completes at once and is taken.
+        ASSERT_TRUE(firstPart(*p, 3, 10));
+        EXPECT_FALSE(firstPart(*p, 4, 20000));
+        EXPECT_TRUE(p->waitClosed());
+        EXPECT_EQ(t.events.arrivals.size(), 1u);
+    }
 }
 
 // --- timers on a clock advanced by hand ----------------------------------------
@@ -522,10 +695,11 @@ protected:
         ASSERT_TRUE(t.Start(SelectStart::Connect, Local, port));
         ASSERT_TRUE(peer.waitConnected());
         ASSERT_TRUE(TestEnv::waitUntil([&]() { return events.connects == 1; }));
+        ASSERT_TRUE(t.SetLoggedIn(Local, port));
     }
 
     ManualShipClock clock;
-    clsNetShip t;
+    Transport t;
     Events events;
     RawPeer peer;
     quint16 port = 0;
@@ -550,7 +724,9 @@ TEST_F(TransportRetry, NeverEstablishedRetriesEveryThreeSeconds)
     EXPECT_EQ(t.connections().size(), 1u);
 }
 
-TEST_F(TransportRetry, DroppedLinkRetriesThenLeaves)
+// A link this side made is made again for as long as it is listed: a unit
+// that gave up its server would never replicate again.
+TEST_F(TransportRetry, DroppedLinkRetriesForEver)
 {
     connectOut();
     clock.advance(3000); // the retry timer finds the link up
@@ -566,19 +742,18 @@ TEST_F(TransportRetry, DroppedLinkRetriesThenLeaves)
     clock.advance(1); // 1000 ms after the drop
     settle();
     EXPECT_EQ(ship->attempts(), before + 1);
-    for (int tick = 1; tick <= 5; ++tick) {
+    for (int tick = 1; tick <= 20; ++tick) {
         clock.advance(3000);
         settle();
         EXPECT_EQ(ship->attempts(), before + 1 + tick);
     }
-    QPointer<frmShip> watched = ship;
-    clock.advance(3000); // the sixth tick: gone, silently
-    EXPECT_TRUE(TestEnv::waitUntil([&]() { return watched.isNull(); }));
-    EXPECT_TRUE(t.connections().empty());
+    EXPECT_EQ(t.connections().size(), 1u);
     EXPECT_EQ(events.closes, 1);
 }
 
-TEST_F(TransportRetry, ItemsSurviveReconnectionFromPartOne)
+// A new link carries nothing of the last one: what was queued went with the
+// link it was meant for (the owner logs in afresh and sends again).
+TEST_F(TransportRetry, ANewLinkStartsWithNothingOfTheLastOne)
 {
     ASSERT_TRUE(t.SendFile(Local, port, QStringLiteral("F"), QString(), writeFile(QStringLiteral("big"), pattern(9000))));
     ASSERT_TRUE(peer.waitConnected());
@@ -596,13 +771,18 @@ TEST_F(TransportRetry, ItemsSurviveReconnectionFromPartOne)
     clock.advance(1000);
     ASSERT_TRUE(TestEnv::waitUntil([&]() { return peer.connectionsAccepted() == 2 && peer.connected(); }));
     ASSERT_TRUE(TestEnv::waitUntil([&]() { return t.IsConnected(Local, port); }));
+    ASSERT_TRUE(t.Send(Local, port, QStringLiteral("T"), QString(), QStringLiteral("new")));
     peer.sendIdle();
     ASSERT_TRUE(peer.next(&f));
-    const Lines again = f.parsed();
-    EXPECT_EQ(again.partNow, 1);
-    EXPECT_EQ(again.tag, QStringLiteral("F"));
-    EXPECT_NE(again.number, first.number);
-    EXPECT_EQ(f.payload, pattern(9000).left(4097));
+    EXPECT_EQ(f.parsed().tag, QStringLiteral("T"));
+    peer.send(RawFrames::ack(f.parsed()));
+    // Nothing more: after holding its turn the transport answers idle.
+    ASSERT_TRUE(TestEnv::waitUntil([&]() {
+        clock.advance(10);
+        return peer.hasFrame();
+    }));
+    ASSERT_TRUE(peer.next(&f));
+    EXPECT_TRUE(f.idle);
     EXPECT_EQ(peer.violation(), QString());
 }
 
@@ -643,7 +823,7 @@ TEST_F(TransportRetry, SilentLinkClosesAfterThirtySeconds)
 
 TEST(TwoTransports, EveryItemKindBothWaysFromAGivenSource)
 {
-    clsNetShip a, b;
+    Transport a, b;
     Events ea, eb;
     ea.watch(a);
     eb.watch(b);

@@ -7,7 +7,7 @@ namespace UnitNetwork {
 const QString Secret = QStringLiteral("units-secret");
 const QString AllTables = QStringLiteral(";warehouse=1;BaseHp=1;BaseDw=1;BaseCk=1;BaseZY=1;BaseJhLx=1;BaseHjkm=1;");
 
-Supplier::Supplier(const QString &address, quint16 port) : fake(address, {}, QString())
+Supplier::Supplier(const QString &address, quint16 port) : fake(address, {}, Secret)
 {
     fake.listen(port);
     fake.onArrival = [this](const FakeUnit::Arrival &a) {
@@ -18,6 +18,7 @@ Supplier::Supplier(const QString &address, quint16 port) : fake(address, {}, QSt
             return;
         const Route &r = it->second;
         fake.sendTo(a.address, a.port, QStringLiteral("120"), r.serverId + QStringLiteral("~x"));
+        fake.ship.SetLoggedIn(a.address, a.port);
         if (!r.connectTo.isEmpty())
             fake.sendTo(a.address, a.port, QStringLiteral("122"), r.serverId + QLatin1Char('~') + r.connectTo);
     };

@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -187,7 +189,12 @@ bool UnitProcess::start(int timeoutMs)
     env.insert(QStringLiteral("PLUME_TEST_NET_TICK_DIVISOR"), QString::number(m_tickDivisor));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_unit->setProcessEnvironment(env);
-    m_unit->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_log.clear();
+    QObject::connect(m_unit.get(), &QProcess::readyReadStandardError, [this] {
+        const QByteArray bytes = m_unit->readAllStandardError();
+        m_log += bytes;
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    });
     if (m_driven) {
         m_unitOut.clear();
         m_answers.clear();
@@ -248,6 +255,31 @@ QString UnitProcess::drive(const QString &script)
 bool UnitProcess::running() const
 {
     return m_unit && m_unit->state() == QProcess::Running;
+}
+
+void UnitProcess::pause()
+{
+    if (running())
+        ::kill(pid_t(m_unit->processId()), SIGSTOP);
+}
+
+void UnitProcess::resume()
+{
+    if (running())
+        ::kill(pid_t(m_unit->processId()), SIGCONT);
+}
+
+qint64 UnitProcess::residentKiB() const
+{
+    if (!running())
+        return 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_unit->processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 bool UnitProcess::post(const QString &label, const QString &one, const QString &two, const QString &three)

@@ -61,6 +61,14 @@ public:
     // Ends it at once (kill -9).
     void kill();
     bool running() const;
+    // Stops it where it stands (SIGSTOP) and lets it go on (SIGCONT).
+    void pause();
+    void resume();
+    // Its resident memory in KiB (0 when it does not run).
+    qint64 residentKiB() const;
+    // What it wrote to standard error since its start (also passed on to
+    // this process's standard error).
+    QString log() const { return QString::fromUtf8(m_log); }
 
     // Says a message on the unit's hub.
     bool say(const QString &label, const QString &one = QString(), const QString &two = QString(),
@@ -95,6 +103,7 @@ private:
     int m_tickDivisor = 10;
     bool m_driven = false;
     QByteArray m_unitOut;
+    QByteArray m_log;
     QStringList m_answers; // the driven unit's lines not yet taken
     QList<QStringList> m_heard;
 };

@@ -35,21 +35,28 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
-// P's login makes C known at P; C holds `records` goods records queued for
-// P, in one transaction.
-void queueGoodsForP(UnitProcess &c, int records)
+// `from` holds `records` goods records queued for the unit `to` (a proxy
+// server it knows), in one transaction.
+void queueGoods(UnitProcess &from, const QString &to, int records)
 {
-    c.exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, Unit, CommPower) VALUES ('P', 'NP', '2', '单位P', ?)",
-           {AllTables});
-    Transaction tx(c.db());
+    if (from.count("Login_Unit", QStringLiteral("UnitID = '%1'").arg(to)) == 0)
+        from.exec("INSERT INTO Login_Unit (UnitID, NetID, Apply, Unit, CommPower) VALUES (?, ?, '2', ?, ?)",
+                  {to, "N" + to, "单位" + to, AllTables});
+    Transaction tx(from.db());
     for (int i = 0; i < records; ++i) {
         const QString key = QStringLiteral("k%1").arg(i);
-        c.exec("INSERT INTO BaseHp (MyID, HpMc) VALUES (?, ?)", {key, key});
-        c.exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) "
-               "VALUES ('P', 'BaseHp', '1', ?, ?, ?)",
-               {key, QStringLiteral("MyID~%1~HpMc~%1").arg(key), i + 1});
+        from.exec("INSERT INTO BaseHp (MyID, HpMc) VALUES (?, ?)", {key, key});
+        from.exec("INSERT INTO ts_send (UnitID, TableName, DataTag, KeyValue, Message, Version) "
+                  "VALUES (?, 'BaseHp', '1', ?, ?, ?)",
+                  {to, key, QStringLiteral("MyID~%1~HpMc~%1").arg(key), i + 1});
     }
     tx.commit();
+}
+
+// P's login makes C known at P; C holds `records` goods records queued for P.
+void queueGoodsForP(UnitProcess &c, int records)
+{
+    queueGoods(c, QStringLiteral("P"), records);
 }
 
 // Waits until a count reaches what `done` asks for, for as long as it keeps
@@ -82,9 +89,9 @@ bool waitWhileMoving(const std::function<int()> &count, const std::function<bool
 }
 
 // Waits until C's queue is empty; then every record reached P exactly once.
-void expectAllArrivedOnce(UnitProcess &c, UnitProcess &p, int records, const QString &what)
+void expectAllArrivedOnce(UnitProcess &c, UnitProcess &p, int records, const QString &what, int stillMs = 60000)
 {
-    ASSERT_TRUE(waitWhileMoving([&] { return c.count("ts_send"); }, [](int left) { return left == 0; }))
+    ASSERT_TRUE(waitWhileMoving([&] { return c.count("ts_send"); }, [](int left) { return left == 0; }, stillMs))
         << c.count("ts_send") << " left at C, " << p.count("BaseHp") << " at P, " << what.toStdString();
     EXPECT_EQ(p.count("BaseHp"), records) << what.toStdString();
     EXPECT_EQ(p.one("SELECT COUNT(DISTINCT MyID) FROM BaseHp"), QString::number(records)) << what.toStdString();
@@ -191,6 +198,53 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
         expectAllArrivedOnce(c, p, records,
                              QStringLiteral("killed %1 at %2").arg(killP ? QStringLiteral("P") : QStringLiteral("C")).arg(moment));
     }
+}
+
+// A login under way when the unit answering it stops (SIGSTOP) for 45 s: the
+// 150 of a client unit C at its proxy server P, and the 130 of the proxy
+// server P at the top T (where the supplier's server sent it). The link that
+// cannot log in is closed at the login time and made again; once the server
+// goes on, a new link logs in afresh and the queue goes within the retry
+// time.
+TEST(Units, ALoginSurvivesItsServerPausedFor45Seconds)
+{
+    for (const bool proxyLogin : {true, false}) {
+        SCOPED_TRACE(proxyLogin ? "150 at a proxy server" : "130 at the top");
+        Network net(proxyLogin ? QStringList{"P", "C"} : QStringList{"T", "P"});
+        UnitProcess &server = net[proxyLogin ? "P" : "T"];
+        UnitProcess &client = net[proxyLogin ? "C" : "P"];
+        const int records = 30;
+        queueGoods(client, server.identity().id, records);
+        ASSERT_TRUE(server.start());
+        server.pause();
+        ASSERT_TRUE(client.start());
+        TestEnv::waitUntil([] { return false; }, 45000);
+        server.resume();
+        QElapsedTimer resumed;
+        resumed.start();
+        expectAllArrivedOnce(client, server, records, QStringLiteral("after the pause"), 20000);
+        // A retry (3 s), the handshake and the login (a fraction of the
+        // login time at this clock), and the records.
+        EXPECT_LT(resumed.elapsed(), 20000);
+    }
+}
+
+// A plain kill of the server while a login with it is under way: the new
+// server process is logged in to afresh and the queue goes.
+TEST(Units, ALoginSurvivesItsServerKilledDuringIt)
+{
+    Network net({"P", "C"});
+    UnitProcess &c = net["C"], &p = net["P"];
+    const int records = 30;
+    queueGoodsForP(c, records);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(c.start());
+    p.kill();
+    ASSERT_TRUE(p.start());
+    QElapsedTimer restarted;
+    restarted.start();
+    expectAllArrivedOnce(c, p, records, QStringLiteral("killed during the login"), 20000);
+    EXPECT_LT(restarted.elapsed(), 20000);
 }
 
 // "ServerChange" restarts C's client (transport and connection table anew)

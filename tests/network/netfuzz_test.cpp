@@ -1,10 +1,14 @@
-// The fuzz entry on seeded mutations of valid streams (flips, cuts, repeats,
-// random chunks), and valid streams cut anywhere: no crash, at most one frame
-// held, and the same frames however the stream is cut.
+// The network's fuzz entry (netfuzz.cpp) in every build: on seeded mutations
+// of its seeds (flips, cuts, repeats, random chunks), on valid streams cut
+// anywhere, and on every input the coverage-guided runs found failing
+// (fuzz-regressions/), so that none comes back.
 
+#include "netfuzzseeds.h"
 #include "network/KVTnetShipping/framecodec.h"
 #include "rawpeer.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -59,14 +63,15 @@ class Mutations : public ::testing::TestWithParam<int>
 {
 };
 
-// 200,000 mutations in four runs of 50,000.
-TEST_P(Mutations, NoCrashBoundedAndAlike)
+// 200,000 mutations in four runs of 50,000; the byte that chooses the
+// target stays.
+TEST_P(Mutations, NoRuleBroken)
 {
-    const std::vector<QByteArray> seeds = RawFrames::sampleStreams();
+    const std::vector<QByteArray> seeds = NetFuzz::seeds();
     std::mt19937 rng(std::uint32_t(GetParam()) * 7919u + 1);
     for (int i = 0; i < 50000; ++i) {
         const QByteArray &seed = seeds[rng() % seeds.size()];
-        run(QByteArray(1, char(rng())) + mutate(seed, rng));
+        run(seed.left(1) + mutate(seed.mid(1), rng));
     }
 }
 
@@ -82,6 +87,19 @@ TEST(ValidStreams, ParseWholeAndCutAnywhere)
         ASSERT_FALSE(kinds.empty());
         // Every chunk size from 1 to 300 through the fuzz entry's own check.
         for (int chunk = 0; chunk < 300; ++chunk)
-            run(QByteArray(1, char(chunk)) + stream);
+            run(QByteArray(1, '\0') + char(chunk) + stream);
+    }
+}
+
+TEST(FuzzRegressions, EveryInputFoundFailingPasses)
+{
+    const QDir folder(QStringLiteral(PLUME_FUZZ_REGRESSIONS));
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        run(f.readAll());
     }
 }

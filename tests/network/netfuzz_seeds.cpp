@@ -1,7 +1,7 @@
-// Writes the raw peer's frames as a seed corpus for the fuzz target:
-//   frameparser_seeds <folder>
+// Writes the seeds of the network's fuzz entry as a corpus folder:
+//   netfuzz_seeds <folder>
 
-#include "rawpeer.h"
+#include "netfuzzseeds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,11 +15,11 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     int n = 0;
-    for (const QByteArray &stream : RawFrames::sampleStreams()) {
+    for (const QByteArray &seed : NetFuzz::seeds()) {
         QFile f(QStringLiteral("%1/seed%2").arg(folder).arg(++n));
         if (!f.open(QIODevice::WriteOnly))
             return 1;
-        f.write(QByteArray(1, char(n * 13)) + stream); // first byte: the chunk size
+        f.write(seed);
     }
     return 0;
 }
