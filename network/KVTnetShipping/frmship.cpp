@@ -415,9 +415,9 @@ void frmShip::onDropped()
     m_resetWait->start(ResetWait, false);
 }
 
-// A peer that broke the protocol or fell silent: the link is closed as if
-// the peer had closed it. The reason goes to the debug log
-// (QT_LOGGING_RULES="plume.network.debug=true").
+// A peer that broke the protocol, passed a bound, did not log in in time or
+// fell silent: the link is closed as if the peer had closed it, and the
+// reason logged (docs/network.md, "Logging").
 void frmShip::fault(const QString &why)
 {
     qCInfo(lcShip) << "closing the link to" << sFriendAddress << lFriendPort << ":" << why;

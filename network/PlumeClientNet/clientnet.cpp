@@ -382,11 +382,11 @@ void ClientNet::onConnect(const QString &address, qint32 port)
     QTimer::singleShot(NetSettings::scaled(1000), this, [this, generation, address, port, link] {
         if (generation != m_generation || !m_ship || m_ship->LinkSerial(address, port) != link)
             return;
-        guarded([&] { connectedLater(address, port, link); });
+        guarded([&] { connectedLater(address, port); });
     });
 }
 
-void ClientNet::connectedLater(const QString &address, qint32 port, qint64)
+void ClientNet::connectedLater(const QString &address, qint32 port)
 {
     const UnitContext c = ctx();
     if (!m_serverAddress.isEmpty() && address == m_serverAddress && port == m_serverPort) {

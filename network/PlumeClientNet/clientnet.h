@@ -123,7 +123,7 @@ private:
 
     // --- transport events
     void onConnect(const QString &address, qint32 port);
-    void connectedLater(const QString &address, qint32 port, qint64 link);
+    void connectedLater(const QString &address, qint32 port);
     void onAcceptConnect(const QString &address, qint32 port);
     void onConnectClose(const QString &address, qint32 port);
     void onInfoArrival(const QString &address, qint32 port, const QString &label, const QString &tag,

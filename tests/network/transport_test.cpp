@@ -766,11 +766,16 @@ TEST_F(TransportRetry, ANewLinkStartsWithNothingOfTheLastOne)
     ASSERT_TRUE(peer.next(&f));
     EXPECT_EQ(f.parsed().partNow, 2);
 
+    const qint64 firstLink = t.LinkSerial(Local, port);
+    EXPECT_GE(firstLink, 0);
     peer.drop(); // part 2 is never acknowledged
     ASSERT_TRUE(TestEnv::waitUntil([&]() { return !t.IsConnected(Local, port); }));
+    EXPECT_EQ(t.LinkSerial(Local, port), -1);
     clock.advance(1000);
     ASSERT_TRUE(TestEnv::waitUntil([&]() { return peer.connectionsAccepted() == 2 && peer.connected(); }));
     ASSERT_TRUE(TestEnv::waitUntil([&]() { return t.IsConnected(Local, port); }));
+    // The owner tells the new link from the last by its number.
+    EXPECT_GT(t.LinkSerial(Local, port), firstLink);
     ASSERT_TRUE(t.Send(Local, port, QStringLiteral("T"), QString(), QStringLiteral("new")));
     peer.sendIdle();
     ASSERT_TRUE(peer.next(&f));
