@@ -2,8 +2,10 @@
 
 #include "common/formlook.h"
 #include "common/moften.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "reports/SummaryReportWindow/summaryreportwindow.h"
+#include "reports/Summaries/ledgerdays.h"
 #include "platform/messagebox.h"
 #include "print/PrintPanel/printhost.h"
 #include "core/PlumeMemory/hublabels.h"
@@ -19,6 +21,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 
@@ -148,6 +152,14 @@ FrmCompanyBuss::FrmCompanyBuss()
     options.exclusive = false;
     options.minimise = false;
     m_print = new PrintHost(this, options);
+    auto failed = [](const QString &error) { mOften::ShowMessageBox(error, 10, MsgStyle::OkOnly, word("请注意")); };
+    for (JobRunner *&r : m_jobs) {
+        r = new JobRunner(this);
+        r->setFailed(failed);
+    }
+    m_rebuild = new JobRunner(this, JobRunner::Show::Dialog);
+    m_rebuild->setText(word("统计公司经营概况"));
+    m_rebuild->setFailed(failed);
 }
 
 FrmCompanyBuss::~FrmCompanyBuss() = default;
@@ -221,12 +233,33 @@ void FrmCompanyBuss::ComputeOverview()
         TxT[1]->setFocus();
         return;
     }
-    try {
-        m_overview = Overview::compute(*ProcessConnection::get(), f);
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::OkOnly, word("请注意"));
-        return;
-    }
+    compute(m_jobs[0], f, [this, f](Overview o) { showOverview(f, std::move(o)); });
+}
+
+void FrmCompanyBuss::compute(JobRunner *runner, const Summaries::OverviewFilter &f, std::function<void(Overview)> done)
+{
+    // On a worker. Day sums out of step with the ledger (a first use, new
+    // rules) are rebuilt first by a write job, the window held meanwhile:
+    // a read job cannot write them.
+    runner->run(
+        Jobs::Kind::Read,
+        [f](Jobs::Context &ctx) -> std::optional<Overview> {
+            if (!Summaries::LedgerDays::inStep(ctx.cn()))
+                return std::nullopt;
+            return Overview::compute(ctx.cn(), f);
+        },
+        [this, f, done](std::optional<Overview> o) {
+            if (o)
+                done(std::move(*o));
+            else
+                m_rebuild->run(
+                    Jobs::Kind::Write, [f](Jobs::Context &ctx) { return Overview::compute(ctx.cn(), f); }, done);
+        });
+}
+
+void FrmCompanyBuss::showOverview(const Summaries::OverviewFilter &f, Overview o)
+{
+    m_overview = std::move(o);
     m_filter = f;
     ++m_computations;
     const QStringList texts = m_overview.texts();
@@ -255,13 +288,11 @@ void FrmCompanyBuss::FillMonthlyValues()
 void FrmCompanyBuss::print()
 {
     // The months afresh, both the sales and the receipts.
-    Overview fresh;
-    try {
-        fresh = Overview::compute(*ProcessConnection::get(), m_filter);
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::OkOnly, word("请注意"));
-        return;
-    }
+    compute(m_jobs[1], m_filter, [this](Overview fresh) { print(fresh); });
+}
+
+void FrmCompanyBuss::print(const Overview &fresh)
+{
     const QString company = shared(HubSys::CompanyName), op = shared(HubSys::OperatorName);
     PrintRequest r;
     r.documentType = word("统计公司经营概况");

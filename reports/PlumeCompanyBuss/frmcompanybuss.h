@@ -3,12 +3,15 @@
 // own unit or every unit, the stock value, and the twelve monthly sales or
 // receipts of a year; its printout of two blocks. Every change of a date, of
 // the unit option or 刷新 computes everything afresh in one grouped pass
-// (Summaries::Overview); the year list and the sales/receipts option only
-// show other months of what was read.
+// (Summaries::Overview) as a job on a worker (docs/jobs.md); the year list
+// and the sales/receipts option only show other months of what was read.
 
 #include "reports/Summaries/summaries.h"
 #include "core/PlumeMemory/componentform.h"
 
+#include <functional>
+
+class JobRunner;
 class PrintHost;
 class QCalendarWidget;
 class QComboBox;
@@ -31,7 +34,9 @@ public:
     void FillMonthlyValues();
     // The printout (two blocks, the months' sales and receipts afresh).
     void print();
+    // Computations whose figures have come.
     int computations() const { return m_computations; }
+    JobRunner *jobs() const { return m_jobs[0]; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -40,6 +45,9 @@ private:
     void toggleCalendar(int which);
     Summaries::OverviewFilter filter() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void compute(JobRunner *runner, const Summaries::OverviewFilter &f, std::function<void(Summaries::Overview)> done);
+    void showOverview(const Summaries::OverviewFilter &f, Summaries::Overview o);
+    void print(const Summaries::Overview &fresh);
 
     QLineEdit *TxT[2] = {nullptr, nullptr};
     QLineEdit *TxtDat[27] = {};
@@ -48,6 +56,9 @@ private:
     QComboBox *Combo1 = nullptr;
     QCalendarWidget *DateView[2] = {nullptr, nullptr};
     PrintHost *m_print = nullptr;
+    // The figures shown, the printout's figures; the day sums' rebuild.
+    JobRunner *m_jobs[2] = {nullptr, nullptr};
+    JobRunner *m_rebuild = nullptr;
     Summaries::Overview m_overview;
     Summaries::OverviewFilter m_filter;
     int m_computations = 0;

@@ -4,6 +4,7 @@
 #include "common/moften.h"
 #include "common/pickerrequest.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "reports/SummaryReportWindow/summaryreportwindow.h"
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
@@ -100,6 +101,8 @@ FrmZjXsYj::FrmZjXsYj()
 
     m_print = new PrintHost(this);
     m_print->setRefresh([this] { QuerySalesRows(); });
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([](const QString &error) { mOften::ShowMessageBox(error, 10, MsgStyle::OkOnly, word("请注意")); });
 }
 
 FrmZjXsYj::~FrmZjXsYj() = default;
@@ -136,15 +139,17 @@ void FrmZjXsYj::QuerySalesRows()
     const int year = TxtDat[0]->text().toInt(), month = TxtDat[1]->text().toInt();
     if (!QDate(year, month, 1).isValid())
         return;
-    try {
-        m_rows = Summaries::salesmanMonth(*ProcessConnection::get(), year, month, TxtDat[2]->text());
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, MsgStyle::OkOnly, word("请注意"));
-        return;
-    }
-    SetUpSalesGrid();
-    m_queryYear = year;
-    m_queryMonth = month;
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [year, month, salesman = TxtDat[2]->text()](Jobs::Context &ctx) {
+            return Summaries::salesmanMonth(ctx.cn(), year, month, salesman);
+        },
+        [this, year, month](Summaries::Table rows) {
+            m_rows = std::move(rows);
+            SetUpSalesGrid();
+            m_queryYear = year;
+            m_queryMonth = month;
+        });
 }
 
 void FrmZjXsYj::print()

@@ -1,12 +1,14 @@
 #pragma once
 // The salesman performance (销售业绩统计表): the sales lines of one salesman
 // in one calendar month, every unit, with the month's total; printed with
-// the layout "销售业绩"; a double-click opens the sale read-only.
+// the layout "销售业绩"; a double-click opens the sale read-only. The month
+// is read as a job on a worker (docs/jobs.md).
 
 #include "reports/Summaries/summaries.h"
 #include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
+class JobRunner;
 class PickerRequest;
 class PrintHost;
 class QLabel;
@@ -27,6 +29,7 @@ public:
 
     void QuerySalesRows();
     const Summaries::Table &rows() const { return m_rows; }
+    JobRunner *jobs() const { return m_jobs; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -43,6 +46,7 @@ private:
     FlexGrid *HFlexDat1 = nullptr;
     KVTbutton::Button *CmdOK = nullptr, *CmdPrint = nullptr, *CmdClose = nullptr;
     PrintHost *m_print = nullptr;
+    JobRunner *m_jobs = nullptr;
     PickerRequest *m_pick = nullptr;
     Summaries::Table m_rows;
     int m_queryYear = 0, m_queryMonth = 0;

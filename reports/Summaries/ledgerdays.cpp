@@ -174,7 +174,7 @@ VariantList onceKinds()
     return values(OnceKinds);
 }
 
-bool ensure(Connection &cn)
+bool inStep(Connection &cn)
 {
     const QStringList names = triggerNames();
     VariantList params;
@@ -187,7 +187,12 @@ bool ensure(Connection &cn)
                       present = int(r.value(0).toNumber());
                       return false;
                   });
-    if (present == names.size())
+    return present == names.size();
+}
+
+bool ensure(Connection &cn)
+{
+    if (inStep(cn))
         return false;
     Transaction tx(cn);
     rebuild(cn);

@@ -32,6 +32,9 @@ namespace Summaries::LedgerDays {
 VariantList kinds();
 VariantList onceKinds();
 
+// The triggers of the current version are there, so the day sums are in
+// step with the ledger (a read).
+bool inStep(Connection &cn);
 // Makes sure the day sums are in step with the ledger; true when it rebuilt
 // them.
 bool ensure(Connection &cn);

@@ -6,6 +6,7 @@
 #include "common/pickerrequest.h"
 #include "common/recordlookup.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "drafts/VoucherTypeTable/vouchertypetable.h"
 #include "print/PrintPanel/printhost.h"
@@ -51,18 +52,17 @@ class TypeSource : public SummarySource
 {
 public:
     TypeSource(Connection &cn, const QString &voucherType, const ReportFilter &f)
-        : m_cn(cn), m_voucherType(voucherType), m_netid(f.netid),
+        : m_voucherType(voucherType), m_netid(f.netid),
           m_summary(Summaries::typeSummary(cn, {voucherType, f.netid, f.type, f.start, f.end}))
     {
     }
     Table summary() override { return m_summary; }
-    Table detail(const QString &selected) override
+    Table detail(Connection &cn, const QString &selected) override
     {
-        return Summaries::typeDetail(m_cn, m_voucherType, m_netid, selected);
+        return Summaries::typeDetail(cn, m_voucherType, m_netid, selected);
     }
 
 private:
-    Connection &m_cn;
     QString m_voucherType, m_netid;
     Table m_summary;
 };
@@ -71,14 +71,16 @@ class AssetSource : public SummarySource
 {
 public:
     AssetSource(Connection &cn, const ReportFilter &f)
-        : m_cn(cn), m_netid(f.netid), m_summary(Summaries::assetSummary(cn, {f.netid, f.type, f.start, f.end}))
+        : m_netid(f.netid), m_summary(Summaries::assetSummary(cn, {f.netid, f.type, f.start, f.end}))
     {
     }
     Table summary() override { return m_summary; }
-    Table detail(const QString &selected) override { return Summaries::assetDetail(m_cn, m_netid, selected); }
+    Table detail(Connection &cn, const QString &selected) override
+    {
+        return Summaries::assetDetail(cn, m_netid, selected);
+    }
 
 private:
-    Connection &m_cn;
     QString m_netid;
     Table m_summary;
 };
@@ -93,7 +95,7 @@ public:
     {
     }
     Table summary() override { return m_balances.summary(); }
-    Table detail(const QString &selected) override
+    Table detail(Connection &, const QString &selected) override
     {
         // The total row lists the rows without a partner name.
         const QString name = selected.trimmed() == QString::fromUtf8(Summaries::PartnerBalances::TotalRow).trimmed()
@@ -408,6 +410,9 @@ SummaryReportForm::SummaryReportForm(const SummaryReportSpec &spec)
     connect(CmdPrint2, &KVTbutton::Button::Click, this, [this] { printSummary(true); });
     connect(CmdClose, &KVTbutton::Button::Click, this, [this] { closeForm(); });
 
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([](const QString &error) { mOften::ShowMessageBox(error, 10, 48, word("请注意")); });
+
     m_print = new PrintHost(this);
     m_print->setRefresh([this] {
         if (Timer1)
@@ -464,19 +469,27 @@ void SummaryReportForm::RefreshReport()
 {
     if (isClosing() || m_loading)
         return;
-    const ReportFilter f = filter();
-    try {
-        std::unique_ptr<SummarySource> source = m_spec.compute(*ProcessConnection::get(), f);
-        Table summary = source->summary();
-        m_source = std::move(source);
-        m_summary = summary;
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 48, word("请注意"));
-        return;
-    }
-    ++m_refreshes;
-    showSummary();
-    summaryRowChanged();
+    // The summary on a worker; the rows shown so far stay until it comes.
+    struct Computed
+    {
+        std::shared_ptr<SummarySource> source;
+        Table summary;
+    };
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [compute = m_spec.compute, f = filter()](Jobs::Context &ctx) {
+            Computed c;
+            c.source = compute(ctx.cn(), f);
+            c.summary = c.source->summary();
+            return c;
+        },
+        [this](Computed c) {
+            m_source = std::move(c.source);
+            m_summary = std::move(c.summary);
+            ++m_refreshes;
+            showSummary();
+            summaryRowChanged();
+        });
 }
 
 void SummaryReportForm::showSummary()
@@ -497,7 +510,7 @@ void SummaryReportForm::summaryRowChanged()
     const int row = qMax(HFlexDat1->Row(), 1);
     m_selected = HFlexDat1->TextMatrix(row, 1).trimmed();
     try {
-        m_detail = m_source->detail(m_selected);
+        m_detail = m_source->detail(*ProcessConnection::get(), m_selected);
     } catch (const DataError &e) {
         mOften::ShowMessageBox(e.message(), 10, 48, word("请注意"));
         return;

@@ -8,8 +8,9 @@
 // places, captions, columns, print values and its computation (the engines
 // of reports/Summaries).
 //
-// Every refresh computes the summary afresh and shows the detail of the
-// selected row; the detail has no date bound. A double-click on a detail
+// Every refresh computes the summary afresh as a job on a worker
+// (docs/jobs.md: a bar over the foot of the window, a second refresh starts
+// again, closing cancels) and shows the detail of the selected row; the detail has no date bound. A double-click on a detail
 // line opens its voucher read-only (start type 2). A failing query is shown
 // ("请注意" with the reason); the grids keep their rows.
 
@@ -24,6 +25,7 @@
 #include <memory>
 
 class FlexGrid;
+class JobRunner;
 class PickerRequest;
 class PrintHost;
 class QCalendarWidget;
@@ -53,7 +55,10 @@ class SummarySource
 public:
     virtual ~SummarySource() = default;
     virtual Summaries::Table summary() = 0;
-    virtual Summaries::Table detail(const QString &selected) = 0;
+    // On the painting thread, through the process connection (a type's or
+    // an asset's lines through its index; a partner's from the summary's
+    // own pass).
+    virtual Summaries::Table detail(Connection &cn, const QString &selected) = 0;
 };
 
 struct GridSpec
@@ -93,7 +98,7 @@ struct SummaryReportSpec
     // The voucher types a double-click opens (exactly); empty: the partner
     // report's nineteen kinds of the voucher type table.
     QStringList voucherTypes;
-    // The computation.
+    // The computation (on a worker).
     std::function<std::unique_ptr<SummarySource>(Connection &, const ReportFilter &)> compute;
 
     // The partner report's extras: the unit options, the typed partner box
@@ -127,8 +132,10 @@ public:
     const Summaries::Table &detailRows() const { return m_detail; }
     // The summary row's name that the detail shows ("" for none).
     QString selected() const { return m_selected; }
+    // Refreshes whose summary has come.
     int refreshes() const { return m_refreshes; }
     bool timerOn() const;
+    JobRunner *jobs() const { return m_jobs; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -160,7 +167,8 @@ private:
     PrintHost *m_print = nullptr;
     std::shared_ptr<KVTtimer> Timer1;
     bool m_tag[3] = {false, false, false}; // a box changed since it was last settled
-    std::unique_ptr<SummarySource> m_source;
+    JobRunner *m_jobs = nullptr;
+    std::shared_ptr<SummarySource> m_source;
     Summaries::Table m_summary, m_detail;
     QString m_selected;
     int m_refreshes = 0;

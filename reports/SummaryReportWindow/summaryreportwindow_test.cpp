@@ -4,9 +4,12 @@
 #include "summaryreportwindow.h"
 
 #include "componentfixture.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 
 #include "reports/PlumeCompanyBuss/frmcompanybuss.h"
 #include "reports/PlumeZjXsYj/frmzjxsyj.h"
+#include "reports/Summaries/ledgerdays.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printtesting.h"
 #include "shell/KVTtimer/kvttimer.h"
@@ -139,6 +142,7 @@ TEST_F(SummaryWindowTest, PartnerBoxSettlingAndTimer)
         "expect-cell HFlexDat1 2 3 70\nexpect-cell HFlexDat2 1 2 进货\n");
     const int before = form()->refreshes();
     run("type txtDat_0 {Enter}\n");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->refreshes(), before); // settled: no look-up, no refresh
     // Unknown, by Enter: emptied, the picker, every partner again.
     run("set txtDat_0 \"\"\ntype txtDat_0 丙{Enter}\nexpect-text txtDat_0 \"\"\n"
@@ -147,6 +151,7 @@ TEST_F(SummaryWindowTest, PartnerBoxSettlingAndTimer)
     const int settled = form()->refreshes();
     run("type txtDat_0 丙\nclick HFlexDat1\nexpect-text txtDat_0 \"\"\n"
         "expect-said Call " + hwnd() + " Plumebasedw.clsBASEDW dw\n");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->refreshes(), settled);
     // Refused keys.
     run("type txtDat_0 \"a*b\"\nexpect-text txtDat_0 ab\n");
@@ -154,8 +159,11 @@ TEST_F(SummaryWindowTest, PartnerBoxSettlingAndTimer)
     EXPECT_FALSE(form()->timerOn());
     run("say PrintOff " + hwnd() + "\n");
     EXPECT_TRUE(form()->timerOn());
+    ASSERT_TRUE(JobTesting::idle());
     const int ticking = form()->refreshes();
     clock.advance(20000);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return form()->refreshes() == ticking + 1; }));
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->refreshes(), ticking + 1);
     hub->setSys(HubSys::PrintBusy, QStringLiteral("True"));
     run("click cmdPrint1\n");
@@ -185,7 +193,7 @@ TEST_F(SummaryWindowTest, CompanyOverview)
     // The printout: two blocks, both months' figures afresh, to PDF; the
     // window stays usable.
     hub->setSys(HubSys::OperatorName, QStringLiteral("张三"));
-    run("set DateView2 2004-02-10\nchoose Combo1 2004\nclick CmdPrint\n");
+    run("set DateView2 2004-02-10\nexpect-text Combo1 2003\nchoose Combo1 2004\nclick CmdPrint\n");
     FrmPrint *p = nullptr;
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -232,4 +240,76 @@ TEST_F(SummaryWindowTest, SalesmanPerformance)
         "row HFlexDat1 1\ndblclick HFlexDat1\nexpect-said Call * Plumeworkdjwlxs.clsWORKDJWLXS~2 不可修改~X1\n");
     years->setValue(3001);
     run("expect-text TxtDat_0 3000\n");
+}
+
+// Each window computes on a worker. With every worker held its computation
+// waits its turn, so the window is seen while it runs: the bar shows, and
+// of a refresh clicked twice only the second hands its rows back. Closing
+// the window while it computes cancels the job: no job, no read
+// transaction left.
+TEST_F(SummaryWindowTest, ComputationsRunOnAWorkerRestartAndEndWithTheWindow)
+{
+    line("费用开支", "F1", "2024-03-01 10:00:00", "fylx, fyje", {"房租", 100});
+    Summaries::LedgerDays::ensure(*ProcessConnection::get());
+    const struct
+    {
+        const char *progId, *window, *refresh;
+    } windows[] = {
+        {"PlumeZJFY.clsZJFY", "frmZj_fykz", "cmdRe"},
+        {"PlumeZJSF.clsZJSF", "frmZj_Money", "cmdRe"},
+        {"PlumeCompanyBuss.clsCompanyBuss", "frmCompanyBuss", "cmdRefresh"},
+        {"PlumeZjXsYj.clsZjXsYj", "FrmZjXsYj", "CmdOK"},
+    };
+    auto holdEveryWorker = [](JobTesting::Gate &gate) {
+        for (int i = 0; i < 4; ++i)
+            Jobs::start(Jobs::Kind::Read, nullptr, [&gate](Jobs::Context &ctx) { gate.wait(ctx); return 0; },
+                        [](int) {});
+        return TestEnv::waitUntil([&] { return gate.reached == 4; });
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.window);
+        JobTesting::Gate gate;
+        ASSERT_TRUE(holdEveryWorker(gate));
+        run(QStringLiteral("create %1\nwindow %2\n").arg(w.progId, w.window));
+        int handed = 0;
+        for (JobRunner *r : object->form()->findChildren<JobRunner *>())
+            QObject::connect(r, &JobRunner::finished, [&handed] { ++handed; });
+        run(QStringLiteral("click %1\nclick %1\nexpect-visible JobProgress 1\n").arg(w.refresh));
+        gate.open = true;
+        ASSERT_TRUE(JobTesting::idle());
+        EXPECT_EQ(handed, 1);
+
+        JobTesting::Gate again;
+        ASSERT_TRUE(holdEveryWorker(again));
+        run(QStringLiteral("click %1\nexpect-visible JobProgress 1\nclose\n").arg(w.refresh));
+        EXPECT_TRUE(formGone());
+        again.open = true;
+        ASSERT_TRUE(JobTesting::idle());
+        EXPECT_TRUE(ProcessConnection::checkpoint());
+    }
+}
+
+// Day sums out of step with the ledger (their triggers gone, as after new
+// rules) are rebuilt by a write job before the overview shows its figures,
+// which then count rows written since.
+TEST_F(SummaryWindowTest, OverviewRebuildsDaySumsOutOfStepFirst)
+{
+    line("销售", "X1", "2024-03-01 10:00:00", "hpje", {150});
+    run("create PlumeCompanyBuss.clsCompanyBuss\nwindow frmCompanyBuss\nexpect-text TxtDat_0 150\n");
+    QStringList triggers;
+    ProcessConnection::get()->forEachRow(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'zj_ledgerdays_%'"), {},
+        [&](const VariantList &r) {
+            triggers << r.at(0).toText();
+            return true;
+        });
+    ASSERT_FALSE(triggers.isEmpty());
+    for (const QString &t : std::as_const(triggers))
+        exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(t));
+    line("销售", "X2", "2024-03-02 10:00:00", "hpje", {20});
+    run("click cmdRefresh\nexpect-text TxtDat_0 170\n");
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_TRUE(Summaries::LedgerDays::inStep(*ProcessConnection::get()));
+    line("销售", "X3", "2024-03-03 10:00:00", "hpje", {5});
+    run("click cmdRefresh\nexpect-text TxtDat_0 175\n");
 }
