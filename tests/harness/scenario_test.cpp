@@ -1,6 +1,7 @@
 #include "demoform.h"
 #include "scenario.h"
 
+#include "core/Jobs/jobs.h"
 #include "platform/filedialog.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
@@ -16,7 +17,10 @@
 #include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 DemoForm *g_form = nullptr;
@@ -216,6 +220,33 @@ expect-said-count 0 Net
     frame->showNormal();
     r = runner.run("window frmVoucher\nexpect-state frmVoucher normal\n");
     EXPECT_TRUE(r.ok) << r.error.toStdString();
+}
+
+// wait-idle waits for the worker facility's jobs, results handed back.
+TEST(ScenarioCommands, WaitIdleWaitsForTheJobsAndTheirResults)
+{
+    std::atomic<bool> release{false};
+    QObject owner;
+    int handedBack = 0;
+    Jobs::start(
+        Jobs::Kind::Read, &owner,
+        [&release](Jobs::Context &ctx) {
+            while (!release.load()) {
+                ctx.check();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return 7;
+        },
+        [&handedBack](int value) { handedBack = value; });
+    ScenarioRunner runner;
+    auto r = runner.run("wait-idle 100\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("1 jobs still running after 100 ms")) << r.error.toStdString();
+    release = true;
+    r = runner.run("wait-idle\n");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(handedBack, 7);
+    EXPECT_EQ(Jobs::activeCount(), 0);
 }
 
 TEST(ScenarioDatabase, QueriesTheProcessDatabaseByDefault)

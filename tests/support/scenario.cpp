@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
+#include "core/Jobs/jobs.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 
@@ -402,6 +403,7 @@ const QList<ScenarioRunner::Command> &ScenarioRunner::commands()
         {"sys", 1, "sys <number> [value]", &ScenarioRunner::cmdSys},
         {"expect-said", 1, "expect-said <label> [one] [two] [three]", &ScenarioRunner::cmdExpectSaid},
         {"wait", 1, "wait <milliseconds>", &ScenarioRunner::cmdWait},
+        {"wait-idle", 0, "wait-idle [ms]", &ScenarioRunner::cmdWaitIdle},
         {"close", 0, "close [window]", &ScenarioRunner::cmdClose},
     };
     return table;
@@ -1122,6 +1124,24 @@ QString ScenarioRunner::cmdWait(const QStringList &args)
 {
     TestEnv::waitUntil([] { return false; }, args.at(1).toInt());
     return QString();
+}
+
+QString ScenarioRunner::cmdWaitIdle(const QStringList &args)
+{
+    int ms = m_timeoutMs;
+    if (args.size() > 1) {
+        bool ok = false;
+        ms = args.at(1).toInt(&ok);
+        if (!ok || ms < 0)
+            return QStringLiteral("not a number of milliseconds: %1").arg(args.at(1));
+    }
+    // The count falls when a job's result has been handed back; what the
+    // window does with it then runs before the next line.
+    if (TestEnv::waitUntil([] { return Jobs::activeCount() == 0; }, ms)) {
+        QCoreApplication::processEvents();
+        return QString();
+    }
+    return QStringLiteral("%1 jobs still running after %2 ms").arg(Jobs::activeCount()).arg(ms);
 }
 
 QString ScenarioRunner::cmdClose(const QStringList &args)

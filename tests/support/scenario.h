@@ -95,6 +95,9 @@
 //                                  cell:<row>:<col> (row 0 the column captions,
 //                                  records from 1; printed columns from 0),
 //                                  foot1:<n>, foot2:<n>
+//   wait-idle [ms]                 wait until no job of the worker facility runs
+//                                  and each has handed its result back (the
+//                                  runner's timeout unless ms is given)
 //   wait <milliseconds>            let the event loop run (prefer a wait on a
 //                                  condition: window, expect-* wait by themselves)
 //   close [window]                 close the current (or named) window
@@ -217,6 +220,7 @@ private:
     QString cmdSys(const QStringList &args);
     QString cmdExpectSaid(const QStringList &args);
     QString cmdWait(const QStringList &args);
+    QString cmdWaitIdle(const QStringList &args);
     QString cmdClose(const QStringList &args);
 
     struct Said
