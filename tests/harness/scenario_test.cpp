@@ -178,6 +178,9 @@ TEST(ScenarioCommands, ListsRowsWindowStatesAndCountedMessages)
     area.show();
     frame->showMinimized();
     ASSERT_FALSE(form->isVisible()); // a minimised frame hides its form
+    // A form kept hidden (as the goods picker waits for its caller).
+    QWidget hidden;
+    hidden.setObjectName("frmHidden");
 
     ScenarioRunner runner;
     auto r = runner.run(QStringLiteral(R"(
@@ -198,6 +201,9 @@ expect-said-count 0 Net
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 
     runner.setTimeout(200);
+    // A hidden form is taken once no shown one came within the timeout.
+    r = runner.run("window frmHidden\nexpect-state frmHidden normal\n");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
     struct Case { const char *script; const char *error; };
     const Case cases[] = {
         {"expect-entries Combo1 全部 进货", "entries were [全部] [进货] [销售]"},
@@ -212,6 +218,19 @@ expect-said-count 0 Net
         {"expect-printed title1 x", "nothing reads what was printed here"},
     };
     for (const Case &c : cases) {
+        r = runner.run(QString::fromUtf8(c.script));
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << c.script << ": " << r.error.toStdString();
+    }
+    // What was printed, read through the hook: a field, its text, or why not.
+    runner.setPrintedFunction([](const QString &field, QString *text) {
+        *text = field == QLatin1String("title1") ? QStringLiteral("职员名单") : QStringLiteral("no printed field ") + field;
+        return field == QLatin1String("title1");
+    });
+    r = runner.run(QStringLiteral("expect-printed title1 职员名单"));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    for (const Case &c : {Case{"expect-printed title1 客户名单", "title1 was \"职员名单\""},
+                          Case{"expect-printed title9 x", "no printed field title9"}}) {
         r = runner.run(QString::fromUtf8(c.script));
         EXPECT_FALSE(r.ok) << c.script;
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << c.script << ": " << r.error.toStdString();

@@ -93,7 +93,9 @@
 //                                  title1, title2, name, type, rows,
 //                                  header:<n> (labels and values in turn, from 0),
 //                                  cell:<row>:<col> (row 0 the column captions,
-//                                  records from 1; printed columns from 0),
+//                                  records from 1; printed columns from 0; the
+//                                  first block of a two-block report),
+//                                  block2:<row>:<col> (its second block),
 //                                  foot1:<n>, foot2:<n>
 //   wait-idle [ms]                 wait until no job of the worker facility runs
 //                                  and each has handed its result back (the
