@@ -24,10 +24,20 @@
 //   time analyses/row-change <ms> goal 100
 //   time analyses/fifo <ms> goal 1000
 //   ratio analyses/fifo-doubled <FifoDoubled / Fifo> goal 2.3
+//   ratio analyses/profit-growth <ProfitRefresh at PLUME_BENCH_SCALE=5 /
+//         at scale 1> goal 1.2 (and the same for sales and purchase): the
+//         same month after five times the history
+//   time analyses/profit-first-progress <ms> goal 200: the window of the
+//        month open, 刷新 clicked, to the first painted progress (median of
+//        5, Bench::measureJob; the run reads on a worker)
+//   time analyses/profit-longest-stall <ms> goal 100: the longest time the
+//        painting thread stayed away from its event loop meanwhile, the
+//        result shown included (and the same for sales and purchase)
 //
 // Run: scripts/bench analyses_bench.
 
 #include "reports/AnalysisFrame/analysisengine.h"
+#include "reports/AnalysisFrame/analysisform.h"
 #include "reports/AnalysisFrame/analysisrules.h"
 #include "reports/AnalysisFrame/fifomatcher.h"
 
@@ -37,15 +47,24 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/closings.h"
+#include "bench/support/jobtiming.h"
 #include "bench/support/ledger.h"
+
+#include "controls/KVTbutton/buttoncore.h"
+#include "core/Jobs/jobs.h"
+#include "core/PlumeMemory/clsmemory.h"
+#include "core/PlumeMemory/hublabels.h"
 
 #include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +249,34 @@ void fifo(benchmark::State &state, int keys, int layers, int takes)
 void Fifo(benchmark::State &state) { fifo(state, 2000, 20000, 100000); }
 void FifoDoubled(benchmark::State &state) { fifo(state, 4000, 40000, 200000); }
 
+// The window of each analysis as the user meets it: opened (its first run,
+// over every day, waited for untimed), the month's days and every unit set,
+// 刷新 clicked: the time to the first painted progress and the longest
+// stall of the painting thread until the result is shown, medians of 5.
+void windowResponse(const char *name, const AnalysisSpec &spec)
+{
+    auto *form = new AnalysisForm(spec);
+    form->start();
+    while (Jobs::activeCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form->findChild<QLineEdit *>(QStringLiteral("txtDat_2"))->setText(g_start);
+    form->findChild<QLineEdit *>(QStringLiteral("txtDat_3"))->setText(g_end);
+    form->findChild<QRadioButton *>(QStringLiteral("OptionFw_1"))->setChecked(true);
+    auto *refresh = form->findChild<ButtonCore *>(QStringLiteral("cmdRe"));
+    std::vector<double> first, stall;
+    for (int i = 0; i < 5; ++i) {
+        const Bench::JobTimes t = Bench::measureJob([refresh] { emit refresh->Click(); });
+        first.push_back(t.firstProgressMs);
+        stall.push_back(t.longestStallMs);
+    }
+    form->closeForm();
+    delete form;
+    QCoreApplication::processEvents();
+    const std::string figure = std::string("analyses/") + name;
+    Bench::printTime(figure + "-first-progress", Bench::median(first), 200);
+    Bench::printTime(figure + "-longest-stall", Bench::median(stall), 100);
+}
+
 BENCHMARK(ProfitRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ProfitFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SalesRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -244,17 +291,29 @@ BENCHMARK(FifoDoubled)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
+        qputenv("PLUME_HUB", QByteArray("plume-analyses-bench-") + QByteArray::number(::getpid()));
+    QApplication app(argc, argv);
     prepare();
+    auto hub = std::make_unique<clsMemory>();
+    hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
     for (const char *kind : {"Profit", "Sales", "Purchase"}) {
         const std::string k(kind), figure = "analyses/" + QString::fromLatin1(kind).toLower().toStdString() + "-refresh";
         Bench::timeGoal(figure, k + "Refresh", 500);
         Bench::ratioGoal(figure, k + "Refresh", k + "Floor", 2);
+        Bench::growthGoal("analyses/" + QString::fromLatin1(kind).toLower().toStdString() + "-growth", k + "Refresh",
+                          1.2);
     }
     Bench::timeGoal("analyses/row-change", "RowChange", 100);
     Bench::timeGoal("analyses/fifo", "Fifo", 1000);
     Bench::ratioGoal("analyses/fifo-doubled", "FifoDoubled", "Fifo", 2.3);
     const int rc = Bench::run(argc, argv);
+    windowResponse("profit", profitAnalysis());
+    windowResponse("sales", salesAnalysis());
+    windowResponse("purchase", purchaseAnalysis());
+    hub.reset();
     Bench::removeRowsAbove(cn(), Bench::ledger().rows);
     cn().Execute(QStringLiteral("DELETE FROM BaseHjkm WHERE MyID LIKE 'BENCH%'"));
     return rc;

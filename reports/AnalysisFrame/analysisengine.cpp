@@ -203,10 +203,63 @@ QStringList detailColumns()
 
 namespace {
 
+// The conditions a run reads by, and the detail again: the voucher rows it
+// counts (the panel's filter, each unit from its starting closing, up to
+// the highest row the run saw), the closing rows it counts, and the days
+// the detail's rows lie within. The panel's lists are work tables of the
+// connection that reads.
+struct Reading
+{
+    StockQuery::FilterTables tables;
+    Condition rows, closingRows, days;
+};
+
+StockQuery::FilterRules filterRules(Kind kind)
+{
+    // The profit's start day bounds its period, not its rows: the rows
+    // before it use up layers first.
+    StockQuery::FilterRules rules;
+    rules.startBounds = kind != Kind::Profit;
+    rules.codelessNames = true;
+    return rules;
+}
+
+UnitScope scopeOf(const Filter &filter)
+{
+    return filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
+}
+
+Reading reading(Connection &cn, const Result &r, Condition *panelOut = nullptr)
+{
+    Reading out;
+    const Condition seen = Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {r.lastRow});
+    const Condition panel = StockQuery::filterCondition(cn, r.filter, out.tables, filterRules(r.kind));
+    if (panelOut)
+        *panelOut = panel;
+    const QString start = StockQuery::dayBound(r.filter.startDate, " 00:00:00");
+    const QString end = StockQuery::dayBound(r.filter.endDate, " 23:59:59");
+    const UnitScope scope = scopeOf(r.filter);
+    out.rows = r.period.since(scope, Rules::types(r.kind) && panel && seen);
+    // The detail's rows lie from the start day (or the own unit's closing) to
+    // the end day: tested on the goods index before a row is read.
+    const QString from = !start.isEmpty() ? start : scope.isAll() ? QString() : r.period.bound(scope.netid());
+    if (!from.isEmpty())
+        out.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), from);
+    if (!end.isEmpty())
+        out.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), end);
+    // The closing rows that count are the bound's own (a later closing's
+    // rows, inside the days of a past period, carry what the rows read
+    // already count); with a start day they lie before it.
+    if (r.period.hasBounds() && start.isEmpty())
+        out.closingRows = r.period.closing(
+            scope, Condition::equals(QStringLiteral("djlx"), word(VoucherType::GoodsClosing)) && panel && seen);
+    return out;
+}
+
 // The sales and purchase sums: the voucher rows grouped by the database per
 // goods code, name, pack size and main unit (without regard to case), the
 // closing rows' carried side added per line.
-void sumLines(Connection &cn, Result &r)
+void sumLines(Connection &cn, Result &r, const Reading &read)
 {
     QHash<QString, int> lineOf;
     auto add = [&](const QString &code, const QString &name, const QString &spec, const QString &unit, double quantity,
@@ -223,21 +276,21 @@ void sumLines(Connection &cn, Result &r)
     VariantList params;
     const QString side = Rules::sideSql(r.kind, params);
     const QString quantity = Rules::quantitySql(params);
-    params += r.rows.params();
+    params += read.rows.params();
     cn.forEachRow(QStringLiteral("SELECT ifnull(hpbm, '') COLLATE NOCASE AS a, ifnull(hpmc, '') COLLATE NOCASE AS b, "
                                  "ifnull(hpgg, '') COLLATE NOCASE AS c, ifnull(hpmaindw, '') COLLATE NOCASE AS d, "
                                  "total(q), total(m) FROM (SELECT hpbm, hpmc, hpgg, hpmaindw, %1 AS s, %2 AS q, %3 AS m "
                                  "FROM warehouse WHERE %4) WHERE s <> 0 GROUP BY a, b, c, d")
-                      .arg(side, quantity, Rules::amountSql(), r.rows.sqlText()),
+                      .arg(side, quantity, Rules::amountSql(), read.rows.sqlText()),
                   params, [&](const VariantList &v) {
                       add(v.at(0).toText(), v.at(1).toText(), v.at(2).toText(), v.at(3).toText(), v.at(4).toNumber(),
                           v.at(5).toNumber());
                       return true;
                   });
-    if (!r.closingRows.isAlways())
+    if (!read.closingRows.isAlways())
         cn.forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, hpmaindw, fkfs, fkje, fylx, fyje FROM warehouse WHERE %1")
-                          .arg(r.closingRows.sqlText()),
-                      r.closingRows.params(), [&](const VariantList &v) {
+                          .arg(read.closingRows.sqlText()),
+                      read.closingRows.params(), [&](const VariantList &v) {
                           double q = 0, a = 0;
                           if (closingCounts(r.kind, carriedOf(v.at(4), v.at(5), v.at(6), v.at(7)), q, a))
                               add(v.at(0).toText(), v.at(1).toText(), v.at(2).toText(), v.at(3).toText(), q, a);
@@ -255,16 +308,16 @@ void sumLines(Connection &cn, Result &r)
 // since, matched per key; a line per goods item that went out in the
 // period (items that differ only in their code share the line of the code
 // that went out first), in the order the items first went out.
-void profitLines(Connection &cn, Result &r, const ClosingPeriod &period, const UnitScope &scope, const Condition &panel,
-                 const QString &start)
+void profitLines(Connection &cn, Result &r, const Reading &read, const Condition &panel, const Progress &progress)
 {
+    const QString start = StockQuery::dayBound(r.filter.startDate, " 00:00:00");
     ProfitPass pass(start);
-    for (const Carry &c : ProfitCarry::read(cn, period, scope, panel)) {
+    for (const Carry &c : ProfitCarry::read(cn, r.period, scopeOf(r.filter), panel)) {
         pass.carry(c);
         if (start.isEmpty())
             r.carries.insert(stockKey(c.netid, c.key), std::make_shared<const Carry>(c));
     }
-    addFlows(cn, r.rows, pass);
+    addFlows(cn, read.rows, pass, progress);
     pass.run();
 
     struct Pending
@@ -307,52 +360,23 @@ void profitLines(Connection &cn, Result &r, const ClosingPeriod &period, const U
 
 } // namespace
 
-Result run(Connection &cn, Kind kind, const Filter &filter)
+Result run(Connection &cn, Kind kind, const Filter &filter, const Progress &progress)
 {
     Result result;
     result.kind = kind;
+    result.filter = filter;
     // The highest row now: the detail reads nothing written after the run.
-    qint64 last = 0;
     cn.forEachRow(QStringLiteral("SELECT max(rowid) FROM warehouse"), {}, [&](const VariantList &row) {
-        last = row.at(0).isEmptyOrNull() ? 0 : row.at(0).toInt64();
+        result.lastRow = row.at(0).isEmptyOrNull() ? 0 : row.at(0).toInt64();
         return false;
     });
-    const Condition seen = Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last});
-
-    // The panel's filter (the profit's start day bounds its period, not its
-    // rows: the rows before it use up layers first), from each unit's
-    // newest closing before the start (or up to the end) on.
-    StockQuery::FilterRules filterRules;
-    filterRules.startBounds = kind != Kind::Profit;
-    filterRules.codelessNames = true;
-    const Condition panel = StockQuery::filterCondition(cn, filter, result.tables, filterRules);
-    const QString start = StockQuery::dayBound(filter.startDate, " 00:00:00");
-    const ClosingPeriod period = startingClosings(cn, filter);
-    const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
-    result.rows = period.since(scope, Rules::types(kind) && panel && seen);
-    // The detail's rows lie from the start day (or the own unit's closing) to
-    // the end day: tested on the goods index before a row is read.
-    const QString end = StockQuery::dayBound(filter.endDate, " 23:59:59");
-    const QString from = !start.isEmpty() ? start : scope.isAll() ? QString() : period.bound(scope.netid());
-    if (!from.isEmpty())
-        result.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), from);
-    if (!end.isEmpty())
-        result.days &= Condition::compare(QStringLiteral("djrq"), QStringLiteral("<="), end);
-
-    // The closing rows that count are the bound's own (a later closing's
-    // rows, inside the days of a past period, carry what the rows read
-    // already count); with a start day they lie before it.
-    if (period.hasBounds() && start.isEmpty())
-        result.closingRows =
-            period.closing(scope, Condition::equals(QStringLiteral("djlx"), word(VoucherType::GoodsClosing)) && panel && seen);
-    if (kind != Kind::Profit) {
-        sumLines(cn, result);
-        return result;
-    }
-    profitLines(cn, result, period, scope, panel, start);
-    // The detail lists the period's rows.
-    if (!start.isEmpty())
-        result.rows &= Condition::compare(QStringLiteral("djrq"), QStringLiteral(">="), start);
+    result.period = startingClosings(cn, filter);
+    Condition panel;
+    const Reading read = reading(cn, result, &panel);
+    if (kind != Kind::Profit)
+        sumLines(cn, result, read);
+    else
+        profitLines(cn, result, read, panel, progress);
     return result;
 }
 
@@ -423,17 +447,18 @@ QList<VariantList> detailRows(Connection &cn, const Result &result, int line)
 
     // The item's rows drive, found on the goods index (CROSS JOIN keeps that
     // order); the run's condition filters them.
+    const Reading read = reading(cn, result);
     VariantList params;
     const QString side = Rules::sideSql(result.kind, params);
     const QString quantity = Rules::quantitySql(params);
-    const Condition found = item && result.days;
+    const Condition found = item && read.days;
     params += found.params();
-    params += result.rows.params();
+    params += read.rows.params();
     const QString columns = QStringLiteral("djrq, djlx, djbm, ckmc, dwmc, hpbm, hpmc, hpdw, djid, cklx, zymc");
     cn.forEachRow(QStringLiteral("SELECT %1, hpdj, q, m FROM (SELECT %1, hpdj, %2 AS s, %3 AS q, %4 AS m FROM "
                                  "(SELECT rowid AS r FROM warehouse WHERE %5) AS item CROSS JOIN warehouse "
                                  "ON warehouse.rowid = item.r WHERE %6) WHERE s <> 0")
-                      .arg(columns, side, quantity, Rules::amountSql(), found.sqlText(), result.rows.sqlText()),
+                      .arg(columns, side, quantity, Rules::amountSql(), found.sqlText(), read.rows.sqlText()),
                   params, [&](const VariantList &v) {
                       add(texts(v), v.at(11).toNumber(), v.at(12).toNumber(), v.at(13).toNumber());
                       return true;
@@ -442,8 +467,8 @@ QList<VariantList> detailRows(Connection &cn, const Result &result, int line)
     // The closing rows the run counted: the sales or purchase side they
     // carried, or (the profit) what they carried for it: the outbound
     // quantity and profit, else the layer they left.
-    if (!result.closingRows.isAlways()) {
-        const Condition closing = item && result.closingRows;
+    if (!read.closingRows.isAlways()) {
+        const Condition closing = item && read.closingRows;
         cn.forEachRow(QStringLiteral("SELECT %1, hpdj, fkfs, fkje, fylx, fyje, %2 FROM warehouse WHERE %3")
                           .arg(columns, Rules::stockKeySql(), closing.sqlText()),
                       closing.params(), [&](const VariantList &v) {

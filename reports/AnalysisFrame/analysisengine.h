@@ -31,6 +31,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -63,18 +64,23 @@ struct Result
     QList<Line> lines;
     double total = 0; // the sum of the unrounded amounts (profits)
 
-    // What the detail of a line reads again: the voucher rows the run
-    // counted (filter, closings, the period, the highest row read), the
-    // closing rows it counted and, for the profit, what they carried by
-    // stock key. The picked lists of the filter are tables of the run's own
-    // connection: a detail reads on the connection the run read.
-    Condition rows, closingRows;
-    Condition days; // the moments the detail's rows lie within, as the goods index can test them
+    // What the detail of a line reads again: the filter, the closings the
+    // run started from, the highest row it read and, for the profit, what
+    // the closings carried by stock key. Plain values: a result read on a
+    // worker's connection is read on by any connection (the detail makes its
+    // own lists of the picked names).
+    Filter filter;
+    mOften::ClosingPeriod period;
+    qint64 lastRow = 0;
     QHash<QString, std::shared_ptr<const Carry>> carries;
-    StockQuery::FilterTables tables;
 };
 
-Result run(Connection &cn, Kind kind, const Filter &filter);
+// Told now and then how far a run got (the profit's rows read; the total is
+// 0, unknown); it may throw to stop the run. The sales and purchase sums are
+// one grouped statement, which a job's cancel stops by itself.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+Result run(Connection &cn, Kind kind, const Filter &filter, const Progress &progress = {});
 
 // The closings the filter's period starts from: each unit's newest closing
 // strictly before the start day, or at or before the end day without a
@@ -94,8 +100,8 @@ QStringList detailColumns();
 VariantList summaryRow(const Result &result, int i);
 QList<VariantList> summaryRows(const Result &result);
 // The voucher lines of line `line` grouped by voucher, warehouse, partner,
-// unit price and unit, newest first; none for the total row. Read on the
-// run's connection.
+// unit price and unit, newest first; none for the total row. Read on any
+// connection to the database the run read.
 QList<VariantList> detailRows(Connection &cn, const Result &result, int line);
 
 // A closing row's carried figures read from its texts and amounts.

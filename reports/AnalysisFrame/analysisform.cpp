@@ -3,6 +3,7 @@
 #include "common/formlook.h"
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "print/PrintPanel/printhost.h"
 
 #include "core/PlumeMemory/hublabels.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+
+#include <utility>
 
 namespace {
 
@@ -195,6 +198,15 @@ void AnalysisForm::build()
         g->installEventFilter(this);
     }
 
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([this](const QString &error) {
+        mOften::ShowMessageBox(error, 10, 48, QStringLiteral("请注意"));
+        Analysis::Result none;
+        none.kind = m_spec.kind;
+        showResult(Shown{std::make_shared<const Analysis::Result>(none), Analysis::summaryRows(none), {}});
+    });
+    m_detailJobs = new JobRunner(this);
+
     Frame1 = new ReportPanel(this, m_spec.panel);
     connect(Frame1, &ReportPanel::refresh, this, &AnalysisForm::RefreshAnalysis);
     connect(Frame1, &ReportPanel::askWarehouses, this, [this] { m_link->askWarehouses(); });
@@ -265,19 +277,30 @@ void AnalysisForm::RefreshAnalysis()
 {
     if (isClosing())
         return;
-    auto result = std::make_shared<Analysis::Result>();
-    try {
-        *result = Analysis::run(*ProcessConnection::get(), m_spec.kind,
-                                Frame1->filter(m_link->shared(HubSys::NetworkId).toText()));
-    } catch (const DataError &e) {
-        *result = Analysis::Result{};
-        result->kind = m_spec.kind;
-        mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("请注意"));
-    }
-    m_result = result;
+    m_detailJobs->cancel();
+    const Analysis::Kind kind = m_spec.kind;
+    const Analysis::Filter filter = Frame1->filter(m_link->shared(HubSys::NetworkId).toText());
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [kind, filter](Jobs::Context &ctx) {
+            auto result = std::make_shared<const Analysis::Result>(
+                Analysis::run(ctx.cn(), kind, filter, [&ctx](qint64 done, qint64 total) { ctx.progress(done, total); }));
+            Shown shown{result, Analysis::summaryRows(*result), {}};
+            if (!result->lines.isEmpty())
+                shown.firstDetail = Analysis::detailRows(ctx.cn(), *result, 0);
+            return shown;
+        },
+        [this](Shown shown) { showResult(std::move(shown)); });
+}
+
+void AnalysisForm::showResult(Shown shown)
+{
+    m_result = std::move(shown.result);
     m_item = m_result->lines.isEmpty() ? -1 : 0;
+    m_readyLine = m_item;
+    m_ready = std::move(shown.firstDetail);
     m_filling = true;
-    HFlexDat1->bindRows(Analysis::summaryColumns(m_spec.kind), Analysis::summaryRows(*m_result));
+    HFlexDat1->bindRows(Analysis::summaryColumns(m_spec.kind), shown.summary);
     HFlexDat1->setColWidths(m_spec.summaryWidths);
     for (int c = 0; c < m_spec.summaryTitles.size(); ++c)
         HFlexDat1->setTextMatrix(0, c + 1, m_spec.summaryTitles.at(c));
@@ -307,9 +330,32 @@ void AnalysisForm::HFlexDat1_RowColChange()
     ShowGoodsDetail();
 }
 
+// The lines of the chosen item: the first line's came with the run, any
+// other is read by a job of its own (a newer choice cancels it); the lines
+// shown before are taken away meanwhile.
 void AnalysisForm::ShowGoodsDetail()
 {
-    m_detail = Analysis::detailRows(*ProcessConnection::get(), *m_result, m_item);
+    if (m_item >= 0 && m_item == m_readyLine) {
+        m_readyLine = -1;
+        showDetail(std::exchange(m_ready, {}));
+        return;
+    }
+    m_readyLine = -1;
+    m_ready.clear();
+    showDetail({});
+    if (m_item < 0) {
+        m_detailJobs->cancel();
+        return;
+    }
+    m_detailJobs->run(
+        Jobs::Kind::Read,
+        [result = m_result, line = m_item](Jobs::Context &ctx) { return Analysis::detailRows(ctx.cn(), *result, line); },
+        [this](QList<VariantList> rows) { showDetail(rows); });
+}
+
+void AnalysisForm::showDetail(const QList<VariantList> &rows)
+{
+    m_detail = rows;
     QList<VariantList> shown = m_detail;
     if (shown.isEmpty())
         shown << VariantList(Analysis::detailColumns().size(), Variant(QString()));

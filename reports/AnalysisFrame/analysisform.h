@@ -5,7 +5,11 @@
 // "合 计"); below, the voucher lines of the item chosen above; on the right,
 // the report windows' filter panel (`ReportPanel`). The figures are
 // `Analysis::run`'s; the window gathers the filter, shows the lists, opens a
-// line's voucher read-only and prints both lists.
+// line's voucher read-only and prints both lists. The run and a line's
+// detail are read as jobs on a worker (docs/jobs.md): the window keeps
+// painting, a bar shows their progress, a hub message that asks for a
+// refresh (a picker's answer) returns at once, a second refresh cancels the
+// running one and starts again, closing the window cancels both.
 //
 // What differs between the analyses is data (`AnalysisSpec`: the engine's
 // kind, caption, sizes, columns, print keys and texts, the panel's layout
@@ -21,6 +25,7 @@
 #include <memory>
 
 class FlexGrid;
+class JobRunner;
 class MemoClass;
 class PrintHost;
 
@@ -80,6 +85,8 @@ public:
     QString SelectedGoodsCode() const { return m_selectedCode; }
     QString SelectedGoodsName() const { return m_selectedName; }
     ReportPanel *panel() const { return Frame1; }
+    JobRunner *jobs() const { return m_jobs; }
+    JobRunner *detailJobs() const { return m_detailJobs; }
 
 protected:
     void onClosing() override;
@@ -89,7 +96,17 @@ private:
     AnalysisForm(const AnalysisSpec &spec, int);
     void build();
     void HFlexDat1_RowColChange();
+    // What a run's job hands back: the result, the summary's texts and the
+    // first line's detail, all read on the worker.
+    struct Shown
+    {
+        std::shared_ptr<const Analysis::Result> result;
+        QList<VariantList> summary;
+        QList<VariantList> firstDetail;
+    };
+    void showResult(Shown shown);
     void ShowGoodsDetail();
+    void showDetail(const QList<VariantList> &rows);
     void HFlexDat2_DblClick();
     void print(bool total);
 
@@ -98,10 +115,14 @@ private:
     ReportPanel *Frame1;
     FlexGrid *HFlexDat1, *HFlexDat2;
     PrintHost *m_print;
+    JobRunner *m_jobs, *m_detailJobs;
 
     bool m_filling = false;
     QString m_selectedCode, m_selectedName;
     int m_item = -1; // the summary line the detail belongs to
     std::shared_ptr<const Analysis::Result> m_result = std::make_shared<Analysis::Result>();
     QList<VariantList> m_detail;
+    // The first line's detail, read by the run's job with it.
+    int m_readyLine = -1;
+    QList<VariantList> m_ready;
 };

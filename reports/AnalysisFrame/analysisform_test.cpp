@@ -9,6 +9,8 @@
 
 #include "common/ledgertesting.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 #include "controls/KVTbutton/buttoncore.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
@@ -20,6 +22,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -179,6 +182,7 @@ expect-said Call HWND Plumebasehp.clsBASEHP hp~checkbox~维生
     box(f, 1)->clear();
     grid(f, "HFlexDat1")->setRow(3);
     EXPECT_EQ(f->SelectedGoodsName(), "甲");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(f, "HFlexDat2")->TextMatrix(1, 11), "P2");
     run("click CmdPrint2\n");
     ASSERT_TRUE(TestEnv::waitUntil([] { return preview() != nullptr; }));
@@ -190,9 +194,11 @@ expect-said Call HWND Plumebasehp.clsBASEHP hp~checkbox~维生
     // A refresh while the preview is open changes nothing it shows.
     cn->Execute("DELETE FROM warehouse WHERE djid = 'P2'");
     f->RefreshAnalysis();
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(p->document().records->RecordCount(), 1);
     p->close();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return f->isEnabled(); }));
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(f, "HFlexDat1")->TextMatrix(3, 1), "合 计");
 }
 
@@ -242,6 +248,7 @@ TEST_F(AnalysisWindowTest, OlderBuildOnTheOlderHub)
     entry.Working(&memo, 5);
     QPointer<AnalysisForm> first = entry.form();
     entry.Working(&memo, 6);
+    ASSERT_TRUE(JobTesting::idle());
     ASSERT_EQ(memo.windows().size(), 2);
     EXPECT_EQ(memo.windows().at(0).caption, "");
     entry.form()->closeForm();
@@ -258,6 +265,7 @@ TEST_F(AnalysisWindowTest, OlderBuildOnTheOlderHub)
     EXPECT_EQ(box(first, 1)->text(), "");
     hub->Say(QStringLiteral("Select"), hwnd.toInt(), QStringLiteral("hp"), QStringLiteral("G1"));
     EXPECT_EQ(box(first, 1)->text(), "阿莫西林");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(2, 1), "合 计");
     // The total row keeps the lines shown.
     grid(first, "HFlexDat1")->setRow(2);
@@ -266,8 +274,10 @@ TEST_F(AnalysisWindowTest, OlderBuildOnTheOlderHub)
     // Delete empties the box; settling it refreshes over every item.
     box(first, 1)->setFocus();
     QTest::keyClick(box(first, 1), Qt::Key_Delete);
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(2, 1), "合 计");
     QTest::keyClick(box(first, 1), Qt::Key_Return);
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(2, 1), "XY9");
     // The public methods fill their box under their key only, without a refresh.
     first->ApplyGoodsPick(QStringLiteral("frmzj_fxjh_ck"), QStringLiteral("G1"));
@@ -281,8 +291,45 @@ TEST_F(AnalysisWindowTest, OlderBuildOnTheOlderHub)
     EXPECT_EQ(preview()->state().documentType, "进货分析总表");
     EXPECT_EQ(preview()->document().title1, "总店");
     EXPECT_TRUE(first->isEnabled());
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(2, 1), "合 计"); // refreshed with the goods picked
     preview()->close();
     first->closeForm();
     EXPECT_TRUE(memo.windows().isEmpty());
+}
+
+// A run on a ledger long enough to take a while: it reads on a worker, the
+// window shows its bar and a picker's answer (a hub message) returns at once
+// and starts the run again; closing the window while it runs leaves no job,
+// no open read transaction and no work table.
+TEST_F(AnalysisWindowTest, RunsOnAWorkerAndClosingItLeavesNothing)
+{
+    cn->Execute("PRAGMA cache_size = -400000");
+    cn->Execute("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200000) "
+                "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, hpbm, hpmc, hpgg, ckmc, hpmaindw, hpsl, shpsl, "
+                "hpje) SELECT CASE WHEN i % 3 = 0 THEN '进货' ELSE '销售' END, 'G' || (i / 5), 'GM' || i, 'N1', "
+                "date('2022-01-01', '+' || (i % 360) || ' days') || ' 10:00:00', CASE WHEN i % 500 = 0 THEN 'AB1' "
+                "ELSE 'P' || (i % 500) END, CASE WHEN i % 500 = 0 THEN '阿莫西林' ELSE '药' || (i % 500) END, '10mg', "
+                "'一库', '盒', 1 + i % 5, 1 + i % 5, (1 + i % 5) * 10 FROM k");
+    open("PlumeZJLY.clsZJLY", "frmZj_FxLY");
+    QPointer<AnalysisForm> f = form();
+    ASSERT_TRUE(f && f->jobs()->busy());
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return f->jobs()->progressBar() && f->jobs()->progressBar()->isVisible(); }));
+    EXPECT_TRUE(f->jobs()->busy()) << "the run ended before the window was tried";
+
+    QElapsedTimer said;
+    said.start();
+    hub->Say(QStringLiteral("Select"), int(WindowHandles::handleOf(f)), QStringLiteral("hp"), QStringLiteral("G1"));
+    EXPECT_LT(said.elapsed(), 1000);
+    EXPECT_EQ(box(f, 1)->text(), "阿莫西林");
+    ASSERT_TRUE(f->jobs()->busy()) << "the run ended before it was closed";
+    f->closeForm();
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_TRUE(ProcessConnection::checkpoint());
+    qint64 temps = -1;
+    Jobs::start(Jobs::Kind::Read, nullptr,
+                [](Jobs::Context &ctx) { return JobTesting::rowCount(ctx.cn(), QStringLiteral("sqlite_temp_master")); },
+                [&](qint64 n) { temps = n; });
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(temps, 0);
 }

@@ -168,8 +168,10 @@ Carry ProfitPass::state(int key) const
     return c;
 }
 
-void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass)
+void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass,
+              const std::function<void(qint64 done, qint64 total)> &progress)
 {
+    qint64 done = 0;
     VariantList params;
     const QString side = Rules::sideSql(Kind::Profit, params);
     const QString quantity = Rules::quantitySql(params);
@@ -178,6 +180,8 @@ void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass)
                                  "FROM warehouse WHERE %5) WHERE s <> 0")
                       .arg(Rules::stockKeySql(), side, quantity, Rules::amountSql(), rows.sqlText()),
                   params, [&](const VariantList &v) {
+                      if (progress && ++done % 4096 == 0)
+                          progress(done, 0);
                       pass.flow(pass.key(v.at(0).toText()), Rules::momentText(v.at(1)), v.at(2).toNumber() > 0,
                                 v.at(3).toNumber(), v.at(4).toNumber());
                       return true;

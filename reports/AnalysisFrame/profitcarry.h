@@ -34,6 +34,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Connection;
 
@@ -121,8 +122,10 @@ private:
 };
 
 // Adds the profit's movements of the ledger rows of `rows` (which must
-// select the profit's voucher types) to the pass, one per row.
-void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass);
+// select the profit's voucher types) to the pass, one per row; `progress`
+// hears the count of rows read now and then (and may throw to stop).
+void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass,
+              const std::function<void(qint64 done, qint64 total)> &progress = {});
 
 namespace ProfitCarry {
 
