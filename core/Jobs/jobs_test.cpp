@@ -42,6 +42,8 @@ void addRows(Connection &cn, int from, int rows)
 
 using JobTesting::Gate;
 using JobTesting::idle;
+using JobTesting::childHome;
+using JobTesting::startChild;
 
 // A statement that runs for minutes unless it is stopped.
 const QString Endless = QStringLiteral(
@@ -309,32 +311,6 @@ TEST(Jobs, AWriteJobHoldsTheProcessConnectionInOneTransaction)
     EXPECT_EQ(count(process()), 21);
 }
 
-namespace {
-
-// In a child started by runChild: the parent's program folder.
-bool childHome()
-{
-    const QByteArray home = qgetenv("PLUME_JOBS_CHILD_HOME");
-    if (home.isEmpty())
-        return false;
-    qputenv("PLUME_HOME", home);
-    Installation::reset();
-    ProcessConnection::resetForTests();
-    return true;
-}
-
-// Starts this test program for one test of the JobsChild suite, on this
-// test's program folder.
-void startChild(QProcess &child, const char *test)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PLUME_JOBS_CHILD_HOME"), Installation::programFolder());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobsChild.") + QLatin1String(test)});
-}
-
-} // namespace
-
 // The child of the next test: a write job that stops half way and waits to
 // be killed.
 TEST(JobsChild, WriteUntilKilled)
@@ -364,7 +340,7 @@ TEST(Jobs, AKilledWriteJobLeavesTheDatabaseAsBefore)
 {
     addRows(process(), 0, 10);
     QProcess child;
-    startChild(child, "WriteUntilKilled");
+    startChild(child, QStringLiteral("JobsChild.WriteUntilKilled"));
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
     ASSERT_TRUE(TestEnv::waitUntil([&] {
@@ -405,7 +381,7 @@ TEST(Jobs, AProgramThatEndsLeavesOneFile)
     ProcessConnection::resetForTests();
     const QString path = ProcessConnection::databasePath();
     QProcess child;
-    startChild(child, "ReadWriteAndEnd");
+    startChild(child, QStringLiteral("JobsChild.ReadWriteAndEnd"));
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().constData();
     // Its readers closed before its own connection, which moved the log into

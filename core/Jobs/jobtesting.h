@@ -1,10 +1,15 @@
 #pragma once
 // Test helpers of the worker facility: a job that waits for the test, a row
-// count, and waiting until no job runs.
+// count, waiting until no job runs, and a child process of the test program
+// on the test's database (to be killed half way through a write job).
 
 #include "jobs.h"
 #include "testenv.h"
 
+#include "platform/installation.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -41,6 +46,29 @@ inline qint64 rowCount(Connection &cn, const QString &table)
 inline bool idle()
 {
     return TestEnv::waitUntil([] { return Jobs::activeCount() == 0; });
+}
+
+// Starts this test program for one test (a gtest filter such as
+// "JobsChild.WriteUntilKilled") on this test's program folder.
+inline void startChild(QProcess &child, const QString &test)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLUME_JOBS_CHILD_HOME"), Installation::programFolder());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+}
+
+// In a child started by startChild: takes the parent's program folder and
+// returns true; in a test run of its own, false (the test skips).
+inline bool childHome()
+{
+    const QByteArray home = qgetenv("PLUME_JOBS_CHILD_HOME");
+    if (home.isEmpty())
+        return false;
+    qputenv("PLUME_HOME", home);
+    Installation::reset();
+    ProcessConnection::resetForTests();
+    return true;
 }
 
 } // namespace JobTesting

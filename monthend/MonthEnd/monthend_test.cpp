@@ -4,9 +4,14 @@
 
 #include "common/ledgertesting.h"
 
+#include "core/Jobs/jobtesting.h"
 #include "core/PlumeSuperData/connection.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <csignal>
 
 using namespace MonthEnd;
 using mOften::ClosingPeriod;
@@ -251,6 +256,74 @@ TEST_F(Closing, AFailedSaveLeavesTheLedgerAsItWas)
         EXPECT_EQ(count("1"), 1) << type;
         cn->Execute("DROP TRIGGER temp.refuse");
     }
+}
+
+// The child of the next test: the closing run as a write job, stopped once
+// every row is written and before the commit, waiting to be killed.
+TEST(ClosingChild, RunUntilKilled)
+{
+    if (!JobTesting::childHome())
+        GTEST_SKIP() << "started by Closing.AKilledRunLeavesTheDatabaseAsBefore";
+    const ClosingHeader h{"K1", "2023-06-30 23:59:59", "N1", "总店", "本公司", "U1", "张三"};
+    Jobs::start(
+        Jobs::Kind::Write, nullptr,
+        [h](Jobs::Context &ctx) {
+            RunClosing(ctx.cn(), h, {}, [&ctx](ClosingStep s) {
+                if (s != ClosingStep::Done)
+                    return;
+                std::printf("WRITTEN\n");
+                std::fflush(stdout);
+                for (;;) {
+                    ctx.check();
+                    QThread::msleep(10);
+                }
+            });
+            return 0;
+        },
+        [](int) {});
+    TestEnv::waitUntil([] { return false; }, 60000);
+}
+
+// A process killed (SIGKILL) while its closing run has written every row
+// but not committed leaves the database as before the run.
+TEST_F(Closing, AKilledRunLeavesTheDatabaseAsBefore)
+{
+    chart();
+    post(goods("进货", "X", 10, 100) + with("dwmc", "甲") + with("kmzc", "资产合计") + with("kmmc", "现金") +
+         with("fkje", 100));
+    // Every table's rows, and the ledger's sums.
+    auto state = [](Connection &c) {
+        QStringList tables, out;
+        c.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), {},
+                     [&](const VariantList &r) {
+                         tables << r.at(0).toText();
+                         return true;
+                     });
+        for (const QString &t : std::as_const(tables))
+            out << t + QLatin1Char(' ') + QString::number(JobTesting::rowCount(c, QLatin1Char('"') + t + QLatin1Char('"')));
+        c.forEachRow(QStringLiteral("SELECT total(hpje) || '|' || total(fkje) || '|' || max(rowid) FROM warehouse"), {},
+                     [&](const VariantList &r) {
+                         out << r.at(0).toText();
+                         return false;
+                     });
+        return out;
+    };
+    const QStringList before = state(*cn);
+    QProcess child;
+    JobTesting::startChild(child, QStringLiteral("ClosingChild.RunUntilKilled"));
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        out += child.readAllStandardOutput();
+        return out.contains("WRITTEN");
+    }, 60000)) << out.constData();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+
+    ProcessConnection::resetForTests();
+    auto fresh = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
+    EXPECT_EQ(state(*fresh), before);
+    EXPECT_EQ(value("PRAGMA quick_check").toText(), "ok");
 }
 
 TEST_F(Closing, AClosingReplicatedMeanwhileRefusesTheRun)

@@ -3,8 +3,10 @@
 #include "common/closingperiod.h"
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 
+#include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 
 namespace {
 
@@ -121,13 +122,14 @@ frmWorkYJ::frmWorkYJ() : ComponentForm(Kind::Work, nullptr, Qt::Window | Qt::MSW
     HFlexDat3 = grid(Frame1, "HFlexDat3", 90, 2340, 7980, 1995);
     HFlexDat4 = grid(Frame1, "HFlexDat4", 90, 4455, 7980, 2220);
 
-    // The closing run's steps.
-    ProgressBar1 = new QProgressBar(Frame1);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, MonthEnd::ClosingSteps);
-    ProgressBar1->setTextVisible(false);
-    place(ProgressBar1, 360, 2310, 7710, 180);
-    ProgressBar1->hide();
+    // The reviews read on a worker with a bar over the foot of the window;
+    // the closing run writes in one transaction on the process connection,
+    // off the painting thread, behind a modal dialog that shows its steps.
+    m_reads = new JobRunner(this);
+    m_reads->setFailed(notice);
+    m_run = new JobRunner(this, JobRunner::Show::Dialog);
+    m_run->setText(QStringLiteral("月结"));
+    m_run->setFailed(notice);
 
     connect(cmdDate2, &KVTbutton::Button::Click, this, &frmWorkYJ::cmdDate2_Click);
     connect(MonthViewRq2, &QCalendarWidget::clicked, this, &frmWorkYJ::MonthViewRq2_DateClick);
@@ -306,12 +308,19 @@ void frmWorkYJ::runGoodsReview()
     HFlexDat2->move(Units::twipsToPixels(90), Units::twipsToPixels(4455));
     if (!reviewCanRun())
         return;
-    try {
-        m_goods = MonthEnd::GoodsFlowReview::run(*ProcessConnection::get(), netid(), m_end);
-    } catch (const DataError &e) {
-        notice(e.message());
-        return;
-    }
+    m_reads->run(
+        Jobs::Kind::Read,
+        [unit = netid(), end = m_end](Jobs::Context &ctx) {
+            return MonthEnd::GoodsFlowReview::run(ctx.cn(), unit, end);
+        },
+        [this](MonthEnd::GoodsFlowReview review) {
+            m_goods = std::move(review);
+            showGoodsReview();
+        });
+}
+
+void frmWorkYJ::showGoodsReview()
+{
     QList<VariantList> rows;
     for (const MonthEnd::GoodsBalance &b : m_goods->balances())
         rows << VariantList{b.key.at(0), b.key.at(1), b.key.at(2), b.key.at(3), b.key.at(4), b.quantity, b.cost,
@@ -375,12 +384,19 @@ void frmWorkYJ::runMoneyReview()
     HFlexDat3->move(Units::twipsToPixels(90), Units::twipsToPixels(2340));
     if (!reviewCanRun())
         return;
-    try {
-        m_money = MonthEnd::MoneyFlowReview::run(*ProcessConnection::get(), netid(), m_end);
-    } catch (const DataError &e) {
-        notice(e.message());
-        return;
-    }
+    m_reads->run(
+        Jobs::Kind::Read,
+        [unit = netid(), end = m_end](Jobs::Context &ctx) {
+            return MonthEnd::MoneyFlowReview::run(ctx.cn(), unit, end);
+        },
+        [this](MonthEnd::MoneyFlowReview review) {
+            m_money = std::move(review);
+            showMoneyReview();
+        });
+}
+
+void frmWorkYJ::showMoneyReview()
+{
     QList<VariantList> rows;
     for (const MonthEnd::PartnerBalance &b : m_money->balances())
         rows << VariantList{b.dwmc, b.kmzc, b.kmmc, b.receivable, b.payable};
@@ -442,30 +458,33 @@ void frmWorkYJ::cmdYj_Click()
     h.unitid = memo()->Sys(HubSys::CompanyId).toText();
     h.operatorName = memo()->Sys(HubSys::OperatorName).toText();
 
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    // The network hears of the rows after the commit, on a hub object of
+    // its own: said whatever became of the window.
+    auto hub = std::make_shared<clsMemory>();
     const QString batch = m_batchId;
-    try {
-        MonthEnd::RunClosing(
-            *ProcessConnection::get(), h,
-            [this, batch] {
-                say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::Added), QStringLiteral("warehouse"),
-                    batch);
-            },
-            [this](MonthEnd::ClosingStep s) {
-                ProgressBar1->setValue(int(s));
-                ProgressBar1->repaint();
-            });
-    } catch (const MonthEnd::ClosingRefused &e) {
-        ProgressBar1->hide();
-        refusePick(e.lastClosing());
-        return;
-    } catch (const DataError &e) {
-        ProgressBar1->hide();
-        notice(e.message());
-        return;
-    }
-    closeForm();
+    m_run->run(
+        Jobs::Kind::Write,
+        [h, hub, batch](Jobs::Context &ctx) {
+            try {
+                MonthEnd::RunClosing(
+                    ctx.cn(), h,
+                    [hub, batch] {
+                        hub->Say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::Added),
+                                 QStringLiteral("warehouse"), batch);
+                    },
+                    [&ctx](MonthEnd::ClosingStep s) { ctx.progress(int(s), MonthEnd::ClosingSteps); });
+            } catch (const MonthEnd::ClosingRefused &e) {
+                // Nothing was written.
+                return e.lastClosing();
+            }
+            return QString();
+        },
+        [this](const QString &refusedBy) {
+            if (!refusedBy.isEmpty())
+                refusePick(refusedBy);
+            else
+                closeForm();
+        });
 }
 
 void registerPlumeWORKYJ()

@@ -2,7 +2,8 @@
 // frmWorkYJ ("月结"): the month-end window of the own unit. The user picks
 // the end of the period, may review goods and money, and closes the period.
 // The computations are the MonthEnd library's; the form gathers the date,
-// shows the reviews and runs the closing.
+// shows the reviews (read jobs) and runs the closing (a write job behind a
+// modal dialog, docs/jobs.md).
 
 #include "monthend/MonthEnd/closingrun.h"
 #include "core/PlumeMemory/componentform.h"
@@ -10,12 +11,12 @@
 #include <optional>
 
 class FlexGrid;
+class JobRunner;
 class QCalendarWidget;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 namespace KVTbutton {
 class Button;
 }
@@ -47,6 +48,8 @@ private:
 
     void runGoodsReview();
     void runMoneyReview();
+    void showGoodsReview();
+    void showMoneyReview();
     // True when the picked end is later than the unit's newest closing, read
     // now; otherwise shows the pick message.
     bool endStillOpen();
@@ -64,7 +67,7 @@ private:
     QFrame *Lin_1;
     QCalendarWidget *MonthViewRq2;
     FlexGrid *HFlexDat1, *HFlexDat2, *HFlexDat3, *HFlexDat4;
-    QProgressBar *ProgressBar1;
+    JobRunner *m_reads, *m_run;
 
     QString m_end;
     QString m_batchId;

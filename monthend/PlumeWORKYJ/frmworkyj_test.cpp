@@ -2,6 +2,7 @@
 
 #include "common/ledgertesting.h"
 #include "controls/KVTbutton/buttoncore.h"
+#include "core/Jobs/jobtesting.h"
 
 #include "platform/messagebox.h"
 #include "platform/units.h"
@@ -152,6 +153,7 @@ TEST_F(ClosingWindow, ClicksAndExitDuringTheConfirmation)
     runner.answerer().answerNext(6);
     click("cmdYj");
     EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(int(value("SELECT count(DISTINCT djid) FROM warehouse WHERE djrq LIKE '2023-06-30%'").toNumber()), 1);
     EXPECT_FALSE(form());
 
@@ -167,6 +169,7 @@ TEST_F(ClosingWindow, ClicksAndExitDuringTheConfirmation)
     };
     runner.answerer().answerNext(6);
     click("cmdYj");
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(closingRows(), 0);
     EXPECT_FALSE(form());
 }

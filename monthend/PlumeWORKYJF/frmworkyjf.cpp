@@ -2,6 +2,7 @@
 
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 
 #include "core/PlumeMemory/clsmemory.h"
@@ -87,6 +88,13 @@ frmWorkYjF::frmWorkYjF() : ComponentForm(Kind::Work, nullptr, Qt::Window | Qt::M
     connect(cmdDel, &KVTbutton::Button::Click, this, &frmWorkYjF::cmdDel_Click);
     connect(HFlexdat, &FlexGrid::DblClick, this, &frmWorkYjF::cmdDel_Click);
     connect(cmdOk, &KVTbutton::Button::Click, this, [this] { closeForm(); });
+
+    auto failed = [](const QString &error) { mOften::ShowMessageBox(error, 10, 64, QStringLiteral("请注意")); };
+    m_reads = new JobRunner(this);
+    m_reads->setFailed(failed);
+    m_delete = new JobRunner(this, JobRunner::Show::Dialog);
+    m_delete->setText(QStringLiteral("反月结"));
+    m_delete->setFailed(failed);
 }
 
 frmWorkYjF::~frmWorkYjF() = default;
@@ -146,12 +154,16 @@ void frmWorkYjF::cmdPrev_Click()
 void frmWorkYjF::ListClosingDates()
 {
     const QString netid = memo() ? memo()->Sys(HubSys::NetworkId).toText() : QString();
-    try {
-        m_closings = MonthEnd::ListClosings(*ProcessConnection::get(), netid);
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 64, QStringLiteral("请注意"));
-        m_closings.clear();
-    }
+    m_reads->run(
+        Jobs::Kind::Read, [netid](Jobs::Context &ctx) { return MonthEnd::ListClosings(ctx.cn(), netid); },
+        [this](QList<MonthEnd::ClosingEntry> closings) {
+            m_closings = std::move(closings);
+            showClosingDates();
+        });
+}
+
+void frmWorkYjF::showClosingDates()
+{
     QList<VariantList> rows;
     for (const MonthEnd::ClosingEntry &c : m_closings)
         rows << VariantList{c.moment, c.batchId};
@@ -184,23 +196,25 @@ void frmWorkYjF::cmdDel_Click()
     if (mOften::ShowMessageBox(QStringLiteral("是否真的删除这些月结单"), 10, 4, QStringLiteral("警告")) == 7 || isClosing())
         return;
     const QString netid = memo()->Sys(HubSys::NetworkId).toText();
-    try {
-        // The network hears of every deleted row after the commit, on a hub
-        // object of its own: an Exit meanwhile closes the form, not the
-        // telling.
-        auto hub = std::make_shared<clsMemory>();
-        MonthEnd::DeleteClosing(*ProcessConnection::get(), netid, moment, [hub](const QString &myid) {
-            hub->Say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::Deleted),
-                     QStringLiteral("warehouse"), myid);
+    // One transaction on the process connection, off the painting thread,
+    // behind a modal dialog. The network hears of every deleted row after
+    // the commit, on a hub object of its own: an Exit meanwhile closes the
+    // form, not the telling.
+    auto hub = std::make_shared<clsMemory>();
+    m_delete->run(
+        Jobs::Kind::Write,
+        [hub, netid, moment](Jobs::Context &ctx) {
+            return MonthEnd::DeleteClosing(ctx.cn(), netid, moment, [hub](const QString &myid) {
+                hub->Say(QString::fromLatin1(HubLabel::Net), QString::fromLatin1(HubNet::Deleted),
+                         QStringLiteral("warehouse"), myid);
+            });
+        },
+        [this](int) {
+            if (isClosing())
+                return;
+            cmdOk->setCaption(QStringLiteral("退出"));
+            ListClosingDates();
         });
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 64, QStringLiteral("请注意"));
-        return;
-    }
-    if (isClosing())
-        return;
-    cmdOk->setCaption(QStringLiteral("退出"));
-    ListClosingDates();
 }
 
 void registerPlumeWORKYJF()

@@ -43,6 +43,7 @@ TEST_F(ReverseClosing, DeletesTheNewestClosingOfTheOwnUnit)
     post(goods("物流月结", "X", 1, 1, "2023-07-31 23:59:59") + with("djid", "B9") + with("netid", "N2"));
     post(goods("进货", "X", 1, 1, "2023-07-31 23:59:59") + with("djid", "P1"));
     const QString myid = value("SELECT myid FROM warehouse WHERE djid = 'B2' ORDER BY rowid").toText();
+    const QString older = value("SELECT myid FROM warehouse WHERE djid = 'B1' ORDER BY rowid").toText();
     const auto r = runner.run(QStringLiteral(R"(
 create PlumeWORKYJF.clsWORKYJF
 window 反月结向导
@@ -72,6 +73,7 @@ expect-cell HFlexdat 1 1 "2023-06-30 23:59:59"
 answer Yes
 dblclick HFlexdat
 expect-message "是否真的删除这些月结单" "警告" 4
+expect-said Net 3 warehouse )") + older + QStringLiteral(R"(
 expect-query "SELECT count(*) FROM warehouse WHERE djid = 'B1'" 0
 expect-text Text2 "当前数据库已无月结,请按退出键或取消键退出"
 expect-enabled cmdDel 0
