@@ -269,8 +269,7 @@ TEST_F(StatementWindowTest, APickComputesOnAWorkerWhileTheSuiteGoesOn)
     main.resize(200, 100);
     main.show();
 
-    run("create " + Income + "\nwindow frmZjJycount\n");
-    ASSERT_TRUE(TestEnv::waitUntil([] { return Jobs::activeCount() == 0; }, 120000));
+    run("create " + Income + "\nwindow frmZjJycount\nwait-idle 120000\n");
     QPointer<StatementWindow> income = form();
     recorded << "Ping";
     run("click cmdMonth\nwindow FrmYj\nexpect-cell HFlexDat1 1 1 \"2023年02月28日 23:59:59\"\nrow HFlexDat1 1\n");
@@ -291,7 +290,7 @@ TEST_F(StatementWindowTest, APickComputesOnAWorkerWhileTheSuiteGoesOn)
     EXPECT_TRUE(TestEnv::waitUntil([&] { return this->said.contains(QStringLiteral("Ping|1||")); }));
     EXPECT_TRUE(income->jobs()->busy()) << "the statement ended before the suite was tried";
 
-    ASSERT_TRUE(TestEnv::waitUntil([] { return Jobs::activeCount() == 0; }, 120000));
+    run("wait-idle 120000\n");
     ASSERT_TRUE(income);
     EXPECT_EQ(income->rows().at(1).at(2), sum("djrq > '2023-01-31 23:59:59' AND djrq <= '2023-02-28 23:59:59'"));
     EXPECT_EQ(income->rows().at(1).at(3), sum("1"));
