@@ -1,6 +1,7 @@
 #include "goodsrecord.h"
 
 #include "platform/vbhelpers.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace GoodsRecord {
 
@@ -56,10 +57,10 @@ bool MainUnitRepeated(const QString &mainUnit, const QString &conversion)
 {
     if (!conversion.contains(QLatin1Char('=')))
         return false;
-    const QString main = mainUnit.trimmed().toUpper();
+    const QString main = mainUnit.trimmed();
     const QList<UnitPart> parts = conversionParts(conversion);
     for (int i = 1; i < parts.size(); ++i)
-        if (parts.at(i).unit.trimmed().toUpper() == main)
+        if (TextRule::same(parts.at(i).unit.trimmed(), main))
             return true;
     return false;
 }

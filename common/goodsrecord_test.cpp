@@ -23,6 +23,9 @@ TEST(GoodsRecord, ConversionText)
 
     EXPECT_TRUE(MainUnitRepeated(QStringLiteral("盒"), QStringLiteral("1盒=10盒")));
     EXPECT_TRUE(MainUnitRepeated(QStringLiteral("box"), QStringLiteral("1box=10BOX")));
+    // Units compare by the text rule: a full-width letter is not its ASCII or
+    // lower-case twin.
+    EXPECT_FALSE(MainUnitRepeated(QStringLiteral("Ｂ"), QStringLiteral("1Ｂ=10ｂ")));
     EXPECT_FALSE(MainUnitRepeated(QStringLiteral("盒"), QStringLiteral("1盒")));
     EXPECT_FALSE(MainUnitRepeated(QStringLiteral("盒"), QStringLiteral("1盒=10支")));
 }

@@ -3,6 +3,7 @@
 #include "stockbook.h"
 
 #include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 
@@ -297,8 +298,9 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
     // The first row is found in the goods' index alone; only that row is read.
     clsSuperData sd;
     sd.SetData(QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
-                              "WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE AND ") +
-                   inbound + QStringLiteral(" > 0)"),
+                              "WHERE hpbm = ? AND hpmc = ? AND %1 = ? AND ")
+                       .arg(TextRule::sql(QStringLiteral("ifnull(ph, '')")))
+                   + inbound + QStringLiteral(" > 0)"),
                params);
     auto rs = sd.Rs();
     if (rs->Eof()) {

@@ -4,6 +4,7 @@
 #include "platform/progid.h"
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -649,7 +650,7 @@ void MultiTree::onDrop(Node *target)
     const QString sKey = TreeNodeView::key(source);
     const QString tKey = TreeNodeView::key(target);
     // Not onto itself, below itself or onto its own parent.
-    if (tKey.startsWith(sKey, Qt::CaseInsensitive) || keyPath(tKey) == NodePath(sKey) || tKey == sKey)
+    if (TextRule::fold(tKey).startsWith(TextRule::fold(sKey)) || keyPath(tKey) == NodePath(sKey) || tKey == sKey)
         return;
     const QString sId = NodeId(sKey);
     MultiTreeDropRequest request{false, source->text(0), sId, target->text(0), NodeId(tKey)};

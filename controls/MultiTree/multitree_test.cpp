@@ -101,6 +101,17 @@ TEST(MultiTree, StartBuildsTheTopLevelAndOpensTheFirstNode)
     EXPECT_EQ(f.currentId(), "3");
 }
 
+TEST(MultiTree, KeysCompareByTheTextRule)
+{
+    // Identities that the database holds apart (a full-width letter has no
+    // case in its rule) are two nodes; ASCII case is one key.
+    Form f(QList<QStringList>{{"Ａ", "", "甲", "1"}, {"ａ", "", "乙", "2"}, {"B", "", "丙", "3"}});
+    f.start();
+    EXPECT_EQ(f.keys(), (QStringList{"Ａ\\", "ａ\\", "B\\"}));
+    EXPECT_EQ(f.node("b\\"), f.node("B\\"));
+    EXPECT_NE(f.node("Ａ\\"), f.node("ａ\\"));
+}
+
 TEST(MultiTree, EmptyRecordsetAndBadColumns)
 {
     Form f(QList<QStringList>{});

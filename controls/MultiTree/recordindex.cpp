@@ -2,6 +2,7 @@
 
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <algorithm>
 
@@ -40,10 +41,10 @@ RecordIndex::Data &RecordIndex::data()
         const int n = m_rs->RecordCount();
         d.rowById.reserve(n);
         for (int r = 0; r < n; ++r) {
-            const QString p = trimmedAt(r, m_pathCol).toLower();
+            const QString p = TextRule::fold(trimmedAt(r, m_pathCol));
             d.byPath[p].append(r);
             // The first row of an ID wins, as a forward search finds it.
-            const QString id = trimmedAt(r, m_idCol).toLower();
+            const QString id = TextRule::fold(trimmedAt(r, m_idCol));
             if (!d.rowById.contains(id))
                 d.rowById.insert(id, r);
         }
@@ -60,7 +61,7 @@ RecordIndex::Data &RecordIndex::data()
 
 QVector<int> RecordIndex::rowsWithPath(const QString &path)
 {
-    return data().byPath.value(path.toLower());
+    return data().byPath.value(TextRule::fold(path));
 }
 
 QVector<int> RecordIndex::rowsAtOrBelow(const QString &keyPath)
@@ -69,7 +70,7 @@ QVector<int> RecordIndex::rowsAtOrBelow(const QString &keyPath)
     if (keyPath.isEmpty())
         return out;
     const Data &d = data();
-    const QString lower = keyPath.toLower();
+    const QString lower = TextRule::fold(keyPath);
     const QString below = lower + Bs;
     for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
         if (it.key() == lower || it.key().startsWith(below))
@@ -80,12 +81,12 @@ QVector<int> RecordIndex::rowsAtOrBelow(const QString &keyPath)
 
 int RecordIndex::rowOfId(const QString &id)
 {
-    return data().rowById.value(id.toLower(), -1);
+    return data().rowById.value(TextRule::fold(id), -1);
 }
 
 bool RecordIndex::isSegment(const QString &id)
 {
-    return data().segments.contains(id.toLower());
+    return data().segments.contains(TextRule::fold(id));
 }
 
 bool RecordIndex::locate(const QString &id)
@@ -119,7 +120,7 @@ const RecordIndex::SortedColumn &RecordIndex::sortedColumn(int col)
     QVector<QString> folded(n);
     QVector<int> order(n);
     for (int r = 0; r < n; ++r) {
-        folded[r] = m_rs->valueAt(r, col).toText().toCaseFolded();
+        folded[r] = TextRule::fold(m_rs->valueAt(r, col).toText());
         order[r] = r;
     }
     std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -168,7 +169,7 @@ int RecordIndex::matchTypedCode(const QString &item, int col1, int col2)
 {
     if (!m_rs->Filter().isNone())
         m_rs->clearFilter();
-    const QString wanted = item.toCaseFolded();
+    const QString wanted = TextRule::fold(item);
     auto first = [&](int col, const QString &key, bool whole) {
         return col < 0 ? -1 : sortedColumn(col).first(key, whole);
     };

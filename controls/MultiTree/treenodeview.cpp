@@ -2,6 +2,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/vbhelpers.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -74,7 +75,7 @@ TreeNodeView::TreeNodeView(QWidget *parent) : QTreeWidget(parent)
 TreeNodeView::Node *TreeNodeView::addNode(Node *parent, const QString &key, const QString &text,
                                           const QString &image, const QString &tag)
 {
-    const QString lower = key.toLower();
+    const QString lower = TextRule::fold(key);
     if (m_byKey.contains(lower))
         return nullptr;
     ++m_quiet;
@@ -123,14 +124,14 @@ void TreeNodeView::endBulk()
 
 TreeNodeView::Node *TreeNodeView::node(const QString &key) const
 {
-    return m_byKey.value(key.toLower(), nullptr);
+    return m_byKey.value(TextRule::fold(key), nullptr);
 }
 
 void TreeNodeView::indexId(Node *n, bool add)
 {
     if (!m_idOf)
         return;
-    const QString id = m_idOf(n).toLower();
+    const QString id = TextRule::fold(m_idOf(n));
     if (id.isEmpty())
         return;
     if (add) {
@@ -143,7 +144,7 @@ void TreeNodeView::indexId(Node *n, bool add)
 
 TreeNodeView::Node *TreeNodeView::nodeById(const QString &id) const
 {
-    return m_byId.value(id.toLower(), nullptr);
+    return m_byId.value(TextRule::fold(id), nullptr);
 }
 
 TreeNodeView::Node *TreeNodeView::nodeAt(int index) const
@@ -161,14 +162,14 @@ int TreeNodeView::indexOf(const Node *n) const
 
 bool TreeNodeView::isNode(const Node *n) const
 {
-    return n && m_byKey.value(key(n).toLower()) == n;
+    return n && m_byKey.value(TextRule::fold(key(n))) == n;
 }
 
 void TreeNodeView::forget(Node *n)
 {
     for (int i = 0; i < n->childCount(); ++i)
         forget(n->child(i));
-    m_byKey.remove(key(n).toLower());
+    m_byKey.remove(TextRule::fold(key(n)));
     indexId(n, false);
     countText(n->text(0), -1);
     if (n == m_checkedByClick)
@@ -223,12 +224,12 @@ void TreeNodeView::setKey(Node *n, const QString &newKey)
 {
     if (!n)
         return;
-    m_byKey.remove(key(n).toLower());
+    m_byKey.remove(TextRule::fold(key(n)));
     indexId(n, false);
     ++m_quiet;
     n->setData(0, KeyRole, newKey);
     --m_quiet;
-    m_byKey.insert(newKey.toLower(), n);
+    m_byKey.insert(TextRule::fold(newKey), n);
     indexId(n, true);
 }
 
@@ -277,7 +278,7 @@ void TreeNodeView::setNodeText(Node *n, const QString &t)
 
 void TreeNodeView::countText(const QString &t, int delta)
 {
-    const QString lower = t.toLower();
+    const QString lower = TextRule::fold(t);
     int &c = m_texts[lower];
     c += delta;
     if (c <= 0)
@@ -294,13 +295,13 @@ QString TreeNodeView::fullPath(const Node *n)
 
 bool TreeNodeView::textInUse(const QString &t) const
 {
-    return m_texts.contains(t.toLower());
+    return m_texts.contains(TextRule::fold(t));
 }
 
 TreeNodeView::Node *TreeNodeView::nodeByFullPath(const QString &path, Qt::CaseSensitivity cs) const
 {
     for (Node *x : m_order)
-        if (fullPath(x).compare(path, cs) == 0)
+        if (cs == Qt::CaseSensitive ? fullPath(x) == path : TextRule::same(fullPath(x), path))
             return x;
     return nullptr;
 }

@@ -62,7 +62,7 @@ public:
     // Any node shows this text, ignoring case.
     bool textInUse(const QString &text) const;
     // The first node (in order of addition) whose full path equals the
-    // path, ignoring case or exactly.
+    // path, by the text rule (core/PlumeSuperData/textrule.h) or exactly.
     Node *nodeByFullPath(const QString &path, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
     // Builds the node of a category path and every missing ancestor: keys
     // are the path's prefixes ("A", "A\B", ...), texts their last names.

@@ -12,14 +12,42 @@ QString fold(const QString &text)
     return out;
 }
 
-bool same(const QString &a, const QString &b)
+namespace {
+
+inline char16_t folded(char16_t c)
 {
-    return a.size() == b.size() && fold(a) == fold(b);
+    return c >= u'A' && c <= u'Z' ? char16_t(c + ('a' - 'A')) : c;
 }
 
-int compare(const QString &a, const QString &b)
+// UTF-16 units ordered as their characters' codes are: a surrogate (a
+// character beyond U+FFFF) after every other unit.
+inline int orderOf(char16_t c)
 {
-    return fold(a).compare(fold(b));
+    return c >= 0xD800 && c <= 0xDFFF ? int(c) + 0x10000 : int(c);
+}
+
+} // namespace
+
+bool same(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (folded(a[i].unicode()) != folded(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+int compare(QStringView a, QStringView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int x = orderOf(folded(a[i].unicode())), y = orderOf(folded(b[i].unicode()));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 QString sql(const QString &expression)

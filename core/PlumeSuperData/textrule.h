@@ -18,6 +18,7 @@
 // The rule is for asking whether two texts name the same thing. Asking
 // whether a stored text was changed (a stale-row look-up) compares exactly.
 #include <QString>
+#include <QStringView>
 
 namespace TextRule {
 
@@ -25,11 +26,12 @@ namespace TextRule {
 QString fold(const QString &text);
 
 // True when the two texts are equal by the rule.
-bool same(const QString &a, const QString &b);
+bool same(QStringView a, QStringView b);
 
 // Orders two texts by the rule (negative, 0, positive), as ORDER BY on a
-// text column orders them.
-int compare(const QString &a, const QString &b);
+// text column orders them: by character code (SQLite compares the UTF-8
+// bytes), ASCII letters folded.
+int compare(QStringView a, QStringView b);
 
 // An SQL expression of the program compared by the rule.
 QString sql(const QString &expression);

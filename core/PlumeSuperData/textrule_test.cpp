@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 Schema::Registrar probeTable(Schema::Table{"TextRuleProbe", {{"code", Schema::ColumnType::Text, {}}}, {}, {}});
@@ -61,4 +63,28 @@ TEST(TextRule, OneRuleInCodeSqlAndRecordsets)
     // Sorting folds ASCII letters only, as ORDER BY does.
     EXPECT_LT(TextRule::compare(QStringLiteral("a"), QStringLiteral("B")), 0);
     EXPECT_EQ(TextRule::compare(QStringLiteral("abc"), QStringLiteral("ABC")), 0);
+}
+
+TEST(TextRule, OrdersAsOrderByOnATextColumn)
+{
+    // Characters beyond U+FFFF (a rare ideograph, an emoji) order after the
+    // full-width forms, as their UTF-8 bytes do; "_" lies between the folded
+    // letters and the digits.
+    const QStringList texts = {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("_x"), QStringLiteral("Ａ"),
+                               QString::fromUtf8("\xF0\xA0\x80\x80"), QStringLiteral("9"), QStringLiteral("药"),
+                               QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("ab"), QStringLiteral("aB")};
+    auto cn = ProcessConnection::get();
+    cn->Execute(QStringLiteral("DELETE FROM TextRuleProbe"));
+    for (const QString &t : texts)
+        cn->Execute(QStringLiteral("INSERT INTO TextRuleProbe (code) VALUES (?)"), {t});
+    QStringList bySql;
+    cn->forEachRow(QStringLiteral("SELECT code FROM TextRuleProbe ORDER BY code, rowid"), {},
+                   [&](const VariantList &row) {
+                       bySql << row.value(0).toText();
+                       return true;
+                   });
+    QStringList byRule = texts;
+    std::stable_sort(byRule.begin(), byRule.end(),
+                     [](const QString &a, const QString &b) { return TextRule::compare(a, b) < 0; });
+    EXPECT_EQ(byRule, bySql);
 }

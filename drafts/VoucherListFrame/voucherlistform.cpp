@@ -20,6 +20,7 @@
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/condition.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -495,7 +496,7 @@ void VoucherListForm::warehousesAnswered(const QString &answer)
         const Condition c = Condition::in(QStringLiteral("MyID"), values);
         ProcessConnection::get()->forEachRow(QStringLiteral("SELECT MyID, ckmc FROM BaseCK") + c.where(), c.params(),
                                              [&](const VariantList &r) {
-                                                 names.insert(r.value(0).toText().toLower(), r.value(1).toText());
+                                                 names.insert(TextRule::fold(r.value(0).toText()), r.value(1).toText());
                                                  return true;
                                              });
     } catch (const DataError &e) {
@@ -504,7 +505,7 @@ void VoucherListForm::warehousesAnswered(const QString &answer)
     }
     QStringList chosen;
     for (const QString &id : ids) {
-        const auto it = names.constFind(id.toLower());
+        const auto it = names.constFind(TextRule::fold(id));
         if (it != names.constEnd())
             chosen << *it;
     }

@@ -5,47 +5,18 @@
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace VoucherList {
 
 namespace {
 
-// SQLite's NOCASE and LIKE fold the ASCII letters only.
-inline char16_t fold(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-}
-
-bool equalNoCase(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (fold(a[i].unicode()) != fold(b[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
+// LIKE folds the ASCII letters, as the text rule does.
 bool startsNoCase(QStringView text, QStringView prefix)
 {
-    return text.size() >= prefix.size() && equalNoCase(text.first(prefix.size()), prefix);
-}
-
-// Compares as SQLite's NOCASE does: the UTF-8 bytes, ASCII letters folded.
-int compareNoCase(const QString &a, const QString &b)
-{
-    QString fa = a, fb = b;
-    for (QChar &c : fa)
-        c = QChar(fold(c.unicode()));
-    for (QChar &c : fb)
-        c = QChar(fold(c.unicode()));
-    const QByteArray ua = fa.toUtf8(), ub = fb.toUtf8();
-    const int n = std::memcmp(ua.constData(), ub.constData(), size_t(qMin(ua.size(), ub.size())));
-    return n != 0 ? n : int(ua.size() - ub.size());
+    return text.size() >= prefix.size() && TextRule::same(text.first(prefix.size()), prefix);
 }
 
 // SQL's trim(): blanks only.
@@ -82,8 +53,8 @@ Condition Step::toCondition() const
             params << p;
             marks << QStringLiteral("?");
         }
-        return Condition::sql(QStringLiteral("trim(%1) COLLATE NOCASE IN (%2)")
-                                  .arg(Condition::columnSql(column), marks.join(QLatin1Char(','))),
+        return Condition::sql(TextRule::sql(QStringLiteral("trim(%1)").arg(Condition::columnSql(column)))
+                                  + QStringLiteral(" IN (%1)").arg(marks.join(QLatin1Char(','))),
                               params);
     }
     case NonZero:
@@ -104,18 +75,18 @@ bool Step::holds(const Variant &stored) const
     const QString &v = values.isEmpty() ? QString() : values.first();
     switch (op) {
     case NotEqual:
-        return !equalNoCase(text, v);
+        return !TextRule::same(text, v);
     case Equal:
-        return equalNoCase(text, v);
+        return TextRule::same(text, v);
     case StartsWith:
         return startsNoCase(text, v);
     case AtOrAfter:
-        return compareNoCase(text, v) >= 0;
+        return TextRule::compare(text, v) >= 0;
     case Before:
-        return compareNoCase(text, v) < 0;
+        return TextRule::compare(text, v) < 0;
     case TrimmedIn: {
         const QStringView t = trimBlanks(text);
-        return std::any_of(values.begin(), values.end(), [&](const QString &p) { return equalNoCase(t, p); });
+        return std::any_of(values.begin(), values.end(), [&](const QString &p) { return TextRule::same(t, p); });
     }
     default:
         return false;

@@ -8,6 +8,7 @@
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
 #include "platform/workbook.h"
@@ -211,7 +212,7 @@ LookUpResult lookUp(const Box &b, const QString &typed, const QString &operatorN
         return r;
     }
     if ((b.keepsPrivate && text == QStringLiteral("个人"))
-        || (b.keepsOperator && !text.isEmpty() && text == vb::Trim(operatorName))) {
+        || (b.keepsOperator && !text.isEmpty() && TextRule::same(text, vb::Trim(operatorName)))) {
         r.kind = LookUpResult::Kept;
         r.name = typed;
         return r;

@@ -125,6 +125,9 @@ TEST_F(GspRecord, TypedNamesResolveOrAreKeptOrOpenThePicker)
         EXPECT_EQ(r.kind, c.kind) << c.typed;
         EXPECT_EQ(r.name, u(c.name)) << c.typed;
     }
+    // The operator's name compares by the text rule.
+    EXPECT_EQ(lookUp(staff, QStringLiteral("ADMIN"), QStringLiteral("admin")).kind, LookUpResult::Kept);
+    EXPECT_EQ(lookUp(staff, QStringLiteral("Ａdmin"), QStringLiteral("ａdmin")).kind, LookUpResult::Missed);
     const LookUpResult found = lookUp(goods, QStringLiteral("HP1"), QString());
     EXPECT_EQ(found.record.extra, u("1盒=10板"));
     EXPECT_EQ(found.record.acceptanceKind, u("药品类"));

@@ -3,6 +3,7 @@
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace OfficeData {
 
@@ -12,10 +13,10 @@ int countMatching(const QString &table, const QList<Match> &matches, const QStri
     QStringList where;
     VariantList params;
     for (const Match &m : matches) {
-        // Text compares without regard to case, as the columns themselves do.
-        where << (m.trimmed ? QStringLiteral("trim(ifnull(%1, '')) = ? COLLATE NOCASE")
-                            : QStringLiteral("ifnull(%1, '') = ? COLLATE NOCASE"))
-                     .arg(m.column);
+        // Text compares by the text rule, as the columns themselves do.
+        where << TextRule::sql((m.trimmed ? QStringLiteral("trim(ifnull(%1, ''))") : QStringLiteral("ifnull(%1, '')"))
+                                   .arg(m.column))
+                     + QStringLiteral(" = ?");
         params << Variant(m.value);
     }
     if (!idColumn.isEmpty() && !excludedId.isEmpty()) {

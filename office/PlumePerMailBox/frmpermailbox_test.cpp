@@ -136,6 +136,16 @@ expect-query "SELECT count(*) FROM Net_Message" 0
 )"));
 }
 
+TEST_F(Mailbox, AUserOfTheOwnUnitIsNoAddresseeWhateverTheCaseOfItsUnit)
+{
+    exec(QStringLiteral("INSERT INTO Login_User (UserID, UserName, UnitID, unit, NetMc, dwzl) VALUES "
+                        "('u1b', '钱一', 'u1', '本部', '总部', '总部\\本部')"));
+    QStringList names;
+    for (const QStringList &e : Mail::recipientEntries(QStringLiteral("U1")))
+        names << e.value(4);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("王二"), QStringLiteral("孙三"), QStringLiteral("李四")}));
+}
+
 TEST(MailText, ColumnsInTableOrderWithTheReceiversTagAndFolder)
 {
     const QList<std::pair<QString, QString>> row = {{"MyID", "m1"}, {"emailId", "e1"}, {"Tag", "send_email"},

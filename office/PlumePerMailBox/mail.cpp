@@ -4,6 +4,7 @@
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace Mail {
 
@@ -37,8 +38,9 @@ QList<QStringList> recipientEntries(const QString &companyId)
     QList<QStringList> out;
     ProcessConnection::get()->forEachRow(
         QStringLiteral("SELECT dwzl, UnitID, unit, NetMc, UserName, UserID FROM Login_User "
-                       "WHERE ifnull(UserName, '') <> '' AND ifnull(dwzl, '') <> '' AND ifnull(UnitID, '') <> ? "
-                       "ORDER BY NetMc, unit"),
+                       "WHERE ifnull(UserName, '') <> '' AND ifnull(dwzl, '') <> '' AND %1 <> ? "
+                       "ORDER BY NetMc, unit")
+            .arg(TextRule::sql(QStringLiteral("ifnull(UnitID, '')"))),
         {Variant(companyId)}, [&](const VariantList &r) {
             out << QStringList{r.value(0).toText() + QLatin1Char('\\') + r.value(4).toText(), r.value(1).toText(),
                                r.value(2).toText(), r.value(3).toText(), r.value(4).toText(), r.value(5).toText()};

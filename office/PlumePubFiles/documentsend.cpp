@@ -2,6 +2,7 @@
 
 #include "office/OfficeForm/officedata.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace DocumentSend {
 
@@ -36,7 +37,7 @@ Plan planSend(const QString &checkedIds)
         UnitGroup g;
         g.unitId = users[i].unitId;
         for (int j = i; j < users.size(); ++j) {
-            if (j > i && (taken[j] || users[j].unitId != g.unitId))
+            if (j > i && (taken[j] || !TextRule::same(users[j].unitId, g.unitId)))
                 continue;
             taken[j] = true;
             g.userIds << users[j].id;

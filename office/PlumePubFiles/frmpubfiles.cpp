@@ -12,6 +12,7 @@
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -129,12 +130,13 @@ VariantList FrmPubFiles::listParams() const
 
 void FrmPubFiles::LoadRecipientTree()
 {
+    // Every user of another unit (units compare by the text rule).
+    const QString otherUnit = QStringLiteral("ifnull(dwzl, '') <> '' AND %1 <> ?")
+                                  .arg(TextRule::sql(QStringLiteral("ifnull(unitid, '')")));
     const Variant company(sys(HubSys::CompanyId));
-    m_users.SetData(QStringLiteral("SELECT username, dwzl, userid FROM Login_User WHERE ifnull(dwzl, '') <> '' "
-                                   "AND ifnull(unitid, '') <> ? ORDER BY dwzl"),
+    m_users.SetData(QStringLiteral("SELECT username, dwzl, userid FROM Login_User WHERE %1 ORDER BY dwzl").arg(otherUnit),
                     {company});
-    m_userPaths.SetData(QStringLiteral("SELECT DISTINCT dwzl FROM Login_User WHERE ifnull(dwzl, '') <> '' "
-                                       "AND ifnull(unitid, '') <> ? ORDER BY dwzl"),
+    m_userPaths.SetData(QStringLiteral("SELECT DISTINCT dwzl FROM Login_User WHERE %1 ORDER BY dwzl").arg(otherUnit),
                         {company});
     m_unitTree->setCheckboxes(true);
     m_unitTree->Start(m_users.Rs().get(), QStringLiteral("dwzl"), QStringLiteral("username"), QStringLiteral("userid"), 0,

@@ -144,6 +144,21 @@ expect-node FileTree 收到.txt 0
     EXPECT_EQ(opened.size(), 1);
 }
 
+TEST_F(Documents, UnitsCompareByTheTextRule)
+{
+    // A user of the own unit stored as "u1" is no recipient; "U2" and "u2"
+    // are one unit, sent one file.
+    exec(QStringLiteral("INSERT INTO Login_User (UserID, UserName, UnitID, dwzl) VALUES "
+                        "('u1b', '钱一', 'u1', '总部\\本部'), ('u2c', '吴二', 'u2', '总部\\A公司')"));
+    exec(QStringLiteral("INSERT INTO Login_Unit (UnitID, inline) VALUES ('U2', '1')"));
+    run(QStringLiteral("create PlumePubFiles.clsPubFiles\nwindow 公文处理\n"));
+    EXPECT_EQ(form()->unitTree()->tree()->node(QStringLiteral("总部\\本部")), nullptr);
+    EXPECT_NE(form()->unitTree()->tree()->node(QStringLiteral("总部\\A公司")), nullptr);
+    const DocumentSend::Plan plan = DocumentSend::planSend(QStringLiteral("u2a~u2c~"));
+    ASSERT_EQ(plan.groups.size(), 1);
+    EXPECT_EQ(plan.groups.first().userIds, (QStringList{QStringLiteral("u2a"), QStringLiteral("u2c")}));
+}
+
 TEST(DocumentSend, RecordTextAndNames)
 {
     DocumentSend::Document d;

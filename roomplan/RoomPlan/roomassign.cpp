@@ -2,6 +2,8 @@
 
 #include "roomplandata.h"
 
+#include "core/PlumeSuperData/textrule.h"
+
 namespace RoomAssign {
 
 void distribute(QList<Line> &lines, QList<RoomState> &rooms, const QDateTime &now, Result &result)
@@ -18,7 +20,7 @@ void distribute(QList<Line> &lines, QList<RoomState> &rooms, const QDateTime &no
         for (RoomState &room : rooms) {
             if (line.rooms.size() >= line.booked)
                 break;
-            if (room.type.compare(line.type, Qt::CaseInsensitive) != 0
+            if (!TextRule::same(room.type, line.type)
                 || !RoomStates::vacantOver(room.states, line.start, line.end))
                 continue;
             for (int h = line.start; h < line.end; ++h)

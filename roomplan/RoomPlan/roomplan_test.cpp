@@ -122,6 +122,11 @@ TEST(RoomDistribution, LinesTakeVacantRoomsInRowOrder)
          {room("101", single, vacant())},
          {}, 1, false},
         {"a booking without lines is complete", {}, {room("101", single, vacant())}, {}, 0, true},
+        {"types compare by the text rule: ASCII case only",
+         {line(QStringLiteral("VIP"), "2026-03-10 10:00:00", "2026-03-10 14:00:00", 1),
+          line(QStringLiteral("Ａ房"), "2026-03-10 10:00:00", "2026-03-10 14:00:00", 1)},
+         {room("301", QStringLiteral("vip"), vacant()), room("302", QStringLiteral("ａ房"), vacant())},
+         {"301"}, 2, false},
     };
     for (Case c : cases) {
         RoomAssign::Result r;
