@@ -2,6 +2,7 @@
 
 #include "core/PlumeSuperData/compaction.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,13 @@ namespace {
 const QString kWrongKind = QStringLiteral("您所选择的数据库不合要求,请重新选择数据库");
 // The schema a file to restore (or an archive just written) is attached as.
 const QString kSource = QStringLiteral("src");
+
+// A row's unit, compared by the text rule with the own unit's id; a Null
+// netid is the empty id (the stand-alone unit).
+QString ownUnit()
+{
+    return TextRule::sql(QStringLiteral("ifnull(netid, '')"));
+}
 
 [[noreturn]] void failed(const QString &why)
 {
@@ -139,8 +147,8 @@ QList<QPair<QString, QString>> closings(const QString &networkId)
 {
     QList<QPair<QString, QString>> out;
     ProcessConnection::get()->forEachRow(
-        QStringLiteral("SELECT DISTINCT djrq, djid FROM warehouse WHERE djlx IN (?, ?) AND ifnull(netid, '') = ? "
-                       "ORDER BY djrq DESC"),
+        QStringLiteral("SELECT DISTINCT djrq, djid FROM warehouse WHERE djlx IN (?, ?) AND %1 = ? ORDER BY djrq DESC")
+            .arg(ownUnit()),
         {kClosingKinds.at(0), kClosingKinds.at(1), networkId}, [&](const VariantList &row) {
             out.append({row.value(0).toText(), row.value(1).toText()});
             return true;
@@ -251,7 +259,7 @@ QString foreignLayout(Connection &cn, const QString &to, const QString &from)
 // Network rows of the own unit; a Null netid is the empty id.
 Engine::Copy ownRows(const QString &table, const QString &networkId)
 {
-    return {table, QStringLiteral("ifnull(netid, '') = ?"), {networkId}};
+    return {table, ownUnit() + QStringLiteral(" = ?"), {networkId}};
 }
 
 Engine::Copy monthRows(const QString &networkId, const QString &closingDate)
@@ -264,8 +272,8 @@ Engine::Copy monthRows(const QString &networkId, const QString &closingDate)
     }
     params << networkId;
     return {QStringLiteral("warehouse"),
-            QStringLiteral("djrq < ? AND ifnull(djlx, '') NOT IN (%1) AND ifnull(netid, '') = ?")
-                .arg(marks.join(QStringLiteral(", "))),
+            QStringLiteral("djrq < ? AND ifnull(djlx, '') NOT IN (%1) AND %2 = ?")
+                .arg(marks.join(QStringLiteral(", ")), ownUnit()),
             params};
 }
 
@@ -461,7 +469,8 @@ qint64 restoreRows(Connection &cn, const Engine::Copy &c, const QString &from, c
 {
     QStringList match;
     for (const QString &k : keyOf(c.table))
-        match << (k == QLatin1String("netid") ? QStringLiteral("ifnull(m.netid, '') = ifnull(s.netid, '')")
+        match << (k == QLatin1String("netid") ? TextRule::sql(QStringLiteral("ifnull(m.netid, '')"))
+                                                    + QStringLiteral(" = ifnull(s.netid, '')")
                                               : QStringLiteral("m.%1 IS s.%1").arg(quoted(k)));
     const QString live = QStringLiteral("main.") + quoted(to);
     const QString saved = QStringLiteral("src.") + quoted(from);

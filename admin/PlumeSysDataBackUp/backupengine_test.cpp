@@ -253,6 +253,33 @@ TEST_F(EngineTest, ArchiveMovesTheMonthEndSelectionOnlyOnceItIsSafe)
               (QStringList{"w1", "w2", "w3", "w4", "w5"}));
 }
 
+TEST_F(EngineTest, TheOwnUnitsRowsCompareByTheTextRule)
+{
+    // A line of a unit whose id differs by a full-width letter is another
+    // unit's; the own id typed in another ASCII case is the own unit.
+    line(QStringLiteral("w6"), QStringLiteral("Ｎ1"), QStringLiteral("进货"), QStringLiteral("2026-10-05 00:00:00"));
+    for (const QString &own : {QStringLiteral("N1"), QStringLiteral("n1")}) {
+        settings.networkId = own;
+        EXPECT_EQ(closings(own).size(), 1) << own.toStdString();
+        const QString file = dir + QStringLiteral("b-%1.mdb").arg(own);
+        Engine(settings).backupDatabase(file);
+        auto b = Connection::open(file, settings.key);
+        QStringList copied;
+        b->forEachRow(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid"), {}, [&](const VariantList &r) {
+            copied << r.value(0).toText();
+            return true;
+        });
+        EXPECT_EQ(copied, (QStringList{"w1", "w2", "w4", "w5"})) << own.toStdString();
+    }
+    // The month-end archive takes the own unit's lines before the closing.
+    settings.netRole = QStringLiteral("3");
+    const auto list = closings(QStringLiteral("n1"));
+    ASSERT_EQ(list.size(), 1);
+    Engine(settings).archiveMonth(dir + QStringLiteral("a.mdb"), list.first().first);
+    EXPECT_EQ(ids(QStringLiteral("SELECT myid FROM warehouse ORDER BY myid")),
+              (QStringList{"w2", "w3", "w4", "w5", "w6"}));
+}
+
 TEST_F(EngineTest, RestoresOnlyABackupOfThisLayout)
 {
     Engine engine(settings);

@@ -20,6 +20,7 @@
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -362,7 +363,7 @@ private:
 
     bool remote(const User &u)
     {
-        if (u.netId == networkId())
+        if (TextRule::same(u.netId, networkId()))
             return false;
         mOften::ShowMessageBox(kRemote, 10, MsgStyle::OkOnly, QStringLiteral("提示信息"));
         return true;

@@ -148,6 +148,23 @@ TEST_F(UserPowerTest, RemoteAndDuplicateNamesAreRefused)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Login_User")), QStringLiteral("2"));
 }
 
+TEST_F(UserPowerTest, TheOwnUnitComparesByTheTextRule)
+{
+    // The own unit "N7" stored as "n7" is the own unit; a full-width "Ｎ7" is
+    // another unit.
+    hub()->setSys(HubSys::NetworkId, QStringLiteral("N7"));
+    addUser(QStringLiteral("u2"), QStringLiteral("本部"), QString(), QStringLiteral("n7"));
+    addUser(QStringLiteral("u3"), QStringLiteral("远程"), QString(), QStringLiteral("Ｎ7"));
+    run(QStringLiteral("create PlumeSysUserPower.clsSysUserPower\nwindow FrmSYSUserPower\nclick cmdForward_1"));
+    select(QStringLiteral("本部"));
+    run(QStringLiteral("set txtdat_0 本部二\nclick cmdEdit\nexpect-said Net 2 Login_User u2"));
+    select(QStringLiteral("远程"));
+    run(QStringLiteral("set txtdat_0 x\nclick cmdEdit\nexpect-message 不能删除及修改远程数据！ 提示信息 0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(UserName, ',') FROM (SELECT UserName FROM Login_User "
+                                   "ORDER BY UserID)")),
+              QStringLiteral("本部二,远程"));
+}
+
 TEST_F(UserPowerTest, RightsClicksPresetsAndTheOperatorsOwnRights)
 {
     addUser(QStringLiteral("u1"), QStringLiteral("张三"), QStringLiteral("1"), QString(), QString());

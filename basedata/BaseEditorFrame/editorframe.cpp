@@ -14,6 +14,7 @@
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 
 #include <QApplication>
@@ -330,8 +331,8 @@ QString EditorFrame::sysText(int number) const
 int EditorFrame::DuplicateCount(const QString &column, const QString &text, bool nonEmptyOnly) const
 {
     // The column is the member's own (from its spec), never typed text.
-    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE upper(trim(coalesce(%2, ''))) = upper(?)")
-                      .arg(m_spec.table, column);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                      .arg(m_spec.table, TextRule::sql(QStringLiteral("trim(coalesce(%1, ''))").arg(column)));
     if (nonEmptyOnly)
         sql += QStringLiteral(" AND trim(coalesce(%1, '')) <> ''").arg(column);
     clsSuperData sd;

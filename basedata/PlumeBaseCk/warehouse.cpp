@@ -7,6 +7,7 @@
 #include "platform/rowidentity.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QLineEdit>
 
@@ -121,7 +122,7 @@ protected:
 private:
     bool ownRow()
     {
-        if (sysText(HubSys::NetworkId) == stored(QStringLiteral("netid")).toText().trimmed())
+        if (TextRule::same(sysText(HubSys::NetworkId), stored(QStringLiteral("netid")).toText().trimmed()))
             return true;
         message(EditorMessages::remoteRow());
         return false;

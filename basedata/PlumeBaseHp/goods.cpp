@@ -13,6 +13,7 @@
 #include "shell/KVTtimer/kvttimer.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/recordset.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -386,7 +387,7 @@ private:
         const QString was = stored(column).toText().trimmed();
         if (!was.isEmpty() && DuplicateCount(column, typed) >= 2)
             return refuse(m);
-        if (typed.toUpper() != was.toUpper() && DuplicateCount(column, typed) > 0)
+        if (!TextRule::same(typed, was) && DuplicateCount(column, typed) > 0)
             return refuse(m);
         return true;
     }

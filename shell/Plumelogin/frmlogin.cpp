@@ -13,6 +13,7 @@
 #include "platform/vbhelpers.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -229,7 +230,8 @@ bool frmLogin::EnsureFirstUser(bool create, QString *createdId)
 
     // A unit id that was never set (Null) counts as the empty id.
     clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT * FROM Login_User WHERE ifnull(UnitID, '') = ?"), {companyId});
+    sd.SetData(QStringLiteral("SELECT * FROM Login_User WHERE %1 = ?").arg(TextRule::sql(QStringLiteral("ifnull(UnitID, '')"))),
+               {companyId});
     if (sd.Rs()->RecordCount() > 0) {
         m_firstUse = false;
         return true;

@@ -337,6 +337,9 @@ TEST_F(LoginTest, OpeningNeverCreatesAUser)
         // a null unit id compares as the empty unit id
         {"", Variant::null(), false},
         {"C1", Variant::null(), true},
+        // unit ids compare by the text rule: ASCII case only
+        {"C1", QStringLiteral("c1"), false},
+        {"Ｃ1", QStringLiteral("ｃ1"), true},
     };
     for (const Case &c : cases) {
         ProcessConnection::get()->Execute(QStringLiteral("DELETE FROM Login_User"));
