@@ -699,7 +699,7 @@ bool EditorFrame::runSteps(const QList<EditorStep> &steps, bool adding)
                 const UniqueRule &rule = m_spec.unique.at(u);
                 const QString col = m_spec.boxes.at(rule.box - 1).column;
                 const QString typed = boxText(rule.box);
-                if (!adding && typed.toUpper() == stored(col).toText().trimmed().toUpper())
+                if (!adding && TextRule::same(typed, stored(col).toText().trimmed()))
                     continue;
                 if (DuplicateCount(col, typed, rule.nonEmptyOnly) > 0) {
                     message(duplicateAt(u));

@@ -11,6 +11,7 @@
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/recordset.h"
 #include "core/PlumeSuperData/recordsetmodel.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -141,12 +142,12 @@ private:
         box(Factor)->setText(m_rs->value(1).isEmptyOrNull() ? QString() : m_rs->value(1).toText());
     }
     bool hasPart() const { return conversionParts(m_text).size() > 1; }
-    // A unit listed in another part than `except` (case ignored).
+    // A unit listed in another part than `except` (by the text rule).
     bool listed(const QString &unit, int except) const
     {
         const QList<UnitPart> parts = conversionParts(m_text);
         for (int i = 1; i < parts.size(); ++i)
-            if (i != except && parts.at(i).unit.trimmed().toUpper() == unit.toUpper())
+            if (i != except && TextRule::same(parts.at(i).unit.trimmed(), unit))
                 return true;
         return false;
     }
