@@ -1,12 +1,15 @@
 // The system initialisation ("系统初始化"): empties the ticked groups of the
-// data users entered. Every confirmation is asked first; the deletion is
-// then one transaction, so a failure deletes nothing and the window stays.
+// data users entered. Every confirmation is asked first; the deletion then
+// runs as a write job (one transaction on the process connection, off the
+// painting thread) behind a modal progress dialog, so a failure or a killed
+// process deletes nothing and the window stays.
 
 #include "initialisation.h"
 
 #include "common/formlook.h"
 #include "common/moften.h"
 #include "controls/KVTBeautifulWindow/beautifulwindow.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
@@ -71,6 +74,14 @@ public:
             closeForm();
         });
         connect(cmdDelete, &KVTbutton::Button::Click, this, [this] { cmdDelete_Click(); });
+
+        m_jobs = new JobRunner(this, JobRunner::Show::Dialog);
+        m_jobs->setText(kCaption);
+        m_jobs->setCancellable(false);
+        m_jobs->setFailed([](const QString &why) {
+            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + why, 10, MsgStyle::OkOnly,
+                                   QStringLiteral("请注意"));
+        });
     }
 
     void start() override
@@ -120,14 +131,20 @@ private:
                 continue;
             chosen << i;
         }
-        try {
-            Initialisation::Run(chosen, memo()->Sys(HubSys::OperatorId).toText());
-        } catch (const DataError &e) {
-            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + e.message(), 10, MsgStyle::OkOnly,
-                                   QStringLiteral("请注意"));
-            return;
-        }
-        closeForm();
+        const QString operatorId = memo()->Sys(HubSys::OperatorId).toText();
+        m_jobs->run(
+            Jobs::Kind::Write,
+            [chosen, operatorId](Jobs::Context &ctx) {
+                QString current;
+                Initialisation::Run(ctx.cn(), chosen, operatorId,
+                                    [&](const QString &table, qint64 done, qint64 total) {
+                                        if (table != current)
+                                            ctx.phase(QStringLiteral("正在删除 ") + (current = table));
+                                        ctx.progress(done, total);
+                                    });
+                return true;
+            },
+            [this](bool) { closeForm(); });
     }
 
     BeautifulWindow *frame = nullptr;
@@ -135,6 +152,7 @@ private:
     QLabel *lblHint = nullptr;
     KVTbutton::Button *cmdCancel = nullptr;
     KVTbutton::Button *cmdDelete = nullptr;
+    JobRunner *m_jobs = nullptr;
 };
 
 } // namespace

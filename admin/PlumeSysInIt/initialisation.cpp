@@ -2,6 +2,9 @@
 
 #include "core/PlumeSuperData/connection.h"
 
+#include <limits>
+#include <optional>
+
 namespace Initialisation {
 
 const QList<Group> &groups()
@@ -63,30 +66,70 @@ QString storedName(Connection &cn, const QString &table)
     return name;
 }
 
+// The first value of a statement's first row; nothing for no row or Null.
+std::optional<qint64> firstValue(Connection &cn, const QString &sql, const VariantList &params)
+{
+    std::optional<qint64> out;
+    cn.forEachRow(sql, params, [&](const VariantList &row) {
+        if (!row.value(0).isNull())
+            out = row.value(0).toInt64();
+        return false;
+    });
+    return out;
+}
+
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 } // namespace
 
-void Run(const QList<int> &chosen, const QString &operatorId)
+void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, const Progress &progress)
 {
-    auto cn = ProcessConnection::get();
-    Transaction tx(*cn);
+    // Rows a step deletes: few enough to report often on a large ledger.
+    constexpr int kStep = 5000;
+    Transaction tx(cn);
     QStringList tables;
     for (int i : chosen)
         tables << groups().value(i).table;
     tables += workTables();
+    struct Target
+    {
+        QString name;
+        QString where; // the rows that go
+        VariantList params;
+    };
+    QList<Target> targets;
+    qint64 total = 0;
     for (const QString &table : std::as_const(tables)) {
         // Names come from the lists above, matched against the schema.
-        const QString name = storedName(*cn, table);
-        if (name.isEmpty())
+        Target t{storedName(cn, table), QStringLiteral("1"), {}};
+        if (t.name.isEmpty())
             continue;
         if (table == QLatin1String("Login_User"))
-            cn->Execute(QStringLiteral("DELETE FROM Login_User WHERE ifnull(Tag, '') <> '1' AND ifnull(UserID, '') <> ?"),
-                        {operatorId});
-        else
-            cn->Execute(QStringLiteral("DELETE FROM ") + quoted(name));
+            t = {t.name, QStringLiteral("ifnull(Tag, '') <> '1' AND ifnull(UserID, '') <> ?"), {operatorId}};
+        total += firstValue(cn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(t.name), t.where), t.params)
+                     .value_or(0);
+        targets << t;
+    }
+    qint64 done = 0;
+    for (const Target &t : std::as_const(targets)) {
+        // Step by step in rowid order: each step ends before the rowid
+        // kStep rows on, the last takes the rest.
+        const QString next = QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1 OFFSET %2")
+                                 .arg(quoted(t.name))
+                                 .arg(kStep);
+        const QString del = QStringLiteral("DELETE FROM %1 WHERE rowid >= ? AND rowid < ? AND (%2)").arg(quoted(t.name), t.where);
+        qint64 from = std::numeric_limits<qint64>::min();
+        for (bool last = false; !last;) {
+            const std::optional<qint64> to = firstValue(cn, next, {from});
+            last = !to.has_value();
+            done += cn.Execute(del, VariantList{from, to.value_or(std::numeric_limits<qint64>::max())} + t.params);
+            if (progress)
+                progress(t.name, done, total);
+            if (to)
+                from = *to;
+        }
     }
     tx.commit();
 }

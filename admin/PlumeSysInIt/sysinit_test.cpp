@@ -1,5 +1,7 @@
 #include "initialisation.h"
 
+#include "core/Jobs/jobs.h"
+
 #include "platform/messagebox.h"
 #include "scenariofixture.h"
 #include "core/PlumeMemory/clsmemory.h"
@@ -7,6 +9,8 @@
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "testenv.h"
 
+#include <QEventLoop>
+#include <csignal>
 #include <gtest/gtest.h>
 
 void registerPlumeSysInIt();
@@ -57,6 +61,7 @@ click cmdDelete
 expect-message 是否真的删除药品资料 请注意 4
 expect-message 是否真的删除登录用户 请注意 4
 expect-message 危险！！是否真的删除单据资料，若删除，贵用户的单据资料将无法恢复 请注意 52
+wait-idle
 expect-window frmSysInIt 0
 )"));
     EXPECT_EQ(rows(QStringLiteral("BaseCar")), 0);
@@ -86,11 +91,63 @@ check Check1_23 1
 answer Yes
 click cmdDelete
 expect-message 危险！！是否真的删除单据资料，若删除，贵用户的单据资料将无法恢复
+wait-idle
 expect-window frmSysInIt 1
 )"));
     EXPECT_TRUE(runner.answerer().last().prompt.startsWith(QStringLiteral("操作没有完成，数据库保持原样。")));
     EXPECT_EQ(rows(QStringLiteral("BaseCar")), 1);
     EXPECT_EQ(rows(QStringLiteral("warehouse")), 1);
+}
+
+// The deletion runs as a write job: killed in the middle (the users, the
+// goods and the first step of the ledger deleted), it leaves the database as
+// it was before.
+TEST_F(SysInItTest, AnInitialisationKilledInTheMiddleLeavesTheDatabaseAsBefore)
+{
+    auto cn = ProcessConnection::get();
+    cn->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                               "INSERT INTO warehouse (myid) SELECT 'x' || i FROM n"));
+    const QStringList tables{QStringLiteral("Login_User"), QStringLiteral("BaseHp"), QStringLiteral("BaseCar"),
+                             QStringLiteral("warehouse"), QStringLiteral("warehouse_cg"), QStringLiteral("Zj_reportKC")};
+    auto state = [&] {
+        QList<qint64> out;
+        for (const QString &t : tables)
+            out << rows(t);
+        return out;
+    };
+    const QList<qint64> before = state();
+    EXPECT_EQ(before, (QList<qint64>{3, 1, 1, 12001, 1, 1}));
+    QList<int> every;
+    for (int i = 0; i < Initialisation::groups().size(); ++i)
+        every << i;
+    EXPECT_EXIT(
+        {
+            QObject owner;
+            Jobs::startJob(
+                Jobs::Kind::Write, &owner,
+                [&](Jobs::Context &ctx) {
+                    Initialisation::Run(ctx.cn(), every, QStringLiteral("u2"),
+                                        [](const QString &table, qint64 done, qint64 total) {
+                                            if (table == QLatin1String("warehouse") && done < total)
+                                                std::raise(SIGKILL);
+                                        });
+                },
+                [](const QString &) {});
+            QEventLoop loop;
+            loop.exec();
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(state(), before);
+
+    // Run to its end, the steps reach the total.
+    qint64 last = 0, of = -1;
+    Initialisation::Run(*cn, every, QStringLiteral("u2"), [&](const QString &, qint64 done, qint64 total) {
+        EXPECT_GE(done, last);
+        last = done;
+        of = total;
+    });
+    EXPECT_EQ(last, of);
+    EXPECT_EQ(state(), (QList<qint64>{2, 0, 0, 0, 0, 0}));
 }
 
 } // namespace
