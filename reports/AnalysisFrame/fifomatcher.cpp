@@ -14,19 +14,19 @@ void FifoMatcher::addLayer(int key, double quantity, double amount)
 {
     if (quantity <= 0)
         return;
-    m_layers[size_t(key)].push_back(Layer{quantity, amount});
+    m_layers[size_t(key)].layers.push_back(Layer{quantity, amount});
 }
 
 double FifoMatcher::take(int key, double quantity, double *uncovered)
 {
     double cost = 0;
-    std::deque<Layer> &queue = m_layers[size_t(key)];
-    while (quantity > 0 && !queue.empty()) {
-        Layer &l = queue.front();
+    Queue &queue = m_layers[size_t(key)];
+    while (quantity > 0 && queue.head < queue.layers.size()) {
+        Layer &l = queue.layers[queue.head];
         if (quantity >= l.quantity) {
             cost += l.amount;
             quantity -= l.quantity;
-            queue.pop_front();
+            ++queue.head;
         } else {
             const double part = l.amount * (quantity / l.quantity);
             cost += part;
@@ -43,9 +43,10 @@ double FifoMatcher::take(int key, double quantity, double *uncovered)
 std::pair<double, double> FifoMatcher::left(int key) const
 {
     std::pair<double, double> sum{0, 0};
-    for (const Layer &l : m_layers[size_t(key)]) {
-        sum.first += l.quantity;
-        sum.second += l.amount;
+    const Queue &queue = m_layers[size_t(key)];
+    for (size_t i = queue.head; i < queue.layers.size(); ++i) {
+        sum.first += queue.layers[i].quantity;
+        sum.second += queue.layers[i].amount;
     }
     return sum;
 }
@@ -53,7 +54,8 @@ std::pair<double, double> FifoMatcher::left(int key) const
 QList<std::pair<double, double>> FifoMatcher::layers(int key) const
 {
     QList<std::pair<double, double>> out;
-    for (const Layer &l : m_layers[size_t(key)])
-        out.append({l.quantity, l.amount});
+    const Queue &queue = m_layers[size_t(key)];
+    for (size_t i = queue.head; i < queue.layers.size(); ++i)
+        out.append({queue.layers[i].quantity, queue.layers[i].amount});
     return out;
 }

@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <deque>
 #include <vector>
 
 class FifoMatcher
@@ -47,6 +46,13 @@ private:
         double quantity;
         double amount;
     };
+    // A key's layers, oldest first; those before `head` are used up. One
+    // block per key keeps many keys' queues small and close together.
+    struct Queue
+    {
+        std::vector<Layer> layers;
+        size_t head = 0;
+    };
     QHash<QString, int> m_keys;
-    std::vector<std::deque<Layer>> m_layers;
+    std::vector<Queue> m_layers;
 };
