@@ -176,13 +176,17 @@ void addFlows(Connection &cn, const Condition &rows, ProfitPass &pass,
     const QString side = Rules::sideSql(Kind::Profit, params);
     const QString quantity = Rules::quantitySql(params);
     params += rows.params();
-    cn.forEachRow(QStringLiteral("SELECT k, djrq, s, q, m FROM (SELECT %1 AS k, djrq, %2 AS s, %3 AS q, %4 AS m "
-                                 "FROM warehouse WHERE %5) WHERE s <> 0")
+    // A row on neither side is passed over here: in SQL its side would be
+    // worked out twice (the condition and the column).
+    cn.forEachRow(QStringLiteral("SELECT %1, djrq, %2, %3, %4 FROM warehouse WHERE %5")
                       .arg(Rules::stockKeySql(), side, quantity, Rules::amountSql(), rows.sqlText()),
                   params, [&](const VariantList &v) {
                       if (progress && ++done % 4096 == 0)
                           progress(done, 0);
-                      pass.flow(pass.key(v.at(0).toText()), Rules::momentText(v.at(1)), v.at(2).toNumber() > 0,
+                      const double s = v.at(2).toNumber();
+                      if (s == 0)
+                          return true;
+                      pass.flow(pass.key(v.at(0).toText()), Rules::momentText(v.at(1)), s > 0,
                                 v.at(3).toNumber(), v.at(4).toNumber());
                       return true;
                   });
