@@ -3,11 +3,15 @@
 
 #include <QRandomGenerator>
 
+#include <mutex>
+
 namespace RowIdentity {
 
 namespace {
+// Shared by the painting thread and a write job's worker.
 struct State
 {
+    std::mutex lock;
     QRandomGenerator gen{QRandomGenerator::securelySeeded()};
     QString lastPrefix;
     QSet<QString> issued; // identities issued under lastPrefix
@@ -44,6 +48,7 @@ QString prefix(const QDateTime &at, DateForm form)
 QString next(const QSet<QString> &taken, DateForm form)
 {
     State &s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
     QString p = prefix(vb::now(), form);
     if (p != s.lastPrefix) {
         s.lastPrefix = p;
@@ -66,12 +71,16 @@ QString next(DateForm form)
 
 quint32 random(quint32 low, quint32 high)
 {
-    return state().gen.bounded(low, high);
+    State &s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    return s.gen.bounded(low, high);
 }
 
 void seed(quint32 value)
 {
-    state().gen.seed(value);
+    State &s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.gen.seed(value);
 }
 
 } // namespace RowIdentity

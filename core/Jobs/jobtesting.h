@@ -32,6 +32,16 @@ struct Gate
     }
 };
 
+// Starts as many read jobs as run at once, each waiting at the gate, so that
+// the next read job waits its turn; true once all of them are there.
+inline bool holdWorkers(Gate &gate)
+{
+    const int workers = 4;
+    for (int i = 0; i < workers; ++i)
+        Jobs::start(Jobs::Kind::Read, nullptr, [&gate](Jobs::Context &ctx) { gate.wait(ctx); return 0; }, [](int) {});
+    return TestEnv::waitUntil([&] { return gate.reached == workers; });
+}
+
 inline qint64 rowCount(Connection &cn, const QString &table)
 {
     qint64 n = -1;

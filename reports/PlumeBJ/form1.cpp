@@ -4,6 +4,7 @@
 
 #include "shell/KVTsay/kvtsay.h"
 #include "shell/KVTtimer/kvttimer.h"
+#include "core/Jobs/jobs.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 
@@ -29,7 +30,11 @@ Form1::Form1() : ComponentForm(Kind::Background, nullptr, Qt::Tool | Qt::Framele
     setFixedSize(0, 0);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    if (m_check)
+        m_check->cancel();
+}
 
 void Form1::setPopupStarter(PopupStarter starter)
 {
@@ -39,7 +44,12 @@ void Form1::setPopupStarter(PopupStarter starter)
 void Form1::start()
 {
     loadLink();
-    m_book = std::make_unique<StockAlarm::AlarmBook>(*ProcessConnection::get());
+    try {
+        StockAlarm::ensureCounter(*ProcessConnection::get());
+    } catch (const DataError &) {
+        // The next check's rebuild makes them.
+    }
+    m_book = std::make_shared<StockAlarm::AlarmBook>(*ProcessConnection::get());
     m_timer = KVTtimer::create();
     connect(m_timer.get(), &KVTtimer::Tick, this, [this] { bjtimer_Tick(); });
     m_timer->setInterval(kFirstCheckMs);
@@ -52,9 +62,25 @@ void Form1::bjtimer_Tick()
     if (!guard)
         return;
     m_timer->setEnabled(false);
+    m_check = Jobs::start(
+        Jobs::Kind::Read, this,
+        [book = m_book](Jobs::Context &ctx) {
+            book->setConnection(ctx.cn());
+            book->refresh();
+            return book->alarms(StockAlarm::readAlarmGoods(ctx.cn()), StockAlarm::ownNetworkId(ctx.cn()));
+        },
+        [this](const QList<StockAlarm::AlarmRecord> &found) { checked(found); },
+        [this](const QString &) {
+            // Nothing was changed; the next check does it again.
+            armAgain();
+        });
+}
+
+void Form1::checked(const QList<StockAlarm::AlarmRecord> &found)
+{
     bool fresh = false;
     try {
-        fresh = StockAlarm::check(*ProcessConnection::get(), *m_book, vb::now()).inserted > 0;
+        fresh = StockAlarm::reconcile(*ProcessConnection::get(), found, vb::now()).inserted > 0;
     } catch (const DataError &) {
         // Nothing was written; the next check does it again.
     }
@@ -65,6 +91,12 @@ void Form1::bjtimer_Tick()
         else
             KVTsay::startPopup(0, 3, text, 2000);
     }
+    armAgain();
+}
+
+void Form1::armAgain()
+{
+    m_check.reset();
     if (!isClosing()) {
         m_timer->setInterval(kPeriodMs);
         m_timer->setEnabled(true);
@@ -83,6 +115,8 @@ void Form1::onClosing()
 {
     if (m_timer)
         m_timer->setEnabled(false);
+    if (m_check)
+        m_check->cancel();
 }
 
 void registerPlumeBJ()

@@ -4,8 +4,12 @@
 // it starts and then 15 seconds after the end of each check (a single shot
 // armed again after the check, so slow checks never run back to back), and
 // shows the notice "现在发现报警记录" when a check wrote a new alarm
-// record. `CLOSEBJ` and any `Exit` close it. The alarm switch tells by the
-// title whether it runs.
+// record. `CLOSEBJ` and any `Exit` close it (a check under way is dropped).
+// The alarm switch tells by the title whether it runs.
+//
+// A check's totals and alarms are worked out by a job on a worker (a
+// rebuild reads every unit's rows); the alarm records are then reconciled
+// on the painting thread in one short transaction.
 
 #include "core/PlumeMemory/componentform.h"
 
@@ -15,6 +19,10 @@
 class KVTtimer;
 namespace StockAlarm {
 class AlarmBook;
+struct AlarmRecord;
+}
+namespace Jobs {
+class Job;
 }
 
 class Form1 : public ComponentForm
@@ -36,9 +44,16 @@ protected:
 
 private:
     void bjtimer_Tick();
+    void checked(const QList<StockAlarm::AlarmRecord> &found);
+    void armAgain();
 
     std::shared_ptr<KVTtimer> m_timer;
-    std::unique_ptr<StockAlarm::AlarmBook> m_book;
+    std::shared_ptr<StockAlarm::AlarmBook> m_book;   // read and refreshed by the check's job
+    std::shared_ptr<Jobs::Job> m_check;
+
+public:
+    // The check under way (nullptr between checks). For tests.
+    Jobs::Job *check() const { return m_check.get(); }
 };
 
 void registerPlumeBJ();

@@ -7,6 +7,7 @@
 #include "componentfixture.h"
 
 #include "shell/KVTtimer/kvttimer.h"
+#include "core/Jobs/jobtesting.h"
 #include "core/PlumeSuperData/connection.h"
 
 #include "platform/vbhelpers.h"
@@ -58,10 +59,12 @@ struct AlarmProgramTest : ComponentFixture<Form1>
                        });
         return out.join(';');
     }
+    // The timers move on, and a check they start ends.
     void advance(qint64 ms)
     {
         timers.advance(ms);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(JobTesting::idle());
     }
     KVTtimerSupport::ManualClock timers;
     std::shared_ptr<Connection> cn;
@@ -115,6 +118,37 @@ TEST_F(AlarmProgramTest, CloseBJEndsItAndNoCheckFollows)
     advance(20000);
     EXPECT_EQ(records(), QString());
     EXPECT_TRUE(popups.isEmpty());
+}
+
+// The check reads on a worker while the suite goes on; closing the program
+// drops a check under way, and nothing of it is written.
+TEST_F(AlarmProgramTest, TheCheckReadsOnAWorkerAndEndsWithTheProgram)
+{
+    run(QStringLiteral("create Plumebj.clsbj baseinfobj"));
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    timers.advance(1000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form()->check());
+    EXPECT_EQ(Jobs::activeCount(), 5);
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(records(), QStringLiteral("一库|5||2023-07-01 10:00:00"));
+    EXPECT_FALSE(form()->check());
+
+    // Held again, and the program ends while its next check waits.
+    JobTesting::Gate again;
+    ASSERT_TRUE(JobTesting::holdWorkers(again));
+    buy(2);
+    timers.advance(15000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form()->check());
+    run(QStringLiteral("say CLOSEBJ"));
+    EXPECT_TRUE(formGone());
+    again.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(records(), QStringLiteral("一库|5||2023-07-01 10:00:00"));
+    EXPECT_TRUE(popups.size() == 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/moften.h"
 #include "common/pickerrequest.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -71,6 +72,12 @@ frmZj_CS::frmZj_CS() : ComponentForm(Kind::Work)
     connect(cmdPrint, &KVTbutton::Button::Click, this, [this] { cmdPrint_Click(); });
     connect(CmdClose, &KVTbutton::Button::Click, this, [this] { closeForm(); });
     connect(cmdck, &KVTbutton::Button::Click, this, [this] { m_pick->ask(QStringLiteral("Plumebaseck.clsBASECK"), QStringLiteral("ck")); });
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([this](const QString &why) {
+        m_lines.clear();
+        showLines();
+        mOften::ShowMessageBox(why, 10, 0, QStringLiteral("提醒"));
+    });
 }
 
 frmZj_CS::~frmZj_CS() = default;
@@ -92,6 +99,7 @@ void frmZj_CS::start()
         TxtDat3->setFocus();
         compute();
     });
+    showLines();
     compute();
     show();
 }
@@ -99,12 +107,19 @@ void frmZj_CS::start()
 void frmZj_CS::compute()
 {
     const GspLists::Unit unit{shared(HubSys::CompanyId), shared(HubSys::NetworkId), QString(), QString()};
-    try {
-        m_lines = GspLists::urgingList(*ProcessConnection::get(), unit, TxtDat3->text(), vb::now().date());
-    } catch (const DataError &e) {
-        m_lines.clear();
-        mOften::ShowMessageBox(e.message(), 10, 0, QStringLiteral("提醒"));
-    }
+    const QString warehouse = TxtDat3->text();
+    const QDate today = vb::now().date();
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [unit, warehouse, today](Jobs::Context &ctx) { return GspLists::urgingList(ctx.cn(), unit, warehouse, today); },
+        [this](QList<GspLists::UrgingLine> lines) {
+            m_lines = std::move(lines);
+            showLines();
+        });
+}
+
+void frmZj_CS::showLines()
+{
     QList<VariantList> rows;
     for (const GspLists::UrgingLine &l : std::as_const(m_lines))
         rows << VariantList{l.hpmc, l.hpgg, l.hpmaindw, l.quantity, Variant::null(), l.ckdd,

@@ -5,12 +5,17 @@
 // picker ("仓库(&K)", tag "ck") chooses a warehouse of the own network; a
 // warehouse of another network is refused with "<name>不是本公司的仓库". The
 // list exports to a workbook.
+//
+// The list is read by a job on a worker (a bar at the foot of the window
+// while it runs); a warehouse picked meanwhile starts it again, closing the
+// window drops it.
 
 #include "reports/StockLots/gsplists.h"
 
 #include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
+class JobRunner;
 class PickerRequest;
 class QLineEdit;
 namespace KVTbutton {
@@ -26,9 +31,11 @@ public:
     void start() override;
 
     QList<GspLists::UrgingLine> lines() const { return m_lines; }
+    JobRunner *jobs() const { return m_jobs; }
 
 private:
-    void compute(); // `start` of the list: compute, placeholder, export, show
+    void compute();   // starts the list's job
+    void showLines(); // `start` of the list: placeholder, export, show
     void cmdPrint_Click();
 
     FlexGrid *HFlexDat = nullptr;
@@ -37,6 +44,7 @@ private:
     KVTbutton::Button *cmdPrint = nullptr;
     KVTbutton::Button *CmdClose = nullptr;
     PickerRequest *m_pick = nullptr;
+    JobRunner *m_jobs = nullptr;
     QList<GspLists::UrgingLine> m_lines;
 };
 

@@ -6,6 +6,8 @@
 #include "componentfixture.h"
 
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 
@@ -60,9 +62,11 @@ click cmdck
     const qint32 me = form()->link()->hwnd();
     hub->Say(QString::fromLatin1(HubLabel::Select), me, QStringLiteral("ck"), QStringLiteral("02~二库~N2"));
     run(QStringLiteral("expect-message 二库不是本公司的仓库 请注意 0\nexpect-text TxtDat_3 \"\""));
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->lines().size(), 2);
     hub->Say(QString::fromLatin1(HubLabel::Select), me, QStringLiteral("ck"), QStringLiteral("02~二库~N1"));
     run(QStringLiteral("expect-text TxtDat_3 二库\nexpect-cell HFlexDat 1 1 板蓝根\nexpect-no-message"));
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->lines().size(), 1);
 }
 
@@ -71,6 +75,36 @@ TEST_F(UrgingTest, NothingDueShowsOneBlankRowAndNoExport)
     buy("阿莫西林", "一库", "2004-05-10", 30);
     run(QStringLiteral("create PlumeZJCS.clsZJCS\nwindow frmZj_CS\nexpect-enabled cmdPrint 0\nexpect-cell HFlexDat 1 1 \"\""));
     EXPECT_EQ(form()->findChild<FlexGrid *>(QStringLiteral("HFlexDat"))->Rows(), 2);
+}
+
+// The list is read on a worker: the window shows its headings and a bar
+// meanwhile, a warehouse picked meanwhile starts the read again, and closing
+// the window drops it.
+TEST_F(UrgingTest, TheListIsReadOnAWorkerThatAPickRestartsAndClosingDrops)
+{
+    buy("阿莫西林", "一库", "2003-05-10", 30);
+    buy("板蓝根", "二库", "2003-05-10", 30);
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    run(QStringLiteral("create PlumeZJCS.clsZJCS\nwindow frmZj_CS\nexpect-cell HFlexDat 0 1 品名\nexpect-visible JobProgress 1\n"));
+    EXPECT_TRUE(form()->jobs()->busy());
+    EXPECT_EQ(Jobs::activeCount(), 5);
+    hub->Say(QString::fromLatin1(HubLabel::Select), form()->link()->hwnd(), QStringLiteral("ck"), QStringLiteral("02~二库~N1"));
+    run(QStringLiteral("expect-text TxtDat_3 二库\n"));
+    EXPECT_EQ(Jobs::activeCount(), 6);   // the first read cancelled: it hands nothing back
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(form()->lines().size(), 1);
+    run(QStringLiteral("expect-cell HFlexDat 1 1 板蓝根\nexpect-visible JobProgress 0\n"));
+
+    JobTesting::Gate again;
+    ASSERT_TRUE(JobTesting::holdWorkers(again));
+    hub->Say(QString::fromLatin1(HubLabel::Select), form()->link()->hwnd(), QStringLiteral("ck"), QStringLiteral("01~一库~N1"));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->jobs()->busy(); }));
+    run(QStringLiteral("click CmdClose\n"));
+    EXPECT_TRUE(formGone());
+    again.open = true;
+    EXPECT_TRUE(JobTesting::idle());
 }
 
 } // namespace

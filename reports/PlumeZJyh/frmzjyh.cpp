@@ -6,6 +6,7 @@
 #include "common/hoverfocus.h"
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -111,6 +112,8 @@ frmZj_yh::frmZj_yh() : ComponentForm(Kind::Work)
     connect(cmdPrint, &KVTbutton::Button::Click, this, [this] { cmdPrint_Click(); });
     connect(CmdEdit, &KVTbutton::Button::Click, this, [this] { CmdEdit_Click(); });
     connect(CmdClose, &KVTbutton::Button::Click, this, [this] { closeForm(); });
+    m_jobs = new JobRunner(this);
+    m_jobs->setFailed([](const QString &why) { mOften::ShowMessageBox(why, 10, 0, QStringLiteral("提醒")); });
 }
 
 frmZj_yh::~frmZj_yh() = default;
@@ -146,18 +149,25 @@ void frmZj_yh::OpenRecord()
         box->setEnabled(m_edit);
     Ima->setVisible(!m_edit);
     m_lines.clear();
-    try {
-        auto cn = ProcessConnection::get();
-        if (m_edit) {
-            m_djid = RowIdentity::next();
-            m_lines = GspLists::maintenanceList(*cn, unit(), vb::now());
-        } else if (!m_djid.isEmpty()) {
-            m_lines = GspLists::postedMaintenance(*cn, m_djid);
-        }
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 0, QStringLiteral("提醒"));
-    }
+    m_jobs->cancel();
     showLines();
+    if (!m_edit && m_djid.isEmpty())
+        return;
+    if (m_edit)
+        m_djid = RowIdentity::next();
+    const bool edit = m_edit;
+    const QString djid = m_djid;
+    const GspLists::Unit u = unit();
+    const QDateTime now = vb::now();
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [edit, djid, u, now](Jobs::Context &ctx) {
+            return edit ? GspLists::maintenanceList(ctx.cn(), u, now) : GspLists::postedMaintenance(ctx.cn(), djid);
+        },
+        [this](QList<GspLists::MaintenanceLine> lines) {
+            m_lines = std::move(lines);
+            showLines();
+        });
 }
 
 void frmZj_yh::showLines()

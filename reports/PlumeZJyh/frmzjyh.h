@@ -7,12 +7,17 @@
 // that posted record, an empty tag an empty list. `Active` for this window
 // opens it again with the hand-over record just stored. The lines, new or
 // posted, export to a workbook.
+//
+// The lines are read by a job on a worker (a bar at the foot of the window
+// while it runs); an `Active` meanwhile starts it again, closing the window
+// drops it.
 
 #include "reports/StockLots/gsplists.h"
 
 #include "core/PlumeMemory/componentform.h"
 
 class FlexGrid;
+class JobRunner;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -35,6 +40,7 @@ public:
     bool editMode() const { return m_edit; }
     QString djid() const { return m_djid; }
     QList<GspLists::MaintenanceLine> lines() const { return m_lines; }
+    JobRunner *jobs() const { return m_jobs; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -61,6 +67,7 @@ private:
     KVTbutton::Button *cmdPrint = nullptr;
     KVTbutton::Button *CmdEdit = nullptr;
     KVTbutton::Button *CmdClose = nullptr;
+    JobRunner *m_jobs = nullptr;
 
     bool m_edit = false;
     bool m_expanded = true;

@@ -6,6 +6,9 @@
 
 #include "componentfixture.h"
 
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
+
 #include "controls/FlexGrid/flexgrid.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
@@ -112,6 +115,7 @@ expect-cell HFlexDat 1 3 ""
     hub->SetStore(5, 0, QStringLiteral("窗体调用"));
     hub->Say(QString::fromLatin1(HubLabel::Active), form()->link()->hwnd(), QString(), QString());
     EXPECT_TRUE(form()->editMode());
+    ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(form()->lines().size(), 2);
 }
 
@@ -119,6 +123,7 @@ TEST_F(MaintenanceTest, ExitOrActiveDuringTheQuestionNeverPosts)
 {
     for (const char *label : {"Exit", "Active"}) {
         run(QStringLiteral("create PlumeZJYH.clsZJYH 窗体调用\nwindow frmZj_yh"));
+        ASSERT_TRUE(JobTesting::idle());
         const QString before = form()->djid();
         runner.answerer().onShown = [&](const ShownMessage &) {
             hub->Say(QString::fromUtf8(label), form()->link()->hwnd(), QString(), QString());
@@ -131,10 +136,42 @@ TEST_F(MaintenanceTest, ExitOrActiveDuringTheQuestionNeverPosts)
         } else {
             // Opened again afterwards under a new identity.
             EXPECT_NE(form()->djid(), before);
+            ASSERT_TRUE(JobTesting::idle());
             EXPECT_EQ(form()->lines().size(), 2);
             delete form();
         }
     }
+}
+
+// The due lots are read on a worker: the window shows its headings and a
+// bar meanwhile and posts nothing yet, an Active meanwhile starts the read
+// again, and closing the window drops it.
+TEST_F(MaintenanceTest, TheLotsAreReadOnAWorkerThatActiveRestartsAndClosingDrops)
+{
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    run(QStringLiteral("create PlumeZJYH.clsZJYH 窗体调用\nwindow frmZj_yh\nexpect-cell HFlexDat 0 3 品名\n"
+                       "expect-visible JobProgress 1\nexpect-enabled cmdPrint 0\nclick cmdSave\nexpect-no-message\n"));
+    EXPECT_TRUE(form()->jobs()->busy());
+    const QString first = form()->djid();
+    hub->SetStore(5, 0, QStringLiteral("窗体调用"));
+    hub->Say(QString::fromLatin1(HubLabel::Active), form()->link()->hwnd(), QString(), QString());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->djid() != first; }));
+    EXPECT_EQ(Jobs::activeCount(), 6);   // the first read cancelled: it hands nothing back
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(form()->lines().size(), 2);
+    run(QStringLiteral("expect-cell HFlexDat 1 3 阿莫西林\nexpect-visible JobProgress 0\n"));
+
+    JobTesting::Gate again;
+    ASSERT_TRUE(JobTesting::holdWorkers(again));
+    hub->Say(QString::fromLatin1(HubLabel::Active), form()->link()->hwnd(), QString(), QString());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->jobs()->busy(); }));
+    run(QStringLiteral("click CmdClose\n"));
+    EXPECT_TRUE(formGone());
+    again.open = true;
+    EXPECT_TRUE(JobTesting::idle());
+    EXPECT_EQ(posted(), 0);
 }
 
 TEST_F(MaintenanceTest, ABoxTakesTenCharactersAndEnterMovesOn)

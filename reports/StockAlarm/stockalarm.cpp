@@ -310,4 +310,9 @@ CheckResult check(Connection &cn, AlarmBook &book, const QDateTime &now)
     return r;
 }
 
+void ensureCounter(Connection &cn)
+{
+    ensureTriggers(cn);
+}
+
 } // namespace StockAlarm

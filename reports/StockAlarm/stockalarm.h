@@ -28,6 +28,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Connection;
 
 namespace StockAlarm {
@@ -82,6 +84,9 @@ public:
     };
 
     explicit AlarmBook(Connection &cn);
+    // The connection the next refresh reads through (a check on a worker
+    // reads through its job's connection).
+    void setConnection(Connection &cn) { m_cn = cn; }
 
     // Brings the totals up to date with the ledger: the appended rows, or a
     // rebuild. Returns true when it rebuilt. On an error (DataError) nothing
@@ -117,7 +122,7 @@ private:
     void add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, const QHash<QString, QString> &closings) const;
     void index();
 
-    Connection &m_cn;
+    std::reference_wrapper<Connection> m_cn;
     bool m_built = false;
     qint64 m_lastRow = 0;
     qint64 m_changes = -1;
@@ -144,6 +149,10 @@ struct CheckResult
 // existing record is deleted; the alarms left are inserted with `now` and
 // an empty tag. Throws DataError; then nothing changed.
 CheckResult reconcile(Connection &cn, const QList<AlarmRecord> &alarms, const QDateTime &now);
+
+// Makes the ledger's change counter's triggers when they are missing: a
+// write, so on the process connection before a check that reads on a worker.
+void ensureCounter(Connection &cn);
 
 // One check: refresh the book, read the goods and the own network, compute
 // the alarms and reconcile. `now` is the time of new records.

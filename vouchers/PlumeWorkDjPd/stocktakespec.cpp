@@ -30,7 +30,7 @@ namespace {
 // The stocktake line columns a difference line copies.
 const QStringList Copied{"hpbm", "hpmc", "hpgg", "hpcd", "hpxx", "hpmaindw", "hpsubdw", "ph", "hpcxq", "hppzwh", "hpyszl"};
 
-// What posting will write, worked out before the transaction.
+// What posting will write, worked out before the transaction (on a worker).
 struct Planned
 {
     QList<QHash<QString, Variant>> lines; // the counted lines' copied columns
@@ -88,11 +88,18 @@ std::any prepare(const PostingContext &ctx)
                                           l.value("shpsl").toNumber()};
     p.plan = Stocktake::plan(*ProcessConnection::get(), counted, ctx.companyId, vb::Trim(ctx.boxes.value(2)),
                              mOften::NewestClosingTime(ctx.networkId));
+    return p;
+}
+
+// The lines with a difference but no inbound row are named; posting goes on
+// without them.
+void tellUnpriced(const PostingContext &ctx)
+{
+    const Planned &p = std::any_cast<const Planned &>(ctx.prepared);
     for (int i : p.plan.unpriced)
         mOften::ShowMessageBox(QStringLiteral("发现 '") + vb::Trim(p.lines.at(i).value("hpmc").toText())
                                    + QStringLiteral("' 未有入货记录，将删除该记录"),
                                10, MsgStyle::OkOnly, QStringLiteral("请注意"));
-    return p;
 }
 
 // One automatic voucher of `type` with its lines, in one batch; its identity.
@@ -206,6 +213,8 @@ VoucherTypeSpec spec()
 
     s.hooks.extraChecks = duplicateLines;
     s.hooks.prepare = prepare;
+    s.hooks.tellPrepared = tellUnpriced;
+    s.postAsJob = true;
     s.hooks.extraRows = differenceVouchers;
     s.hooks.announceOwnLast = true;
     return s;

@@ -7,7 +7,16 @@
 
 #include "common/vouchernumber.h"
 
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 #include "core/PlumeSuperData/clssuperdata.h"
+
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
 
 void registerPlumeWorkDjPd();
 void registerPlumeWorkDjHpQc();
@@ -15,6 +24,35 @@ void registerPlumeWorkDjHpQc();
 namespace {
 
 const QString ProgId = QStringLiteral("PlumeWorkDjPd.clsWorkDjPd");
+
+void addDraft(const char *rows)
+{
+    ProcessConnection::get()->Execute(
+        QStringLiteral("INSERT INTO warehouse_cg (djid, myid, djlx, hpbm, hpmc, ph, hpsl, shpsl, hpmaindw, hpyszl) VALUES %1")
+            .arg(QString::fromUtf8(rows)));
+}
+
+// The posting context of the draft `djid` (its lines read into `draft`),
+// checked and prepared as the window does before the transaction.
+VoucherFrame::PostingContext prepared(const VoucherFrame::VoucherTypeSpec &spec, clsSuperData &draft, const char *djid,
+                                      const char *dated)
+{
+    draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(spec.line.columns.join(',')),
+                       {QString::fromUtf8(djid)});
+    VoucherFrame::PostingContext ctx;
+    ctx.spec = &spec;
+    ctx.djid = QString::fromUtf8(djid);
+    ctx.number = mOften::GetNextVoucherNumber(spec.prefix, spec.typeWord, QString::fromUtf8(dated));
+    ctx.dateText = QString::fromUtf8(dated).left(10);
+    ctx.keptDateTime = QString::fromUtf8(dated);
+    ctx.boxes = {{2, QStringLiteral("一号库")}, {3, QStringLiteral("张三")}};
+    ctx.companyId = QStringLiteral("U1");
+    ctx.networkId = QStringLiteral("N1");
+    ctx.lines = draft.Rs().get();
+    EXPECT_FALSE(VoucherFrame::VoucherPosting::check(ctx));
+    ctx.prepared = spec.hooks.prepare(ctx);
+    return ctx;
+}
 
 class StocktakeVoucherTest : public VoucherScenario
 {
@@ -37,27 +75,10 @@ protected:
     // headless through the stocktake's own hooks.
     VoucherFrame::Posted postHeadless(const char *djid, const char *dated, const char *rows)
     {
-        exec(QStringLiteral("INSERT INTO warehouse_cg (djid, myid, djlx, hpbm, hpmc, ph, hpsl, shpsl, hpmaindw, hpyszl) "
-                            "VALUES %1")
-                 .arg(QString::fromUtf8(rows))
-                 .toUtf8()
-                 .constData());
+        addDraft(rows);
         const VoucherFrame::VoucherTypeSpec spec = StocktakeVoucher::spec();
         clsSuperData draft;
-        draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(spec.line.columns.join(',')),
-                           {QString::fromUtf8(djid)});
-        VoucherFrame::PostingContext ctx;
-        ctx.spec = &spec;
-        ctx.djid = QString::fromUtf8(djid);
-        ctx.number = mOften::GetNextVoucherNumber(spec.prefix, spec.typeWord, QString::fromUtf8(dated));
-        ctx.dateText = QString::fromUtf8(dated).left(10);
-        ctx.keptDateTime = QString::fromUtf8(dated);
-        ctx.boxes = {{2, QStringLiteral("一号库")}, {3, QStringLiteral("张三")}};
-        ctx.companyId = QStringLiteral("U1");
-        ctx.networkId = QStringLiteral("N1");
-        ctx.lines = draft.Rs().get();
-        EXPECT_FALSE(VoucherFrame::VoucherPosting::check(ctx));
-        ctx.prepared = spec.hooks.prepare(ctx);
+        const VoucherFrame::PostingContext ctx = prepared(spec, draft, djid, dated);
         return VoucherFrame::VoucherPosting::post(ctx, {});
     }
 };
@@ -200,4 +221,97 @@ TEST_F(StocktakeVoucherTest, OpeningLinesPriceWithTheirSign)
     ASSERT_EQ(posted.extraIds.size(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT printf('%g|%g', hpsl, hpdj) FROM warehouse WHERE djid = '%1'").arg(posted.extraIds.at(1))),
               QStringLiteral("1|0.667"));
+}
+
+// The posting is long work: its plan waits for a worker while the window
+// paints behind a modal dialog; closing the window then drops it and keeps
+// the draft.
+TEST_F(StocktakeVoucherTest, ThePostingRunsOnWorkersBehindAModalDialog)
+{
+    const QString enter = QStringLiteral("create %1\nwindow frmWorkDjPd\ntype txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                                         "type txtdat_7 HP1{Enter}\nchoose ComboPh A\nset txtdat_8 1\nclick CmdAdd\n")
+                              .arg(ProgId);
+    const QString post = QStringLiteral("answer Yes\nclick cmdSave\n"
+                                        "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n");
+    run(enter);
+    const QString id = form()->djid();
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    run(post);
+    ASSERT_TRUE(form()->jobs());
+    EXPECT_TRUE(form()->jobs()->busy());
+    EXPECT_EQ(Jobs::activeCount(), 5);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->jobs()->dialog() && form()->jobs()->dialog()->isVisible(); }));
+    EXPECT_TRUE(form()->jobs()->dialog()->isModal());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return ticks >= 5; }));   // the painting thread goes on
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(id)), QStringLiteral("0"));
+    gate.open = true;
+    ASSERT_TRUE(formGone());
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(id)), QStringLiteral("1"));
+    EXPECT_EQ(said.size(), 3);
+
+    // Closed while its plan waits: nothing is posted, the draft stays.
+    run(enter);
+    const QString second = form()->djid();
+    JobTesting::Gate again;
+    ASSERT_TRUE(JobTesting::holdWorkers(again));
+    run(post);
+    ASSERT_TRUE(form()->jobs()->busy());
+    form()->closeForm();
+    ASSERT_TRUE(formGone());
+    again.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(second)), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = '%1'").arg(second)), QStringLiteral("1"));
+    EXPECT_FALSE(ProcessConnection::get()->anyTransactionOpen());
+}
+
+// The child of the next test: the stocktake's posting as the window runs it
+// (a write job), stopped once every row is written and the draft deleted,
+// before the commit, waiting to be killed.
+TEST(StocktakeChild, PostUntilKilled)
+{
+    if (!JobTesting::childHome())
+        GTEST_SKIP() << "started by StocktakeVoucherTest.APostingKilledHalfWayLeavesTheDatabaseAsBefore";
+    VoucherFrame::VoucherTypeSpec spec = StocktakeVoucher::spec();
+    spec.hooks.extraRows = [write = spec.hooks.extraRows](Transaction &tx, const VoucherFrame::PostingContext &ctx) {
+        const QStringList ids = write(tx, ctx);
+        std::printf("HALF\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::msleep(10);
+        return ids;
+    };
+    clsSuperData draft;
+    const VoucherFrame::PostingContext ctx = prepared(spec, draft, "S1", "2023-06-01 10:00:00");
+    Jobs::start(
+        Jobs::Kind::Write, nullptr, [ctx](Jobs::Context &) { return VoucherFrame::VoucherPosting::post(ctx, {}).djid; },
+        [](const QString &) {});
+    TestEnv::waitUntil([] { return false; }, 60000);
+}
+
+TEST_F(StocktakeVoucherTest, APostingKilledHalfWayLeavesTheDatabaseAsBefore)
+{
+    addDraft("('S1', 's1', '盘点', 'HP1', '阿莫西林', 'A', 0, 0, '盒', '药品类')");
+    const QString before = value(QStringLiteral("SELECT count(*) || ' ' || sum(shpsl) FROM warehouse"));
+    QProcess child;
+    JobTesting::startChild(child, QStringLiteral("StocktakeChild.PostUntilKilled"));
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        out += child.readAllStandardOutput();
+        return out.contains("HALF");
+    }, 30000)) << out.constData();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+
+    ProcessConnection::resetForTests();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) || ' ' || sum(shpsl) FROM warehouse")), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = 'S1'")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ComponentForm;
+class JobRunner;
 class clsSuperData;
 
 namespace VoucherFrame {
@@ -21,5 +22,14 @@ namespace VoucherFrame {
 bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
                   const std::function<void(const Refusal &)> &refused,
                   const std::function<void(const Posted &)> &committed = {});
+
+// The same off the painting thread (a type's `postAsJob`), through the
+// window's runner (a modal dialog): the type's `prepare` as a read job on a
+// copy of the lines, its `tellPrepared` on the painting thread, then the
+// transaction as a write job on the process connection. Returns at once;
+// `posted` runs once the voucher was posted and Net said, `refused` as
+// above. A failed write leaves the window with its lines as they were.
+void postAsJobs(JobRunner &jobs, ComponentForm &form, clsSuperData &lines, const PostingContext &ctx,
+                const std::function<void(const Refusal &)> &refused, const std::function<void()> &posted);
 
 } // namespace VoucherFrame

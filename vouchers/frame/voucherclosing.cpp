@@ -8,6 +8,8 @@
 
 #include "common/moften.h"
 
+#include "controls/JobRunner/jobrunner.h"
+
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
@@ -83,6 +85,15 @@ void VoucherForm::post()
         return;
     }
     PostingContext planned = context();
+    if (m_spec.postAsJob) {
+        if (!m_jobs) {
+            m_jobs = new JobRunner(this, JobRunner::Show::Dialog);
+            m_jobs->setText(m_spec.caption);
+        }
+        postAsJobs(*m_jobs, *this, m_data, planned, [this](const Refusal &r) { showRefusal(r); },
+                   [this] { closeForm(); });
+        return;
+    }
     if (m_spec.hooks.prepare) {
         try {
             planned.prepared = m_spec.hooks.prepare(planned);
@@ -90,6 +101,8 @@ void VoucherForm::post()
             mOften::ShowMessageBox(e.message(), 10, MsgStyle::Exclamation, Attention);
             return;
         }
+        if (m_spec.hooks.tellPrepared)
+            m_spec.hooks.tellPrepared(planned);
         if (isClosing() || !lines())
             return;
     }

@@ -28,6 +28,7 @@ struct BaseRecord;
 namespace KVTbutton {
 class Button;
 }
+class JobRunner;
 class PickerRequest;
 class PrintHost;
 struct PickerAnswer;
@@ -60,6 +61,8 @@ public:
     QLineEdit *box(int index) const { return m_boxes.value(index); }
     // The draft set (nullptr once posted).
     Recordset *lines() const;
+    // The runner of a posting that is long work (nullptr before one).
+    JobRunner *jobs() const { return m_jobs; }
 
 protected:
     void onHubMessage(const QString &label, const Variant &one, const Variant &two, const Variant &three) override;
@@ -160,6 +163,7 @@ private:
     PickerRequest *m_pick = nullptr; // a child of the hub link
     clsSuperData m_data;
     DraftKeeper *m_keeper = nullptr;
+    JobRunner *m_jobs = nullptr;
     QString m_djid;
     bool m_isNew = true;
     bool m_readOnly = false;

@@ -388,9 +388,13 @@ struct VoucherHooks
     // round); empty hook: the field's own column.
     std::function<QString(const QString &column, const QString &rowType)> storedColumn;
     // After the confirmation, before the transaction: what the posting will
-    // write, worked out where the form may still show messages. Its answer
-    // reaches the transaction's hooks as PostingContext::prepared.
+    // write. Its answer reaches the transaction's hooks as
+    // PostingContext::prepared. It shows nothing: with `postAsJob` it runs on
+    // a worker, reading the lines from a copy.
     std::function<std::any(const PostingContext &)> prepare;
+    // On the painting thread once `prepare` answered, before the
+    // transaction: what the form tells the user about it.
+    std::function<void(const PostingContext &)> tellPrepared;
     // Checks run again inside the posting transaction, before anything is
     // written: what another window may have posted meanwhile.
     std::function<std::optional<Refusal>(const PostingContext &)> checkAgain;
@@ -418,6 +422,11 @@ struct VoucherTypeSpec
     // point of sale), so that no other window's voucher posted meanwhile
     // makes its number a duplicate.
     bool numberTakenInPosting = false;
+    // The posting is long work (a stocktake reads the company's rows for its
+    // plan): `prepare` runs as a read job and the transaction as a write job
+    // on the process connection, behind a modal progress dialog, while the
+    // suite keeps painting.
+    bool postAsJob = false;
     QPoint calendarAt{225, 1170};
     bool calendarToggleKeepsFocus = false; // a second click on cmdDate/cmdTime only hides the calendar
     bool pickerFocusFirst = true;          // a header picker button focuses its box before Call
