@@ -2,8 +2,6 @@
 
 #include "core/PlumeSuperData/connection.h"
 
-#include <limits>
-#include <optional>
 
 namespace Initialisation {
 
@@ -66,18 +64,6 @@ QString storedName(Connection &cn, const QString &table)
     return name;
 }
 
-// The first value of a statement's first row; nothing for no row or Null.
-std::optional<qint64> firstValue(Connection &cn, const QString &sql, const VariantList &params)
-{
-    std::optional<qint64> out;
-    cn.forEachRow(sql, params, [&](const VariantList &row) {
-        if (!row.value(0).isNull())
-            out = row.value(0).toInt64();
-        return false;
-    });
-    return out;
-}
-
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -108,27 +94,25 @@ void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, co
             continue;
         if (table == QLatin1String("Login_User"))
             t = {t.name, QStringLiteral("ifnull(Tag, '') <> '1' AND ifnull(UserID, '') <> ?"), {operatorId}};
-        total += firstValue(cn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(t.name), t.where), t.params)
-                     .value_or(0);
+        cn.forEachRow(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(t.name), t.where), t.params,
+                      [&](const VariantList &row) {
+                          total += row.value(0).toInt64();
+                          return false;
+                      });
         targets << t;
     }
     qint64 done = 0;
     for (const Target &t : std::as_const(targets)) {
-        // Step by step in rowid order: each step ends before the rowid
-        // kStep rows on, the last takes the rest.
-        const QString next = QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1 OFFSET %2")
-                                 .arg(quoted(t.name))
-                                 .arg(kStep);
-        const QString del = QStringLiteral("DELETE FROM %1 WHERE rowid >= ? AND rowid < ? AND (%2)").arg(quoted(t.name), t.where);
-        qint64 from = std::numeric_limits<qint64>::min();
-        for (bool last = false; !last;) {
-            const std::optional<qint64> to = firstValue(cn, next, {from});
-            last = !to.has_value();
-            done += cn.Execute(del, VariantList{from, to.value_or(std::numeric_limits<qint64>::max())} + t.params);
+        // The first kStep rows that go, in rowid order, until none is left.
+        const QString del = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 ORDER BY rowid "
+                                           "LIMIT %3)")
+                                .arg(quoted(t.name), t.where)
+                                .arg(kStep);
+        for (int deleted = kStep; deleted == kStep;) {
+            deleted = cn.Execute(del, t.params);
+            done += deleted;
             if (progress)
                 progress(t.name, done, total);
-            if (to)
-                from = *to;
         }
     }
     tx.commit();
