@@ -108,9 +108,14 @@ protected:
         const auto r = runner.run(script);
         ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
     }
-    void open(const char *progId, const char *window)
+    // Opens the window; its first run reads on a worker, waited for unless
+    // the test looks at it while it runs.
+    void open(const char *progId, const char *window, bool waitForTheRun = true)
     {
         run(QString::fromUtf8(seed) + "create " + progId + "\nwindow " + window + "\n");
+        if (waitForTheRun) {
+            ASSERT_TRUE(JobTesting::idle());
+        }
     }
 
     ScenarioRunner runner;
@@ -149,7 +154,7 @@ expect-cell HFlexDat2 3 2 进货
     EXPECT_EQ(calls.last(), (QStringList{hwnd, "Plumeworkdjwlxs.clsWORKDJWLXS~2", "不可修改~S1"}));
     // From the 4th on, the start day waits for its box to settle.
     run("click cmdDate1\nset MonthViewRq1 2023-06-04\nexpect-text txtDat_2 2023-06-04\n"
-        "expect-cell HFlexDat1 1 1 AB1\ntype txtDat_2 {Enter}\nexpect-cell HFlexDat1 1 1 \"合 计\"\n"
+        "expect-cell HFlexDat1 1 1 AB1\ntype txtDat_2 {Enter}\nwait-idle\nexpect-cell HFlexDat1 1 1 \"合 计\"\n"
         "expect-cell HFlexDat2 1 2 \"\"\n");
     EXPECT_EQ(f->SelectedGoodsCode(), "");
 }
@@ -215,6 +220,7 @@ expect-cell HFlexDat1 1 6 10
 expect-cell HFlexDat1 2 1 "合 计"
 say Select HWND hp G1~X9
 expect-text txtDat_1 阿莫西林
+wait-idle
 click cmdPrint1
 )S");
     ASSERT_TRUE(TestEnv::waitUntil([] { return preview() != nullptr; }));
@@ -311,7 +317,7 @@ TEST_F(AnalysisWindowTest, RunsOnAWorkerAndClosingItLeavesNothing)
                 "date('2022-01-01', '+' || (i % 360) || ' days') || ' 10:00:00', CASE WHEN i % 500 = 0 THEN 'AB1' "
                 "ELSE 'P' || (i % 500) END, CASE WHEN i % 500 = 0 THEN '阿莫西林' ELSE '药' || (i % 500) END, '10mg', "
                 "'一库', '盒', 1 + i % 5, 1 + i % 5, (1 + i % 5) * 10 FROM k");
-    open("PlumeZJLY.clsZJLY", "frmZj_FxLY");
+    open("PlumeZJLY.clsZJLY", "frmZj_FxLY", false);
     QPointer<AnalysisForm> f = form();
     ASSERT_TRUE(f && f->jobs()->busy());
     EXPECT_TRUE(TestEnv::waitUntil([&] { return f->jobs()->progressBar() && f->jobs()->progressBar()->isVisible(); }));
