@@ -19,6 +19,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace UnitNetwork;
 
@@ -202,27 +204,39 @@ TEST(Units, AKilledUnitLosesAndDoublesNothing)
 
 // A login under way when the unit answering it stops (SIGSTOP) for 45 s: the
 // 150 of a client unit C at its proxy server P, and the 130 of the proxy
-// server P at the top T (where the supplier's server sent it). The link that
-// cannot log in is closed at the login time and made again; once the server
-// goes on, a new link logs in afresh and the queue goes within the retry
-// time.
+// server P at the top T (where the supplier's server sent it), both networks
+// at once through one pause. The link that cannot log in is closed at the
+// login time and made again; once the server goes on, a new link logs in
+// afresh and the queue goes within the retry time.
 TEST(Units, ALoginSurvivesItsServerPausedFor45Seconds)
 {
+    struct Way
+    {
+        QString name;
+        std::unique_ptr<Network> net;
+        UnitProcess *server, *client;
+    };
+    const int records = 30;
+    std::vector<Way> ways;
     for (const bool proxyLogin : {true, false}) {
-        SCOPED_TRACE(proxyLogin ? "150 at a proxy server" : "130 at the top");
-        Network net(proxyLogin ? QStringList{"P", "C"} : QStringList{"T", "P"});
-        UnitProcess &server = net[proxyLogin ? "P" : "T"];
-        UnitProcess &client = net[proxyLogin ? "C" : "P"];
-        const int records = 30;
-        queueGoods(client, server.identity().id, records);
-        ASSERT_TRUE(server.start());
-        server.pause();
-        ASSERT_TRUE(client.start());
-        TestEnv::waitUntil([] { return false; }, 45000);
-        server.resume();
-        QElapsedTimer resumed;
-        resumed.start();
-        expectAllArrivedOnce(client, server, records, QStringLiteral("after the pause"), 20000);
+        Way w{proxyLogin ? QStringLiteral("150 at a proxy server") : QStringLiteral("130 at the top"),
+              std::make_unique<Network>(proxyLogin ? QStringList{"P", "C"} : QStringList{"T", "P"}), nullptr, nullptr};
+        w.server = &(*w.net)[proxyLogin ? "P" : "T"];
+        w.client = &(*w.net)[proxyLogin ? "C" : "P"];
+        queueGoods(*w.client, w.server->identity().id, records);
+        ASSERT_TRUE(w.server->start()) << w.name.toStdString();
+        w.server->pause();
+        ASSERT_TRUE(w.client->start()) << w.name.toStdString();
+        ways.push_back(std::move(w));
+    }
+    TestEnv::waitUntil([] { return false; }, 45000);
+    for (Way &w : ways)
+        w.server->resume();
+    QElapsedTimer resumed;
+    resumed.start();
+    for (Way &w : ways) {
+        SCOPED_TRACE(w.name.toStdString());
+        expectAllArrivedOnce(*w.client, *w.server, records, QStringLiteral("after the pause"), 20000);
         // A retry (3 s), the handshake and the login (a fraction of the
         // login time at this clock), and the records.
         EXPECT_LT(resumed.elapsed(), 20000);
