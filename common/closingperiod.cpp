@@ -35,6 +35,15 @@ Condition upperBound(const QString &upper)
     return upper.isEmpty() ? Condition() : Condition::sql(QStringLiteral("djrq <= ?"), {upper});
 }
 
+// The same bound kept from choosing an index: on a range of netid the index
+// on type, unit and day is the one to serve, and a bound on the day alone
+// would lead SQLite to the index on type and day, reading every unit's rows
+// up to it.
+Condition upperFilter(const QString &upper)
+{
+    return upper.isEmpty() ? Condition() : Condition::sql(QStringLiteral("+djrq <= ?"), {upper});
+}
+
 // Each unit's newest closing moment among the closing rows dated within
 // `range`, by the netid as stored (Null as "").
 QHash<QString, QString> newestIn(Connection &cn, const Condition &range)
@@ -218,7 +227,7 @@ Condition ClosingPeriod::rows(Rule rule, const UnitScope &scope, const Condition
     if (rule != Rule::Closing) {
         // Units that never closed: all their rows.
         for (const Condition &units : unclosedUnits())
-            add(own && units && upperBound(m_upper));
+            add(own && units && upperFilter(m_upper));
     }
     return *any;
 }
