@@ -1,6 +1,7 @@
 #include "network/NetWindows/commpower.h"
 
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace CommPower {
 
@@ -8,7 +9,7 @@ namespace {
 
 bool same(const QString &a, const QString &b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return TextRule::same(a.trimmed(), b.trimmed());
 }
 
 } // namespace

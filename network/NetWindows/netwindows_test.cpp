@@ -60,6 +60,11 @@ TEST(CommPower, TheUnitListFollowsTheRole)
             ids << u.unitId;
         EXPECT_EQ(ids.join(QLatin1Char(' ')), QString::fromLatin1(c.units)) << c.role << " " << c.server;
     }
+    // A full-width letter is not folded: "Ｎ1" is not the network "ｎ1".
+    const QList<CommPower::Unit> fullWidth = {{"C3", "Ｎ1", "全角", "f", "3"}};
+    EXPECT_TRUE(CommPower::listed(fullWidth, QStringLiteral("2"), QStringLiteral("ｎ1"), QStringLiteral("P1"),
+                                  QStringLiteral("P1"))
+                    .isEmpty());
 }
 
 } // namespace

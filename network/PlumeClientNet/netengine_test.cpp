@@ -218,6 +218,9 @@ TEST(Routes, RecordsToOneUnitGoHopByHopNeverToThisUnit)
         {context("T", "N0", "2", "T"), "Z", ""},    // unknown unit
         {context("C", "N1", "3", "C"), "D", ""},    // never to this unit itself
         {context("Q", "N2", "2", "T"), "D", "D"},
+        // network ids by the text rule: ASCII case only
+        {context("P", "n1", "2", "T"), "C2", "C2"},
+        {context("P", "Ｎ1", "2", "T"), "C2", "T"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(UnitDirectory::routeToUnit(db(), c.at, QString::fromLatin1(c.destination)), QString::fromLatin1(c.hop))

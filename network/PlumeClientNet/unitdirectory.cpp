@@ -4,6 +4,7 @@
 
 #include "platform/vbhelpers.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 namespace UnitDirectory {
 
@@ -36,9 +37,10 @@ QList<Unit> select(Connection &cn, const QString &where, const VariantList &para
 }
 
 // Trimmed text of a column, Null as "".
+// A column of units, trimmed, compared by the text rule.
 QString trimmed(const char *column)
 {
-    return QStringLiteral("trim(coalesce(%1, ''))").arg(QLatin1String(column));
+    return TextRule::sql(QStringLiteral("trim(coalesce(%1, ''))").arg(QLatin1String(column)));
 }
 
 QString field(const QStringList &f, int i)
@@ -48,7 +50,7 @@ QString field(const QStringList &f, int i)
 
 bool sameId(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return TextRule::same(a, b);
 }
 
 // The columns a unit record may write, by the names it uses.
@@ -278,7 +280,7 @@ QString routeToUnit(Connection &cn, const UnitContext &ctx, const QString &desti
     const std::optional<Unit> dest = find(cn, destination);
     if (!dest)
         return QString();
-    const bool ownClient = dest->NetID == ctx.networkId && dest->Apply == QLatin1String("3");
+    const bool ownClient = TextRule::same(dest->NetID, ctx.networkId) && dest->Apply == QLatin1String("3");
     QString hop;
     if (!(ctx.isProxy() && (ownClient || ctx.isTop())))
         hop = ctx.serverUnitId;
