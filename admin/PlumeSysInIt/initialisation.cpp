@@ -72,8 +72,9 @@ QString quoted(const QString &name)
 
 void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, const Progress &progress)
 {
-    // Rows a step deletes: few enough to report often on a large ledger.
-    constexpr int kStep = 5000;
+    // Rows a step deletes: a step takes well under 100 ms on the ledger
+    // (indexes and the day sums' triggers), so the bar moves smoothly.
+    constexpr int kStep = 250;
     Transaction tx(cn);
     QStringList tables;
     for (int i : chosen)
@@ -84,7 +85,10 @@ void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, co
         QString name;
         QString where; // the rows that go
         VariantList params;
+        qint64 lo = 0, hi = -1; // the table's rowids
     };
+    // The progress counts rowids: read at once from the tables' b-trees,
+    // where counting the rows would read every one before the first step.
     QList<Target> targets;
     qint64 total = 0;
     for (const QString &table : std::as_const(tables)) {
@@ -94,26 +98,45 @@ void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, co
             continue;
         if (table == QLatin1String("Login_User"))
             t = {t.name, QStringLiteral("ifnull(Tag, '') <> '1' AND ifnull(UserID, '') <> ?"), {operatorId}};
-        cn.forEachRow(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(t.name), t.where), t.params,
+        cn.forEachRow(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + quoted(t.name), {},
                       [&](const VariantList &row) {
-                          total += row.value(0).toInt64();
+                          if (!row.value(0).isNull()) {
+                              t.lo = row.value(0).toInt64();
+                              t.hi = row.value(1).toInt64();
+                          }
                           return false;
                       });
+        total += t.hi - t.lo + 1;
         targets << t;
     }
     qint64 done = 0;
     for (const Target &t : std::as_const(targets)) {
-        // The first kStep rows that go, in rowid order, until none is left.
-        const QString del = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 ORDER BY rowid "
-                                           "LIMIT %3)")
-                                .arg(quoted(t.name), t.where)
-                                .arg(kStep);
-        for (int deleted = kStep; deleted == kStep;) {
-            deleted = cn.Execute(del, t.params);
-            done += deleted;
+        // Step by step in rowid order: the last rowid of the next kStep rows
+        // that go, then those rows.
+        const QString last = QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1 WHERE rowid > ? AND (%2) "
+                                            "ORDER BY rowid LIMIT %3)")
+                                 .arg(quoted(t.name), t.where)
+                                 .arg(kStep);
+        const QString del =
+            QStringLiteral("DELETE FROM %1 WHERE rowid > ? AND rowid <= ? AND (%2)").arg(quoted(t.name), t.where);
+        qint64 after = t.lo - 1;
+        for (;;) {
+            qint64 to = after;
+            cn.forEachRow(last, VariantList{after} + t.params, [&](const VariantList &row) {
+                if (!row.value(0).isNull())
+                    to = row.value(0).toInt64();
+                return false;
+            });
+            if (to == after)
+                break;
+            cn.Execute(del, VariantList{after, to} + t.params);
+            after = to;
             if (progress)
-                progress(t.name, done, total);
+                progress(t.name, done + (to - t.lo + 1), total);
         }
+        done += t.hi - t.lo + 1;
+        if (progress)
+            progress(t.name, done, total);
     }
     tx.commit();
 }
