@@ -1,6 +1,6 @@
 // The report and month-end windows as the user meets them on the shared
-// ledger of a million rows (the statements' set-up: closings at the ends of
-// the last two whole months, the summaries' day sums made): each window's
+// ledger of a million rows (the summaries' set-up: their lines added, closings
+// at the ends of the last two whole months, the day sums made): each window's
 // computation started by its click (or, for the comparison of two closings,
 // by the month-end list's hub message) and run as a job on a worker.
 //   IncomeRefresh    the income statement, every unit, 刷新 (to date)
@@ -238,10 +238,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(m.prompt));
         return MessageBoxService::defaultAnswer(m.style);
     });
-    g_ends = Bench::prepareClosings(cn(), true);
+    g_ends = Bench::prepareClosings(cn(), true, true);
     Summaries::LedgerDays::ensure(cn());
     g_hub = std::make_unique<clsMemory>();
-    g_hub->setSys(HubSys::NetworkId, Bench::ledgerUnit(0));
+    // The ledger's rows are the stand-alone unit's.
+    g_hub->setSys(HubSys::NetworkId, QString());
     const int status = Bench::run(argc, argv);
     for (const auto &[name, figures] : responses()) {
         Bench::printTime("reports/window-" + name + "-first-progress", Bench::median(figures.first), 200);

@@ -1,7 +1,8 @@
 // The summary reports on the shared ledger of a million rows (two units of
 // the stand-alone network, 5,000 goods, one partner and one salesman), with
-// 20,000 expense, 20,000 general income and 6,000 asset lines added and
-// closings at the ends of the last two whole months (the month-end set-up):
+// 20,000 expense, 20,000 general income and 6,000 asset lines added before
+// the closings at the ends of the last two whole months (the month-end
+// set-up):
 //   SummaryRefresh  one refresh of each of the four members (expense and
 //                   income by type, fixed assets, partner balances of every
 //                   unit: from the newest closing on), each with the detail
@@ -11,8 +12,9 @@
 //                   day
 //   CompanyOverview the company overview of every unit, all dates: totals,
 //                   months and the stock value
-//   OverviewFloor   one grouped pass by type, month and goods item over
-//                   every row
+//   OverviewFloor   what it reads, raw: the day sums grouped by type and
+//                   month, and the stock value's rows from the newest
+//                   closing on (its goods rows included) grouped by item
 //   Salesman        one salesman's month
 //   SalesmanFloor   the same rows read by one SQL pass
 //   PartnerDetail   a partner's detail on a row change (from the rows a
@@ -33,6 +35,9 @@
 
 #include "reports/Summaries/ledgerdays.h"
 #include "reports/Summaries/summaries.h"
+
+#include "common/closingperiod.h"
+#include "common/stockbook.h"
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/closings.h"
@@ -55,21 +60,11 @@ Connection &cn()
 
 void removeAbove(qint64 mark) { Bench::removeRowsAbove(cn(), mark); }
 
-// The closings, then the money and asset lines the shared ledger lacks,
-// spread over its days; the overview's day sums made before the timing.
+// The money and asset lines the shared ledger lacks, then the closings;
+// the overview's day sums made before the timing.
 void prepare()
 {
-    Bench::prepareClosings(cn(), true);
-    const int n = Bench::sized(20000, 2000);
-    const QString lines = QStringLiteral(
-        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
-        "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, fylx, zcmc, hpsl, fyje, fkje, zymc) "
-        "SELECT ?, ? || (i / 3), ? || i, '', date('2022-01-01', '+' || (i % 1400) || ' days') || ' 10:00:00', "
-        "'类型' || (i % 20), '资产' || (i % 50), i % 3, i % 100, i % 50, '张三' FROM k");
-    cn().Execute(lines, {n, QStringLiteral("费用开支"), QStringLiteral("BF"), QStringLiteral("BFM")});
-    cn().Execute(lines, {n, QStringLiteral("一般收入"), QStringLiteral("BS"), QStringLiteral("BSM")});
-    for (const char *type : {"资产购置", "资产变卖", "资产折旧"})
-        cn().Execute(lines, {n / 10, QString::fromUtf8(type), QStringLiteral("BZ"), QStringLiteral("BZM%1").arg(type)});
+    Bench::prepareClosings(cn(), true, true);
     LedgerDays::ensure(cn());
 }
 
@@ -141,12 +136,26 @@ void CompanyOverview(benchmark::State &state)
     }
 }
 
+// What the overview of all dates reads, raw: the day sums grouped by type
+// and month, and the stock value's rows (from each unit's newest closing,
+// its goods rows included) grouped by item.
 void OverviewFloor(benchmark::State &state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            grouped(QStringLiteral("SELECT djlx, substr(djrq, 1, 7), hpbm, hpmc, hpgg, hpmaindw, total(shpsl), "
-                                   "total(fkje), total(fyje), total(hpje) FROM warehouse GROUP BY 1, 2, 3, 4, 5, 6")));
+    const StockBook::StockVariant &variant = StockBook::stockValue();
+    const QString key = variant.key.join(QStringLiteral(", "));
+    for (auto _ : state) {
+        double sum = grouped(QStringLiteral("SELECT djlx, substr(day, 1, 7), total(hpje), total(fkje), total(fyje), "
+                                            "total(once) FROM Zj_LedgerDays GROUP BY 1, 2"));
+        const Condition stock = mOften::ClosingPeriod::newest(cn()).from(UnitScope::all(), StockBook::kinds(variant));
+        cn().forEachRow(QStringLiteral("SELECT netid, %1, total(hpsl), total(hpje) FROM warehouse WHERE %2 "
+                                       "GROUP BY netid, %1")
+                            .arg(key, stock.sqlText()),
+                        stock.params(), [&](const VariantList &r) {
+                            sum += r.last().toNumber();
+                            return true;
+                        });
+        benchmark::DoNotOptimize(sum);
+    }
 }
 
 void Salesman(benchmark::State &state)

@@ -1,5 +1,6 @@
 #include "bench/support/closings.h"
 
+#include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -50,11 +51,27 @@ void removeRowsAbove(Connection &cn, qint64 mark)
     cn.Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?"), {mark});
 }
 
-MonthEnds prepareClosings(Connection &cn, bool closeLast)
+void addSummaryLines(Connection &cn)
+{
+    const int n = sized(20000, 2000);
+    const QString lines = QStringLiteral(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
+        "INSERT INTO warehouse (djlx, djid, myid, netid, djrq, fylx, zcmc, hpsl, fyje, fkje, zymc) "
+        "SELECT ?, ? || (i / 3), ? || i, '', date('2022-01-01', '+' || (i % 1400) || ' days') || ' 10:00:00', "
+        "'类型' || (i % 20), '资产' || (i % 50), i % 3, i % 100, i % 50, '张三' FROM k");
+    cn.Execute(lines, {n, QStringLiteral("费用开支"), QStringLiteral("BF"), QStringLiteral("BFM")});
+    cn.Execute(lines, {n, QStringLiteral("一般收入"), QStringLiteral("BS"), QStringLiteral("BSM")});
+    for (const char *type : {"资产购置", "资产变卖", "资产折旧"})
+        cn.Execute(lines, {n / 10, QString::fromUtf8(type), QStringLiteral("BZ"), QStringLiteral("BZM%1").arg(type)});
+}
+
+MonthEnds prepareClosings(Connection &cn, bool closeLast, bool summaryLines)
 {
     writeChart(cn);
     const MonthEnds ends = lastMonthEnds();
     removeRowsAbove(cn, ledger().rows);
+    if (summaryLines)
+        addSummaryLines(cn);
     MonthEnd::RunClosing(cn, closingHeader(ends.previous, QStringLiteral("BENCH-PREV")), {});
     if (closeLast)
         MonthEnd::RunClosing(cn, closingHeader(ends.end, QStringLiteral("BENCH-END")), {});

@@ -29,10 +29,16 @@ MonthEnd::ClosingHeader closingHeader(const QString &end, const QString &batch);
 // Removes the ledger rows a case added above `mark`.
 void removeRowsAbove(Connection &cn, qint64 mark);
 
+// The lines the summary reports read and the shared ledger lacks: 20,000
+// expense, 20,000 general income and 6,000 asset lines of the stand-alone
+// unit, spread over the ledger's days (salesman 张三).
+void addSummaryLines(Connection &cn);
+
 // The set-up the month-end, statements and analyses benchmarks share: the
-// chart written, the rows earlier runs added removed, the closing at the
-// previous month's end (BENCH-PREV) made and, when `closeLast`, the one at
-// the last month's end (BENCH-END) too. Returns the two ends.
-MonthEnds prepareClosings(Connection &cn, bool closeLast);
+// chart written, the rows earlier runs added removed, when `summaryLines`
+// the summaries' lines added, the closing at the previous month's end
+// (BENCH-PREV) made and, when `closeLast`, the one at the last month's end
+// (BENCH-END) too. Returns the two ends.
+MonthEnds prepareClosings(Connection &cn, bool closeLast, bool summaryLines = false);
 
 } // namespace Bench

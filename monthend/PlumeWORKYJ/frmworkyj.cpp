@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <memory>
 
 namespace {
 
@@ -127,6 +130,8 @@ frmWorkYJ::frmWorkYJ() : ComponentForm(Kind::Work, nullptr, Qt::Window | Qt::MSW
     // off the painting thread, behind a modal dialog that shows its steps.
     m_reads = new JobRunner(this);
     m_reads->setFailed(notice);
+    m_details = new JobRunner(this);
+    m_details->setFailed(notice);
     m_run = new JobRunner(this, JobRunner::Show::Dialog);
     m_run->setText(QStringLiteral("月结"));
     m_run->setFailed(notice);
@@ -298,6 +303,33 @@ void frmWorkYJ::cmdCheckwl_Click()
     runGoodsReview();
 }
 
+namespace {
+
+const QStringList GoodsDetailColumns = {"djrq", "djlx", "djbm", "ckmc", "hpmc", "ph", "shpsl", "shpje", "hpdw", "zymc",
+                                        "djid", "netid", "cklx", "dwmc"};
+const QStringList MoneyDetailColumns = {"djrq", "djlx", "dwmc", "hjhpje", "fkje", "djbm", "djid", "ckmc", "zymc"};
+
+// The item of a goods review's row (1-based; none out of range).
+QStringList goodsKey(const MonthEnd::GoodsFlowReview &review, int row)
+{
+    return row >= 1 && row <= review.balances().size() ? review.balances().at(row - 1).key : QStringList();
+}
+
+MonthEnd::DetailRows goodsDetail(Connection &cn, const MonthEnd::GoodsFlowReview &review, const QStringList &key)
+{
+    return key.isEmpty() ? MonthEnd::DetailRows{} : review.vouchers(cn, key);
+}
+
+// A review with the vouchers of its first row, read by one job.
+template <class Review>
+struct Reviewed
+{
+    std::shared_ptr<const Review> review;
+    MonthEnd::DetailRows first;
+};
+
+} // namespace
+
 void frmWorkYJ::runGoodsReview()
 {
     HFlexDat1->show();
@@ -308,18 +340,23 @@ void frmWorkYJ::runGoodsReview()
     HFlexDat2->move(Units::twipsToPixels(90), Units::twipsToPixels(4455));
     if (!reviewCanRun())
         return;
+    m_details->cancel();
     m_reads->run(
         Jobs::Kind::Read,
         [unit = netid(), end = m_end](Jobs::Context &ctx) {
-            return MonthEnd::GoodsFlowReview::run(ctx.cn(), unit, end);
+            Reviewed<MonthEnd::GoodsFlowReview> r;
+            r.review = std::make_shared<const MonthEnd::GoodsFlowReview>(
+                MonthEnd::GoodsFlowReview::run(ctx.cn(), unit, end));
+            r.first = goodsDetail(ctx.cn(), *r.review, goodsKey(*r.review, 1));
+            return r;
         },
-        [this](MonthEnd::GoodsFlowReview review) {
-            m_goods = std::move(review);
-            showGoodsReview();
+        [this](Reviewed<MonthEnd::GoodsFlowReview> r) {
+            m_goods = std::move(r.review);
+            showGoodsReview(r.first);
         });
 }
 
-void frmWorkYJ::showGoodsReview()
+void frmWorkYJ::showGoodsReview(const MonthEnd::DetailRows &first)
 {
     QList<VariantList> rows;
     for (const MonthEnd::GoodsBalance &b : m_goods->balances())
@@ -328,11 +365,20 @@ void frmWorkYJ::showGoodsReview()
     if (rows.isEmpty())
         rows << VariantList{QString(), QString(), Variant(), Variant(), Variant(), Variant(), Variant(), Variant(),
                             Variant(), Variant()};
-    HFlexDat1->bindRows({"hpbm", "hpmc", "hpgg", "ckmc", "ph", "sshpsl", "sshpdj", "hpmaindw", "hjhpje", "sshpje"}, rows);
+    {
+        const QSignalBlocker quiet(HFlexDat1);
+        HFlexDat1->bindRows({"hpbm", "hpmc", "hpgg", "ckmc", "ph", "sshpsl", "sshpdj", "hpmaindw", "hjhpje", "sshpje"},
+                            rows);
+    }
     captions(HFlexDat1, {{1, "编码"}, {2, "药品名称"}, {3, "规格"}, {4, "仓库名称"}, {5, "批号"}, {6, "库存量"},
                          {7, "成本单价"}, {8, "单位"}, {10, "库存金额"}});
     HFlexDat1->setColWidths({200, 800, 1200, 800, 800, 1000, 1200, 1200, 500, 0, 1200});
-    HFlexDat1_RowColChange();
+    // The first row's vouchers came with the review; another row's are read
+    // when it is chosen.
+    if (HFlexDat1->Row() <= 1)
+        showGoodsDetail(first);
+    else
+        HFlexDat1_RowColChange();
     if (m_goods->balances().isEmpty())
         notice(QStringLiteral("指定的期间内没有任何单据！"));
     else
@@ -343,25 +389,19 @@ void frmWorkYJ::HFlexDat1_RowColChange()
 {
     if (!m_goods)
         return;
-    QStringList key;
-    const int row = HFlexDat1->Row();
-    if (row >= 1 && row <= m_goods->balances().size())
-        key = m_goods->balances().at(row - 1).key;
-    MonthEnd::DetailRows list;
-    if (!key.isEmpty()) {
-        try {
-            list = m_goods->vouchers(*ProcessConnection::get(), key);
-        } catch (const DataError &e) {
-            notice(e.message());
-        }
-    }
+    m_details->run(
+        Jobs::Kind::Read,
+        [review = m_goods, key = goodsKey(*m_goods, HFlexDat1->Row())](Jobs::Context &ctx) {
+            return goodsDetail(ctx.cn(), *review, key);
+        },
+        [this](const MonthEnd::DetailRows &list) { showGoodsDetail(list); });
+}
+
+void frmWorkYJ::showGoodsDetail(MonthEnd::DetailRows list)
+{
     if (list.rows.isEmpty())
         list.rows << VariantList(14);
-    HFlexDat2->bindRows(list.columns.isEmpty()
-                            ? QStringList{"djrq", "djlx", "djbm", "ckmc", "hpmc", "ph", "shpsl", "shpje", "hpdw", "zymc",
-                                          "djid", "netid", "cklx", "dwmc"}
-                            : list.columns,
-                        list.rows);
+    HFlexDat2->bindRows(list.columns.isEmpty() ? GoodsDetailColumns : list.columns, list.rows);
     captions(HFlexDat2, {{1, "日期"}, {2, "单据类型"}, {3, "单据编号"}, {4, "仓库名称"}, {5, "药品名称"}, {6, "批号"},
                          {7, "药品总数"}, {8, "药品总金额"}, {9, "单位"}, {10, "经手人"}, {14, "单位名称"}});
     HFlexDat2->setColWidths({200, 1800, 1500, 1500, 1000, 1000, 1000, 1000, 1000, 500, 1000, 0, 0, 0, 1000});
@@ -384,28 +424,43 @@ void frmWorkYJ::runMoneyReview()
     HFlexDat3->move(Units::twipsToPixels(90), Units::twipsToPixels(2340));
     if (!reviewCanRun())
         return;
+    m_details->cancel();
     m_reads->run(
         Jobs::Kind::Read,
-        [unit = netid(), end = m_end](Jobs::Context &ctx) {
-            return MonthEnd::MoneyFlowReview::run(ctx.cn(), unit, end);
+        [unit = netid(), end = m_end, partner = m_partner](Jobs::Context &ctx) {
+            Reviewed<MonthEnd::MoneyFlowReview> r;
+            r.review = std::make_shared<const MonthEnd::MoneyFlowReview>(
+                MonthEnd::MoneyFlowReview::run(ctx.cn(), unit, end));
+            const QList<MonthEnd::PartnerBalance> &b = r.review->balances();
+            r.first = r.review->vouchers(ctx.cn(), b.isEmpty() ? partner : b.first().dwmc.toText());
+            return r;
         },
-        [this](MonthEnd::MoneyFlowReview review) {
-            m_money = std::move(review);
-            showMoneyReview();
+        [this](Reviewed<MonthEnd::MoneyFlowReview> r) {
+            m_money = std::move(r.review);
+            showMoneyReview(r.first);
         });
 }
 
-void frmWorkYJ::showMoneyReview()
+void frmWorkYJ::showMoneyReview(const MonthEnd::DetailRows &first)
 {
     QList<VariantList> rows;
     for (const MonthEnd::PartnerBalance &b : m_money->balances())
         rows << VariantList{b.dwmc, b.kmzc, b.kmmc, b.receivable, b.payable};
     if (rows.isEmpty())
         rows << VariantList{QString(), Variant(), Variant(), Variant(), Variant()};
-    HFlexDat3->bindRows({"dwmc", "kmzc", "kmmc", "ysje", "yfje"}, rows);
+    {
+        const QSignalBlocker quiet(HFlexDat3);
+        HFlexDat3->bindRows({"dwmc", "kmzc", "kmmc", "ysje", "yfje"}, rows);
+    }
     captions(HFlexDat3, {{1, "单位名称"}, {3, "款项类型"}, {4, "应收金额"}, {5, "应付金额"}});
     HFlexDat3->setColWidths({200, 2500, 0, 1000, 1500, 1500});
-    HFlexDat3_RowColChange();
+    if (HFlexDat3->Row() <= 1) {
+        if (!m_money->balances().isEmpty())
+            m_partner = m_money->balances().first().dwmc.toText();
+        showMoneyDetail(first);
+    } else {
+        HFlexDat3_RowColChange();
+    }
     if (m_money->balances().isEmpty())
         notice(QStringLiteral("指定的期间内没有任何单据！"));
     else
@@ -419,18 +474,17 @@ void frmWorkYJ::HFlexDat3_RowColChange()
     const int row = HFlexDat3->Row();
     if (row >= 1 && row <= m_money->balances().size())
         m_partner = m_money->balances().at(row - 1).dwmc.toText();
-    MonthEnd::DetailRows list;
-    try {
-        list = m_money->vouchers(*ProcessConnection::get(), m_partner);
-    } catch (const DataError &e) {
-        notice(e.message());
-    }
+    m_details->run(
+        Jobs::Kind::Read,
+        [review = m_money, partner = m_partner](Jobs::Context &ctx) { return review->vouchers(ctx.cn(), partner); },
+        [this](const MonthEnd::DetailRows &list) { showMoneyDetail(list); });
+}
+
+void frmWorkYJ::showMoneyDetail(MonthEnd::DetailRows list)
+{
     if (list.rows.isEmpty())
         list.rows << VariantList(9);
-    HFlexDat4->bindRows(list.columns.isEmpty() ? QStringList{"djrq", "djlx", "dwmc", "hjhpje", "fkje", "djbm", "djid",
-                                                             "ckmc", "zymc"}
-                                               : list.columns,
-                        list.rows);
+    HFlexDat4->bindRows(list.columns.isEmpty() ? MoneyDetailColumns : list.columns, list.rows);
     captions(HFlexDat4, {{1, "日期"}, {2, "单据类型"}, {3, "单位名称"}, {4, "药品总金额"}, {5, "付款金额"}, {9, "经手人"}});
     HFlexDat4->setColWidths({200, 1700, 1500, 1900, 1000, 1000, 0, 0, 0, 1000});
 }

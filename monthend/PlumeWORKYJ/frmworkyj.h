@@ -8,7 +8,7 @@
 #include "monthend/MonthEnd/closingrun.h"
 #include "core/PlumeMemory/componentform.h"
 
-#include <optional>
+#include <memory>
 
 class FlexGrid;
 class JobRunner;
@@ -48,8 +48,10 @@ private:
 
     void runGoodsReview();
     void runMoneyReview();
-    void showGoodsReview();
-    void showMoneyReview();
+    void showGoodsReview(const MonthEnd::DetailRows &first);
+    void showMoneyReview(const MonthEnd::DetailRows &first);
+    void showGoodsDetail(MonthEnd::DetailRows list);
+    void showMoneyDetail(MonthEnd::DetailRows list);
     // True when the picked end is later than the unit's newest closing, read
     // now; otherwise shows the pick message.
     bool endStillOpen();
@@ -67,11 +69,13 @@ private:
     QFrame *Lin_1;
     QCalendarWidget *MonthViewRq2;
     FlexGrid *HFlexDat1, *HFlexDat2, *HFlexDat3, *HFlexDat4;
-    JobRunner *m_reads, *m_run;
+    // The reviews (with their first row's vouchers), another row's
+    // vouchers, the closing run.
+    JobRunner *m_reads, *m_details, *m_run;
 
     QString m_end;
     QString m_batchId;
-    std::optional<MonthEnd::GoodsFlowReview> m_goods;
-    std::optional<MonthEnd::MoneyFlowReview> m_money;
+    std::shared_ptr<const MonthEnd::GoodsFlowReview> m_goods;
+    std::shared_ptr<const MonthEnd::MoneyFlowReview> m_money;
     QString m_partner;
 };
