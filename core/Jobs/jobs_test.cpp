@@ -324,12 +324,7 @@ TEST(JobsChild, WriteUntilKilled)
                 addRows(ctx.cn(), 1000 + i, 1);
                 ctx.progress(i, 4000);
             }
-            std::printf("HALF\n");
-            std::fflush(stdout);
-            for (;;) {
-                ctx.check();
-                QThread::msleep(10);
-            }
+            JobTesting::sayAndWaitToBeKilled(ctx, "HALF");
             return 0;
         },
         [](int) {});
@@ -339,16 +334,9 @@ TEST(JobsChild, WriteUntilKilled)
 TEST(Jobs, AKilledWriteJobLeavesTheDatabaseAsBefore)
 {
     addRows(process(), 0, 10);
-    QProcess child;
-    startChild(child, QStringLiteral("JobsChild.WriteUntilKilled"));
-    ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        out += child.readAllStandardOutput();
-        return out.contains("HALF");
-    }, 30000)) << out.constData();
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
+    ASSERT_TRUE(JobTesting::killChildWhenItSays(QStringLiteral("JobsChild.WriteUntilKilled"), "HALF", &out))
+        << out.constData();
 
     // A fresh open reads the file as it was before the job.
     ProcessConnection::resetForTests();

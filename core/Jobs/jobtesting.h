@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 
 namespace JobTesting {
 
@@ -79,6 +81,36 @@ inline bool childHome()
     Installation::reset();
     ProcessConnection::resetForTests();
     return true;
+}
+
+// In a child: says `mark` on its output and waits, inside its job, to be
+// killed.
+[[noreturn]] inline void sayAndWaitToBeKilled(Jobs::Context &ctx, const char *mark)
+{
+    std::printf("%s\n", mark);
+    std::fflush(stdout);
+    for (;;) {
+        ctx.check();
+        QThread::msleep(10);
+    }
+}
+
+// Starts the child test, waits until it says `mark` and kills it (SIGKILL).
+// False, with what the child wrote in `output`, when it never said it.
+inline bool killChildWhenItSays(const QString &test, const char *mark, QByteArray *output = nullptr)
+{
+    QProcess child;
+    startChild(child, test);
+    QByteArray out;
+    const bool said = child.waitForStarted() && TestEnv::waitUntil([&] {
+        out += child.readAllStandardOutput();
+        return out.contains(mark);
+    }, 60000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    if (output)
+        *output = out;
+    return said;
 }
 
 } // namespace JobTesting

@@ -7,11 +7,7 @@
 #include "core/Jobs/jobtesting.h"
 #include "core/PlumeSuperData/connection.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
-
-#include <csignal>
 
 using namespace MonthEnd;
 using mOften::ClosingPeriod;
@@ -269,14 +265,8 @@ TEST(ClosingChild, RunUntilKilled)
         Jobs::Kind::Write, nullptr,
         [h](Jobs::Context &ctx) {
             RunClosing(ctx.cn(), h, {}, [&ctx](ClosingStep s) {
-                if (s != ClosingStep::Done)
-                    return;
-                std::printf("WRITTEN\n");
-                std::fflush(stdout);
-                for (;;) {
-                    ctx.check();
-                    QThread::msleep(10);
-                }
+                if (s == ClosingStep::Done)
+                    JobTesting::sayAndWaitToBeKilled(ctx, "WRITTEN");
             });
             return 0;
         },
@@ -309,16 +299,9 @@ TEST_F(Closing, AKilledRunLeavesTheDatabaseAsBefore)
         return out;
     };
     const QStringList before = state(*cn);
-    QProcess child;
-    JobTesting::startChild(child, QStringLiteral("ClosingChild.RunUntilKilled"));
-    ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        out += child.readAllStandardOutput();
-        return out.contains("WRITTEN");
-    }, 60000)) << out.constData();
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
+    ASSERT_TRUE(JobTesting::killChildWhenItSays(QStringLiteral("ClosingChild.RunUntilKilled"), "WRITTEN", &out))
+        << out.constData();
 
     ProcessConnection::resetForTests();
     auto fresh = Connection::open(ProcessConnection::databasePath(), Installation::databaseKey());
