@@ -1,6 +1,7 @@
 #include "stockquery.h"
 
 #include "common/ledgertesting.h"
+#include "monthend/MonthEnd/closingrun.h"
 
 namespace {
 
@@ -346,4 +347,68 @@ TEST_F(StockQueryTest, DetailShowsWhatTheSummaryCounted)
     EXPECT_EQ(older.at(1).mid(0, 8), (Texts{"2023-06-06 09:00:00", "销售", "", "本地仓库", "G", "药G", "1.00", "5.00"}));
     // An unknown item (the total row) has no lines.
     EXPECT_TRUE(StockQuery::detailRows(*cn, StockQuery::current(), last, {}).isEmpty());
+}
+
+// A closing changes no figure: on generated ledgers (two units and the
+// stand-alone one, two warehouses, two batches, transfers, assembly,
+// negative opening lines stored as the opening voucher stores them), every
+// summary figure of either build, for scopes, warehouses, goods and days,
+// is the same before and after monthly closings of every unit.
+TEST_F(StockQueryTest, ClosingsChangeNoFigure)
+{
+    struct Days
+    {
+        const char *start, *end;
+    };
+    const Days days[] = {{"", ""},           {"", "2023-02-15"},         {"", "2023-03-31"},
+                         {"2023-02-01", ""}, {"2023-03-01", "2023-03-20"}, {"2023-01-15", "2023-04-30"},
+                         {"", "2023-01-10"}};
+    QList<StockQuery::Filter> filters;
+    for (const char *unit : {"N1", "N2", "", "*"}) {
+        for (const Days &d : days) {
+            for (int pick = 0; pick < 3; ++pick) {
+                StockQuery::Filter f;
+                f.ownNetwork = QByteArray(unit) != "*";
+                f.networkId = f.ownNetwork ? QString::fromLatin1(unit) : QStringLiteral("N1");
+                f.startDate = QString::fromLatin1(d.start);
+                f.endDate = QString::fromLatin1(d.end);
+                if (pick == 1)
+                    f.warehouses = QStringLiteral("二号仓库");
+                if (pick == 2) {
+                    f.goodsNames = QStringLiteral("药A~药C");
+                    f.goodsCodes = QStringLiteral("A~C");
+                }
+                filters << f;
+            }
+        }
+    }
+    auto figures = [&] {
+        QList<QList<QStringList>> out;
+        for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()})
+            for (const StockQuery::Filter &f : filters)
+                out << summary(f, *spec);
+        return out;
+    };
+    for (quint32 seed : {2u, 11u, 23u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateWideLedger(seed, 300);
+        const QList<QList<QStringList>> without = figures();
+        for (const char *end : {"2023-01-31 23:59:59", "2023-02-28 12:00:00", "2023-03-31 23:59:59"})
+            for (const char *unit : {"N1", "N2", ""})
+                MonthEnd::RunClosing(*cn,
+                                     MonthEnd::ClosingHeader{QStringLiteral("C%1%2").arg(unit, end), end, unit, "总店",
+                                                             "本公司", "U1", "张三"},
+                                     {});
+        ASSERT_GT(value("SELECT count(*) FROM warehouse WHERE djlx = '物流月结'").toNumber(), 0);
+        const QList<QList<QStringList>> with = figures();
+        ASSERT_EQ(with.size(), without.size());
+        for (int i = 0; i < with.size(); ++i) {
+            const StockQuery::Filter &f = filters.at(i % filters.size());
+            EXPECT_EQ(with.at(i), without.at(i))
+                << "seed " << seed << (i < filters.size() ? " current" : " older") << " unit "
+                << qPrintable(f.ownNetwork ? f.networkId : QStringLiteral("*")) << " days "
+                << qPrintable(f.startDate) << ".." << qPrintable(f.endDate) << " warehouses "
+                << qPrintable(f.warehouses) << " goods " << qPrintable(f.goodsCodes);
+        }
+    }
 }
