@@ -7,8 +7,9 @@
 
 #include "platform/vbhelpers.h"
 
+#include <QSet>
+
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace mOften {
@@ -62,6 +63,16 @@ QHash<QString, QString> newestIn(Connection &cn, const Condition &range)
 }
 
 } // namespace
+
+Condition anyOf(const QList<Condition> &branches)
+{
+    if (branches.isEmpty())
+        return Condition::never();
+    Condition any = branches.first();
+    for (int i = 1; i < branches.size(); ++i)
+        any = any || branches.at(i);
+    return any;
+}
 
 QString foldCase(const QString &text)
 {
@@ -140,6 +151,51 @@ QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid, const
     return newest;
 }
 
+QStringList ClosingPeriod::unitsWith(Connection &cn, const VariantList &types)
+{
+    QStringList units;
+    QSet<QString> seen;
+    auto take = [&](const QString &netid) {
+        if (!seen.contains(foldCase(netid))) {
+            seen.insert(foldCase(netid));
+            units << netid;
+        }
+    };
+    for (const Variant &type : types) {
+        // The next unit above the last one found, in the column's order.
+        Variant last = Variant::null();
+        for (;;) {
+            bool found = false;
+            cn.forEachRow(last.isNull() ? QStringLiteral("SELECT netid FROM warehouse WHERE djlx = ? AND netid IS NOT NULL "
+                                                         "ORDER BY netid LIMIT 1")
+                                        : QStringLiteral("SELECT netid FROM warehouse WHERE djlx = ? AND netid > ? "
+                                                         "ORDER BY netid LIMIT 1"),
+                          last.isNull() ? VariantList{type} : VariantList{type, last}, [&](const VariantList &r) {
+                              last = r.at(0);
+                              found = true;
+                              return false;
+                          });
+            if (!found)
+                break;
+            take(last.toText());
+        }
+        cn.forEachRow(QStringLiteral("SELECT 1 FROM warehouse WHERE djlx = ? AND netid IS NULL LIMIT 1"), {type},
+                      [&](const VariantList &) {
+                          take(QString());
+                          return false;
+                      });
+    }
+    return units;
+}
+
+QList<Condition> ClosingPeriod::everyUnit(Connection &cn, const Condition &own, const VariantList &types)
+{
+    QList<Condition> out;
+    for (const QString &netid : unitsWith(cn, types))
+        out += everything().fromBranches(UnitScope::unit(netid), own);
+    return out;
+}
+
 ClosingPeriod ClosingPeriod::forDays(Connection &cn, const QString &start, const QString &end)
 {
     if (start.isEmpty())
@@ -213,23 +269,41 @@ Condition ClosingPeriod::closing(const UnitScope &scope, const Condition &own) c
 
 Condition ClosingPeriod::rows(Rule rule, const UnitScope &scope, const Condition &own) const
 {
+    // The branches joined by OR and nothing else (a constant branch would
+    // keep SQLite from serving each one by its index range).
+    return anyOf(branches(rule, scope, own));
+}
+
+QList<Condition> ClosingPeriod::branches(Rule rule, const UnitScope &scope, const Condition &own) const
+{
     if (!scope.isAll())
         return unitRows(rule, scope.netid(), own);
     if (m_bounds.isEmpty())
-        return rule == Rule::Closing ? Condition::never() : own && upperBound(m_upper);
-
-    // The branches joined by OR and nothing else (a constant branch would
-    // keep SQLite from serving each one by its index range).
-    std::optional<Condition> any;
-    auto add = [&](const Condition &branch) { any = any ? (*any || branch) : branch; };
+        return rule == Rule::Closing ? QList<Condition>() : QList<Condition>{own && upperBound(m_upper)};
+    QList<Condition> out;
     for (const Bound &b : m_bounds)
-        add(unitRows(rule, b.netid, own));
+        out += unitRows(rule, b.netid, own);
     if (rule != Rule::Closing) {
         // Units that never closed: all their rows.
         for (const Condition &units : unclosedUnits())
-            add(own && units && upperFilter(m_upper));
+            out << (own && units && upperFilter(m_upper));
     }
-    return *any;
+    return out;
+}
+
+QList<Condition> ClosingPeriod::sinceBranches(const UnitScope &scope, const Condition &own) const
+{
+    return branches(Rule::Since, scope, own);
+}
+
+QList<Condition> ClosingPeriod::fromBranches(const UnitScope &scope, const Condition &own) const
+{
+    return branches(Rule::From, scope, own);
+}
+
+QList<Condition> ClosingPeriod::closingBranches(const UnitScope &scope, const Condition &own) const
+{
+    return branches(Rule::Closing, scope, own);
 }
 
 // The units without a bound (Null netid counting as ""), as index ranges of
@@ -258,7 +332,7 @@ QList<Condition> ClosingPeriod::unclosedUnits() const
     return out;
 }
 
-Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Condition &own) const
+QList<Condition> ClosingPeriod::unitRows(Rule rule, const QString &netid, const Condition &own) const
 {
     const QString l = bound(netid);
     // The closing's own rows and the rows after it, each an index range (one
@@ -266,11 +340,11 @@ Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Conditi
     // the Null branch by the index on type and day, reading every unit's
     // rows after L).
     if (rule == Rule::From && !l.isEmpty())
-        return unitRows(Rule::Since, netid, own) || unitRows(Rule::Closing, netid, own);
+        return unitRows(Rule::Since, netid, own) + unitRows(Rule::Closing, netid, own);
     Condition range;
     if (l.isEmpty()) {
         if (rule == Rule::Closing)
-            return Condition::never();
+            return {};
     } else {
         const VariantList types = closingTypeValues();
         switch (rule) {
@@ -288,9 +362,9 @@ Condition ClosingPeriod::unitRows(Rule rule, const QString &netid, const Conditi
     // One index range per branch: the stand-alone unit's Null rows get a
     // branch of their own.
     if (netid.isEmpty())
-        return (own && Condition::sql(QStringLiteral("netid = ''")) && range) ||
-               (own && Condition::isNull(QStringLiteral("netid")) && range);
-    return own && Condition::equals(QStringLiteral("netid"), netid) && range;
+        return {own && Condition::sql(QStringLiteral("netid = ''")) && range,
+                own && Condition::isNull(QStringLiteral("netid")) && range};
+    return {own && Condition::equals(QStringLiteral("netid"), netid) && range};
 }
 
 } // namespace mOften

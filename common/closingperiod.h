@@ -80,6 +80,14 @@ public:
     // The newest closing moment of one unit ("" when it never closed);
     // with `before`, the newest strictly before that moment.
     static QString newestClosing(Connection &cn, const QString &netid, const QString &before = QString());
+    // The units (netid as stored, "" for the stand-alone unit and Null) that
+    // hold rows of the types, each once as the ledger compares units: found
+    // by seeks on the index (djlx, netid, …), never by reading the rows.
+    static QStringList unitsWith(Connection &cn, const VariantList &types);
+    // The rows of `own` (whose types must be `types`) as one branch per unit
+    // that holds such rows (two for the stand-alone unit: "" and Null), so
+    // that each is an index range.
+    static QList<Condition> everyUnit(Connection &cn, const Condition &own, const VariantList &types);
     // The bounds of a report over days from `start` to `end` (moments
     // "yyyy-mm-dd hh:mm:ss", either empty: open): each unit's newest closing
     // strictly before the start, or, without a start, at or before the end
@@ -101,6 +109,12 @@ public:
     Condition since(const UnitScope &scope, const Condition &own = Condition()) const;
     Condition from(const UnitScope &scope, const Condition &own = Condition()) const;
     Condition closing(const UnitScope &scope, const Condition &own = Condition()) const;
+    // The same rows as disjoint branches, one index range each (the OR of
+    // them is since / from / closing): for a pass that reads each branch on
+    // its own (UNION ALL), so that a covering index serves every branch.
+    QList<Condition> sinceBranches(const UnitScope &scope, const Condition &own = Condition()) const;
+    QList<Condition> fromBranches(const UnitScope &scope, const Condition &own = Condition()) const;
+    QList<Condition> closingBranches(const UnitScope &scope, const Condition &own = Condition()) const;
 
     // The voucher types of a closing's own rows. A closing is a closing
     // whichever of them it wrote (one that found no goods and no partners
@@ -111,7 +125,8 @@ public:
 private:
     enum class Rule { Since, From, Closing };
     Condition rows(Rule rule, const UnitScope &scope, const Condition &own) const;
-    Condition unitRows(Rule rule, const QString &netid, const Condition &own) const;
+    QList<Condition> branches(Rule rule, const UnitScope &scope, const Condition &own) const;
+    QList<Condition> unitRows(Rule rule, const QString &netid, const Condition &own) const;
     QList<Condition> unclosedUnits() const;
 
     struct Bound
@@ -122,6 +137,9 @@ private:
     QHash<QString, Bound> m_bounds; // by the folded unit
     QString m_upper;
 };
+
+// The rows of any of the branches (never, for none).
+Condition anyOf(const QList<Condition> &branches);
 
 // Text compared as the ledger compares it: TextRule::fold (the data
 // layer's one rule, core/PlumeSuperData/textrule.h). For hash keys in memory.

@@ -112,8 +112,8 @@ TEST_F(Periods, TheThreeRulesPerUnit)
         EXPECT_EQ(ids(c.rows), c.ids) << c.what;
 }
 
-// Every branch, the units that never closed included, is a range of the
-// index on (djlx, netid, djrq): no branch reads all rows of its types.
+// Every branch, the units that never closed included, is a range of an
+// index on (djlx, netid, …): no branch reads all rows of its types.
 TEST_F(Periods, EachBranchIsOneIndexRange)
 {
     const ClosingPeriod p = ClosingPeriod::fromBounds({{"A", "2003-01-31 00:00:00"}, {"", "2003-02-01 00:00:00"}});

@@ -263,10 +263,56 @@ Decimal decimalRound(double x, int decimals)
 
 } // namespace
 
+namespace {
+
+// roundHalfAway without the decimal text, where it gives the same double:
+// x · 10^decimals below 10^13 (so that the whole part is exact) and not so
+// near a half that the 15-significant-digit text could fall on its other
+// side (the product's error and the text's rounding are both below
+// 10^-14 of it). n / 10^decimals is then the double nearest the text's
+// value, as reading the text gives.
+bool quickRound(double x, int decimals, double &out)
+{
+    static const double p10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals < 0 || decimals > 15 || !std::isfinite(x))
+        return false;
+    const double p = p10[decimals];
+    const double y = std::fabs(x) * p;
+    if (y >= 1e13)
+        return false;
+    const double whole = std::floor(y);
+    const double f = y - whole;
+    if (std::fabs(f - 0.5) <= y * 1e-14 + 1e-9)
+        return false;
+    const double r = (f > 0.5 ? whole + 1 : whole) / p;
+    out = x < 0 ? -r : r;
+    return true;
+}
+
+// The pattern "0" or "0." and its decimals ("0.00", "0.000"), or -1.
+int plainDecimals(const QString &pattern)
+{
+    if (pattern.isEmpty() || pattern.at(0) != QLatin1Char('0'))
+        return -1;
+    if (pattern.size() == 1)
+        return 0;
+    if (pattern.at(1) != QLatin1Char('.') || pattern.size() < 3)
+        return -1;
+    for (int i = 2; i < pattern.size(); ++i)
+        if (pattern.at(i) != QLatin1Char('0'))
+            return -1;
+    return int(pattern.size()) - 2;
+}
+
+} // namespace
+
 double roundHalfAway(double x, int decimals)
 {
     if (!std::isfinite(x))
         return x;
+    double quick;
+    if (quickRound(x, decimals, quick))
+        return quick;
     Decimal d = decimalRound(x, decimals);
     QString t = (d.negative ? QStringLiteral("-") : QString()) + d.intDigits;
     if (!d.fracDigits.isEmpty())
@@ -330,6 +376,12 @@ QString singleText(float x)
 
 QString formatNumber(double x, const QString &patternIn)
 {
+    // The plain patterns of the lists ("0.00", "0.000") without the pattern
+    // reader, where that gives the same text: a value that rounds to no 0.
+    const int plain = plainDecimals(patternIn);
+    double quick;
+    if (plain >= 0 && quickRound(x, plain, quick) && quick != 0 && std::fabs(quick) < 1e13)
+        return QString::number(quick, 'f', plain);
     QString pattern = patternIn;
     if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
         return generalNumberText(x);

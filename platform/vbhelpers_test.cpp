@@ -1,6 +1,9 @@
 #include "platform/variant.h"
 #include "platform/vbhelpers.h"
 
+#include <QRandomGenerator>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -85,6 +88,30 @@ TEST(VbHelpers, NumberPatternsRoundHalfAwayFromZero)
     EXPECT_DOUBLE_EQ(roundHalfAway(-0.5, 0), -1);
     EXPECT_DOUBLE_EQ(roundHalfEven(2.5), 2);
     EXPECT_DOUBLE_EQ(roundHalfEven(3.5), 4);
+}
+
+// The quick paths of roundHalfAway and the plain patterns give what the
+// 15-significant-digit text gives ("#0.00" takes the pattern reader):
+// values of every size, halves and near halves, negatives.
+TEST(VbHelpers, QuickRoundingEqualsTheDecimalText)
+{
+    QRandomGenerator rnd(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(rnd.bounded(5));
+        double x;
+        switch (i % 4) {
+        case 0: x = rnd.bounded(2000000.0) - 1000000.0; break;
+        case 1: x = (double(rnd.bounded(2000000)) - 1000000.0 + 0.5) / std::pow(10.0, decimals); break;
+        case 2: x = double(rnd.bounded(100000)) / 1000.0 + 0.0005; break;
+        default: x = (rnd.bounded(2.0) - 1.0) * std::pow(10.0, int(rnd.bounded(16))); break;
+        }
+        const QString reader = QStringLiteral("#0") + (decimals ? QStringLiteral(".") + QString(decimals, '0') : QString());
+        const QString plain = QStringLiteral("0") + (decimals ? QStringLiteral(".") + QString(decimals, '0') : QString());
+        const QString text = formatNumber(x, reader);
+        ASSERT_EQ(formatNumber(x, plain), text) << x << " " << decimals;
+        const double rounded = roundHalfAway(x, decimals);
+        ASSERT_EQ(rounded, text.toDouble()) << x << " " << decimals;
+    }
 }
 
 TEST(VbHelpers, DatePatterns)

@@ -352,6 +352,24 @@ int Connection::Execute(const QString &sql, const VariantList &params)
 
 qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
 {
+    VariantList row;
+    return forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+        const int columns = sqlite3_column_count(st);
+        row.clear();
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(readColumn(st, i));
+        return fn(row);
+    });
+}
+
+Variant Connection::columnValue(sqlite3_stmt *row, int column)
+{
+    return readColumn(row, column);
+}
+
+qint64 Connection::forEachRawRow(const QString &sql, const VariantList &params, const RawRowFn &fn)
+{
     checkThread();
     const QByteArray text = sql.toUtf8();
     bool kept = false;
@@ -379,16 +397,11 @@ qint64 Connection::forEachRow(const QString &sql, const VariantList &params, con
     m_lastColumns.clear();
     for (int i = 0; i < columns; ++i)
         m_lastColumns.append(QString::fromUtf8(sqlite3_column_name(st.st, i)));
-    VariantList row;
-    row.reserve(columns);
     qint64 seen = 0;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-        row.clear();
-        for (int i = 0; i < columns; ++i)
-            row.append(readColumn(st.st, i));
         ++seen;
-        if (!fn(row))
+        if (!fn(st.st))
             return seen;
     }
     if (rc != SQLITE_DONE)

@@ -18,6 +18,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // An error of the data-access service. `kind` lets callers tell the cases
 // apart; `message()` is the text for the user.
@@ -82,6 +83,13 @@ public:
     // fn returns false to stop early. Returns the number of rows seen.
     using RowFn = std::function<bool(const VariantList &row)>;
     qint64 forEachRow(const QString &sql, const VariantList &params, const RowFn &fn);
+    // As forEachRow, but fn reads the current row from the statement itself
+    // (sqlite3_column_*): a pass over very many rows that takes only what it
+    // needs from each, without copying every value.
+    using RawRowFn = std::function<bool(sqlite3_stmt *row)>;
+    qint64 forEachRawRow(const QString &sql, const VariantList &params, const RawRowFn &fn);
+    // A column of the current row as forEachRow reads it.
+    static Variant columnValue(sqlite3_stmt *row, int column);
     // The column names of the last forEachRow's statement.
     QStringList lastColumnNames() const { return m_lastColumns; }
 

@@ -42,10 +42,12 @@ QList<Column> voucherLineColumns()
 
 // The period index: type, unit, moment, then the goods item, warehouse,
 // batch, role and the quantities and amount that the stock and analysis
-// reports read.
+// reports read, then what the stock figures read besides: the expiry and
+// company, the carried amount, and the GSP lists' lot columns.
 QStringList periodIndexColumns()
 {
-    return {"djlx", "netid", "djrq", "hpbm", "hpmc", "hpgg", "hpmaindw", "ckmc", "ph", "cklx", "hpsl", "shpsl", "hpje"};
+    return {"djlx",  "netid", "djrq",  "hpbm", "hpmc", "hpgg", "hpmaindw", "ckmc", "ph", "cklx", "hpsl", "shpsl",
+            "hpje",  "hpyxq", "unitid", "shpdj", "hpcd", "ckdd", "hpxx",    "info", "bz", "hpcxq"};
 }
 
 } // namespace
@@ -53,26 +55,40 @@ QStringList periodIndexColumns()
 void registerVoucherTables()
 {
     // Posted lines: numbering (type, unit, day), the number check, closing
-    // dates, the ledger's period rules (type, unit, day: each unit's newest
-    // closing and the rows after it; the goods columns the reports sum
-    // ride along, so a report over a range reads the index alone), the
-    // voucher and line identities, and a goods item's stock: the batch list
-    // reads a goods item's lines of the unit since the closing from its
-    // index alone, so its cost does not depend on how the lines lie
-    // scattered through the table; a salesman's sales of a month (type,
-    // salesman, day).
-    // Version 2: the period index carries the goods columns.
+    // dates, the voucher and line identities, a salesman's sales of a month
+    // (type, salesman, day), and two covering indexes, so that the reports
+    // read narrow index entries and never the wide rows:
+    // - the period index: the ledger's period rules (type, unit, day: each
+    //   unit's newest closing and the rows after it, a range of days) with
+    //   every column the stock and analysis sums read (keys, sides,
+    //   quantities, amounts, the carried totals, the GSP lists' lot
+    //   columns): each unit's branch of a report is a range of it;
+    // - the goods index: a goods item's rows (goods, unit, day) with the
+    //   columns of the batch list, the batch details and the stock query's
+    //   detail lines, so that their cost does not depend on how the lines
+    //   lie scattered through the table.
+    // Version 2: the period index carries the goods columns. Version 3: the
+    // period index carries the stock and GSP columns too, the goods index
+    // the detail columns.
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
                          indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", periodIndexColumns()),
                          indexOn("warehouse", {"djid"}), indexOn("warehouse", {"myid"}),
                          indexOn("warehouse", {"djlx", "zymc", "djrq"}),
-                         indexOn("warehouse", {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"})},
+                         Index{"ix_warehouse_goods",
+                               {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje", "netid",
+                                "ckmc", "hpgg", "hpmaindw", "djbm", "hpdw", "dwmc", "zymc", "djid", "hpdj", "hpyxq",
+                                "hppzwh"}}},
                         {},
-                        2,
+                        3,
                         {[](Connection &cn, int from) {
                             if (from < 2)
                                 cn.Execute(QStringLiteral("DROP INDEX IF EXISTS ix_warehouse_djlx_netid_djrq"));
+                            if (from < 3)
+                                cn.Execute(QStringLiteral(
+                                    "DROP INDEX IF EXISTS "
+                                    "ix_warehouse_djlx_netid_djrq_hpbm_hpmc_hpgg_hpmaindw_ckmc_ph_cklx_hpsl_shpsl_hpje; "
+                                    "DROP INDEX IF EXISTS ix_warehouse_hpbm_hpmc_unitid_djrq_djlx_cklx_ph_hpsl_shpsl_hpje"));
                         }}});
     // Drafts: the draft lists and opening a draft by its identity.
     registerTable(Table{"warehouse_cg", voucherLineColumns(),
