@@ -6,6 +6,14 @@
 
 #include "platform/vbhelpers.h"
 
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace StockBook {
 
 namespace {
@@ -369,8 +377,8 @@ QString costAmountSql(const StockVariant &variant, VariantList &params)
     });
 }
 
-QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras,
-                 const QString &source)
+QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras,
+                      const QString &source)
 {
     VariantList params;
     QStringList keys, keyNames;
@@ -423,6 +431,383 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &r
             out << s;
         return true;
     });
+    return out;
+}
+
+namespace {
+
+// A row's values that the kinds read, as stored (Null apart).
+struct RowValues
+{
+    double hpsl = 0, shpsl = 0, hpje = 0, shpdj = 0;
+    bool hpslNull = true, shpslNull = true, hpjeNull = true, shpdjNull = true;
+    QByteArrayView role; // cklx without surrounding blanks
+    bool roleNull = true;
+};
+
+// A number as SQL reads it, or nothing for Null.
+struct Value
+{
+    double v = 0;
+    bool null = true;
+};
+
+Value valueOf(double v, bool null)
+{
+    return Value{null ? 0.0 : v, null};
+}
+
+Value negated(Value x)
+{
+    x.v = -x.v;
+    return x;
+}
+
+// The text without surrounding blanks, as SQL's trim() reads it.
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == ' ')
+        ++from;
+    while (to > from && text[to - 1] == ' ')
+        --to;
+    return text.sliced(from, to - from);
+}
+
+// A column's text as SQL gives it (Null as the empty text), valid until the
+// next step.
+QByteArrayView columnText(sqlite3_stmt *st, int i)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(st, i)) : QByteArrayView();
+}
+
+// The rules of sideOf, quantityOf, signedAmountSql and costOf, on one row.
+class RowRule
+{
+public:
+    explicit RowRule(const StockVariant &v) : m_variant(v)
+    {
+        m_product = QByteArray(LineRole::Product);
+        m_material = QByteArray(LineRole::Material);
+        for (const Kind &k : v.kinds) {
+            const QByteArray type(k.type);
+            if (std::none_of(m_kinds.cbegin(), m_kinds.cend(), [&](const auto &t) { return t.first == type; }))
+                m_kinds.emplace_back(type, &k);
+        }
+    }
+
+    // The kind of a type word (the first of the variant's kinds of it).
+    const Kind *kind(QByteArrayView type) const
+    {
+        for (const auto &[word, k] : m_kinds)
+            if (word == type)
+                return k;
+        return nullptr;
+    }
+
+    int side(const Kind &k, const RowValues &r) const
+    {
+        switch (k.side) {
+        case Side::In:
+        case Side::InNegated:
+            return 1;
+        case Side::Out:
+            return -1;
+        case Side::BySign:
+            return r.hpslNull ? 0 : r.hpsl > 0 ? 1 : r.hpsl < 0 ? -1 : 0;
+        case Side::ByRole:
+            return r.roleNull ? 0 : r.role == m_product ? 1 : r.role == m_material ? -1 : 0;
+        case Side::ByMaterial:
+            return !r.roleNull && r.role == m_material ? -1 : 1;
+        case Side::Closing:
+            if (!r.hpslNull && r.hpsl > 0)
+                return 1;
+            if (!r.hpslNull && r.hpsl < 0)
+                return -1;
+            switch (m_variant.tie) {
+            case ClosingTie::ByAmount:
+                return (r.hpjeNull ? 0.0 : r.hpje) >= 0 ? 1 : -1;
+            case ClosingTie::ByNonZeroAmount:
+                return r.hpjeNull ? 0 : r.hpje > 0 ? 1 : r.hpje < 0 ? -1 : 0;
+            case ClosingTie::ByInbound:
+                return !r.shpslNull || !r.shpdjNull ? 1 : -1;
+            case ClosingTie::Neither:
+                return 0;
+            }
+            return 0;
+        case Side::Neither:
+            return 0;
+        }
+        return 0;
+    }
+
+    static Value quantity(const Kind &k, const RowValues &r)
+    {
+        Value q;
+        switch (k.quantity) {
+        case Quantity::Base: q = valueOf(r.shpsl, r.shpslNull); break;
+        case Quantity::AbsBase: q = valueOf(std::fabs(r.shpsl), r.shpslNull); break;
+        case Quantity::AbsLine: q = valueOf(std::fabs(r.hpsl), r.hpslNull); break;
+        case Quantity::Line: q = valueOf(r.hpsl, r.hpslNull); break;
+        case Quantity::LineSign:
+            q = valueOf(!r.hpslNull && r.hpsl < 0 ? -std::fabs(r.shpsl) : std::fabs(r.shpsl), r.shpslNull);
+            break;
+        }
+        return k.side == Side::InNegated ? negated(q) : q;
+    }
+
+    static Value signedAmount(const RowValues &r)
+    {
+        if (r.hpjeNull)
+            return {};
+        if (!r.hpslNull && r.hpsl > 0)
+            return valueOf(r.hpje, false);
+        if (!r.hpslNull && r.hpsl < 0)
+            return valueOf(-r.hpje, false);
+        return valueOf(std::fabs(r.hpje), false);
+    }
+
+    static Value amount(const Kind &k, const RowValues &r)
+    {
+        const Value a = signedAmount(r);
+        return k.side == Side::InNegated ? negated(a) : a;
+    }
+
+    // The cost part of a kind: the counted quantity or amount, or the
+    // closing row's stored running total.
+    Value cost(const Kind &k, const RowValues &r, bool ofAmount) const
+    {
+        switch (k.cost) {
+        case Cost::None:
+            return {};
+        case Cost::Carried:
+            if (r.shpslNull && r.shpdjNull)
+                return {};
+            return ofAmount ? valueOf(r.shpdjNull ? 0.0 : r.shpdj, false) : valueOf(r.shpslNull ? 0.0 : r.shpsl, false);
+        case Cost::Counted: {
+            Value counted = ofAmount ? (m_variant.costAtPostedAmount ? valueOf(r.hpje, r.hpjeNull) : signedAmount(r))
+                                     : quantity(Kind{k.type, Side::In, k.quantity, k.cost}, r);
+            switch (k.side) {
+            case Side::In:
+                return counted;
+            case Side::InNegated:
+                return negated(counted);
+            case Side::BySign:
+                return !r.hpslNull && r.hpsl > 0 ? counted : Value{};
+            case Side::ByRole:
+                return !r.roleNull && r.role == m_product ? counted : Value{};
+            default:
+                return {};
+            }
+        }
+        }
+        return {};
+    }
+
+private:
+    const StockVariant &m_variant;
+    std::vector<std::pair<QByteArray, const Kind *>> m_kinds;
+    QByteArray m_product, m_material;
+};
+
+// Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
+void appendFolded(std::string &to, QByteArrayView text)
+{
+    for (char c : text)
+        to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+}
+
+struct Group
+{
+    std::string folded; // the key as it sorts: its texts folded, each ended by a zero byte
+    Sums sums;
+};
+
+// The groups by their folded keys: open addressing on the keys' hashes, for
+// a lookup per row read.
+class GroupTable
+{
+public:
+    // The group of the key, or -1.
+    int find(const std::vector<Group> &groups, std::string_view key, size_t hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot &s = m_slots[i];
+            if (s.group < 0)
+                return -1;
+            if (s.hash == hash && groups[size_t(s.group)].folded == key)
+                return s.group;
+        }
+    }
+
+    void add(size_t hash, int group)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        place(hash, group);
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        int group = -1;
+    };
+
+    void place(size_t hash, int group)
+    {
+        size_t i = hash & m_mask;
+        while (m_slots[i].group >= 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = Slot{hash, group};
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        m_mask = m_slots.size() - 1;
+        for (const Slot &s : old)
+            if (s.group >= 0)
+                place(s.hash, s.group);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+} // namespace
+
+QString passSql(const StockVariant &variant, const QList<Condition> &branches, const QList<Extra> &extras,
+                const QString &source, VariantList &params)
+{
+    // Each branch reads the columns the kinds need, the key columns and the
+    // extras, through its own index range.
+    QStringList columns = {QStringLiteral("djlx"), QStringLiteral("hpsl"), QStringLiteral("shpsl"),
+                           QStringLiteral("hpje"), QStringLiteral("shpdj"), QStringLiteral("cklx")};
+    for (const QString &k : variant.key)
+        columns << Condition::columnSql(k);
+    VariantList extraParams;
+    for (const Extra &e : extras) {
+        columns << QStringLiteral("(%1)").arg(e.expression);
+        extraParams += e.params;
+    }
+    QStringList selects;
+    for (const Condition &b : branches) {
+        selects << QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")), source, b.sqlText());
+        params += extraParams;
+        params += b.params();
+    }
+    return selects.join(QStringLiteral(" UNION ALL "));
+}
+
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras,
+                 const QString &source)
+{
+    return sums(cn, variant, QList<Condition>{rows}, extras, source);
+}
+
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condition> &branches,
+                 const QList<Extra> &extras, const QString &source)
+{
+    VariantList params;
+    const QString sql = passSql(variant, branches, extras, source, params);
+    if (sql.isEmpty())
+        return {};
+
+    constexpr int FirstKey = 6; // djlx, hpsl, shpsl, hpje, shpdj, cklx, then the keys
+    const RowRule rule(variant);
+    const int keys = int(variant.key.size());
+    const int firstExtra = FirstKey + keys;
+    GroupTable byKey;
+    std::vector<Group> groups;
+    std::string hashKey;
+    cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+        auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
+        RowValues r;
+        r.hpslNull = isNull(1);
+        r.hpsl = sqlite3_column_double(st, 1);
+        r.shpslNull = isNull(2);
+        r.shpsl = sqlite3_column_double(st, 2);
+        r.hpjeNull = isNull(3);
+        r.hpje = sqlite3_column_double(st, 3);
+        r.shpdjNull = isNull(4);
+        r.shpdj = sqlite3_column_double(st, 4);
+        r.roleNull = isNull(5);
+        if (!r.roleNull)
+            r.role = trimmed(columnText(st, 5));
+        const Kind *k = isNull(0) ? nullptr : rule.kind(columnText(st, 0));
+
+        hashKey.clear();
+        for (int i = 0; i < keys; ++i) {
+            const QByteArrayView part = columnText(st, FirstKey + i);
+            appendFolded(hashKey, variant.trimKeys ? trimmed(part) : part);
+            hashKey.push_back('\0');
+        }
+        const size_t hash = std::hash<std::string_view>()(hashKey);
+        int at = byKey.find(groups, hashKey, hash);
+        if (at < 0) {
+            at = int(groups.size());
+            byKey.add(hash, at);
+            Group g;
+            g.folded = hashKey;
+            for (int i = 0; i < keys; ++i) {
+                const QByteArrayView part = columnText(st, FirstKey + i);
+                g.sums.key << QString::fromUtf8(variant.trimKeys ? trimmed(part) : part);
+            }
+            for (int i = 0; i < extras.size(); ++i)
+                g.sums.extras << 0.0;
+            groups.push_back(std::move(g));
+        }
+        Sums &s = groups[size_t(at)].sums;
+        if (k) {
+            const int side = rule.side(*k, r);
+            if (side != 0) {
+                const Value q = RowRule::quantity(*k, r), a = RowRule::amount(*k, r);
+                if (side > 0) {
+                    s.inQty += q.v;
+                    s.inAmount += a.v;
+                    ++s.inRows;
+                } else {
+                    s.outQty += q.v;
+                    s.outAmount += a.v;
+                    ++s.outRows;
+                }
+            }
+            const Value cq = rule.cost(*k, r, false), ca = rule.cost(*k, r, true);
+            if (!cq.null) {
+                s.costQty += cq.v;
+                ++s.costRows;
+            }
+            s.costAmount += ca.v;
+        }
+        for (int i = 0; i < extras.size(); ++i)
+            if (!isNull(firstExtra + i))
+                s.extras[i] += sqlite3_column_double(st, firstExtra + i);
+        return true;
+    });
+
+    // In key order, as the ledger sorts its texts.
+    std::vector<int> order(groups.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    // Each text ends in a zero byte, below every byte of a text: comparing
+    // the whole keys compares them text by text.
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return groups[size_t(a)].folded < groups[size_t(b)].folded; });
+    QList<Sums> out;
+    out.reserve(int(order.size()));
+    for (int i : order) {
+        const Sums &s = groups[size_t(i)].sums;
+        if (s.inRows || s.outRows || s.costRows)
+            out << s;
+    }
     return out;
 }
 

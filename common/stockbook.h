@@ -187,6 +187,20 @@ struct Extra
 // appended since a rowid) without the voucher type indexes.
 QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras = {},
                  const QString &source = QStringLiteral("warehouse"));
+// The same over rows given as disjoint branches (a unit's range each, as
+// ClosingPeriod's *Branches give them): each branch is read on its own, so
+// that an index range serves it, and the rows are summed in one pass.
+QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condition> &branches,
+                 const QList<Extra> &extras = {}, const QString &source = QStringLiteral("warehouse"));
+// The text of the pass `sums` reads (its parameters appended to `params`):
+// per branch the kinds' columns (djlx, hpsl, shpsl, hpje, shpdj, cklx), the
+// key columns and the extras, joined by UNION ALL; empty for no branch.
+QString passSql(const StockVariant &variant, const QList<Condition> &branches, const QList<Extra> &extras,
+                const QString &source, VariantList &params);
+// The same sums grouped by SQL itself, the kinds' rules written as SQL
+// (sideSql and the others): the reference that `sums` is compared with.
+QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Condition &rows,
+                      const QList<Extra> &extras = {}, const QString &source = QStringLiteral("warehouse"));
 
 struct Line
 {

@@ -1,6 +1,7 @@
 #include "common/closingperiod.h"
 #include "common/ledgertesting.h"
 #include "common/stockbook.h"
+#include "monthend/MonthEnd/closingrun.h"
 
 using namespace mOften;
 
@@ -121,4 +122,69 @@ TEST_F(Stock, KeysReadNullAsEmptyAndIgnoreCase)
     EXPECT_EQ(lines.first().key.at(4), "");
     EXPECT_DOUBLE_EQ(lines.first().stock, 2);
     EXPECT_DOUBLE_EQ(lines.first().cost, 3);
+}
+
+// The one pass (`sums`, each branch read on its own, the rows summed in
+// memory) gives every sum of every variant as the SQL of the kinds' rules
+// grouped by SQL (`sumsInSql`), on generated ledgers with real closings of
+// every unit: over every unit from its newest closing (as one condition and
+// as branches), over days, and over rows of Null and odd values.
+TEST_F(Stock, OnePassEqualsTheRulesInSql)
+{
+    const QList<const StockBook::StockVariant *> variants = {
+        &StockBook::goodsReview(),   &StockBook::stockValue(),    &StockBook::batchList(),
+        &StockBook::stocktakeBook(), &StockBook::stocktakePrice(), &StockBook::stockQuery(),
+        &StockBook::olderStockQuery(), &StockBook::alarm(),       &StockBook::maintenanceLots(),
+        &StockBook::urgingLots()};
+    auto same = [](const QList<StockBook::Sums> &fast, const QList<StockBook::Sums> &sql, const QString &what) {
+        ASSERT_EQ(fast.size(), sql.size()) << qPrintable(what);
+        for (int i = 0; i < fast.size(); ++i) {
+            const StockBook::Sums &a = fast.at(i), &b = sql.at(i);
+            ASSERT_EQ(a.key.size(), b.key.size()) << qPrintable(what);
+            for (int k = 0; k < a.key.size(); ++k)
+                EXPECT_EQ(mOften::foldCase(a.key.at(k)), mOften::foldCase(b.key.at(k))) << qPrintable(what) << " " << i;
+            const double x[] = {a.inQty, a.inAmount, a.outQty, a.outAmount, a.costQty, a.costAmount};
+            const double y[] = {b.inQty, b.inAmount, b.outQty, b.outAmount, b.costQty, b.costAmount};
+            for (int v = 0; v < 6; ++v)
+                EXPECT_NEAR(x[v], y[v], 1e-7) << qPrintable(what) << " line " << i << " sum " << v;
+            EXPECT_EQ(a.inRows, b.inRows) << qPrintable(what);
+            EXPECT_EQ(a.outRows, b.outRows) << qPrintable(what);
+            EXPECT_EQ(a.costRows, b.costRows) << qPrintable(what);
+            ASSERT_EQ(a.extras.size(), b.extras.size()) << qPrintable(what);
+            for (int e = 0; e < a.extras.size(); ++e)
+                EXPECT_NEAR(a.extras.at(e), b.extras.at(e), 1e-7) << qPrintable(what);
+        }
+    };
+    const StockBook::Extra extra{QStringLiteral("(CASE WHEN djlx = ? THEN hpsl END)"), {QStringLiteral("销售")}};
+    for (quint32 seed : {4u, 17u}) {
+        cn->Execute("DELETE FROM warehouse");
+        generateWideLedger(seed, 300);
+        // Rows of odd values: Null quantities and amounts, a role with
+        // blanks, a key in another case, a closing row without quantity,
+        // keys that differ by a control character at their end.
+        post(goods("进货", "a", 1, 2) + with("hpsl", Variant::null()) + with("ckmc", "本地仓库"));
+        post(goods("药品组装", "A", 2, 3) + with("cklx", " 成品 ") + with("hpje", Variant::null()));
+        post(goods("药品期初数", "B", -2, -4) + with("shpsl", 2) + with("ph", " A "));
+        post(goods("物流月结", "C", 0, -3, "2023-01-15 10:00:00") + with("shpsl", Variant::null()));
+        post(goods("销售", "B\t", 1, 5) + with("ckmc", "本地仓库")); // sorts after B
+        post(goods("进货", "B", 1, 5) + with("hpmc", "药B\t"));
+        for (const char *end : {"2023-02-28 23:59:59", "2023-03-31 23:59:59"})
+            for (const char *unit : {"N1", "N2", ""})
+                MonthEnd::RunClosing(*cn,
+                                     MonthEnd::ClosingHeader{QStringLiteral("C%1%2").arg(unit, end), end, unit, "总店",
+                                                             "本公司", "U1", "张三"},
+                                     {});
+        const ClosingPeriod newest = ClosingPeriod::newest(*cn);
+        for (const StockBook::StockVariant *v : variants) {
+            const Condition own = StockBook::kinds(*v);
+            const QString name = QString::fromLatin1(v->name) + QStringLiteral(" seed %1").arg(seed);
+            const QList<Condition> branches = newest.fromBranches(UnitScope::all(), own);
+            same(StockBook::sums(*cn, *v, branches, {extra}),
+                 StockBook::sumsInSql(*cn, *v, newest.from(UnitScope::all(), own), {extra}), name + " newest");
+            const Condition days = own && Condition::sql(QStringLiteral("djrq >= ? AND djrq <= ?"),
+                                                         {QStringLiteral("2023-01-10 00:00:00"),
+                                                          QStringLiteral("2023-03-20 23:59:59")});
+            same(StockBook::sums(*cn, *v, days), StockBook::sumsInSql(*cn, *v, days), name + " days");
+        }
+    }
 }

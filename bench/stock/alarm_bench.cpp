@@ -6,16 +6,17 @@
 //                     goods, the records reconciled)
 //   AlarmRebuild      the totals rebuilt in one pass (at the start, after a
 //                     closing or a changed row)
-//   AlarmFloor        one grouped SQL pass over the same rows, stepped raw
+//   AlarmFloor        the same rows read once through the stock index, stepped
+//                     raw (bench/stock/stockfloor.h)
 //   Maintenance       the maintenance list of unit U1 / N1
-//   MaintenanceFloor  one grouped SQL pass over its rows by its lot key
+//   MaintenanceFloor  its rows read once through the stock index, stepped raw
 //   Urging            the expiry urging list of unit U1 / N1
-//   UrgingFloor       one grouped SQL pass over its rows by its lot key
+//   UrgingFloor       its rows read once through the stock index, stepped raw
 // Goals, one line each after the table:
 //   time stock/alarm-append <ms> goal 50
-//   ratio stock/alarm-rebuild <AlarmRebuild / AlarmFloor> goal 3
-//   time stock/maintenance <ms> goal 1000, ratio stock/maintenance goal 3
-//   time stock/urging <ms> goal 1000, ratio stock/urging goal 3
+//   time stock/alarm-rebuild <ms> goal 1000, ratio <AlarmRebuild / AlarmFloor> goal 2
+//   time stock/maintenance <ms> goal 500, ratio stock/maintenance goal 2
+//   time stock/urging <ms> goal 500, ratio stock/urging goal 2
 // The rows, goods lines and records the run adds are removed at its end.
 // Run: scripts/bench alarm_bench.
 
@@ -28,6 +29,7 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 #include "bench/support/stockledger.h"
+#include "bench/stock/stockfloor.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -74,33 +76,6 @@ void cleanUp()
     cn.Execute(QStringLiteral("DELETE FROM Zj_BjRecord"));
 }
 
-// One grouped pass over `rows` by `keys` (the base quantity summed), stepped
-// raw on SQLite.
-void groupedFloor(benchmark::State &state, const QStringList &keys, const Condition &rows)
-{
-    Connection &cn = *Bench::stockLedger().encrypted;
-    QStringList cols;
-    for (const QString &k : keys)
-        cols << QStringLiteral("ifnull(%1, '') COLLATE NOCASE").arg(Condition::columnSql(k));
-    const QByteArray sql = QStringLiteral("SELECT %1, total(shpsl), count(*) FROM warehouse WHERE %2 GROUP BY %1")
-                               .arg(cols.join(QStringLiteral(", ")), rows.sqlText())
-                               .toUtf8();
-    sqlite3 *db = cn.handle();
-    for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            return;
-        }
-        Bench::bindRow(st, rows.params());
-        double sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            sum += sqlite3_column_double(st, int(keys.size()));
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
 void AlarmAppend(benchmark::State &state)
 {
     Bench::StockLedger &l = Bench::stockLedger();
@@ -133,7 +108,7 @@ void AlarmRebuild(benchmark::State &state)
 void AlarmFloor(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    groupedFloor(state, StockBook::alarm().key, StockAlarm::alarmRows(mOften::ClosingPeriod::newestClosings(cn)));
+    StockFloor::run(state, cn, StockBook::alarm(), StockAlarm::alarmRows(mOften::ClosingPeriod::newestClosings(cn)));
 }
 
 void Maintenance(benchmark::State &state)
@@ -147,7 +122,7 @@ void MaintenanceFloor(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
     const StockBook::StockVariant &v = StockBook::maintenanceLots();
-    groupedFloor(state, v.key, GspLists::lotRows(cn, v, unit()));
+    StockFloor::run(state, cn, v, GspLists::lotRows(cn, v, unit()));
 }
 
 void Urging(benchmark::State &state)
@@ -161,7 +136,7 @@ void UrgingFloor(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
     const StockBook::StockVariant &v = StockBook::urgingLots();
-    groupedFloor(state, v.key, GspLists::lotRows(cn, v, unit(), Condition::sql(QStringLiteral("ifnull(hpyxq, '') <> ''"))));
+    StockFloor::run(state, cn, v, GspLists::lotRows(cn, v, unit(), Condition::sql(QStringLiteral("ifnull(hpyxq, '') <> ''"))));
 }
 
 } // namespace
@@ -181,11 +156,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     prepare(); // the ledger, the goods lines and the own network before any timed loop
     Bench::timeGoal("stock/alarm-append", "AlarmAppend", 50);
-    Bench::ratioGoal("stock/alarm-rebuild", "AlarmRebuild", "AlarmFloor", 3);
-    Bench::timeGoal("stock/maintenance", "Maintenance", 1000);
-    Bench::ratioGoal("stock/maintenance", "Maintenance", "MaintenanceFloor", 3);
-    Bench::timeGoal("stock/urging", "Urging", 1000);
-    Bench::ratioGoal("stock/urging", "Urging", "UrgingFloor", 3);
+    Bench::timeGoal("stock/alarm-rebuild", "AlarmRebuild", 1000);
+    Bench::ratioGoal("stock/alarm-rebuild", "AlarmRebuild", "AlarmFloor", 2);
+    Bench::timeGoal("stock/maintenance", "Maintenance", 500);
+    Bench::ratioGoal("stock/maintenance", "Maintenance", "MaintenanceFloor", 2);
+    Bench::timeGoal("stock/urging", "Urging", 500);
+    Bench::ratioGoal("stock/urging", "Urging", "UrgingFloor", 2);
     const int status = Bench::run(argc, argv);
     cleanUp();
     return status;

@@ -1,26 +1,35 @@
 // The stock query on the shared stock ledger (a million rows, 20,000 goods,
-// three units, unit N1 closed in the middle; bench/support/stockledger.h):
-//   QueryAll        StockQuery::run over every unit and goods item, and its
-//                   summary rows as the window shows them
-//   QueryFloor      the same grouped query (the stock book's aggregation
-//                   over the same rows) stepped raw on SQLite
-//   Detail          the detail of goods item HP0 (about 2,000 lines)
-//   FirstScreen     the window's refresh until the first screen of its
-//                   summary grid (20,000 rows) is painted
-//   Older…          the same for the older build
-// Goals, one line each after the table:
-//   ratio stock/query-all <QueryAll / QueryFloor> goal 3
-//   time stock/query-all <ms> goal 1000
-//   time stock/detail <ms> goal 50
+// three units, unit N1 closed in the middle; bench/support/stockledger.h),
+// every case for both builds (argument 0: the current build, 1: the older):
+//   QueryMonth      StockQuery::run over every unit and goods item for the
+//                   ledger's last whole month, and the summary rows of the
+//                   window's first screen and the total row written
+//   QueryMonthFloor the rows it counts read once through the stock index,
+//                   stepped raw (bench/stock/stockfloor.h)
+//   QueryAll        the same without days: each unit from its newest
+//                   closing on (N1 from the middle, N2 and N3 everything)
+//   QueryAllFloor   its rows read once, stepped raw
+//   Detail          the detail of goods item HP0 (about 2,000 lines) after
+//                   QueryAll
+//   DetailFloor     the item's rows that the run counted, read once through
+//                   the goods index, stepped raw
+//   FirstScreen     the window's refresh (without days) until the first
+//                   screen of its summary grid (20,000 rows) is painted
+// Goals, one line each after the table (the older build's figures are named
+// stock/older-…):
+//   time stock/query-month <ms> goal 1000, ratio <QueryMonth / QueryMonthFloor> goal 2
+//   time stock/query-all <ms> goal 1000, ratio <QueryAll / QueryAllFloor> goal 2
+//   time stock/detail <ms> goal 50, ratio <Detail / DetailFloor> goal 2
 //   time stock/first-screen <ms> goal 1000
-//   ratio stock/older-query-all, time stock/older-query-all, stock/older-detail,
-//   stock/older-first-screen alike
+// The growth figure is QueryMonth run once at each scale
+// (PLUME_BENCH_SCALE=5, docs/benchmarks.md): the same month's rows.
 // Run: scripts/bench stock_bench.
 
 #include "reports/StockQuery/stockquery.h"
 #include "reports/StockQueryForm/frmzjkc2.h"
 #include "shell/OlderHub/memoclass.h"
 
+#include "bench/stock/stockfloor.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/stockledger.h"
 #include "core/PlumeSuperData/condition.h"
@@ -30,8 +39,8 @@
 #include "core/PlumeMemory/hublabels.h"
 
 #include <QApplication>
+#include <QDate>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -41,6 +50,7 @@ struct Fixture
 {
     std::unique_ptr<clsMemory> hub;
     std::unique_ptr<MemoClass> older;
+    QString monthStart, monthEnd; // the ledger's last whole month, "yyyy-mm-dd"
 };
 
 Fixture &fixture()
@@ -48,11 +58,20 @@ Fixture &fixture()
     static Fixture f;
     if (f.hub)
         return f;
-    Bench::stockLedger();
+    Bench::StockLedger &l = Bench::stockLedger();
     f.hub = std::make_unique<clsMemory>();
     f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
     f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
     f.older = std::make_unique<MemoClass>();
+    QDate last;
+    l.encrypted->forEachRow(QStringLiteral("SELECT max(djrq) FROM warehouse WHERE djlx = ?"), {QStringLiteral("进货")},
+                            [&](const VariantList &r) {
+                                last = QDate::fromString(r.at(0).toText().left(10), QStringLiteral("yyyy-MM-dd"));
+                                return false;
+                            });
+    const QDate end = QDate(last.year(), last.month(), 1).addDays(-1);
+    f.monthStart = QDate(end.year(), end.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+    f.monthEnd = end.toString(QStringLiteral("yyyy-MM-dd"));
     return f;
 }
 
@@ -69,78 +88,106 @@ StockQuery::Filter everything()
     return f;
 }
 
-void QueryAll(benchmark::State &state)
+StockQuery::Filter lastMonth()
 {
-    Connection &cn = *Bench::stockLedger().encrypted;
-    for (auto _ : state) {
-        const StockQuery::Result r = StockQuery::run(cn, spec(state), everything());
-        benchmark::DoNotOptimize(StockQuery::summaryRows(spec(state), r));
-    }
+    StockQuery::Filter f = everything();
+    f.startDate = fixture().monthStart;
+    f.endDate = fixture().monthEnd;
+    return f;
 }
 
-// The stock book's grouped query over the run's rows, stepped raw.
-void QueryFloor(benchmark::State &state)
+// A refresh as the window makes it: the run, and the summary rows of its
+// first screen and the total row written (the grid writes a row only when it
+// shows it).
+void query(benchmark::State &state, const StockQuery::Filter &f)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    const StockBook::StockVariant &v = spec(state).book;
-    const StockQuery::Result r = StockQuery::run(cn, spec(state), everything());
-    VariantList params;
-    QStringList keys, names;
-    for (int i = 0; i < v.key.size(); ++i) {
-        keys << QStringLiteral("ifnull(%1, '') COLLATE NOCASE AS k%2").arg(v.key.at(i)).arg(i);
-        names << QStringLiteral("k%1").arg(i);
-    }
-    const QString side = StockBook::sideSql(v, params);
-    const QString qty = StockBook::quantitySql(v, params);
-    const QString cq = StockBook::costQuantitySql(v, params);
-    const QString ca = StockBook::costAmountSql(v, params);
-    params += r.rows.params();
-    const QByteArray sql =
-        QStringLiteral("SELECT %1, total(CASE WHEN s > 0 THEN q END), total(CASE WHEN s > 0 THEN a END), "
-                       "total(CASE WHEN s < 0 THEN q END), total(CASE WHEN s < 0 THEN a END), total(cq), total(ca) "
-                       "FROM (SELECT %2, %3 AS s, %4 AS q, %5 AS a, %6 AS cq, %7 AS ca FROM warehouse WHERE %8) "
-                       "GROUP BY %1 ORDER BY %1")
-            .arg(names.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")), side, qty,
-                 StockBook::signedAmountSql(), cq, ca, r.rows.sqlText())
-            .toUtf8();
-    sqlite3 *db = cn.handle();
+    int lines = 0;
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            return;
-        }
-        int i = 1;
-        for (const Variant &p : params) {
-            if (p.isNumeric())
-                sqlite3_bind_double(st, i++, p.toNumber());
-            else {
-                const QByteArray t = p.toText().toUtf8();
-                sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
-        double sum = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            sum += sqlite3_column_double(st, int(v.key.size()));
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
+        const StockQuery::Result r = StockQuery::run(cn, spec(state), f);
+        QList<VariantList> shown;
+        for (int i = 0; i < qMin(40, int(r.lines.size())); ++i)
+            shown << StockQuery::summaryRow(spec(state), r, i);
+        shown << StockQuery::summaryRow(spec(state), r, int(r.lines.size()));
+        lines = int(r.lines.size());
+        benchmark::DoNotOptimize(shown);
     }
+    state.counters["lines"] = lines;
+}
+
+void floorOf(benchmark::State &state, const StockQuery::Filter &f)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    const StockQuery::Result r = StockQuery::run(cn, spec(state), f);
+    StockFloor::run(state, cn, spec(state).book, r.branches);
+}
+
+void QueryMonth(benchmark::State &state)
+{
+    query(state, lastMonth());
+}
+
+void QueryMonthFloor(benchmark::State &state)
+{
+    floorOf(state, lastMonth());
+}
+
+void QueryAll(benchmark::State &state)
+{
+    query(state, everything());
+}
+
+void QueryAllFloor(benchmark::State &state)
+{
+    floorOf(state, everything());
+}
+
+// The run without days and the key of goods item HP0 in it.
+StockQuery::Result hp0(benchmark::State &state, QStringList &key)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    StockQuery::Result r = StockQuery::run(cn, spec(state), everything());
+    for (const StockBook::Line &l : r.lines)
+        if (l.key.value(0) == QLatin1String("HP0"))
+            key = l.key;
+    if (key.isEmpty())
+        state.SkipWithError("no goods item HP0");
+    return r;
 }
 
 void Detail(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    const StockQuery::Result r = StockQuery::run(cn, spec(state), everything());
     QStringList key;
-    for (const StockBook::Line &l : r.lines)
-        if (l.key.value(0) == QLatin1String("HP0"))
-            key = l.key;
-    if (key.isEmpty()) {
-        state.SkipWithError("no goods item HP0");
+    const StockQuery::Result r = hp0(state, key);
+    if (key.isEmpty())
         return;
-    }
     for (auto _ : state)
         benchmark::DoNotOptimize(StockQuery::detailRows(cn, spec(state), r, key));
+}
+
+// The item's rows of the run, with the columns its lines show, read once
+// through the goods index.
+void DetailFloor(benchmark::State &state)
+{
+    Connection &cn = *Bench::stockLedger().encrypted;
+    QStringList key;
+    const StockQuery::Result r = hp0(state, key);
+    if (key.isEmpty())
+        return;
+    Condition item;
+    for (int i = 0; i < key.size(); ++i)
+        item &= Condition::equals(spec(state).book.key.at(i), key.at(i));
+    const Condition rows = item && r.rows;
+    const QString sql = QStringLiteral("SELECT djrq, djlx, djbm, ckmc, hpbm, hpmc, hpdj, hpdw, dwmc, zymc, djid, cklx, hpsl, "
+                                       "shpsl, hpje FROM warehouse INDEXED BY ix_warehouse_goods WHERE %1")
+                            .arg(rows.sqlText());
+    for (auto _ : state) {
+        double checksum = 0;
+        if (!StockFloor::stepRaw(state, cn, sql, rows.params(), checksum))
+            return;
+        benchmark::DoNotOptimize(checksum);
+    }
 }
 
 void FirstScreen(benchmark::State &state)
@@ -163,9 +210,12 @@ void FirstScreen(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(QueryMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryMonthFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueryAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(QueryFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(QueryAllFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(Detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 int main(int argc, char **argv)
@@ -176,14 +226,16 @@ int main(int argc, char **argv)
         qputenv("PLUME_HUB", QByteArray("plume-stock-bench-") + QByteArray::number(::getpid()));
     QApplication app(argc, argv);
     fixture(); // the ledger and the hub before any timed loop
-    Bench::ratioGoal("stock/query-all", "QueryAll/0", "QueryFloor/0", 3);
-    Bench::timeGoal("stock/query-all", "QueryAll/0", 1000);
-    Bench::timeGoal("stock/detail", "Detail/0", 50);
-    Bench::timeGoal("stock/first-screen", "FirstScreen/0", 1000);
-    Bench::ratioGoal("stock/older-query-all", "QueryAll/1", "QueryFloor/1", 3);
-    Bench::timeGoal("stock/older-query-all", "QueryAll/1", 1000);
-    Bench::timeGoal("stock/older-detail", "Detail/1", 50);
-    Bench::timeGoal("stock/older-first-screen", "FirstScreen/1", 1000);
+    for (const std::string b : {"", "older-"}) {
+        const std::string arg = b.empty() ? "/0" : "/1";
+        Bench::timeGoal("stock/" + b + "query-month", "QueryMonth" + arg, 1000);
+        Bench::ratioGoal("stock/" + b + "query-month", "QueryMonth" + arg, "QueryMonthFloor" + arg, 2);
+        Bench::timeGoal("stock/" + b + "query-all", "QueryAll" + arg, 1000);
+        Bench::ratioGoal("stock/" + b + "query-all", "QueryAll" + arg, "QueryAllFloor" + arg, 2);
+        Bench::timeGoal("stock/" + b + "detail", "Detail" + arg, 50);
+        Bench::ratioGoal("stock/" + b + "detail", "Detail" + arg, "DetailFloor" + arg, 2);
+        Bench::timeGoal("stock/" + b + "first-screen", "FirstScreen" + arg, 1000);
+    }
     const int status = Bench::run(argc, argv);
     fixture().older.reset();
     fixture().hub.reset();

@@ -1,15 +1,18 @@
-// The stocktake on the shared ledger of a million warehouse rows: a count of
-// all 5,000 goods of 本地仓库 (unit U1, no closing, so every row of the unit
-// counts), a third each counted at 0, at 1 and at 1,000:
+// The stocktake on the shared ledger of a million warehouse rows with the
+// closings of the last two whole months (Bench::prepareClosings; removed
+// again at the end): a count of all 5,000 goods of 本地仓库 (unit U1, so the
+// newest closing's rows and the unit's rows after it count), a third each
+// counted at 0, at 1 and at 1,000:
 //   Plan       Stocktake::plan: the book stock and the inbound prices of the
-//              5,000 lines in grouped indexed queries (no per-line sum)
-//   PlanFloor  one grouped SQL pass of the book stock over the same rows
+//              5,000 lines in one pass (no per-line sum)
+//   PlanFloor  the same rows read once through the stock index, stepped raw
+//              (the plan's pass, bench/stock/stockfloor.h)
 //   Post       VoucherPosting::post of the 5,000-line stocktake with its loss
 //              and surplus vouchers (planned beforehand, untimed)
 //   PostFloor  one prepared insert of as many rows in one transaction and
 //              the draft's delete
 // Goals, one line each after the table:
-//   ratio stocktake/plan <Plan / PlanFloor> goal 3
+//   ratio stocktake/plan <Plan / PlanFloor> goal 2
 //   time stocktake/plan <ms> goal 1000
 //   ratio stocktake/post <Post / PostFloor> goal 3
 // Run: scripts/bench stocktake_bench.
@@ -19,7 +22,9 @@
 #include "vouchers/frame/voucherposting.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/closings.h"
 #include "bench/support/ledger.h"
+#include "bench/stock/stockfloor.h"
 
 #include "platform/messagebox.h"
 #include "core/PlumeMemory/clsmemory.h"
@@ -44,6 +49,8 @@ struct Fixture
     std::vector<VariantList> draft; // the stocktake's rows in the ledger's column order
     QList<Stocktake::CountedLine> counted;
     std::any prepared; // the posting's plan, made once: every run posts the same draft on the same ledger
+    QString since;     // the newest closing (the last whole month's end)
+    qint64 mark = 0;   // the last row of the ledger with its closings
 };
 
 // Messages shown (a line without inbound rows is announced before posting):
@@ -80,8 +87,12 @@ Fixture &fixture()
                                             row.at(column("ph")).toText(), count};
         f.draft.push_back(row);
     }
-    l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?; DELETE FROM warehouse_cg WHERE djid = ?"),
-                         {l.rows, DraftId});
+    l.encrypted->Execute(QStringLiteral("DELETE FROM warehouse_cg WHERE djid = ?"), {DraftId});
+    f.since = Bench::prepareClosings(*l.encrypted, true).end;
+    l.encrypted->forEachRow(QStringLiteral("SELECT max(rowid) FROM warehouse"), {}, [&](const VariantList &r) {
+        f.mark = r.at(0).toInt64();
+        return false;
+    });
     return f;
 }
 
@@ -95,26 +106,21 @@ void Plan(benchmark::State &state)
     Fixture &f = fixture();
     Stocktake::Plan p;
     for (auto _ : state)
-        p = Stocktake::plan(cn(), f.counted, QStringLiteral("U1"), Warehouse, QString());
+        p = Stocktake::plan(cn(), f.counted, QStringLiteral("U1"), Warehouse, f.since);
     state.counters["loss"] = double(p.loss.size());
     state.counters["surplus"] = double(p.surplus.size());
 }
 
 void PlanFloor(benchmark::State &state)
 {
-    fixture();
-    const QString types = QStringLiteral("'进货','进货退货','销售退货','销售','药品期初数','调拨调入','调拨调出','盘点报溢',"
-                                         "'盘点报损','药品组装','药品拆分','物流月结'");
+    Fixture &f = fixture();
+    VariantList params;
+    const QString sql = Stocktake::planSql(cn(), QStringLiteral("U1"), Warehouse, f.since, params);
     for (auto _ : state) {
-        double sum = 0;
-        cn().forEachRow(QStringLiteral("SELECT ckmc, hpbm, hpmc, ph, total(shpsl) FROM warehouse WHERE djlx IN (%1) AND "
-                                       "unitid = ? AND ckmc = ? GROUP BY 1, 2, 3, 4")
-                            .arg(types),
-                        {QStringLiteral("U1"), Warehouse}, [&](const VariantList &r) {
-                            sum += r.at(4).toNumber();
-                            return true;
-                        });
-        benchmark::DoNotOptimize(sum);
+        double checksum = 0;
+        if (!StockFloor::stepRaw(state, cn(), sql, params, checksum))
+            return;
+        benchmark::DoNotOptimize(checksum);
     }
 }
 
@@ -130,7 +136,7 @@ void writeDraft()
 void undo()
 {
     cn().Execute(QStringLiteral("DELETE FROM warehouse WHERE rowid > ?; DELETE FROM warehouse_cg WHERE djid = ?"),
-                 {Bench::ledger().rows, DraftId});
+                 {fixture().mark, DraftId});
 }
 
 int g_written = 0;
@@ -159,7 +165,7 @@ void Post(benchmark::State &state)
         state.ResumeTiming();
         VoucherFrame::VoucherPosting::post(ctx, {});
         state.PauseTiming();
-        cn().forEachRow(QStringLiteral("SELECT count(*) FROM warehouse WHERE rowid > ?"), {Bench::ledger().rows},
+        cn().forEachRow(QStringLiteral("SELECT count(*) FROM warehouse WHERE rowid > ?"), {f.mark},
                         [](const VariantList &r) {
                             g_written = int(r.at(0).toNumber());
                             return false;
@@ -208,10 +214,11 @@ int main(int argc, char **argv)
         return int(MsgAnswer::Ok);
     });
     fixture();
-    Bench::ratioGoal("stocktake/plan", "Plan", "PlanFloor", 3);
+    Bench::ratioGoal("stocktake/plan", "Plan", "PlanFloor", 2);
     Bench::timeGoal("stocktake/plan", "Plan", 1000);
     Bench::ratioGoal("stocktake/post", "Post", "PostFloor", 3);
     const int rc = Bench::run(argc, argv);
     undo();
+    Bench::removeRowsAbove(cn(), Bench::ledger().rows); // the closings
     return rc;
 }

@@ -102,9 +102,9 @@ void ensureTriggers(Connection &cn)
 
 } // namespace
 
-Condition alarmRows(const QHash<QString, QString> &closings)
+QList<Condition> alarmRows(const QHash<QString, QString> &closings)
 {
-    return ClosingPeriod::fromBounds(closings).from(UnitScope::all(), StockBook::kinds(StockBook::alarm()));
+    return ClosingPeriod::fromBounds(closings).fromBranches(UnitScope::all(), StockBook::kinds(StockBook::alarm()));
 }
 
 AlarmBook::AlarmBook(Connection &cn) : m_cn(cn) {}
@@ -122,16 +122,22 @@ void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow,
                     const QHash<QString, QString> &closings) const
 {
     const StockBook::StockVariant &v = StockBook::alarm();
-    Condition rows = alarmRows(closings);
-    // The rows appended since the last pass are one range of rowids, read
-    // without the type indexes (which would scan every unit's rows).
-    QString source = QStringLiteral("warehouse");
+    const Condition upTo = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)});
+    QList<StockBook::Sums> sums;
     if (fromRow > 0) {
-        rows = Condition::sql(QStringLiteral("rowid > ?"), {Variant(fromRow)}) && rows;
-        source = QStringLiteral("warehouse NOT INDEXED");
+        // The rows appended since the last pass are one range of rowids, read
+        // without the type indexes (which would scan every unit's rows).
+        const Condition rows = Condition::sql(QStringLiteral("rowid > ?"), {Variant(fromRow)}) && upTo &&
+                               mOften::anyOf(alarmRows(closings));
+        sums = StockBook::sums(m_cn, v, rows, {}, QStringLiteral("warehouse NOT INDEXED"));
+    } else {
+        // Everything: each unit's branch read from the stock index alone.
+        QList<Condition> branches;
+        for (const Condition &b : alarmRows(closings))
+            branches << (b && upTo);
+        sums = StockBook::sums(m_cn, v, branches);
     }
-    rows = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)}) && rows;
-    for (const StockBook::Sums &s : StockBook::sums(m_cn, v, rows, {}, source)) {
+    for (const StockBook::Sums &s : sums) {
         Entry e{s.key.value(0), s.key.value(1), s.key.value(2), s.key.value(3), s.inQty - s.outQty};
         const QString key = entryKey(e);
         auto it = into.find(key);

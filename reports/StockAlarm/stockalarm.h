@@ -132,8 +132,9 @@ private:
 };
 
 // The alarm's rows under the units' closing moments (netid -> moment):
-// the variant's kinds from each unit's closing on.
-Condition alarmRows(const QHash<QString, QString> &closings);
+// the variant's kinds from each unit's closing on, as the branches of one
+// index range each.
+QList<Condition> alarmRows(const QHash<QString, QString> &closings);
 
 struct CheckResult
 {

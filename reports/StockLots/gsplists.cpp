@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
+
 namespace GspLists {
 
 using mOften::ClosingPeriod;
@@ -42,40 +44,60 @@ const StockLots::BatchColumns &urgingColumns()
 
 struct EarlierCheck
 {
-    QDateTime when;
+    qint64 when = 0; // wallSeconds of its day
     double hpsl = 0;
     QString ckdd, hpxx, info, bz;
 };
 
-// A stored moment as the wall clock reads it ("yyyy-mm-dd hh:mm:ss", else
-// its day at midnight). Kept without a time zone: the list only compares
-// moments, and a local time asks the system's zone on every conversion,
-// once for each row read.
-QDateTime moment(const QString &text)
+// The digits of text[from, from + n) as a number, or -1.
+int digits(const QString &text, int from, int n)
 {
-    const QDate day = QDate::fromString(text.left(10), kDate);
-    QTime time(0, 0);
-    if (text.size() >= 19 && text.at(10) == QLatin1Char(' ')) {
-        const QTime t = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
-        if (t.isValid())
-            time = t;
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    return QDateTime(day, time, Qt::UTC);
+    return v;
 }
 
-QDateTime wallClock(const QDateTime &t)
+// A stored moment as the wall clock reads it, in seconds ("yyyy-mm-dd
+// hh:mm:ss", else its day at midnight); false for a text that is no date.
+// Kept without a time zone: the list only compares moments, and a local
+// time asks the system's zone on every conversion, once for each row read.
+bool wallSeconds(const QString &text, qint64 &seconds)
 {
-    return QDateTime(t.date(), t.time(), Qt::UTC);
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    const QDate day(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (!day.isValid())
+        return false;
+    int time = 0;
+    if (text.size() >= 19 && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') &&
+        text.at(16) == QLatin1Char(':')) {
+        const QTime t(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        if (t.isValid())
+            time = t.msecsSinceStartOfDay() / 1000;
+    }
+    seconds = day.toJulianDay() * 86400 + time;
+    return true;
+}
+
+qint64 wallSeconds(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
 }
 
 } // namespace
 
-Condition lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit, const Condition &more)
+QList<Condition> lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit,
+                         const Condition &more)
 {
     const Condition own = StockBook::kinds(variant) &&
                           Condition::sql(TextRule::sql(QStringLiteral("ifnull(unitid, '')")) + QStringLiteral(" = ?"),
                                          {unit.companyId}) && more;
-    return ClosingPeriod::newest(cn).from(UnitScope::unit(unit.networkId), own);
+    return ClosingPeriod::newest(cn).fromBranches(UnitScope::unit(unit.networkId), own);
 }
 
 namespace {
@@ -103,19 +125,21 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                                             r.at(4).toText(), r.at(6).toText().left(10), r.at(7).toText(),
                                             r.at(8).toText(), r.at(9).toText(), r.at(10).toText(),
                                             r.at(5).toText(), r.at(11).toText()};
-                      const EarlierCheck c{moment(r.at(0).toText()), r.at(3).toNumber(), r.at(7).toText(),
-                                           r.at(8).toText(), r.at(9).toText(), r.at(11).toText()};
+                      EarlierCheck c{0, r.at(3).toNumber(), r.at(7).toText(), r.at(8).toText(), r.at(9).toText(),
+                                     r.at(11).toText()};
+                      if (!wallSeconds(r.at(0).toText(), c.when))
+                          c.when = std::numeric_limits<qint64>::min(); // no date: before every moment
                       const QString batch = StockLots::batchKey(key, cols);
                       byBatch.insert(batch, c);
                       byProducer.insert(batch + QChar(0x1e) + StockLots::producerKey(key, cols), c);
                       return true;
                   });
 
-    const QDateTime due = wallClock(now).addDays(-90);
+    const qint64 due = wallSeconds(now) - 90 * 86400;
     QList<MaintenanceLine> out;
     for (const StockLots::Lot &lot : lots) {
-        const QDateTime received = moment(lot.key.value(0));
-        if (lot.quantity <= 0 || !received.isValid() || received > due)
+        qint64 received = 0;
+        if (lot.quantity <= 0 || !wallSeconds(lot.key.value(0), received) || received > due)
             continue;
         MaintenanceLine l;
         l.hpmc = lot.key.value(1);
@@ -129,10 +153,8 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
         l.ph = lot.key.value(9);
         l.bz = lot.key.value(10);
         l.hpsl = lot.quantity;
-        const QString batch = StockLots::batchKey(lot.key, cols);
-        const QString producer = StockLots::producerKey(lot.key, cols);
-        const auto &checks = producer.isEmpty() ? byBatch : byProducer;
-        const auto it = checks.constFind(producer.isEmpty() ? batch : batch + QChar(0x1e) + producer);
+        const auto &checks = lot.producer.isEmpty() ? byBatch : byProducer;
+        const auto it = checks.constFind(lot.producer.isEmpty() ? lot.batch : lot.batch + QChar(0x1e) + lot.producer);
         if (it != checks.cend()) {
             if (!(it->when < due) || lot.quantity > it->hpsl)
                 continue;
@@ -212,6 +234,7 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
     const QList<StockLots::Lot> lots =
         StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), urgingColumns());
     const QString todayText = today.toString(kDate);
+    QHash<QString, QString> urgeDays; // by expiry and lead: few of them
     QList<UrgingLine> out;
     for (const StockLots::Lot &lot : lots) {
         if (lot.quantity <= 0)
@@ -227,7 +250,11 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
         l.hpcxq = lot.key.value(7).isEmpty() ? Variant::null() : Variant(lot.key.value(7).toDouble());
         l.bz = lot.key.value(8);
         l.quantity = lot.quantity;
-        const QString urge = urgeDay(l.hpyxq, l.hpcxq);
+        const QString asked = l.hpyxq + QChar(0x1f) + lot.key.value(7);
+        auto known = urgeDays.constFind(asked);
+        if (known == urgeDays.cend())
+            known = urgeDays.insert(asked, urgeDay(l.hpyxq, l.hpcxq));
+        const QString &urge = *known;
         if (!urge.isEmpty() && urge > todayText)
             continue;
         out << l;

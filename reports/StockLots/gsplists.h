@@ -35,9 +35,9 @@ struct Unit
 
 // The rows a lot variant counts for the unit: its kinds of the own
 // company's rows (unitid) from the own network's newest closing on, and
-// `more`.
-Condition lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit,
-                  const Condition &more = Condition());
+// `more`; as the branches of one index range each.
+QList<Condition> lotRows(Connection &cn, const StockBook::StockVariant &variant, const Unit &unit,
+                         const Condition &more = Condition());
 
 // One line of a maintenance record, as the grid shows it and the posting
 // writes it.

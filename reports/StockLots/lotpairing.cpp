@@ -11,10 +11,13 @@ namespace StockLots {
 
 QString batchKey(const QStringList &key, const BatchColumns &columns)
 {
-    QStringList parts;
-    for (int i : columns.batch)
-        parts << mOften::foldCase(key.value(i).trimmed());
-    return parts.join(QChar(0x1f));
+    QString out;
+    for (int n = 0; n < columns.batch.size(); ++n) {
+        if (n > 0)
+            out += QChar(0x1f);
+        out += mOften::foldCase(key.value(columns.batch.at(n)).trimmed());
+    }
+    return out;
 }
 
 QString producerKey(const QStringList &key, const BatchColumns &columns)
@@ -29,16 +32,19 @@ QList<Lot> pair(const QList<StockBook::Sums> &sums, const BatchColumns &columns)
     QHash<QString, std::map<QString, double>> outbound;
     QList<Lot> lots;
     for (const StockBook::Sums &s : sums) {
+        if (s.outRows == 0 && s.inRows == 0)
+            continue;
+        const QString batch = batchKey(s.key, columns), producer = producerKey(s.key, columns);
         if (s.outRows > 0)
-            outbound[batchKey(s.key, columns)][producerKey(s.key, columns)] += s.outQty;
+            outbound[batch][producer] += s.outQty;
         if (s.inRows > 0)
-            lots << Lot{s.key, s.inQty, s.inQty};
+            lots << Lot{s.key, s.inQty, s.inQty, batch, producer};
     }
     for (Lot &lot : lots) {
-        auto batch = outbound.find(batchKey(lot.key, columns));
+        auto batch = outbound.find(lot.batch);
         if (batch == outbound.end())
             continue;
-        const QString producer = producerKey(lot.key, columns);
+        const QString &producer = lot.producer;
         auto take = [&lot](double &pool) {
             if (lot.quantity <= 0 || pool <= 0)
                 return;

@@ -26,6 +26,7 @@ struct Lot
     QStringList key;        // the variant's key of the inbound group
     double received = 0;    // its inbound quantity
     double quantity = 0;    // what remains after the outbound, to 0.01
+    QString batch, producer; // batchKey and producerKey of the key
 };
 
 // The lots of `sums` (in their order, the lots' order), paired.

@@ -8,6 +8,11 @@
 
 #include "platform/vbhelpers.h"
 
+#include <QHash>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
+
 
 namespace StockQuery {
 
@@ -21,11 +26,11 @@ QString word(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A number as the lists write it; never "-0.00".
-QString written(double x, const char *pattern)
+// A number as the lists write it, to `decimals` places; never "-0.00".
+QString written(double x, int decimals)
 {
-    const QString text = vb::formatNumber(x, QString::fromLatin1(pattern));
-    return vb::Val(text) == 0 ? vb::formatNumber(0, QString::fromLatin1(pattern)) : text;
+    const QString pattern = decimals == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000");
+    return vb::formatNumber(vb::roundHalfAway(x, decimals) == 0 ? 0.0 : x, pattern);
 }
 
 // A key column equal to a key text as the stock book groups it (Null as the
@@ -135,24 +140,41 @@ Condition filterCondition(Connection &cn, const Filter &filter, FilterTables &ta
     return c;
 }
 
-Condition rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
-                      const Filter &filter, const Condition &panel)
+QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                             const Filter &filter, const Condition &panel)
 {
-    // Each unit from its newest closing before the days (ClosingPeriod::
-    // forDays): that closing's own rows, which carry the balances, and the
-    // other kinds' rows after it. A later closing's rows are never read: they
-    // carry what the rows read count already.
-    const ClosingPeriod period =
-        ClosingPeriod::forDays(cn, dayBound(filter.startDate, " 00:00:00"), dayBound(filter.endDate, " 23:59:59"));
     const QString closing = word(VoucherType::GoodsClosing);
     VariantList others;
     for (const StockBook::Kind &k : variant.kinds)
         if (word(k.type) != closing && k.side != StockBook::Side::Neither)
             others << word(k.type);
-    Condition rows = period.from(scope, Condition::in(QStringLiteral("djlx"), others) && panel);
-    if (period.hasBounds())
-        rows = rows || period.closing(scope, Condition::equals(QStringLiteral("djlx"), closing) && panel);
-    return rows;
+    const Condition ownRows = Condition::in(QStringLiteral("djlx"), others) && panel;
+    const Condition closingRows = Condition::equals(QStringLiteral("djlx"), closing) && panel;
+    // A unit at a time (its netid equal), so that the days bound the range of
+    // the stock index that each branch reads.
+    QStringList units;
+    if (scope.isAll())
+        units = ClosingPeriod::unitsWith(cn, StockBook::kinds(variant).params());
+    else
+        units << scope.netid();
+    const QString start = dayBound(filter.startDate, " 00:00:00");
+    QList<Condition> out;
+    if (!start.isEmpty()) {
+        // From a start day on, every unit's newest closing before it lies
+        // before the days: the rows of the days are the figure, its closing
+        // rows none of them.
+        for (const QString &u : std::as_const(units))
+            out += ClosingPeriod::everything().fromBranches(UnitScope::unit(u), ownRows);
+        return out;
+    }
+    // Each unit from its newest closing at or before the end day (the newest
+    // without one): that closing's own rows, which carry the balances, and
+    // the other kinds' rows after it. A later closing's rows are never read:
+    // they carry what the rows read count already.
+    const ClosingPeriod period = ClosingPeriod::forDays(cn, QString(), dayBound(filter.endDate, " 23:59:59"));
+    for (const QString &u : std::as_const(units))
+        out += period.fromBranches(UnitScope::unit(u), ownRows) + period.closingBranches(UnitScope::unit(u), closingRows);
+    return out;
 }
 
 Result run(Connection &cn, const Spec &spec, const Filter &filter)
@@ -170,8 +192,9 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
         filterCondition(cn, filter, tables) && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last});
     r.warehouses = tables.warehouses;
     r.goods = tables.goods;
-    r.rows = rowsCounted(cn, spec.book, scope, filter, panel);
-    r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.rows));
+    r.branches = rowsCounted(cn, spec.book, scope, filter, panel);
+    r.rows = mOften::anyOf(r.branches);
+    r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.branches));
     r.total = StockBook::totalValue(r.lines);
     return r;
 }
@@ -181,18 +204,18 @@ VariantList summaryRow(const Spec &spec, const Result &result, int i)
     VariantList row;
     if (i == result.lines.size()) {
         for (const QString &column : spec.summaryColumns)
-            row << (column == QLatin1String("sshpje") ? written(result.total, "0.00") : QString());
+            row << (column == QLatin1String("sshpje") ? written(result.total, 2) : QString());
         row[0] = totalCaption();
         return row;
     }
     const StockBook::Line &l = result.lines.at(i);
     for (const QString &column : spec.summaryColumns) {
         if (column == QLatin1String("sshpsl"))
-            row << written(l.stock, "0.00");
+            row << written(l.stock, 2);
         else if (column == QLatin1String("shpdj"))
-            row << written(l.cost, "0.000");
+            row << written(l.cost, 3);
         else if (column == QLatin1String("sshpje"))
-            row << written(l.value, "0.00");
+            row << written(l.value, 2);
         else
             row << l.key.value(int(spec.book.key.indexOf(column)));
     }
@@ -212,59 +235,135 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
 {
     if (key.size() != spec.book.key.size())
         return {};
-    // The item's rows among those the run counted, found on the goods index.
+    // The item's rows among those the run counted, read from the goods
+    // index alone (it holds every column the lines show); an item without a
+    // code or name is looked for without it.
     Condition item;
     for (int i = 0; i < key.size(); ++i)
         item &= keyEquals(spec.book.key.at(i), key.at(i));
-    // The item's rows drive (CROSS JOIN keeps that order), the run's
-    // condition filters them.
-    const QString from = QStringLiteral("(SELECT rowid AS r FROM warehouse WHERE %1) AS item CROSS JOIN warehouse "
-                                        "ON warehouse.rowid = item.r")
-                             .arg(item.sqlText());
+    const bool seekable = !key.value(0).isEmpty() && !key.value(1).isEmpty();
+    const QString from = seekable ? QStringLiteral("warehouse INDEXED BY ix_warehouse_goods") : QStringLiteral("warehouse");
 
+    // The item's rows are grouped into lines here (a few thousand at most):
+    // the group columns as stored (Null as the empty text; the unit price
+    // as a number), the quantity, price and amount summed.
     const QStringList &groups = groupColumns(spec.detail);
-    QStringList inner, outer;
-    for (int i = 0; i < groups.size(); ++i) {
-        const QString &g = groups.at(i);
-        inner << (g == QLatin1String("hpdj") ? QStringLiteral("hpdj AS g%1").arg(i)
-                                              : QStringLiteral("ifnull(%1, '') AS g%2").arg(g).arg(i));
-        outer << QStringLiteral("g%1").arg(i);
-    }
-    // q: the base quantity of a line, opening stock made positive. The
-    // first four group columns are the date, type, number and warehouse.
-    const QString sql =
-        QStringLiteral("SELECT %1, total(hpsl), avg(hpdj), total(q), total(hpje) FROM (SELECT %2, hpsl, hpdj, hpje, "
-                       "CASE WHEN djlx = ? AND shpsl < 0 THEN -shpsl ELSE shpsl END AS q FROM %3 WHERE %4) "
-                       "GROUP BY %1 ORDER BY g0 DESC, g1, g2, g3")
-            .arg(outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), from, result.rows.sqlText());
+    QStringList columns;
+    for (const QString &g : groups)
+        columns << (g == QLatin1String("hpdj") ? QStringLiteral("hpdj") : QStringLiteral("ifnull(%1, '')").arg(g));
+    // q: the base quantity of a line, opening stock made positive.
+    const QString sql = QStringLiteral("SELECT %1, hpsl, hpdj, CASE WHEN djlx = ? AND shpsl < 0 THEN -shpsl ELSE shpsl END, "
+                                       "hpje FROM %2 WHERE %3 AND (%4)")
+                            .arg(columns.join(QStringLiteral(", ")), from, item.sqlText(), result.rows.sqlText());
     VariantList params = {word(VoucherType::OpeningStock)};
     params += item.params();
     params += result.rows.params();
 
-    const QString closing = word(VoucherType::GoodsClosing);
-    QList<VariantList> out;
+    struct Line
+    {
+        QList<QByteArray> texts; // the group columns' bytes, as they sort
+        VariantList values;      // the group columns' values
+        double hpsl = 0, priceSum = 0, quantity = 0, amount = 0;
+        int prices = 0;
+    };
     const int n = int(groups.size());
-    cn.forEachRow(sql, params, [&](const VariantList &r) {
-        QHash<QString, Variant> v;
-        for (int i = 0; i < n; ++i)
-            v.insert(groups.at(i), r.at(i));
-        const double sumHpsl = r.at(n).toNumber(), avgHpdj = r.at(n + 1).toNumber(), sumQty = r.at(n + 2).toNumber(),
-                     sumHpje = r.at(n + 3).toNumber();
-        if (spec.detail == Detail::Priced) {
-            const bool closingLine = v.value("djlx").toText() == closing;
-            v.insert("sshpsl", written(closingLine ? sumHpsl : sumQty, "0.00"));
-            v.insert("sshpdj", written(closingLine ? avgHpdj : (sumQty == 0 ? 0 : sumHpje / sumQty), "0.000"));
-            v.insert("shpje", written(sumHpje, "0.00"));
-        } else {
-            v.insert("shpsl", written(sumHpsl, "0.00"));
-            v.insert("shpje", written(sumHpje, "0.00"));
+    std::vector<Line> lines;
+    QHash<QByteArray, int> byKey;
+    // A group column's bytes: a text's own, a number's value (read as a
+    // number: reading it as text would change the value's type for the
+    // value read after it).
+    auto bytesOf = [](sqlite3_stmt *st, int i) {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return QByteArray();
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(st, i);
+            return QByteArray(reinterpret_cast<const char *>(&v), sizeof v);
         }
-        VariantList row;
-        for (const QString &c : spec.detailColumns)
-            row << v.value(c);
-        out << row;
+        default:
+            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        }
+    };
+    QByteArray groupKey;
+    QList<QByteArray> texts;
+    cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+        groupKey.clear();
+        texts.clear();
+        for (int i = 0; i < n; ++i) {
+            texts << bytesOf(st, i);
+            // The kind (Null, number, text) as SQL groups: 1 and 1.0 alike.
+            const int type = sqlite3_column_type(st, i);
+            groupKey += type == SQLITE_NULL ? 'n' : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 'd' : 't';
+            groupKey += QByteArray::number(texts.last().size());
+            groupKey += ':';
+            groupKey += texts.last();
+        }
+        int at = byKey.value(groupKey, -1);
+        if (at < 0) {
+            at = int(lines.size());
+            byKey.insert(groupKey, at);
+            Line l;
+            l.texts = texts;
+            for (int i = 0; i < n; ++i)
+                l.values << Connection::columnValue(st, i);
+            lines.push_back(std::move(l));
+        }
+        Line &l = lines[size_t(at)];
+        l.hpsl += sqlite3_column_double(st, n);
+        if (sqlite3_column_type(st, n + 1) != SQLITE_NULL) {
+            l.priceSum += sqlite3_column_double(st, n + 1);
+            ++l.prices;
+        }
+        l.quantity += sqlite3_column_double(st, n + 2);
+        l.amount += sqlite3_column_double(st, n + 3);
         return true;
     });
+    // Newest first, then by type, number and warehouse (the first four group
+    // columns), then by the rest.
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        if (a.texts.at(0) != b.texts.at(0))
+            return a.texts.at(0) > b.texts.at(0);
+        return a.texts.mid(1) < b.texts.mid(1);
+    });
+
+    // Where each detail column comes from: a group column, or a figure.
+    enum Source { Group, Quantity, Price, Amount, PostedQuantity };
+    QList<std::pair<Source, int>> sources;
+    for (const QString &c : spec.detailColumns) {
+        if (spec.detail == Detail::Priced && c == QLatin1String("sshpsl"))
+            sources.append({Quantity, 0});
+        else if (spec.detail == Detail::Priced && c == QLatin1String("sshpdj"))
+            sources.append({Price, 0});
+        else if (c == QLatin1String("shpje"))
+            sources.append({Amount, 0});
+        else if (spec.detail == Detail::Posted && c == QLatin1String("shpsl"))
+            sources.append({PostedQuantity, 0});
+        else
+            sources.append({Group, int(groups.indexOf(c))});
+    }
+    const int typeColumn = int(groups.indexOf(QStringLiteral("djlx")));
+    const QString closing = word(VoucherType::GoodsClosing);
+    QList<VariantList> out;
+    out.reserve(int(lines.size()));
+    for (const Line &l : lines) {
+        const bool closingLine = l.values.at(typeColumn).toText() == closing;
+        const double averagePrice = l.prices ? l.priceSum / l.prices : 0.0;
+        VariantList row;
+        row.reserve(sources.size());
+        for (const auto &[source, column] : sources) {
+            switch (source) {
+            case Group: row << (column >= 0 ? l.values.at(column) : Variant()); break;
+            case Quantity: row << written(closingLine ? l.hpsl : l.quantity, 2); break;
+            case Price:
+                row << written(closingLine ? averagePrice : (l.quantity == 0 ? 0 : l.amount / l.quantity), 3);
+                break;
+            case Amount: row << written(l.amount, 2); break;
+            case PostedQuantity: row << written(l.hpsl, 2); break;
+            }
+        }
+        out << row;
+    }
     return out;
 }
 

@@ -80,6 +80,7 @@ const Spec &older();
 struct Result
 {
     Condition rows; // filter, closing rule and the highest row read
+    QList<Condition> branches; // the same rows as the branches the run read
     QList<StockBook::Line> lines;
     double total = 0; // the sum of the values
     // The picked warehouses and goods that `rows` reads (tables of the run's
@@ -110,13 +111,14 @@ QString dayBound(const QString &text, const char *time);
 // The first text of a total row in the summary's first column.
 QString totalCaption();
 
-// The rows a run counts: the variant's kinds within `panel` (the filter's
-// own part), each unit from its newest closing strictly before the start
-// day, or, without a start day, at or before the end day (the newest
-// without either): that closing's own rows and the other rows after it. So a
-// figure is the same with or without closings.
-Condition rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
-                      const Filter &filter, const Condition &panel);
+// The rows a run counts, as disjoint branches of one index range each: the
+// variant's kinds within `panel` (the filter's own part), each unit from
+// its newest closing strictly before the start day, or, without a start
+// day, at or before the end day (the newest without either): that closing's
+// own rows and the other rows after it. So a figure is the same with or
+// without closings.
+QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                             const Filter &filter, const Condition &panel);
 
 // One run: the rows of the filter (rowsCounted) as the variant sums them.
 Result run(Connection &cn, const Spec &spec, const Filter &filter);

@@ -1,5 +1,6 @@
 #include "stocktakeengine.h"
 
+#include "common/closingperiod.h"
 #include "common/stockbatch.h"
 #include "common/stockbook.h"
 #include "common/vouchertypes.h"
@@ -28,12 +29,16 @@ QString keyOf(const QStringList &parts)
     return k.join(QChar(0x1f));
 }
 
-Condition companyRows(const StockBook::StockVariant &variant, const QString &companyId, const QString &since)
+// The company's rows of the variant's kinds from the closing moment on, one
+// branch per unit holding such rows (an index range each).
+QList<Condition> companyRows(Connection &cn, const StockBook::StockVariant &variant, const QString &companyId,
+                             const QString &since)
 {
-    Condition rows = StockBook::kinds(variant) && Condition::equals(QStringLiteral("unitid"), companyId);
+    const Condition kinds = StockBook::kinds(variant);
+    Condition rows = kinds && Condition::equals(QStringLiteral("unitid"), companyId);
     if (!since.isEmpty())
         rows = rows && mOften::SinceClosing(since);
-    return rows;
+    return mOften::ClosingPeriod::everyUnit(cn, rows, kinds.params());
 }
 
 struct Price
@@ -69,9 +74,10 @@ struct Read
     QHash<QString, Price> prices;  // per goods code, name and batch: the inbound group of the earliest expiry
 };
 
-Read readLedger(Connection &cn, const QString &companyId, const QString &warehouse, const QString &since)
+// The pass's extra sums: the book stock of the counted warehouse, and the
+// price's weight and amount.
+QList<StockBook::Extra> planExtras(const QString &warehouse)
 {
-    const StockBook::StockVariant &pass = planPass();
     // Book stock: in − out by the book variant, in the counted warehouse.
     const StockBook::StockVariant &b = StockBook::stocktakeBook();
     VariantList bookParams{warehouse};
@@ -93,7 +99,7 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
     const QString weight = StockBook::quantitySql(v, weightParams);
     VariantList amountParams = inboundParams;
     amountParams << closing << QString::fromUtf8(VoucherType::PurchaseReturn);
-    const QList<StockBook::Extra> extras{
+    return {
         {QStringLiteral("(CASE WHEN %3 = trim(?) THEN (%1) * (%2) END)")
              .arg(bookSide, bookQuantity, TextRule::sql(QStringLiteral("trim(ifnull(ckmc, ''))"))),
          bookParams},
@@ -106,8 +112,14 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
              .arg(inbound),
          amountParams},
     };
+}
+
+Read readLedger(Connection &cn, const QString &companyId, const QString &warehouse, const QString &since)
+{
+    const StockBook::StockVariant &pass = planPass();
     Read read;
-    for (const StockBook::Sums &s : StockBook::sums(cn, pass, companyRows(pass, companyId, since), extras)) {
+    for (const StockBook::Sums &s :
+         StockBook::sums(cn, pass, companyRows(cn, pass, companyId, since), planExtras(warehouse))) {
         const QString key = keyOf(s.key.mid(0, 3));
         read.book[key] += s.extras.at(0);
         // The pass's inbound rows are the price variant's.
@@ -131,6 +143,13 @@ QString dayText(const QString &stored)
 }
 
 } // namespace
+
+QString planSql(Connection &cn, const QString &companyId, const QString &warehouse, const QString &since,
+                VariantList &params)
+{
+    return StockBook::passSql(planPass(), companyRows(cn, planPass(), companyId, since), planExtras(warehouse),
+                              QStringLiteral("warehouse"), params);
+}
 
 Plan plan(Connection &cn, const QList<CountedLine> &lines, const QString &companyId, const QString &warehouse,
           const QString &since)

@@ -14,14 +14,18 @@
 //
 // Price: the inbound rows of the batch in any warehouse of the company, in
 // the group of the earliest expiry date (the undated group only when none is
-// dated): Σ(shpsl·shpdj) / Σshpsl to 0.001, 0 when the quantities sum to 0;
-// a negative opening line counts with its sign, and a closing row brings its
-// running inbound quantity shpsl and amount shpdj (so a closing changes no
-// price). A difference whose batch has no inbound row is dropped (the form
+// dated): Σ(shpsl·shpdj) / Σshpsl to 0.001, 0 when the quantities sum to 0,
+// every base quantity with its sign: a negative opening line counts with the
+// sign of its quantity (its base quantity is stored unsigned), a purchase
+// return as negative inbound, and a closing row brings its running inbound
+// quantity shpsl and amount shpdj, which count the purchase returns alike
+// (so a closing changes no price). A difference whose batch has no inbound row is dropped (the form
 // names it and goes on).
 //
 // Both come from one grouped pass over the company's rows, whatever the
 // number of lines.
+#include "platform/variant.h"
+
 #include <QList>
 #include <QString>
 
@@ -50,7 +54,14 @@ struct Plan
 };
 
 // `since`: the newest closing time ("" for none), as NewestClosingTime gives it.
+// The company's rows are read once, a branch per unit that holds rows, from
+// the stock index alone.
 Plan plan(Connection &cn, const QList<CountedLine> &lines, const QString &companyId, const QString &warehouse,
           const QString &since);
+
+// The text of the one pass a plan reads (its parameters appended to
+// `params`), for the benchmark's floor.
+QString planSql(Connection &cn, const QString &companyId, const QString &warehouse, const QString &since,
+                VariantList &params);
 
 } // namespace Stocktake
