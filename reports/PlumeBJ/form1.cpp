@@ -61,7 +61,19 @@ void Form1::bjtimer_Tick()
     HandlerGuard guard(this);
     if (!guard)
         return;
-    m_timer->setEnabled(false);
+    // The period runs from this tick: the next check starts 15 seconds after
+    // this one started. A tick that comes while a check still runs starts
+    // the next check as soon as that one ends (one, however many came).
+    m_timer->setInterval(kPeriodMs);
+    if (m_check) {
+        m_checkDue = true;
+        return;
+    }
+    startCheck();
+}
+
+void Form1::startCheck()
+{
     m_check = Jobs::start(
         Jobs::Kind::Read, this,
         [book = m_book](Jobs::Context &ctx) {
@@ -72,7 +84,7 @@ void Form1::bjtimer_Tick()
         [this](const QList<StockAlarm::AlarmRecord> &found) { checked(found); },
         [this](const QString &) {
             // Nothing was changed; the next check does it again.
-            armAgain();
+            checkEnded();
         });
 }
 
@@ -91,15 +103,15 @@ void Form1::checked(const QList<StockAlarm::AlarmRecord> &found)
         else
             KVTsay::startPopup(0, 3, text, 2000);
     }
-    armAgain();
+    checkEnded();
 }
 
-void Form1::armAgain()
+void Form1::checkEnded()
 {
     m_check.reset();
-    if (!isClosing()) {
-        m_timer->setInterval(kPeriodMs);
-        m_timer->setEnabled(true);
+    if (m_checkDue && !isClosing()) {
+        m_checkDue = false;
+        startCheck();
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The stock alarm program's window ("报警程序"): a background window that is
 // never shown. While it is loaded it checks the alarm lines one second after
-// it starts and then 15 seconds after the end of each check (a single shot
-// armed again after the check, so slow checks never run back to back), and
-// shows the notice "现在发现报警记录" when a check wrote a new alarm
+// it starts and then every 15 seconds: each check starts 15 seconds after
+// the start of the one before, or at once when that one took longer (one
+// check, however many periods it took), and shows the notice
+// "现在发现报警记录" when a check wrote a new alarm
 // record. `CLOSEBJ` and any `Exit` close it (a check under way is dropped).
 // The alarm switch tells by the title whether it runs.
 //
@@ -45,11 +46,13 @@ protected:
 private:
     void bjtimer_Tick();
     void checked(const QList<StockAlarm::AlarmRecord> &found);
-    void armAgain();
+    void startCheck();
+    void checkEnded();
 
     std::shared_ptr<KVTtimer> m_timer;
     std::shared_ptr<StockAlarm::AlarmBook> m_book;   // read and refreshed by the check's job
     std::shared_ptr<Jobs::Job> m_check;
+    bool m_checkDue = false; // a tick came while the check ran
 
 public:
     // The check under way (nullptr between checks). For tests.

@@ -1,5 +1,6 @@
 // The alarm program on the hub and the timer clock of the tests: the first
-// check one second after the start, the next 15 seconds after it, records
+// check one second after the start, the next 15 seconds after the start of
+// the one before, records
 // and the notice, and the messages that end it.
 
 #include "form1.h"
@@ -109,6 +110,49 @@ TEST_F(AlarmProgramTest, ChecksAfterASecondThenEveryFifteenAndEndsOnCloseBJ)
     run(QStringLiteral("say Exit No"));
     EXPECT_TRUE(formGone());
     EXPECT_TRUE(said.last().startsWith(QStringLiteral("ByeBack|5|")));
+}
+
+// The next check starts 15 seconds after the previous one started, not after
+// it ended; one that takes longer than 15 seconds is followed at once by one
+// check, however many periods it took. A check is slow while the workers
+// are held; each one reads the clock once when it writes its records.
+TEST_F(AlarmProgramTest, TheNextCheckStartsFifteenSecondsAfterThePreviousStarted)
+{
+    int checks = 0;
+    vb::setClock([&] {
+        ++checks;
+        return QDateTime(QDate(2023, 7, 1), QTime(10, 0));
+    });
+    run(QStringLiteral("create Plumebj.clsbj baseinfobj"));
+    auto move = [&](qint64 ms) {
+        timers.advance(ms);
+        QCoreApplication::processEvents();
+    };
+    {
+        // Started at 1 s, ended at 6 s.
+        JobTesting::Gate gate;
+        ASSERT_TRUE(JobTesting::holdWorkers(gate));
+        move(1000);
+        ASSERT_TRUE(form()->check());
+        move(5000);
+        gate.open = true;
+        ASSERT_TRUE(JobTesting::idle());
+        EXPECT_EQ(checks, 1);
+    }
+    move(9999);
+    EXPECT_FALSE(form()->check());
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    move(1);
+    ASSERT_TRUE(form()->check()); // at 16 s
+    // It lasts 35 s: the ticks at 31 s and 46 s find it running.
+    move(35000);
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_EQ(checks, 3);
+    EXPECT_FALSE(form()->check());
+    run(QStringLiteral("say Exit No"));
+    EXPECT_TRUE(formGone());
 }
 
 TEST_F(AlarmProgramTest, CloseBJEndsItAndNoCheckFollows)
