@@ -74,7 +74,7 @@ void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, co
 {
     // Rows a step deletes: a step takes well under 100 ms on the ledger
     // (indexes and the day sums' triggers), so the bar moves smoothly.
-    constexpr int kStep = 250;
+    constexpr int kStep = 100;
     Transaction tx(cn);
     QStringList tables;
     for (int i : chosen)

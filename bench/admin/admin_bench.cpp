@@ -3,11 +3,14 @@
 // against sqlcipher_export of the same file (the floor), the longest gap
 // between two progress reports of a backup and of a restore as they run in
 // the wizard's jobs (on the working thread, as the work moves), and one
-// operations-log write with the table at its cap. Goals: backup and restore
-// within 2x the floor, reports at most 100 ms apart, a log write under 5 ms.
+// operations-log write with the table at its cap; last, the initialisation
+// of the copy (every group) as its write job runs it, with the longest gap
+// between two of its progress reports. Goals: backup and restore within 2x
+// the floor, reports at most 100 ms apart, a log write under 5 ms.
 
 #include "admin/PlumeHandleLog/operationslog.h"
 #include "admin/PlumeSysDataBackUp/backupengine.h"
+#include "admin/PlumeSysInIt/initialisation.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
@@ -128,6 +131,28 @@ void LogWrite(benchmark::State &state)
         OperationsLog::Write(QStringLiteral("a"), QStringLiteral("公司"), QStringLiteral("打开销售窗口"), at);
 }
 
+// The initialisation of every group on the copy, in one transaction as its
+// write job runs it: the whole time and the longest gap between two
+// progress reports. Run after the cases, which need the copy's rows.
+void initialiseCopy(double *totalMs, double *longestGapMs)
+{
+    auto cn = Connection::open(fixtures.live, fixtures.settings.key);
+    QList<int> every;
+    for (int i = 0; i < Initialisation::groups().size(); ++i)
+        every << i;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    Transaction tx(*cn);
+    Initialisation::Run(*cn, every, QString(), [&](const QString &, qint64, qint64) {
+        const qint64 now = clock.elapsed();
+        *longestGapMs = std::max<double>(*longestGapMs, double(now - last));
+        last = now;
+    });
+    tx.commit();
+    *totalMs = double(clock.elapsed());
+}
+
 } // namespace
 
 BENCHMARK(DatabaseBackup)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -150,5 +175,9 @@ int main(int argc, char **argv)
     const int rc = Bench::run(argc, argv);
     Bench::printTime("admin/backup-progress-gap", fixtures.backupGapMs, 100);
     Bench::printTime("admin/restore-progress-gap", fixtures.restoreGapMs, 100);
+    double initialisationMs = 0, initialisationGapMs = 0;
+    initialiseCopy(&initialisationMs, &initialisationGapMs);
+    std::printf("initialisation of the copy: %.0f ms\n", initialisationMs);
+    Bench::printTime("admin/initialisation-progress-gap", initialisationGapMs, 100);
     return rc;
 }
