@@ -39,13 +39,19 @@ void registerClientNetTables()
 {
     // One row per record waiting for one unit. `Version` grows with every
     // change of the row; a row leaves only when the version that was sent is
-    // acknowledged.
+    // acknowledged. The index on the unit alone holds a unit's rows in the
+    // order they were queued (by rowid), so the next batch of a unit is read
+    // from its front rather than sorted out of the whole queue each time;
+    // version 2 drops the index on `Version` that no query used.
     QList<Column> send = textColumns({"UnitID", "TableName", "DataTag", "KeyValue"});
     send.append(Column{"Message", T::LongText, {}});
     send.append(Column{"Version", T::Integer, {}});
-    registerTable(Table{"ts_send", send,
-                        {indexOn("ts_send", {"UnitID", "TableName", "KeyValue"}), indexOn("ts_send", {"Version"})},
-                        {}});
+    registerTable(Table{"ts_send",
+                        send,
+                        {indexOn("ts_send", {"UnitID", "TableName", "KeyValue"}), indexOn("ts_send", {"UnitID"})},
+                        {},
+                        2,
+                        {[](Connection &cn, int) { cn.Execute(QStringLiteral("DROP INDEX IF EXISTS ix_ts_send_version")); }}});
 
     registerTable(Table{"Login_Unit",
                         textColumns({"UnitID", "Unit", "NetID", "Netmc", "Apply", "Sjdw", "TopID", "tel", "dz",

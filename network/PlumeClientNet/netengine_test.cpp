@@ -164,6 +164,28 @@ TEST(Outbox, ARowLeavesOnlyWithTheAcknowledgementOfTheVersionSent)
     EXPECT_GT(left.at(0).version, sent.at(0).version);
 }
 
+// A unit's next batch comes from the front of its rows in the index, in the
+// order they were queued, however long the queue (no sort of every row).
+TEST(Outbox, TheNextBatchIsReadInQueueOrderFromTheIndex)
+{
+    Connection &cn = db();
+    cn.Execute(QStringLiteral("DELETE FROM ts_send"));
+    for (int i = 0; i < 30; ++i)
+        Outbox::queue(cn, "BaseHp", "1", QStringLiteral("b%1").arg(i), "v", i % 3 ? "P" : "Q");
+    QStringList keys;
+    for (const Outbox::Row &row : Outbox::pending(cn, "P", 4))
+        keys << row.key;
+    EXPECT_EQ(keys, QStringList({"b1", "b2", "b4", "b5"}));
+    QString plan;
+    cn.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + Outbox::pendingQuery(), {QStringLiteral("P"), 4},
+                  [&](const VariantList &row) {
+                      plan += row.last().toText() + QLatin1Char(';');
+                      return true;
+                  });
+    EXPECT_TRUE(plan.contains(QStringLiteral("ix_ts_send_unitid"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+}
+
 TEST(Outbox, QueuedCopiesAndReaddressing)
 {
     Connection &cn = db();

@@ -89,11 +89,15 @@ void queue(Connection &cn, const QString &table, const QString &mode, const QStr
     insert(cn, Row{unit, table, mode, key, message, nextVersion()});
 }
 
+QString pendingQuery()
+{
+    return QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ts_send WHERE UnitID = ? ORDER BY rowid LIMIT ?");
+}
+
 QList<Row> pending(Connection &cn, const QString &unit, int limit)
 {
     QList<Row> rows;
-    cn.forEachRow(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ts_send WHERE UnitID = ? ORDER BY rowid LIMIT ?"),
-                  {unit, limit}, [&](const VariantList &r) {
+    cn.forEachRow(pendingQuery(), {unit, limit}, [&](const VariantList &r) {
                       rows.append(rowOf(r));
                       return true;
                   });

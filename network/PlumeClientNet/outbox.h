@@ -39,6 +39,8 @@ void queue(Connection &cn, const QString &table, const QString &mode, const QStr
 
 // The unit's rows in queue order (oldest first), at most `limit`.
 QList<Row> pending(Connection &cn, const QString &unit, int limit);
+// Its query (parameters: the unit, the limit).
+QString pendingQuery();
 // The unit's row for a table and key, if any.
 std::optional<Row> current(Connection &cn, const QString &unit, const QString &table, const QString &key);
 int count(Connection &cn, const QString &unit);
