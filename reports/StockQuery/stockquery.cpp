@@ -185,17 +185,24 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
         last = row.at(0).isEmptyOrNull() ? 0 : row.at(0).toInt64();
         return false;
     });
+    Result r = counted(cn, spec, filter, last);
+    r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.branches));
+    r.total = StockBook::totalValue(r.lines);
+    return r;
+}
+
+Result counted(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow)
+{
     const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
     Result r;
+    r.lastRow = lastRow;
     FilterTables tables;
     const Condition panel =
-        filterCondition(cn, filter, tables) && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {last});
+        filterCondition(cn, filter, tables) && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {lastRow});
     r.warehouses = tables.warehouses;
     r.goods = tables.goods;
     r.branches = rowsCounted(cn, spec.book, scope, filter, panel);
     r.rows = mOften::anyOf(r.branches);
-    r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.branches));
-    r.total = StockBook::totalValue(r.lines);
     return r;
 }
 

@@ -83,6 +83,7 @@ struct Result
     QList<Condition> branches; // the same rows as the branches the run read
     QList<StockBook::Line> lines;
     double total = 0; // the sum of the values
+    qint64 lastRow = 0; // the highest row the run read
     // The picked warehouses and goods that `rows` reads (tables of the run's
     // own, so that any number of picks stays one statement).
     std::shared_ptr<WorkTable> warehouses, goods;
@@ -122,6 +123,10 @@ QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &vari
 
 // One run: the rows of the filter (rowsCounted) as the variant sums them.
 Result run(Connection &cn, const Spec &spec, const Filter &filter);
+// The rows a run of the filter up to `lastRow` counted, without summing them
+// (the result has no lines): what a detail reads on another connection than
+// the run's, whose tables went with it.
+Result counted(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow);
 
 // The summary as the window shows and prints it: a row per line (numbers
 // as their patterns: stock and value "0.00", cost "0.000") in the summary

@@ -3,6 +3,7 @@
 #include "common/formlook.h"
 #include "common/moften.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "print/PrintPanel/printhost.h"
 
 #include "core/PlumeMemory/hublabels.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -136,6 +138,8 @@ void frmZj_kc2::build()
         g->setBackColorFixed(lilac);
         g->installEventFilter(this);
     }
+    m_summaryJobs = runnerUnder(HFlexDat1, QStringLiteral("SummaryProgress"));
+    m_detailJobs = runnerUnder(HFlexDat2, QStringLiteral("DetailProgress"));
 
     Frame1 = new ReportPanel(this, m_spec.panel);
     connect(Frame1, &ReportPanel::refresh, this, &frmZj_kc2::RefreshStock);
@@ -237,19 +241,56 @@ bool frmZj_kc2::eventFilter(QObject *watched, QEvent *event)
 
 // ---- the lists
 
+// A runner whose bar lies over the foot of the grid, shown while its job runs.
+JobRunner *frmZj_kc2::runnerUnder(FlexGrid *grid, const QString &name)
+{
+    auto *bar = new QProgressBar(this);
+    bar->setObjectName(name);
+    bar->setTextVisible(true);
+    const int height = 18;
+    bar->setGeometry(grid->x(), grid->y() + grid->height() - height, grid->width(), height);
+    bar->hide();
+    auto *runner = new JobRunner(this, JobRunner::Show::Bar, bar);
+    runner->setFailed([](const QString &why) { mOften::ShowMessageBox(why, 10, 48, QStringLiteral("提醒")); });
+    return runner;
+}
+
 void frmZj_kc2::RefreshStock()
 {
     if (isClosing())
         return;
+    const StockQuery::Spec *query = m_spec.query;
+    const StockQuery::Filter filter = Frame1->filter(m_link->shared(HubSys::NetworkId).toText());
+    struct Read
+    {
+        std::shared_ptr<const StockQuery::Result> result;
+        QList<VariantList> detail; // of the first line
+    };
+    m_detailJobs->cancel();
+    m_summaryJobs->run(
+        Jobs::Kind::Read,
+        [query, filter](Jobs::Context &ctx) {
+            ctx.phase(QStringLiteral("正在查询库存……"));
+            auto r = std::make_shared<StockQuery::Result>(StockQuery::run(ctx.cn(), *query, filter));
+            Read read;
+            if (!r->lines.isEmpty())
+                read.detail = StockQuery::detailRows(ctx.cn(), *query, *r, r->lines.first().key);
+            // Its picked lists are tables of this job's connection: they go
+            // with it (a detail read later counts the same rows again).
+            r->warehouses.reset();
+            r->goods.reset();
+            read.result = std::move(r);
+            return read;
+        },
+        [this, filter](Read read) { showSummary(std::move(read.result), filter, std::move(read.detail)); });
+}
+
+void frmZj_kc2::showSummary(std::shared_ptr<const StockQuery::Result> result, const StockQuery::Filter &filter,
+                            QList<VariantList> firstDetail)
+{
     const StockQuery::Spec &query = *m_spec.query;
-    auto result = std::make_shared<StockQuery::Result>();
-    try {
-        *result = StockQuery::run(*ProcessConnection::get(), query, Frame1->filter(m_link->shared(HubSys::NetworkId).toText()));
-    } catch (const DataError &e) {
-        *result = StockQuery::Result{};
-        mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
-    }
-    m_result = result;
+    m_result = std::move(result);
+    m_filter = filter;
     m_item = m_result->lines.isEmpty() ? -1 : 0;
     m_filling = true;
     HFlexDat1->bindRows(std::make_shared<SummaryRows>(query, m_result));
@@ -257,7 +298,16 @@ void frmZj_kc2::RefreshStock()
     for (int c = 0; c < m_spec.summaryTitles.size(); ++c)
         HFlexDat1->setTextMatrix(0, c + 1, m_spec.summaryTitles.at(c));
     m_filling = false;
-    HFlexDat1_RowColChange();
+    if (HFlexDat1->Row() != 1) {
+        HFlexDat1_RowColChange();
+        return;
+    }
+    // The first line's detail came with the summary.
+    m_selectedCode = m_item == 0 ? m_result->lines.first().key.value(0) : QString();
+    m_selectedName = m_item == 0 ? m_result->lines.first().key.value(1) : QString();
+    m_detailJobs->cancel();
+    m_detail = std::move(firstDetail);
+    showDetail();
 }
 
 void frmZj_kc2::HFlexDat1_RowColChange()
@@ -278,16 +328,30 @@ void frmZj_kc2::HFlexDat1_RowColChange()
 
 void frmZj_kc2::ShowItemDetails()
 {
-    const StockQuery::Spec &query = *m_spec.query;
-    m_detail.clear();
     const int line = HFlexDat1->Row() - 1;
-    if (line >= 0 && line < m_result->lines.size()) {
-        try {
-            m_detail = StockQuery::detailRows(*ProcessConnection::get(), query, *m_result, m_result->lines.at(line).key);
-        } catch (const DataError &e) {
-            mOften::ShowMessageBox(e.message(), 10, 48, QStringLiteral("提醒"));
-        }
+    if (line < 0 || line >= m_result->lines.size()) {
+        m_detailJobs->cancel();
+        m_detail.clear();
+        showDetail();
+        return;
     }
+    const StockQuery::Spec *query = m_spec.query;
+    const QStringList key = m_result->lines.at(line).key;
+    m_detailJobs->run(
+        Jobs::Kind::Read,
+        [query, filter = m_filter, last = m_result->lastRow, key](Jobs::Context &ctx) {
+            const StockQuery::Result counted = StockQuery::counted(ctx.cn(), *query, filter, last);
+            return StockQuery::detailRows(ctx.cn(), *query, counted, key);
+        },
+        [this](QList<VariantList> rows) {
+            m_detail = std::move(rows);
+            showDetail();
+        });
+}
+
+void frmZj_kc2::showDetail()
+{
+    const StockQuery::Spec &query = *m_spec.query;
     QList<VariantList> shown = m_detail;
     if (shown.isEmpty())
         shown << VariantList(query.detailColumns.size(), Variant(QString()));
@@ -342,5 +406,8 @@ void frmZj_kc2::print(bool total)
 
 void frmZj_kc2::Timer1_Timer()
 {
-    RefreshStock();
+    // A run still under way is not started again: it would never end when
+    // a run takes longer than the timer's period.
+    if (!m_summaryJobs->busy())
+        RefreshStock();
 }

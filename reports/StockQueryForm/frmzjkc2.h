@@ -13,6 +13,13 @@
 // PrintSave/PrintOff, Exit); the older build is entered through `Working`
 // with an older hub (MemoClass: registered by index, components by name,
 // SelectData).
+//
+// The summary and the detail are read by jobs on workers, each with a bar at
+// the foot of its grid: a refresh while the summary is read starts it again
+// (the older build's timer waits for it instead), a line chosen while its
+// detail is read reads the new one, closing the window drops both. The
+// detail's job counts the rows the summary's run counted (its filter, up to
+// the same highest row).
 
 #include "reports/ReportPanel/reportpanel.h"
 #include "reports/StockQuery/stockquery.h"
@@ -24,7 +31,9 @@
 #include <memory>
 
 class FlexGrid;
+class JobRunner;
 class MemoClass;
+class QProgressBar;
 class PrintHost;
 class QTimer;
 
@@ -85,6 +94,8 @@ public:
     QString SelectedHpbm() const { return m_selectedCode; }
     QString SelectedHpmc() const { return m_selectedName; }
     QTimer *timer() const { return Timer1; }
+    JobRunner *summaryJobs() const { return m_summaryJobs; }
+    JobRunner *detailJobs() const { return m_detailJobs; }
 
     // A picker's answer (MyIDs joined by "~") for the warehouse ("ck") or
     // goods ("hp") box.
@@ -101,9 +112,12 @@ protected:
 private:
     explicit frmZj_kc2(const StockWindow &spec);
     void build();
-    void showSummary(const QList<VariantList> &rows);
+    JobRunner *runnerUnder(FlexGrid *grid, const QString &name);
+    void showSummary(std::shared_ptr<const StockQuery::Result> result, const StockQuery::Filter &filter,
+                     QList<VariantList> firstDetail);
     void HFlexDat1_RowColChange();
     void ShowItemDetails();
+    void showDetail();
     void HFlexDat2_DblClick();
     void print(bool total);
 
@@ -114,11 +128,13 @@ private:
     FlexGrid *HFlexDat1, *HFlexDat2;
     PrintHost *m_print;
     QTimer *Timer1 = nullptr;
+    JobRunner *m_summaryJobs = nullptr, *m_detailJobs = nullptr;
 
     bool m_filling = false;
     bool m_placed = false;
     QString m_selectedCode, m_selectedName;
     int m_item = -1; // the summary line the detail belongs to (kept on the total row)
     std::shared_ptr<const StockQuery::Result> m_result = std::make_shared<StockQuery::Result>();
+    StockQuery::Filter m_filter; // the filter m_result was run with
     QList<VariantList> m_detail;
 };

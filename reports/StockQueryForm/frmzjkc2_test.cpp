@@ -6,6 +6,8 @@
 
 #include "common/ledgertesting.h"
 #include "controls/FlexGrid/flexgrid.h"
+#include "controls/JobRunner/jobrunner.h"
+#include "core/Jobs/jobtesting.h"
 #include "controls/KVTbutton/buttoncore.h"
 #include "print/PrintPanel/frmprint.h"
 #include "print/PrintPanel/printhost.h"
@@ -83,6 +85,8 @@ protected:
         ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
     }
     void open() { run(QString::fromUtf8(seed) + "create PlumeZJKC.clsZJKC\nwindow frmZj_kc2\n"); }
+    // The lists' reads on their workers have ended.
+    static void settle() { ASSERT_TRUE(JobTesting::idle()); }
 
     static void click(frmZj_kc2 *f, const char *button)
     {
@@ -238,6 +242,7 @@ expect-text txtDat_2 ""
 TEST_F(StockWindowTest, DetailLinesOpenTheirVoucher)
 {
     open();
+    settle();
     frmZj_kc2 *f = form();
     const QString hwnd = QString::number(WindowHandles::handleOf(f));
     openLine(f, 2);
@@ -245,6 +250,7 @@ TEST_F(StockWindowTest, DetailLinesOpenTheirVoucher)
     EXPECT_EQ(calls.last(), (QStringList{hwnd, "Plumeworkdjwljh.clsWORKDJWLJH~2", "不可修改~P1"}));
     // A closing line opens nothing.
     grid(f, "HFlexDat1")->setRow(3);
+    settle();
     ASSERT_EQ(grid(f, "HFlexDat2")->TextMatrix(1, 2), "物流月结");
     EXPECT_EQ(grid(f, "HFlexDat2")->TextMatrix(1, 8), "2.00");
     EXPECT_EQ(grid(f, "HFlexDat2")->TextMatrix(1, 9), "2.000");
@@ -260,6 +266,7 @@ TEST_F(StockWindowTest, PrintsBothListsUnderTheirKeys)
     open();
     frmZj_kc2 *f = form();
     run("say Select HWND hp G1\n");
+    settle();
     run("click CmdPrint2\n");
     ASSERT_TRUE(TestEnv::waitUntil([] { return preview() != nullptr; }));
     QPointer<FrmPrint> p = preview();
@@ -297,6 +304,7 @@ TEST_F(StockWindowTest, OlderBuildOnTheOlderHub)
     memo.handOver(5);
     auto *first = new frmZj_kc2(&memo, 5);
     first->start();
+    settle();
     memo.handOver(6);
     auto *second = new frmZj_kc2(&memo, 6);
     second->start();
@@ -318,6 +326,7 @@ TEST_F(StockWindowTest, OlderBuildOnTheOlderHub)
     EXPECT_EQ(first->findChild<QLineEdit *>(QStringLiteral("txtDat_1"))->text(), "");
     hub->Say(QStringLiteral("Select"), hwnd.toInt(), QStringLiteral("hp"), QStringLiteral("G2"));
     EXPECT_EQ(first->findChild<QLineEdit *>(QStringLiteral("txtDat_1"))->text(), "板蓝根");
+    settle();
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(1, 1), "CD2");
     // A detail line, the closing's too, asks for the purchase voucher with
     // the bare identity.
@@ -326,6 +335,7 @@ TEST_F(StockWindowTest, OlderBuildOnTheOlderHub)
     // Backspace empties a box and recomputes over all goods.
     first->findChild<QLineEdit *>(QStringLiteral("txtDat_1"))->setFocus();
     QTest::keyClick(first->findChild<QLineEdit *>(QStringLiteral("txtDat_1")), Qt::Key_Backspace);
+    settle();
     EXPECT_EQ(grid(first, "HFlexDat1")->TextMatrix(1, 1), "AB1");
     // The public methods fill the boxes under their keys only.
     first->ApplyWarehousePick(QStringLiteral("frmzj_kc2_hp"), QStringLiteral("W1"));
@@ -346,4 +356,43 @@ TEST_F(StockWindowTest, OlderBuildOnTheOlderHub)
     preview()->close();
     first->closeForm();
     EXPECT_TRUE(memo.windows().isEmpty());
+}
+
+// The summary and the detail are read on workers, each with a bar over its
+// grid while the window goes on: a second refresh starts the summary again
+// (the first hands nothing back), a chosen line's detail comes when it is
+// read, and closing the window drops a read under way.
+TEST_F(StockWindowTest, TheListsAreReadOnWorkersThatARefreshRestartsAndClosingDrops)
+{
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    open();
+    run("expect-visible SummaryProgress 1\n");
+    frmZj_kc2 *f = form();
+    EXPECT_TRUE(f->summaryJobs()->busy());
+    run("say Select HWND hp G1\n");   // the picked goods item refreshes
+    EXPECT_EQ(Jobs::activeCount(), 6);
+    gate.open = true;
+    settle();
+    run("expect-cell HFlexDat1 1 1 AB1\nexpect-cell HFlexDat1 2 1 \"  合  计\"\nexpect-cell HFlexDat2 1 2 销售\n"
+        "expect-visible SummaryProgress 0\n");
+
+    run("say Select HWND hp G3~G1\n");
+    settle();
+    JobTesting::Gate detail;
+    ASSERT_TRUE(JobTesting::holdWorkers(detail));
+    grid(f, "HFlexDat1")->setRow(2);
+    run("expect-visible DetailProgress 1\n");
+    EXPECT_TRUE(f->detailJobs()->busy());
+    detail.open = true;
+    settle();
+    run("expect-cell HFlexDat2 1 2 物流月结\nexpect-visible DetailProgress 0\n");
+
+    JobTesting::Gate closing;
+    ASSERT_TRUE(JobTesting::holdWorkers(closing));
+    f->RefreshStock();
+    EXPECT_TRUE(f->summaryJobs()->busy());
+    run("close frmZj_kc2\nexpect-window frmZj_kc2 0\n");
+    closing.open = true;
+    settle();
 }
