@@ -35,6 +35,7 @@
 #include "core/PlumeSuperData/condition.h"
 
 #include "controls/FlexGrid/flexgrid.h"
+#include "core/Jobs/jobs.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 
@@ -194,13 +195,20 @@ void FirstScreen(benchmark::State &state)
 {
     Fixture &f = fixture();
     frmZj_kc2 *form = state.range(0) ? new frmZj_kc2(f.older.get(), 1) : new frmZj_kc2();
+    // The window reads on a worker: a refresh ends when its job has handed back.
+    const auto settle = [] {
+        while (Jobs::activeCount() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
     form->start();
     // Every unit, as the other cases.
     form->findChild<QWidget *>(QStringLiteral("OptionFw_1"))->setProperty("checked", true);
     auto *grid = form->findChild<FlexGrid *>(QStringLiteral("HFlexDat1"));
     QApplication::processEvents();
+    settle();
     for (auto _ : state) {
         form->RefreshStock();
+        settle();
         grid->viewport()->repaint();
     }
     state.counters["rows"] = grid->Rows() - 1;

@@ -15,6 +15,11 @@
 //   ratio stocktake/plan <Plan / PlanFloor> goal 2
 //   time stocktake/plan <ms> goal 1000
 //   ratio stocktake/post <Post / PostFloor> goal 3
+// Then the window's posting as the user sees it (the 5,000-line stocktake
+// opened in its window, 过帐 clicked; the plan read by a job, the
+// transaction written by a write job), medians of 3 (Bench::measureJob):
+//   time stocktake/window-post-first-progress <ms> goal 200
+//   time stocktake/window-post-longest-stall <ms> goal 100
 // Run: scripts/bench stocktake_bench.
 
 #include "vouchers/PlumeWorkDjPd/stocktakespec.h"
@@ -23,16 +28,22 @@
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/closings.h"
+#include "bench/support/jobtiming.h"
 #include "bench/support/ledger.h"
 #include "bench/stock/stockfloor.h"
 
+#include "controls/KVTbutton/buttoncore.h"
 #include "platform/messagebox.h"
+#include "platform/progid.h"
+#include "core/PlumeMemory/componentform.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "core/PlumeSuperData/recordset.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <any>
 #include <benchmark/benchmark.h>
 
@@ -197,6 +208,47 @@ void PostFloor(benchmark::State &state)
     benchmark::DoNotOptimize(f.draft.size());
 }
 
+// The posting from the stocktake's window: the click on 过帐 to the first
+// painted progress and the longest stall of the painting thread until the
+// posting has ended, medians of 3.
+void windowPosting()
+{
+    Fixture &f = fixture();
+    std::vector<double> first, stall;
+    for (int i = 0; i < 3; ++i) {
+        writeDraft();
+        f.hub->SetStore(7, 0, QStringLiteral("~") + DraftId);
+        auto *object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(QStringLiteral("PlumeWorkDjPd.clsWorkDjPd")));
+        QPointer<ComponentForm> form = object ? object->form() : nullptr;
+        if (!form) {
+            std::printf("stocktake/window-post: the window did not open\n");
+            return;
+        }
+        for (const auto &[box, text] : {std::pair{"txtdat_2", Warehouse}, std::pair{"txtdat_3", QStringLiteral("张三")}})
+            form->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(text);
+        auto *save = form->findChild<ButtonCore *>(QStringLiteral("cmdSave"));
+        const Bench::JobTimes t = Bench::measureJob([save] { emit save->Click(); }, 300000);
+        int written = 0;
+        cn().forEachRow(QStringLiteral("SELECT count(*) FROM warehouse WHERE rowid > ?"), {f.mark},
+                        [&written](const VariantList &r) {
+                            written = int(r.at(0).toNumber());
+                            return false;
+                        });
+        if (form)
+            form->closeForm();
+        QApplication::processEvents();
+        undo();
+        if (written < Goods || t.timedOut) {
+            std::printf("stocktake/window-post: nothing posted (%d rows)\n", written);
+            return;
+        }
+        first.push_back(t.firstProgressMs);
+        stall.push_back(t.longestStallMs);
+    }
+    Bench::printTime("stocktake/window-post-first-progress", Bench::median(first), 200);
+    Bench::printTime("stocktake/window-post-longest-stall", Bench::median(stall), 100);
+}
+
 } // namespace
 
 // One run a repetition: each run of a posting also writes the draft and puts
@@ -206,9 +258,14 @@ BENCHMARK(PlanFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Post)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void registerPlumeWorkDjPd();
+
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    registerPlumeWorkDjPd();
     MessageBoxService::setAnswerer([](const ShownMessage &) {
         ++g_messages;
         return int(MsgAnswer::Ok);
@@ -219,6 +276,7 @@ int main(int argc, char **argv)
     Bench::ratioGoal("stocktake/post", "Post", "PostFloor", 3);
     const int rc = Bench::run(argc, argv);
     undo();
+    windowPosting();
     Bench::removeRowsAbove(cn(), Bench::ledger().rows); // the closings
     return rc;
 }
