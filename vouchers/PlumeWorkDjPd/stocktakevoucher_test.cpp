@@ -15,7 +15,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 void registerPlumeWorkDjPd();
@@ -299,16 +298,9 @@ TEST_F(StocktakeVoucherTest, APostingKilledHalfWayLeavesTheDatabaseAsBefore)
 {
     addDraft("('S1', 's1', '盘点', 'HP1', '阿莫西林', 'A', 0, 0, '盒', '药品类')");
     const QString before = value(QStringLiteral("SELECT count(*) || ' ' || sum(shpsl) FROM warehouse"));
-    QProcess child;
-    JobTesting::startChild(child, QStringLiteral("StocktakeChild.PostUntilKilled"));
-    ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        out += child.readAllStandardOutput();
-        return out.contains("HALF");
-    }, 30000)) << out.constData();
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
+    ASSERT_TRUE(JobTesting::killChildWhenItSays(QStringLiteral("StocktakeChild.PostUntilKilled"), "HALF", &out))
+        << out.constData();
 
     ProcessConnection::resetForTests();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) || ' ' || sum(shpsl) FROM warehouse")), before);
