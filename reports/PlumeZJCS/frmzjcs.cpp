@@ -9,12 +9,14 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 #include "core/PlumeSuperData/textrule.h"
 
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 #include "platform/workbook.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,22 @@ const QStringList &columns()
 {
     static const QStringList c{"hpmc", "hpgg", "hpmaindw", "sshpsl", "hpjs", "ckdd", "hpyxq", "hpcd", "ph", "hpcxq", "bz"};
     return c;
+}
+
+// The grid's rows of the lines (one blank row for none), built by the
+// list's job on its worker.
+std::shared_ptr<Recordset> gridRows(const QList<GspLists::UrgingLine> &lines)
+{
+    QList<VariantList> rows;
+    rows.reserve(lines.size());
+    for (const GspLists::UrgingLine &l : lines)
+        rows << VariantList{l.hpmc, l.hpgg, l.hpmaindw, l.quantity, Variant::null(), l.ckdd,
+                            l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.hpcd, l.ph, l.hpcxq, l.bz};
+    if (rows.isEmpty())
+        rows << VariantList(columns().size(), Variant::null());
+    auto rs = FlexGrid::rowsRecordset(columns(), rows);
+    rs->moveToThread(QCoreApplication::instance()->thread());
+    return rs;
 }
 
 } // namespace
@@ -109,25 +127,29 @@ void frmZj_CS::compute()
     const GspLists::Unit unit{shared(HubSys::CompanyId), shared(HubSys::NetworkId), QString(), QString()};
     const QString warehouse = TxtDat3->text();
     const QDate today = vb::now().date();
+    struct Listed
+    {
+        QList<GspLists::UrgingLine> lines;
+        std::shared_ptr<Recordset> rows;
+    };
     m_jobs->run(
         Jobs::Kind::Read,
-        [unit, warehouse, today](Jobs::Context &ctx) { return GspLists::urgingList(ctx.cn(), unit, warehouse, today); },
-        [this](QList<GspLists::UrgingLine> lines) {
-            m_lines = std::move(lines);
-            showLines();
+        [unit, warehouse, today](Jobs::Context &ctx) {
+            Listed l;
+            l.lines = GspLists::urgingList(ctx.cn(), unit, warehouse, today);
+            l.rows = gridRows(l.lines);
+            return l;
+        },
+        [this](Listed l) {
+            m_lines = std::move(l.lines);
+            showLines(std::move(l.rows));
         });
 }
 
-void frmZj_CS::showLines()
+void frmZj_CS::showLines(std::shared_ptr<Recordset> rows)
 {
-    QList<VariantList> rows;
-    for (const GspLists::UrgingLine &l : std::as_const(m_lines))
-        rows << VariantList{l.hpmc, l.hpgg, l.hpmaindw, l.quantity, Variant::null(), l.ckdd,
-                            l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.hpcd, l.ph, l.hpcxq, l.bz};
-    if (rows.isEmpty())
-        rows << VariantList(columns().size(), Variant::null());
     cmdPrint->setEnabled(!m_lines.isEmpty());
-    HFlexDat->bindRows(columns(), rows);
+    HFlexDat->bind(rows ? std::move(rows) : gridRows(m_lines));
     const QStringList titles{"品名", "规格", "单位", "数量", "件数", "储存地点", "有效期、使用期", "生产企业", "", "", "备注"};
     for (int c = 0; c < titles.size(); ++c)
         HFlexDat->setTextMatrix(0, c + 1, titles.at(c));

@@ -14,9 +14,12 @@
 
 #include "core/PlumeMemory/componentform.h"
 
+#include <memory>
+
 class FlexGrid;
 class JobRunner;
 class PickerRequest;
+class Recordset;
 class QLineEdit;
 namespace KVTbutton {
 class Button;
@@ -35,7 +38,9 @@ public:
 
 private:
     void compute();   // starts the list's job
-    void showLines(); // `start` of the list: placeholder, export, show
+    // `start` of the list: binds the rows (made of m_lines when none are
+    // given), placeholder, export.
+    void showLines(std::shared_ptr<Recordset> rows = nullptr);
     void cmdPrint_Click();
 
     FlexGrid *HFlexDat = nullptr;

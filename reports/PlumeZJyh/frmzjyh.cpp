@@ -10,12 +10,14 @@
 #include "controls/KVTbutton/kvtbutton.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/recordset.h"
 
 #include "platform/rowidentity.h"
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 #include "platform/workbook.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,6 +58,29 @@ protected:
 private:
     QList<QLineEdit *> m_boxes;
 };
+
+// The grid's rows of the lines (one blank row for none). Built by the
+// list's job on its worker, or here after a line changed.
+std::shared_ptr<Recordset> gridRows(const QList<GspLists::MaintenanceLine> &lines, const GspLists::Unit &u,
+                                    const QString &djid)
+{
+    QList<VariantList> rows;
+    rows.reserve(lines.size());
+    for (const GspLists::MaintenanceLine &l : lines)
+        rows << VariantList{qint64(l.index), l.djrq, l.hpmc, l.hpgg, l.hpsl, l.hpcd, l.ph,
+                            l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.ckdd, l.hpxx, l.info,
+                            l.hpmaindw, u.networkId, u.networkName, QStringLiteral("商品养护"), djid, l.bz,
+                            u.companyId, u.companyName};
+    if (rows.isEmpty()) {
+        VariantList placeholder;
+        for (const QString &c : columns())
+            placeholder << (c == QLatin1String("hpmc") ? Variant(QString()) : Variant::null());
+        rows << placeholder;
+    }
+    auto rs = FlexGrid::rowsRecordset(columns(), rows);
+    rs->moveToThread(QCoreApplication::instance()->thread());
+    return rs;
+}
 
 } // namespace
 
@@ -159,34 +184,29 @@ void frmZj_yh::OpenRecord()
     const QString djid = m_djid;
     const GspLists::Unit u = unit();
     const QDateTime now = vb::now();
+    struct Listed
+    {
+        QList<GspLists::MaintenanceLine> lines;
+        std::shared_ptr<Recordset> rows;
+    };
     m_jobs->run(
         Jobs::Kind::Read,
         [edit, djid, u, now](Jobs::Context &ctx) {
-            return edit ? GspLists::maintenanceList(ctx.cn(), u, now) : GspLists::postedMaintenance(ctx.cn(), djid);
+            Listed l;
+            l.lines = edit ? GspLists::maintenanceList(ctx.cn(), u, now) : GspLists::postedMaintenance(ctx.cn(), djid);
+            l.rows = gridRows(l.lines, u, djid);
+            return l;
         },
-        [this](QList<GspLists::MaintenanceLine> lines) {
-            m_lines = std::move(lines);
-            showLines();
+        [this](Listed l) {
+            m_lines = std::move(l.lines);
+            showLines(std::move(l.rows));
         });
 }
 
-void frmZj_yh::showLines()
+void frmZj_yh::showLines(std::shared_ptr<Recordset> rows)
 {
-    QList<VariantList> rows;
-    const GspLists::Unit u = unit();
-    for (const GspLists::MaintenanceLine &l : std::as_const(m_lines))
-        rows << VariantList{qint64(l.index), l.djrq, l.hpmc, l.hpgg, l.hpsl, l.hpcd, l.ph,
-                            l.hpyxq.isEmpty() ? Variant::null() : Variant(l.hpyxq), l.ckdd, l.hpxx, l.info,
-                            l.hpmaindw, u.networkId, u.networkName, QStringLiteral("商品养护"), m_djid, l.bz,
-                            u.companyId, u.companyName};
-    if (rows.isEmpty()) {
-        VariantList placeholder;
-        for (const QString &c : columns())
-            placeholder << (c == QLatin1String("hpmc") ? Variant(QString()) : Variant::null());
-        rows << placeholder;
-    }
     cmdPrint->setEnabled(!m_lines.isEmpty());
-    HFlexDat->bindRows(columns(), rows);
+    HFlexDat->bind(rows ? std::move(rows) : gridRows(m_lines, unit(), m_djid));
     const QStringList titles{"序号", "检查日期", "品名", "规格", "数量", "生产企业", "生产批号/中药自定义号", "有效期",
                              "存放地点", "外观及包装质量情况", "处理意见", "", "", "", "", "", "备注", "", "单位名称"};
     for (int c = 0; c < titles.size(); ++c)

@@ -16,8 +16,11 @@
 
 #include "core/PlumeMemory/componentform.h"
 
+#include <memory>
+
 class FlexGrid;
 class JobRunner;
+class Recordset;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -47,7 +50,9 @@ protected:
 
 private:
     void OpenRecord();
-    void showLines(); // `start` of the record: binds, placeholder, export
+    // `start` of the record: binds the rows (made of m_lines when none are
+    // given), placeholder, export.
+    void showLines(std::shared_ptr<Recordset> rows = nullptr);
     void selectLine();
     void cmdChange_Click();
     void cmdSave_Click();
