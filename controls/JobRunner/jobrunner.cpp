@@ -204,9 +204,13 @@ void JobRunner::hideProgress()
 {
     m_showTimer.stop();
     m_updateTimer.stop();
-    if (m_dialog)
+    if (m_dialog) {
+        const bool shown = m_dialog->isVisible();
         m_dialog->hide();
-    else if (m_bar && m_hideBarAfter)
+        // The window that waited takes the input back, with the focus it had.
+        if (shown && m_window && m_window->isVisible())
+            m_window->window()->activateWindow();
+    } else if (m_bar && m_hideBarAfter)
         m_bar->hide();
     else if (m_bar)
         m_bar->reset();

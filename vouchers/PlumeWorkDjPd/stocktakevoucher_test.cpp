@@ -222,21 +222,20 @@ TEST_F(StocktakeVoucherTest, OpeningLinesPriceWithTheirSign)
               QStringLiteral("1|0.667"));
 }
 
-// The posting is long work: its plan waits for a worker while the window
-// paints behind a modal dialog; closing the window then drops it and keeps
+// The posting is long work: its checks wait for a worker while the window
+// paints behind a modal dialog, then the confirmation, the plan and the
+// transaction follow; closing the window while it waits drops it and keeps
 // the draft.
 TEST_F(StocktakeVoucherTest, ThePostingRunsOnWorkersBehindAModalDialog)
 {
     const QString enter = QStringLiteral("create %1\nwindow frmWorkDjPd\ntype txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
                                          "type txtdat_7 HP1{Enter}\nchoose ComboPh A\nset txtdat_8 1\nclick CmdAdd\n")
                               .arg(ProgId);
-    const QString post = QStringLiteral("answer Yes\nclick cmdSave\n"
-                                        "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n");
     run(enter);
     const QString id = form()->djid();
     JobTesting::Gate gate;
     ASSERT_TRUE(JobTesting::holdWorkers(gate));
-    run(post);
+    run("answer Yes\nclick cmdSave\n");
     ASSERT_TRUE(form()->jobs());
     EXPECT_TRUE(form()->jobs()->busy());
     EXPECT_EQ(Jobs::activeCount(), 5);
@@ -247,19 +246,19 @@ TEST_F(StocktakeVoucherTest, ThePostingRunsOnWorkersBehindAModalDialog)
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(5);
     EXPECT_TRUE(TestEnv::waitUntil([&] { return ticks >= 5; }));   // the painting thread goes on
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(id)), QStringLiteral("0"));
     gate.open = true;
+    run(QStringLiteral("expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
     ASSERT_TRUE(formGone());
     ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(id)), QStringLiteral("1"));
     EXPECT_EQ(said.size(), 3);
 
-    // Closed while its plan waits: nothing is posted, the draft stays.
+    // Closed while its checks wait: nothing is posted, the draft stays.
     run(enter);
     const QString second = form()->djid();
     JobTesting::Gate again;
     ASSERT_TRUE(JobTesting::holdWorkers(again));
-    run(post);
+    run("click cmdSave\n");
     ASSERT_TRUE(form()->jobs()->busy());
     form()->closeForm();
     ASSERT_TRUE(formGone());

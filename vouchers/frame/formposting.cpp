@@ -90,40 +90,58 @@ bool postFromForm(ComponentForm &form, clsSuperData &lines, const PostingContext
     return true;
 }
 
-void postAsJobs(JobRunner &jobs, ComponentForm &form, clsSuperData &lines, const PostingContext &given,
+JobPosting forJobs(const PostingContext &ctx)
+{
+    JobPosting p;
+    p.spec = std::make_shared<const VoucherTypeSpec>(*ctx.spec);
+    p.lines = copyOf(*ctx.lines);
+    p.ctx = ctx;
+    p.ctx.spec = p.spec.get();
+    p.ctx.lines = p.lines.get();
+    return p;
+}
+
+void checkAsJob(JobRunner &jobs, const JobPosting &p, const std::function<void(const std::optional<Refusal> &)> &checked)
+{
+    jobs.setFailed(showFailure);
+    jobs.run(
+        Jobs::Kind::Read,
+        [p](Jobs::Context &job) {
+            job.phase(QStringLiteral("正在检查……"));
+            return VoucherPosting::check(p.ctx);
+        },
+        checked);
+}
+
+void postAsJobs(JobRunner &jobs, ComponentForm &form, clsSuperData &lines, const JobPosting &p,
                 const std::function<void(const Refusal &)> &refused, const std::function<void()> &posted)
 {
-    // The worker reads copies of its own: the type's data and the lines.
-    auto spec = std::make_shared<const VoucherTypeSpec>(*given.spec);
-    auto copy = copyOf(*given.lines);
-    PostingContext ctx = given;
-    ctx.spec = spec.get();
-    ctx.lines = copy.get();
     QPointer<ComponentForm> alive(&form);
     QPointer<JobRunner> runner(&jobs);
     jobs.setFailed(showFailure);
     jobs.run(
         Jobs::Kind::Read,
-        [ctx, spec, copy](Jobs::Context &job) {
+        [p](Jobs::Context &job) {
             job.phase(QStringLiteral("正在准备过帐……"));
-            PostingContext c = ctx;
-            if (spec->hooks.prepare)
-                c.prepared = spec->hooks.prepare(c);
-            return c;
+            JobPosting prepared = p;
+            if (p.spec->hooks.prepare)
+                prepared.ctx.prepared = p.spec->hooks.prepare(p.ctx);
+            return prepared;
         },
-        [alive, runner, &lines, spec, copy, refused, posted](PostingContext c) {
-            if (spec->hooks.tellPrepared)
-                spec->hooks.tellPrepared(c);
+        [alive, runner, &lines, refused, posted](const JobPosting &prepared) {
+            if (prepared.spec->hooks.tellPrepared)
+                prepared.spec->hooks.tellPrepared(prepared.ctx);
             if (!alive || alive->isClosing() || !runner || !lines.Rs())
                 return;
-            const auto announce = afterPosting(*alive, lines, *spec, {});
+            const auto announce = afterPosting(*alive, lines, *prepared.spec, {});
             runner->run(
                 Jobs::Kind::Write,
-                [c, spec, copy, announce](Jobs::Context &job) {
+                [prepared, announce](Jobs::Context &job) {
                     job.phase(QStringLiteral("正在过帐……"));
                     Outcome o;
                     try {
-                        VoucherPosting::post(c, [spec, announce](const Posted &p) { announce(p); });
+                        // The copies stay alive until the announcement ran.
+                        VoucherPosting::post(prepared.ctx, [prepared, announce](const Posted &done) { announce(done); });
                         o.posted = true;
                     } catch (const PostingRefused &e) {
                         o.refusal = e.refusal;   // rolled back: nothing written

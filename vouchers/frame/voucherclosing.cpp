@@ -72,28 +72,32 @@ void VoucherForm::post()
             return;
     }
     const PostingContext ctx = context();
-    if (auto r = VoucherPosting::check(ctx)) {
-        showRefusal(*r);
-        return;
-    }
-    const int answer = mOften::ShowMessageBox(m_spec.confirmText, 10, MsgStyle::YesNo | MsgStyle::Question, m_spec.confirmTitle);
-    if (isClosing() || !lines())
-        return;
-    if (answer == MsgAnswer::No) {
-        if (m_boxes.value(m_spec.confirmNoFocus))
-            m_boxes[m_spec.confirmNoFocus]->setFocus();
-        return;
-    }
-    PostingContext planned = context();
     if (m_spec.postAsJob) {
+        // Checked, prepared and posted on workers (a long posting).
         if (!m_jobs) {
             m_jobs = new JobRunner(this, JobRunner::Show::Dialog);
             m_jobs->setText(m_spec.caption);
         }
-        postAsJobs(*m_jobs, *this, m_data, planned, [this](const Refusal &r) { showRefusal(r); },
-                   [this] { closeForm(); });
+        const JobPosting p = forJobs(ctx);
+        checkAsJob(*m_jobs, p, [this, p](const std::optional<Refusal> &r) {
+            HandlerGuard again(this);
+            if (!again || isClosing() || !lines())
+                return;
+            if (r)
+                showRefusal(*r);
+            else if (confirmed())
+                postAsJobs(*m_jobs, *this, m_data, p, [this](const Refusal &refusal) { showRefusal(refusal); },
+                           [this] { closeForm(); });
+        });
         return;
     }
+    if (auto r = VoucherPosting::check(ctx)) {
+        showRefusal(*r);
+        return;
+    }
+    if (!confirmed())
+        return;
+    PostingContext planned = context();
     if (m_spec.hooks.prepare) {
         try {
             planned.prepared = m_spec.hooks.prepare(planned);
@@ -108,6 +112,19 @@ void VoucherForm::post()
     }
     if (postFromForm(*this, m_data, planned, [this](const Refusal &r) { showRefusal(r); }))
         closeForm();
+}
+
+bool VoucherForm::confirmed()
+{
+    const int answer = mOften::ShowMessageBox(m_spec.confirmText, 10, MsgStyle::YesNo | MsgStyle::Question, m_spec.confirmTitle);
+    if (isClosing() || !lines())
+        return false;
+    if (answer == MsgAnswer::No) {
+        if (m_boxes.value(m_spec.confirmNoFocus))
+            m_boxes[m_spec.confirmNoFocus]->setFocus();
+        return false;
+    }
+    return true;
 }
 
 bool VoucherForm::headerBlank() const

@@ -141,6 +141,9 @@ private:
 
     // Posting, calendars, printing.
     void post();
+    // The confirmation before posting; false when the user said No or the
+    // window went meanwhile.
+    bool confirmed();
     void showRefusal(const Refusal &r);
     void toggleCalendar(QCalendarWidget *calendar, int box, const QPoint &atTwips);
     void calendarChosen(QCalendarWidget *calendar, const QDate &day);
