@@ -9,13 +9,14 @@
 #include "platform/vbhelpers.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 #include "core/PlumeSuperData/recordset.h"
 
 namespace {
 
 bool sameId(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return TextRule::same(a, b);
 }
 
 QString quoted(const QString &identifier)

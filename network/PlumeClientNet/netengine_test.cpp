@@ -210,6 +210,14 @@ TEST(Outbox, QueuedCopiesAndReaddressing)
     ASSERT_TRUE(x);
     EXPECT_EQ(x->mode, QStringLiteral("1"));
     EXPECT_EQ(x->message, QStringLiteral("old server's, later"));
+
+    // Units by the text rule: "n" is the unit "N" (nothing moves), a
+    // full-width "ｎ" is not "Ｎ".
+    Outbox::readdress(cn, "N", "n");
+    EXPECT_EQ(Outbox::count(cn, "N"), 2);
+    Outbox::queue(cn, "BaseHp", "1", "z", "", QStringLiteral("Ｎ"));
+    Outbox::readdress(cn, QStringLiteral("Ｎ"), QStringLiteral("ｎ"));
+    EXPECT_EQ(Outbox::count(cn, QStringLiteral("ｎ")), 1);
 }
 
 // --- routes and target sets ---------------------------------------------------------------

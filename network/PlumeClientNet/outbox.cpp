@@ -1,6 +1,7 @@
 #include "outbox.h"
 
 #include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/textrule.h"
 
 #include <QDateTime>
 
@@ -135,7 +136,7 @@ void dropQueuedCopy(Connection &cn, const QString &table, const QString &mode, c
 
 void readdress(Connection &cn, const QString &fromUnit, const QString &toUnit)
 {
-    if (fromUnit.compare(toUnit, Qt::CaseInsensitive) == 0)
+    if (TextRule::same(fromUnit, toUnit))
         return;
     QList<Row> rows;
     cn.forEachRow(QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM ts_send WHERE UnitID = ? ORDER BY rowid"),
