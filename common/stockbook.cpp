@@ -688,9 +688,15 @@ QString passSql(const StockVariant &variant, const QList<Condition> &branches, c
                 const QString &source, VariantList &params)
 {
     // Each branch reads the columns the kinds need, the key columns and the
-    // extras, through its own index range.
-    QStringList columns = {QStringLiteral("djlx"), QStringLiteral("hpsl"), QStringLiteral("shpsl"),
-                           QStringLiteral("hpje"), QStringLiteral("shpdj"), QStringLiteral("cklx")};
+    // extras, through its own index range. The carried amount only where a
+    // rule reads it, so that an index without it (the goods index of the
+    // batch list) still covers the pass.
+    const bool carried = variant.tie == ClosingTie::ByInbound ||
+                         std::any_of(variant.kinds.cbegin(), variant.kinds.cend(),
+                                     [](const Kind &k) { return k.cost == Cost::Carried; });
+    QStringList columns = {QStringLiteral("djlx"), QStringLiteral("hpsl"),
+                           QStringLiteral("shpsl"), QStringLiteral("hpje"),
+                           carried ? QStringLiteral("shpdj") : QStringLiteral("NULL"), QStringLiteral("cklx")};
     for (const QString &k : variant.key)
         columns << Condition::columnSql(k);
     VariantList extraParams;

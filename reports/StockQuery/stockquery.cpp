@@ -276,44 +276,45 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
     const int n = int(groups.size());
     std::vector<Line> lines;
     QHash<QByteArray, int> byKey;
-    // A group column's bytes: a text's own, a number's value (read as a
-    // number: reading it as text would change the value's type for the
-    // value read after it).
-    auto bytesOf = [](sqlite3_stmt *st, int i) {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL:
-            return QByteArray();
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(st, i);
-            return QByteArray(reinterpret_cast<const char *>(&v), sizeof v);
-        }
-        default:
-            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-        }
-    };
+    // The group key of a row: per group column its kind (Null, number, text,
+    // as SQL groups: 1 and 1.0 alike), its length and its bytes (a text's
+    // own, a number's value, read as a number: reading it as text would
+    // change the value's type for the value read after it). Built in one
+    // buffer, each column's bytes kept as a slice of it.
     QByteArray groupKey;
-    QList<QByteArray> texts;
+    std::vector<std::pair<qsizetype, qsizetype>> slices(static_cast<size_t>(n));
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
         groupKey.clear();
-        texts.clear();
         for (int i = 0; i < n; ++i) {
-            texts << bytesOf(st, i);
-            // The kind (Null, number, text) as SQL groups: 1 and 1.0 alike.
             const int type = sqlite3_column_type(st, i);
+            const char *bytes = nullptr;
+            int size = 0;
+            double number = 0;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                number = sqlite3_column_double(st, i);
+                bytes = reinterpret_cast<const char *>(&number);
+                size = int(sizeof number);
+            } else if (type != SQLITE_NULL) {
+                bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                size = sqlite3_column_bytes(st, i);
+            }
             groupKey += type == SQLITE_NULL ? 'n' : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 'd' : 't';
-            groupKey += QByteArray::number(texts.last().size());
+            groupKey += QByteArray::number(size);
             groupKey += ':';
-            groupKey += texts.last();
+            slices[size_t(i)] = {groupKey.size(), size};
+            groupKey.append(bytes, size);
         }
         int at = byKey.value(groupKey, -1);
         if (at < 0) {
             at = int(lines.size());
             byKey.insert(groupKey, at);
             Line l;
-            l.texts = texts;
-            for (int i = 0; i < n; ++i)
+            l.texts.reserve(n);
+            l.values.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                l.texts << groupKey.mid(slices[size_t(i)].first, slices[size_t(i)].second);
                 l.values << Connection::columnValue(st, i);
+            }
             lines.push_back(std::move(l));
         }
         Line &l = lines[size_t(at)];
@@ -328,10 +329,13 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
     });
     // Newest first, then by type, number and warehouse (the first four group
     // columns), then by the rest.
-    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+    std::sort(lines.begin(), lines.end(), [n](const Line &a, const Line &b) {
         if (a.texts.at(0) != b.texts.at(0))
             return a.texts.at(0) > b.texts.at(0);
-        return a.texts.mid(1) < b.texts.mid(1);
+        for (int i = 1; i < n; ++i)
+            if (a.texts.at(i) != b.texts.at(i))
+                return a.texts.at(i) < b.texts.at(i);
+        return false;
     });
 
     // Where each detail column comes from: a group column, or a figure.
