@@ -21,8 +21,11 @@
 //   time stock/query-all <ms> goal 1000, ratio <QueryAll / QueryAllFloor> goal 2
 //   time stock/detail <ms> goal 50, ratio <Detail / DetailFloor> goal 2
 //   time stock/first-screen <ms> goal 1000
-// The growth figure is QueryMonth run once at each scale
-// (PLUME_BENCH_SCALE=5, docs/benchmarks.md): the same month's rows.
+//   LedgerMonth     the stock query of the bench ledger's last whole month
+//                   (bench/support/ledger.h), every unit
+//   growth stock/query-month-growth <LedgerMonth at PLUME_BENCH_SCALE=5 /
+//   the same at scale 1> goal 1.2 (docs/benchmarks.md); at a scale above 1
+//   only LedgerMonth runs (no longer stock ledger is made)
 // Run: scripts/bench stock_bench.
 
 #include "reports/StockQuery/stockquery.h"
@@ -31,6 +34,7 @@
 
 #include "bench/stock/stockfloor.h"
 #include "bench/support/benchsupport.h"
+#include "bench/support/ledger.h"
 #include "bench/support/stockledger.h"
 #include "core/PlumeSuperData/condition.h"
 
@@ -54,6 +58,20 @@ struct Fixture
     QString monthStart, monthEnd; // the ledger's last whole month, "yyyy-mm-dd"
 };
 
+// The last whole month before a ledger's newest purchase ("yyyy-mm-dd").
+void lastWholeMonth(Connection &cn, QString &start, QString &end)
+{
+    QDate last;
+    cn.forEachRow(QStringLiteral("SELECT max(djrq) FROM warehouse WHERE djlx = ?"), {QStringLiteral("进货")},
+                  [&](const VariantList &r) {
+                      last = QDate::fromString(r.at(0).toText().left(10), QStringLiteral("yyyy-MM-dd"));
+                      return false;
+                  });
+    const QDate e = QDate(last.year(), last.month(), 1).addDays(-1);
+    start = QDate(e.year(), e.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+    end = e.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 Fixture &fixture()
 {
     static Fixture f;
@@ -64,15 +82,7 @@ Fixture &fixture()
     f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
     f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
     f.older = std::make_unique<MemoClass>();
-    QDate last;
-    l.encrypted->forEachRow(QStringLiteral("SELECT max(djrq) FROM warehouse WHERE djlx = ?"), {QStringLiteral("进货")},
-                            [&](const VariantList &r) {
-                                last = QDate::fromString(r.at(0).toText().left(10), QStringLiteral("yyyy-MM-dd"));
-                                return false;
-                            });
-    const QDate end = QDate(last.year(), last.month(), 1).addDays(-1);
-    f.monthStart = QDate(end.year(), end.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
-    f.monthEnd = end.toString(QStringLiteral("yyyy-MM-dd"));
+    lastWholeMonth(*l.encrypted, f.monthStart, f.monthEnd);
     return f;
 }
 
@@ -100,9 +110,8 @@ StockQuery::Filter lastMonth()
 // A refresh as the window makes it: the run, and the summary rows of its
 // first screen and the total row written (the grid writes a row only when it
 // shows it).
-void query(benchmark::State &state, const StockQuery::Filter &f)
+void query(benchmark::State &state, const StockQuery::Filter &f, Connection &cn)
 {
-    Connection &cn = *Bench::stockLedger().encrypted;
     int lines = 0;
     for (auto _ : state) {
         const StockQuery::Result r = StockQuery::run(cn, spec(state), f);
@@ -125,7 +134,7 @@ void floorOf(benchmark::State &state, const StockQuery::Filter &f)
 
 void QueryMonth(benchmark::State &state)
 {
-    query(state, lastMonth());
+    query(state, lastMonth(), *Bench::stockLedger().encrypted);
 }
 
 void QueryMonthFloor(benchmark::State &state)
@@ -135,7 +144,24 @@ void QueryMonthFloor(benchmark::State &state)
 
 void QueryAll(benchmark::State &state)
 {
-    query(state, everything());
+    query(state, everything(), *Bench::stockLedger().encrypted);
+}
+
+// The stock query of the bench ledger's last whole month (ledger.h), every
+// unit: at every scale the same month's rows, so its time is the growth
+// figure's.
+void LedgerMonth(benchmark::State &state)
+{
+    // The bench ledger as the process connection: at scale 1 the stock
+    // ledger's cases, which ran before, opened theirs (and keep it).
+    static Connection &cn = [] () -> Connection & {
+        if (Bench::scale() == 1)
+            ProcessConnection::resetForTests();
+        return *Bench::ledger().encrypted;
+    }();
+    StockQuery::Filter f = everything();
+    lastWholeMonth(cn, f.startDate, f.endDate);
+    query(state, f, cn);
 }
 
 void QueryAllFloor(benchmark::State &state)
@@ -218,14 +244,6 @@ void FirstScreen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(QueryMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QueryMonthFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QueryAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(QueryAllFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(Detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DetailFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -233,19 +251,40 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
         qputenv("PLUME_HUB", QByteArray("plume-stock-bench-") + QByteArray::number(::getpid()));
     QApplication app(argc, argv);
-    fixture(); // the ledger and the hub before any timed loop
-    for (const std::string b : {"", "older-"}) {
-        const std::string arg = b.empty() ? "/0" : "/1";
-        Bench::timeGoal("stock/" + b + "query-month", "QueryMonth" + arg, 1000);
-        Bench::ratioGoal("stock/" + b + "query-month", "QueryMonth" + arg, "QueryMonthFloor" + arg, 2);
-        Bench::timeGoal("stock/" + b + "query-all", "QueryAll" + arg, 1000);
-        Bench::ratioGoal("stock/" + b + "query-all", "QueryAll" + arg, "QueryAllFloor" + arg, 2);
-        Bench::timeGoal("stock/" + b + "detail", "Detail" + arg, 50);
-        Bench::ratioGoal("stock/" + b + "detail", "Detail" + arg, "DetailFloor" + arg, 2);
-        Bench::timeGoal("stock/" + b + "first-screen", "FirstScreen" + arg, 1000);
+    // The stock ledger's cases at scale 1 only (a longer stock ledger is
+    // never made); the bench ledger's month at every scale.
+    if (Bench::scale() == 1) {
+        fixture(); // the ledger and the hub before any timed loop
+        using benchmark::RegisterBenchmark;
+        RegisterBenchmark("QueryMonth", QueryMonth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("QueryMonthFloor", QueryMonthFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("QueryAll", QueryAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+        RegisterBenchmark("QueryAllFloor", QueryAllFloor)
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(5);
+        RegisterBenchmark("Detail", Detail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("DetailFloor", DetailFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("FirstScreen", FirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+        for (const std::string b : {"", "older-"}) {
+            const std::string arg = b.empty() ? "/0" : "/1";
+            Bench::timeGoal("stock/" + b + "query-month", "QueryMonth" + arg, 1000);
+            Bench::ratioGoal("stock/" + b + "query-month", "QueryMonth" + arg, "QueryMonthFloor" + arg, 2);
+            Bench::timeGoal("stock/" + b + "query-all", "QueryAll" + arg, 1000);
+            Bench::ratioGoal("stock/" + b + "query-all", "QueryAll" + arg, "QueryAllFloor" + arg, 2);
+            Bench::timeGoal("stock/" + b + "detail", "Detail" + arg, 50);
+            Bench::ratioGoal("stock/" + b + "detail", "Detail" + arg, "DetailFloor" + arg, 2);
+            Bench::timeGoal("stock/" + b + "first-screen", "FirstScreen" + arg, 1000);
+        }
     }
+    benchmark::RegisterBenchmark("LedgerMonth", LedgerMonth)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+    Bench::growthGoal("stock/query-month-growth", "LedgerMonth/0", 1.2);
     const int status = Bench::run(argc, argv);
-    fixture().older.reset();
-    fixture().hub.reset();
+    if (Bench::scale() == 1) {
+        fixture().older.reset();
+        fixture().hub.reset();
+    }
     return status;
 }
