@@ -150,6 +150,7 @@ private:
     void takeClosing(int index, const QString &code, const QStringList &fields);
     void take120(int index, const QString &data);
     void completeLogin(int index);
+    void startAfterLogin(int index, const std::optional<LoginExchange::Message> &closing, const QString &unitId);
     void supplierCommand(const QString &code, const QString &data);
     void proxy152(int index, const QString &data);
     QString loginIdentity() const;

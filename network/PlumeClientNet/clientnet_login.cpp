@@ -214,12 +214,7 @@ void ClientNet::takeAnswer(int index, const QString &code, const QStringList &f)
     const std::optional<LoginExchange::Message> m = e->login.closing(c.companyId);
     completeLogin(index);
     closeDuplicateConnection(f.at(2), index);
-    if (m)
-        sendLogin(index, *m, false);
-    sendUnitList(f.at(2), index, QStringLiteral("2"));
-    e->SendBackTag = true;
-    e->mayFlush = true;
-    flushQueue(index);
+    startAfterLogin(index, m, f.at(2));
 }
 
 // The client unit's side: its proxy server answered 150.
@@ -243,9 +238,20 @@ void ClientNet::take160(int index, const QStringList &f)
     if (f.at(1) != c.serverUnitId)
         setServerUnitId(f.at(1));
     showPopup(QStringLiteral("登陆成功！"), 3000, 0, 2);
-    if (m)
-        sendLogin(index, *m, false);
-    sendUnitList(f.at(1), index, QStringLiteral("2"));
+    startAfterLogin(index, m, f.at(1));
+}
+
+// The calling side, logged in: its closing message (when its exchange has
+// one), then its unit list; the queue may go, and the 212 hand-over is owed
+// once it is empty.
+void ClientNet::startAfterLogin(int index, const std::optional<LoginExchange::Message> &closing, const QString &unitId)
+{
+    if (closing)
+        sendLogin(index, *closing, false);
+    sendUnitList(unitId, index, QStringLiteral("2"));
+    ShipCall *e = entryAt(index);
+    if (!e)
+        return;
     e->SendBackTag = true;
     e->mayFlush = true;
     flushQueue(index);
