@@ -284,8 +284,8 @@ BENCHMARK(SalesFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PurchaseRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PurchaseFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(RowChange)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(Fifo)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(FifoDoubled)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Fifo)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FifoDoubled)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
