@@ -247,7 +247,16 @@ void frmZj_yh::cmdChange_Click()
     l.hpxx = texts[1];
     l.info = texts[2];
     l.bz = texts[3];
-    showLines();
+    // The changed line's cells alone: a list may hold tens of thousands of
+    // lines, too many to lay out again on a click.
+    if (const std::shared_ptr<Recordset> rs = HFlexDat->recordset()) {
+        const std::pair<const char *, QString> cells[] = {{"ckdd", l.ckdd}, {"hpxx", l.hpxx}, {"info", l.info}, {"bz", l.bz}};
+        for (const auto &[column, text] : cells)
+            rs->setValueAt(m_current, rs->FieldIndex(QString::fromLatin1(column)), text);
+        HFlexDat->viewport()->update();
+    }
+    HFlexDat->setRow(1);
+    selectLine();
 }
 
 void frmZj_yh::cmdSave_Click()
