@@ -280,13 +280,21 @@ void frmZj_yh::askAndPost()
     // Closed, or opened again by Active, while the question was open.
     if (isClosing() || m_reopenPending)
         return;
-    try {
-        GspLists::postMaintenance(*ProcessConnection::get(), m_djid, m_lines, unit());
-    } catch (const DataError &e) {
-        mOften::ShowMessageBox(e.message(), 10, 0, QStringLiteral("提醒"));
-        return;
+    // Written by a write job behind a modal dialog: a record of tens of
+    // thousands of lines is long work. A failure leaves the window as it was.
+    if (!m_postJobs) {
+        m_postJobs = new JobRunner(this, JobRunner::Show::Dialog);
+        m_postJobs->setText(windowTitle());
+        m_postJobs->setFailed([](const QString &why) { mOften::ShowMessageBox(why, 10, 0, QStringLiteral("提醒")); });
     }
-    closeForm();
+    m_postJobs->run(
+        Jobs::Kind::Write,
+        [djid = m_djid, lines = m_lines, u = unit()](Jobs::Context &ctx) {
+            ctx.phase(QStringLiteral("正在过帐……"));
+            GspLists::postMaintenance(ctx.cn(), djid, lines, u);
+            return true;
+        },
+        [this](bool) { closeForm(); });
 }
 
 void frmZj_yh::activate()
@@ -330,6 +338,8 @@ void frmZj_yh::onHubMessage(const QString &label, const Variant &one, const Vari
             m_reopenPending = true;
             return;
         }
+        if (m_postJobs && m_postJobs->busy())
+            return;   // the record is being posted: the window closes after it
         activate();
         return;
     }

@@ -10,7 +10,7 @@
 //
 // The lines are read by a job on a worker (a bar at the foot of the window
 // while it runs); an `Active` meanwhile starts it again, closing the window
-// drops it.
+// drops it. Posting writes the record as a write job behind a modal dialog.
 
 #include "reports/StockLots/gsplists.h"
 
@@ -73,6 +73,7 @@ private:
     KVTbutton::Button *CmdEdit = nullptr;
     KVTbutton::Button *CmdClose = nullptr;
     JobRunner *m_jobs = nullptr;
+    JobRunner *m_postJobs = nullptr; // the posting, a write job behind a dialog
 
     bool m_edit = false;
     bool m_expanded = true;
