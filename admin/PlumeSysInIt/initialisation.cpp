@@ -98,7 +98,11 @@ void Run(Connection &cn, const QList<int> &chosen, const QString &operatorId, co
             continue;
         if (table == QLatin1String("Login_User"))
             t = {t.name, QStringLiteral("ifnull(Tag, '') <> '1' AND ifnull(UserID, '') <> ?"), {operatorId}};
-        cn.forEachRow(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + quoted(t.name), {},
+        // Two subqueries: each is one step down the b-tree, where min and
+        // max in one SELECT would read the whole table.
+        cn.forEachRow(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                          .arg(quoted(t.name)),
+                      {},
                       [&](const VariantList &row) {
                           if (!row.value(0).isNull()) {
                               t.lo = row.value(0).toInt64();

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -134,8 +135,24 @@ void LogWrite(benchmark::State &state)
 // The initialisation of every group on the copy, in one transaction as its
 // write job runs it: the whole time and the longest gap between two
 // progress reports. Run after the cases, which need the copy's rows.
-void initialiseCopy(double *totalMs, double *longestGapMs)
+struct InitialisationTimes
 {
+    double totalMs = 0;
+    double longestGapMs = 0;
+    double longestGapCpuMs = 0; // the worker's own CPU time in that gap
+    QString longestGapTable;
+};
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+InitialisationTimes initialiseCopy()
+{
+    InitialisationTimes out;
     auto cn = Connection::open(fixtures.live, fixtures.settings.key);
     QList<int> every;
     for (int i = 0; i < Initialisation::groups().size(); ++i)
@@ -143,14 +160,22 @@ void initialiseCopy(double *totalMs, double *longestGapMs)
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
+    double lastCpu = threadCpuMs();
     Transaction tx(*cn);
-    Initialisation::Run(*cn, every, QString(), [&](const QString &, qint64, qint64) {
+    Initialisation::Run(*cn, every, QString(), [&](const QString &table, qint64, qint64) {
         const qint64 now = clock.elapsed();
-        *longestGapMs = std::max<double>(*longestGapMs, double(now - last));
+        const double cpu = threadCpuMs();
+        if (double(now - last) > out.longestGapMs) {
+            out.longestGapMs = double(now - last);
+            out.longestGapCpuMs = cpu - lastCpu;
+            out.longestGapTable = table;
+        }
         last = now;
+        lastCpu = cpu;
     });
     tx.commit();
-    *totalMs = double(clock.elapsed());
+    out.totalMs = double(clock.elapsed());
+    return out;
 }
 
 } // namespace
@@ -175,9 +200,9 @@ int main(int argc, char **argv)
     const int rc = Bench::run(argc, argv);
     Bench::printTime("admin/backup-progress-gap", fixtures.backupGapMs, 100);
     Bench::printTime("admin/restore-progress-gap", fixtures.restoreGapMs, 100);
-    double initialisationMs = 0, initialisationGapMs = 0;
-    initialiseCopy(&initialisationMs, &initialisationGapMs);
-    std::printf("initialisation of the copy: %.0f ms\n", initialisationMs);
-    Bench::printTime("admin/initialisation-progress-gap", initialisationGapMs, 100);
+    const InitialisationTimes init = initialiseCopy();
+    std::printf("initialisation of the copy: %.0f ms; its longest gap: %.0f ms wall, %.1f ms CPU, in %s\n",
+                init.totalMs, init.longestGapMs, init.longestGapCpuMs, qPrintable(init.longestGapTable));
+    Bench::printTime("admin/initialisation-progress-gap", init.longestGapMs, 100);
     return rc;
 }
