@@ -120,6 +120,7 @@ close
 )"));
     hub->setSys(HubSys::NetRole, QStringLiteral("2"));
     hub->setSys(HubSys::CompanyId, QStringLiteral("P2"));
+    hub->setSys(HubSys::ServerUnitId, QStringLiteral("p1"));   // units compare without ASCII case
     run(QStringLiteral(R"(
 create PlumeBaseAddress.clsBaseAddress
 window FrmBaseAddress

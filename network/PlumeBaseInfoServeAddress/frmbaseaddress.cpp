@@ -12,6 +12,7 @@
 #include "platform/vbhelpers.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/componentform.h"
+#include "core/PlumeSuperData/textrule.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/connection.h"
 
@@ -214,7 +215,7 @@ private:
                 {}, [&](const VariantList &r) {
                     pickUnit->AddItem(r.value(0).toText());
                     m_unitIds << r.value(1).toText();
-                    if (r.value(1).toText().trimmed().compare(serverUnit.trimmed(), Qt::CaseInsensitive) == 0)
+                    if (TextRule::same(r.value(1).toText().trimmed(), serverUnit.trimmed()))
                         txtServerName->setText(r.value(0).toText());
                     return true;
                 });
