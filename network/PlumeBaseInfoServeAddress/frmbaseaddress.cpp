@@ -226,7 +226,7 @@ private:
             pickUnit->setListIndex(0);
             pickUnit->setText(pickUnit->List(0));
         }
-        const bool ownServer = serverUnit == company;
+        const bool ownServer = TextRule::same(serverUnit.trimmed(), company.trimmed());
         pickUnit->setEnabled(ownServer);
         if (ownServer) {
             txtServerName->setText(sys(HubSys::NetworkName));
@@ -316,8 +316,8 @@ private:
         const QString serverUnit = sys(HubSys::ServerUnitId);
         const QString company = sys(HubSys::CompanyId);
         const int chosen = pickUnit->ListIndex();
-        if (pickUnit->ListCount() == 0 || serverUnit.isEmpty() || company.isEmpty() || serverUnit != company
-            || chosen < 0 || chosen >= m_unitIds.size())
+        if (pickUnit->ListCount() == 0 || serverUnit.isEmpty() || company.isEmpty()
+            || !TextRule::same(serverUnit.trimmed(), company.trimmed()) || chosen < 0 || chosen >= m_unitIds.size())
             return;
         const Variant connected = memo() ? memo()->Sys(HubSys::ServerConnected) : Variant();
         if (connected.isEmptyOrNull() || !connected.toBool()) {
