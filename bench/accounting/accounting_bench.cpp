@@ -34,7 +34,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 void registerPlumeBaseHjkm();
 
@@ -200,10 +199,7 @@ BENCHMARK(OpenChartSuite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-accounting-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("accounting");
     QApplication app(argc, argv);
     fixture(); // the ledger, the hub and the draft rows before any timed loop
     Bench::ratioGoal("accounting/post", "PostSuite", "PostFloor", 2);

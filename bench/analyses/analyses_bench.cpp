@@ -64,7 +64,6 @@
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -291,10 +290,7 @@ BENCHMARK(FifoDoubled)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-analyses-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("analyses");
     QApplication app(argc, argv);
     prepare();
     auto hub = std::make_unique<clsMemory>();

@@ -53,7 +53,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -410,10 +409,7 @@ BENCHMARK(PickerActive)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-basedata-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("basedata");
     QApplication app(argc, argv);
     MessageBoxService::setAnswerer([](const ShownMessage &m) {
         shownMessages << m.prompt;

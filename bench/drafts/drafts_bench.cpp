@@ -41,7 +41,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -298,10 +297,7 @@ BENCHMARK(KeyFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-drafts-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("drafts");
     QApplication app(argc, argv);
     fixture(); // the ledger, the drafts and the hub before any timed loop
     Bench::ratioGoal("drafts/open", "OpenSuite", "OpenFloor", 2);

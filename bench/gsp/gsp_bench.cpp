@@ -36,7 +36,6 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -256,10 +255,7 @@ BENCHMARK(ExportFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-gsp-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("gsp");
     QApplication app(argc, argv);
     fixture(); // the ledger, the drafts and the hub before any timed loop
     Bench::ratioGoal("gsp/post", "PostSuite", "PostFloor", 2);

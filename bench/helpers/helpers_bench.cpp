@@ -34,7 +34,6 @@
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -312,10 +311,7 @@ BENCHMARK(BatchListRaw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-helpers-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("helpers");
     QApplication app(argc, argv);
     try {
         makeFixtures();

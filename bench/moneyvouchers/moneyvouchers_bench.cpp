@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -166,10 +165,7 @@ BENCHMARK(PostFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-moneyvouchers-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("moneyvouchers");
     QApplication app(argc, argv);
     fixture(); // the ledger, the hub, the opening balances and the draft rows before any timed loop
     Bench::timeGoal("moneyvouchers/checkdw", "Checkdw", 5);

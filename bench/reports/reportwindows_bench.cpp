@@ -49,7 +49,6 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -227,10 +226,7 @@ BENCHMARK(MoneyReview)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualT
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-reportwindows-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("reportwindows");
     QApplication app(argc, argv);
     // A message box never waits for a user here: it is printed and takes
     // its default answer.

@@ -47,7 +47,6 @@
 #include <QDate>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -246,10 +245,7 @@ void FirstScreen(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-stock-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("stock");
     QApplication app(argc, argv);
     // The stock ledger's cases at scale 1 only (a longer stock ledger is
     // never made); the bench ledger's month at every scale.

@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -100,10 +99,7 @@ void stockQuery(const char *prefix, const std::function<frmZj_kc2 *()> &make)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-stockwindows-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("stockwindows");
     QApplication app(argc, argv);
     Bench::stockLedger();
     auto hub = std::make_unique<clsMemory>();

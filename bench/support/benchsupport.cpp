@@ -244,6 +244,14 @@ bool quick()
     return !v.isEmpty() && v != "0";
 }
 
+void useOffscreenWindowsAndOwnHub(const char *name)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
+        qputenv("PLUME_HUB", QByteArray("plume-") + name + "-bench-" + QByteArray::number(::getpid()));
+}
+
 int scale()
 {
     static const int value = [] {

@@ -46,6 +46,11 @@ T sized(T full, T reduced)
     return quick() ? reduced : full;
 }
 
+// Before a benchmark's QApplication: its windows paint off screen and its
+// hub is its own ("plume-<name>-bench-<process id>"), unless the environment
+// already chooses either.
+void useOffscreenWindowsAndOwnHub(const char *name);
+
 // How many times longer than usual the shared ledgers' history is:
 // PLUME_BENCH_SCALE (1 unless set; 5 for the growth figures). A longer ledger
 // reaches further back with the same rows a day, units and goods, and ends

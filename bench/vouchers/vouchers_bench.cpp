@@ -58,7 +58,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
 
 namespace {
 
@@ -338,10 +337,7 @@ BENCHMARK(PosPostSuite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("PLUME_HUB"))
-        qputenv("PLUME_HUB", QByteArray("plume-vouchers-bench-") + QByteArray::number(::getpid()));
+    Bench::useOffscreenWindowsAndOwnHub("vouchers");
     QApplication app(argc, argv);
     fixture(); // the ledger, the hub and the draft rows before any timed loop
     Bench::ratioGoal("vouchers/post", "PostSuite", "PostFloor", 3);
