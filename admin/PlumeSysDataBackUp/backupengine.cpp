@@ -53,12 +53,8 @@ QString quoted(const QString &name)
 
 qint64 scalar(Connection &cn, const QString &sql, const VariantList &params = {})
 {
-    qint64 n = 0;
-    cn.forEachRow(sql, params, [&](const VariantList &row) {
-        n = row.value(0).isNull() ? -1 : row.value(0).toInt64();
-        return false;
-    });
-    return n;
+    const Variant v = cn.firstValue(sql, params);
+    return v.isNull() ? -1 : v.toInt64();
 }
 
 // The tables of a schema ("main", "bk", ...), lower-cased name -> stored name.

@@ -350,6 +350,16 @@ int Connection::Execute(const QString &sql, const VariantList &params)
     return changed;
 }
 
+Variant Connection::firstValue(const QString &sql, const VariantList &params)
+{
+    Variant out;
+    forEachRow(sql, params, [&](const VariantList &row) {
+        out = row.value(0);
+        return false;
+    });
+    return out;
+}
+
 qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
 {
     VariantList row;

@@ -90,6 +90,10 @@ public:
     qint64 forEachRawRow(const QString &sql, const VariantList &params, const RawRowFn &fn);
     // A column of the current row as forEachRow reads it.
     static Variant columnValue(sqlite3_stmt *row, int column);
+
+    // The first column of a query's first row, read as forEachRow reads it
+    // (an empty Variant when there is no row).
+    Variant firstValue(const QString &sql, const VariantList &params = {});
     // The column names of the last forEachRow's statement.
     QStringList lastColumnNames() const { return m_lastColumns; }
 

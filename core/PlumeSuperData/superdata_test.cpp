@@ -267,6 +267,11 @@ TEST(SuperData, NullStaysApartFromEmptyText)
     EXPECT_EQ(sd.Rs()->RecordCount(), 0);
     sd.Rs()->setFilter(RecordFilter::equals("bz", ""));
     EXPECT_EQ(sd.Rs()->RecordCount(), 0);
+    // A query's first value: Null for a Null column, Empty for no row.
+    Connection &cn = *sd.Cn();
+    EXPECT_TRUE(cn.firstValue("SELECT bz FROM BaseZy").isNull());
+    EXPECT_EQ(cn.firstValue("SELECT ZyMc FROM BaseZy WHERE ZyBm = ?", {"1"}).toText(), "");
+    EXPECT_TRUE(cn.firstValue("SELECT ZyMc FROM BaseZy WHERE ZyBm = ?", {"2"}).isEmpty());
 }
 
 TEST(SuperData, FieldsByNameAndPositionWithTypeNumbersAndConversions)

@@ -38,12 +38,7 @@ Condition type(const char *t)
 // The one number of a query that sums (total() gives 0 for no rows).
 double single(Connection &cn, const QString &sql, const VariantList &params)
 {
-    double value = 0;
-    cn.forEachRow(sql, params, [&](const VariantList &row) {
-        value = row.value(0).toNumber();
-        return false;
-    });
-    return value;
+    return cn.firstValue(sql, params).toNumber();
 }
 
 double sumOver(Connection &cn, const QString &expression, const Condition &rows)

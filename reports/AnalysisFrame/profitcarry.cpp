@@ -28,12 +28,7 @@ QString word(const char *utf8)
 // The first number of a query.
 double value(Connection &cn, const QString &sql, const VariantList &params)
 {
-    double out = 0;
-    cn.forEachRow(sql, params, [&](const VariantList &v) {
-        out = v.at(0).toNumber();
-        return false;
-    });
-    return out;
+    return cn.firstValue(sql, params).toNumber();
 }
 
 } // namespace

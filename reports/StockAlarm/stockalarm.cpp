@@ -83,12 +83,7 @@ QString entryKey(const AlarmBook::Entry &e)
 
 qint64 firstNumber(Connection &cn, const QString &sql)
 {
-    qint64 n = 0;
-    cn.forEachRow(sql, {}, [&](const VariantList &r) {
-        n = qint64(r.value(0).toNumber());
-        return false;
-    });
-    return n;
+    return qint64(cn.firstValue(sql).toNumber());
 }
 
 // The counter's triggers: every changed or deleted ledger row raises it.
