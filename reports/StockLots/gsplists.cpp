@@ -110,12 +110,13 @@ QList<StockBook::Sums> lotSums(Connection &cn, const StockBook::StockVariant &v,
 
 QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const QDateTime &now)
 {
-    const StockLots::BatchColumns &cols = maintenanceColumns();
-    const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::maintenanceLots(), unit), cols);
+    StockLots::KeyIds ids(maintenanceColumns());
+    const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::maintenanceLots(), unit), ids);
+    auto batchAndProducer = [](int batch, int producer) { return (qint64(batch) << 32) | quint32(producer); };
 
     // The earlier checks of the own company, the latest of each batch and
     // producer, and of each batch whatever the producer.
-    QHash<QString, EarlierCheck> byProducer, byBatch;
+    QHash<qint64, EarlierCheck> byProducer, byBatch;
     cn.forEachRow(QStringLiteral("SELECT djrq, hpmc, hpgg, hpsl, hpcd, ph, hpyxq, ckdd, hpxx, info, hpmaindw, bz "
                                  "FROM warehouse WHERE djlx = ? AND %1 = ? ORDER BY djrq, rowid")
                       .arg(TextRule::sql(QStringLiteral("ifnull(unitid, '')"))),
@@ -129,9 +130,9 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                                      r.at(11).toText()};
                       if (!wallSeconds(r.at(0).toText(), c.when))
                           c.when = std::numeric_limits<qint64>::min(); // no date: before every moment
-                      const QString batch = StockLots::batchKey(key, cols);
+                      const int batch = ids.batch(key);
                       byBatch.insert(batch, c);
-                      byProducer.insert(batch + QChar(0x1e) + StockLots::producerKey(key, cols), c);
+                      byProducer.insert(batchAndProducer(batch, ids.producer(key)), c);
                       return true;
                   });
 
@@ -153,8 +154,9 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
         l.ph = lot.key.value(9);
         l.bz = lot.key.value(10);
         l.hpsl = lot.quantity;
-        const auto &checks = lot.producer.isEmpty() ? byBatch : byProducer;
-        const auto it = checks.constFind(lot.producer.isEmpty() ? lot.batch : lot.batch + QChar(0x1e) + lot.producer);
+        const bool anyProducer = lot.producer == StockLots::KeyIds::noProducer;
+        const auto &checks = anyProducer ? byBatch : byProducer;
+        const auto it = checks.constFind(anyProducer ? lot.batch : batchAndProducer(lot.batch, lot.producer));
         if (it != checks.cend()) {
             if (!(it->when < due) || lot.quantity > it->hpsl)
                 continue;
@@ -231,8 +233,8 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
     if (!warehouse.trimmed().isEmpty())
         more &= Condition::sql(TextRule::sql(QStringLiteral("trim(ifnull(ckmc, ''))")) + QStringLiteral(" = ?"),
                                {warehouse.trimmed()});
-    const QList<StockLots::Lot> lots =
-        StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), urgingColumns());
+    StockLots::KeyIds ids(urgingColumns());
+    const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), ids);
     const QString todayText = today.toString(kDate);
     QHash<QString, QString> urgeDays; // by expiry and lead: few of them
     QList<UrgingLine> out;

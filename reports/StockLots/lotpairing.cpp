@@ -4,47 +4,114 @@
 
 #include "platform/vbhelpers.h"
 
-#include <QHash>
-#include <map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace StockLots {
 
-QString batchKey(const QStringList &key, const BatchColumns &columns)
+KeyIds::KeyIds(const BatchColumns &columns) : m_columns(columns)
 {
-    QString out;
-    for (int n = 0; n < columns.batch.size(); ++n) {
-        if (n > 0)
-            out += QChar(0x1f);
-        out += mOften::foldCase(key.value(columns.batch.at(n)).trimmed());
+    m_producers.emplace(std::u16string_view(), noProducer);
+    m_producerTexts.emplace_back();
+}
+
+void KeyIds::fold(const QStringList &key, int column)
+{
+    // Trimmed and folded as the ledger compares texts (TextRule::fold:
+    // ASCII letters), its length first so that no two keys run together.
+    const QStringView text = column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
+    m_buffer.push_back(char16_t(text.size() & 0xffff));
+    m_buffer.push_back(char16_t(text.size() >> 16));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        m_buffer.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
     }
-    return out;
 }
 
-QString producerKey(const QStringList &key, const BatchColumns &columns)
+std::u16string_view KeyIds::keep(std::u16string_view text)
 {
-    return mOften::foldCase(key.value(columns.producer).trimmed());
+    if (m_free < text.size()) {
+        const size_t size = std::max<size_t>(text.size(), 1 << 16);
+        m_blocks.push_back(std::make_unique<char16_t[]>(size));
+        m_next = m_blocks.back().get();
+        m_free = size;
+    }
+    std::copy(text.begin(), text.end(), m_next);
+    const std::u16string_view kept(m_next, text.size());
+    m_next += text.size();
+    m_free -= text.size();
+    return kept;
 }
 
-QList<Lot> pair(const QList<StockBook::Sums> &sums, const BatchColumns &columns)
+int KeyIds::number(Ids &ids)
 {
-    // The outbound of each batch by producer (ordered, so a lot without
-    // producer takes the producers in one fixed order).
-    QHash<QString, std::map<QString, double>> outbound;
+    const auto known = ids.find(std::u16string_view(m_buffer));
+    if (known != ids.end())
+        return known->second;
+    const int id = int(ids.size());
+    ids.emplace(keep(m_buffer), id);
+    return id;
+}
+
+int KeyIds::batch(const QStringList &key)
+{
+    m_buffer.clear();
+    for (int column : std::as_const(m_columns.batch))
+        fold(key, column);
+    return number(m_batches);
+}
+
+int KeyIds::producer(const QStringList &key)
+{
+    m_buffer.clear();
+    const int column = m_columns.producer;
+    const QStringView text = column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
+    if (text.isEmpty())
+        return noProducer;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        m_buffer.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    const int id = number(m_producers);
+    if (size_t(id) == m_producerTexts.size())
+        m_producerTexts.push_back(m_producers.find(std::u16string_view(m_buffer))->first);
+    return id;
+}
+
+QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids)
+{
+    // The outbound of each batch by producer, in the order of the producers'
+    // folded texts (so a lot without producer takes the producers in one
+    // fixed order).
+    using Pools = std::vector<std::pair<int, double>>;
+    std::vector<Pools> outbound;
     QList<Lot> lots;
+    lots.reserve(sums.size());
     for (const StockBook::Sums &s : sums) {
         if (s.outRows == 0 && s.inRows == 0)
             continue;
-        const QString batch = batchKey(s.key, columns), producer = producerKey(s.key, columns);
-        if (s.outRows > 0)
-            outbound[batch][producer] += s.outQty;
+        const int batch = ids.batch(s.key), producer = ids.producer(s.key);
+        if (s.outRows > 0) {
+            if (size_t(batch) >= outbound.size())
+                outbound.resize(size_t(batch) + 1);
+            Pools &pools = outbound[size_t(batch)];
+            const std::u16string_view text = ids.producerText(producer);
+            auto at = std::lower_bound(pools.begin(), pools.end(), text,
+                                       [&ids](const std::pair<int, double> &p, std::u16string_view t) {
+                                           return ids.producerText(p.first) < t;
+                                       });
+            if (at == pools.end() || at->first != producer)
+                at = pools.insert(at, {producer, 0.0});
+            at->second += s.outQty;
+        }
         if (s.inRows > 0)
             lots << Lot{s.key, s.inQty, s.inQty, batch, producer};
     }
     for (Lot &lot : lots) {
-        auto batch = outbound.find(lot.batch);
-        if (batch == outbound.end())
+        if (size_t(lot.batch) >= outbound.size())
             continue;
-        const QString &producer = lot.producer;
+        Pools &pools = outbound[size_t(lot.batch)];
         auto take = [&lot](double &pool) {
             if (lot.quantity <= 0 || pool <= 0)
                 return;
@@ -52,15 +119,14 @@ QList<Lot> pair(const QList<StockBook::Sums> &sums, const BatchColumns &columns)
             lot.quantity = vb::roundHalfAway(lot.quantity - t, 2);
             pool -= t;
         };
-        if (producer.isEmpty()) {
-            for (auto &[p, pool] : *batch)
+        if (lot.producer == KeyIds::noProducer) {
+            for (auto &[p, pool] : pools)
                 take(pool);
         } else {
-            for (const QString &p : {producer, QString()}) {
-                auto pool = batch->find(p);
-                if (pool != batch->end())
-                    take(pool->second);
-            }
+            for (int p : {lot.producer, KeyIds::noProducer})
+                for (auto &[q, pool] : pools)
+                    if (q == p)
+                        take(pool);
         }
     }
     return lots;

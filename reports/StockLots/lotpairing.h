@@ -12,6 +12,12 @@
 
 #include "common/stockbook.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace StockLots {
 
 // Where the batch columns and the producer stand in the variant's key.
@@ -21,19 +27,47 @@ struct BatchColumns
     int producer = -1;
 };
 
-struct Lot
+// The batches and producers of keys as small numbers: each key's texts are
+// folded into one buffer, without a text of their own, and equal folded
+// batches (or producers) get one number whatever their case and blanks.
+class KeyIds
 {
-    QStringList key;        // the variant's key of the inbound group
-    double received = 0;    // its inbound quantity
-    double quantity = 0;    // what remains after the outbound, to 0.01
-    QString batch, producer; // batchKey and producerKey of the key
+public:
+    explicit KeyIds(const BatchColumns &columns);
+
+    int batch(const QStringList &key);
+    int producer(const QStringList &key);
+    // The producer number of the empty text, a lot without producer.
+    static constexpr int noProducer = 0;
+    // The folded text of a producer number.
+    std::u16string_view producerText(int id) const { return m_producerTexts.at(size_t(id)); }
+
+private:
+    using Ids = std::unordered_map<std::u16string_view, int>;
+    void fold(const QStringList &key, int column);
+    int number(Ids &ids);
+    std::u16string_view keep(std::u16string_view text);
+
+    BatchColumns m_columns;
+    Ids m_batches, m_producers;
+    std::vector<std::u16string_view> m_producerTexts;
+    std::u16string m_buffer;
+    // The kept texts, in blocks that never move.
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_next = nullptr;
+    size_t m_free = 0;
 };
 
-// The lots of `sums` (in their order, the lots' order), paired.
-QList<Lot> pair(const QList<StockBook::Sums> &sums, const BatchColumns &columns);
+struct Lot
+{
+    QStringList key;      // the variant's key of the inbound group
+    double received = 0;  // its inbound quantity
+    double quantity = 0;  // what remains after the outbound, to 0.01
+    int batch = 0, producer = 0; // the key's numbers in the KeyIds of pair
+};
 
-// The batch of a key (folded), and its producer (folded).
-QString batchKey(const QStringList &key, const BatchColumns &columns);
-QString producerKey(const QStringList &key, const BatchColumns &columns);
+// The lots of `sums` (in their order, the lots' order), paired; `ids` numbers
+// their batches and producers.
+QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids);
 
 } // namespace StockLots
