@@ -16,13 +16,14 @@ KeyIds::KeyIds(const BatchColumns &columns) : m_columns(columns)
     m_producerTexts.emplace_back();
 }
 
-void KeyIds::fold(const QStringList &key, int column)
+QStringView KeyIds::trimmed(const QStringList &key, int column)
 {
-    // Trimmed and folded as the ledger compares texts (TextRule::fold:
-    // ASCII letters), its length first so that no two keys run together.
-    const QStringView text = column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
-    m_buffer.push_back(char16_t(text.size() & 0xffff));
-    m_buffer.push_back(char16_t(text.size() >> 16));
+    return column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
+}
+
+void KeyIds::fold(QStringView text)
+{
+    // Folded as the ledger compares texts (TextRule::fold: ASCII letters).
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         m_buffer.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
@@ -57,22 +58,23 @@ int KeyIds::number(Ids &ids)
 int KeyIds::batch(const QStringList &key)
 {
     m_buffer.clear();
-    for (int column : std::as_const(m_columns.batch))
-        fold(key, column);
+    for (int column : std::as_const(m_columns.batch)) {
+        // Each text's length first, so that no two keys run together.
+        const QStringView text = trimmed(key, column);
+        m_buffer.push_back(char16_t(text.size() & 0xffff));
+        m_buffer.push_back(char16_t(text.size() >> 16));
+        fold(text);
+    }
     return number(m_batches);
 }
 
 int KeyIds::producer(const QStringList &key)
 {
     m_buffer.clear();
-    const int column = m_columns.producer;
-    const QStringView text = column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
+    const QStringView text = trimmed(key, m_columns.producer);
     if (text.isEmpty())
         return noProducer;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        m_buffer.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
-    }
+    fold(text);
     const int id = number(m_producers);
     if (size_t(id) == m_producerTexts.size())
         m_producerTexts.push_back(m_producers.find(std::u16string_view(m_buffer))->first);
@@ -88,6 +90,7 @@ QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids)
     std::vector<Pools> outbound;
     QList<Lot> lots;
     lots.reserve(sums.size());
+    ids.reserve(size_t(sums.size()));
     for (const StockBook::Sums &s : sums) {
         if (s.outRows == 0 && s.inRows == 0)
             continue;

@@ -39,12 +39,15 @@ public:
     int producer(const QStringList &key);
     // The producer number of the empty text, a lot without producer.
     static constexpr int noProducer = 0;
+    // Room for this many batches.
+    void reserve(size_t batches) { m_batches.reserve(batches); }
     // The folded text of a producer number.
     std::u16string_view producerText(int id) const { return m_producerTexts.at(size_t(id)); }
 
 private:
     using Ids = std::unordered_map<std::u16string_view, int>;
-    void fold(const QStringList &key, int column);
+    static QStringView trimmed(const QStringList &key, int column);
+    void fold(QStringView text);
     int number(Ids &ids);
     std::u16string_view keep(std::u16string_view text);
 
