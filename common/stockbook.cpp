@@ -763,6 +763,7 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
             byKey.add(hash, at);
             Group g;
             g.folded = hashKey;
+            g.sums.key.reserve(keys);
             for (int i = 0; i < keys; ++i) {
                 const QByteArrayView part = columnText(st, FirstKey + i);
                 g.sums.key << QString::fromUtf8(variant.trimKeys ? trimmed(part) : part);
