@@ -138,7 +138,7 @@ protected:
     QStringList boxColumns() const;
 
     // True (after saying so) when posted lines or drafts still name the
-    // shown record (the spec's namedByLines): it must not be deleted.
+    // shown record (the editor's namedByLines): it must not be deleted.
     bool namedByLines();
 
     // The Select answer, then afterPick().
