@@ -41,6 +41,12 @@ int ShowMessageBox(const QString &prompt, int number, int style, const QString &
     return box.Show(p, n, s, t);
 }
 
+void SayNotDone(const QString &why)
+{
+    ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + why, 10, MsgStyle::OkOnly,
+                   QStringLiteral("请注意"));
+}
+
 void WaitMilliseconds(int milliseconds)
 {
     NestedLoop::check(NestedLoop::Kind::Wait);

@@ -49,6 +49,10 @@ namespace mOften {
 // Shows the suite's message box and returns the standard answer code.
 int ShowMessageBox(const QString &prompt, int number, int style, const QString &title);
 
+// Says that a write failed and changed nothing: "操作没有完成，数据库保持原样。"
+// followed by the reason.
+void SayNotDone(const QString &why);
+
 // Waits, yielding to the event loop at least once; hub messages, timer ticks
 // and clicks are handled during the wait and may re-enter the caller.
 void WaitMilliseconds(int milliseconds);

@@ -160,8 +160,7 @@ private:
                 return;
             }
         } catch (const DataError &e) {
-            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + e.message(), 10, MsgStyle::OkOnly,
-                                   QStringLiteral("请注意"));
+            mOften::SayNotDone(e.message());
             return;
         }
         // Other units get the new password.

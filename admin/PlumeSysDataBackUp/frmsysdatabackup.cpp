@@ -390,8 +390,7 @@ private:
 
     void report(const QString &why)
     {
-        mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + why, 10, MsgStyle::OkOnly,
-                               QStringLiteral("请注意"));
+        mOften::SayNotDone(why);
     }
 
     QWidget *Frame1[3] = {};

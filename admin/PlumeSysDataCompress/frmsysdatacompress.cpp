@@ -53,8 +53,7 @@ private:
         // request, so the start-up never reads half a file.
         QSaveFile file(mOften::GetAppPath() + QStringLiteral("compact.tmp"));
         if (!file.open(QIODevice::WriteOnly) || file.write("1\r\n") != 3 || !file.commit()) {
-            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + file.errorString(), 10,
-                                   MsgStyle::OkOnly, QStringLiteral("请注意"));
+            mOften::SayNotDone(file.errorString());
             return;
         }
         closeForm();

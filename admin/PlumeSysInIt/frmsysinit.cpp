@@ -79,8 +79,7 @@ public:
         m_jobs->setText(kCaption);
         m_jobs->setCancellable(false);
         m_jobs->setFailed([](const QString &why) {
-            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + why, 10, MsgStyle::OkOnly,
-                                   QStringLiteral("请注意"));
+            mOften::SayNotDone(why);
         });
     }
 

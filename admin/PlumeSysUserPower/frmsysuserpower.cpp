@@ -378,7 +378,7 @@ private:
 
     void failed(const DataError &e)
     {
-        mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + e.message(), 10, MsgStyle::OkOnly, kNotice);
+        mOften::SayNotDone(e.message());
     }
 
     bool nameTaken(const QString &trimmed)

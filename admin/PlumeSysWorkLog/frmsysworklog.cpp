@@ -192,8 +192,7 @@ private:
             cn->Execute(QStringLiteral("DELETE FROM Use") + c.where(), c.params());
             tx.commit();
         } catch (const DataError &e) {
-            mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + e.message(), 10, MsgStyle::OkOnly,
-                                   QStringLiteral("请注意"));
+            mOften::SayNotDone(e.message());
             return;
         }
         fillChooser();

@@ -28,8 +28,7 @@ bool refusedRight(ComponentForm *form, const QString &progId)
 
 void failedWrite(const DataError &error)
 {
-    mOften::ShowMessageBox(QStringLiteral("操作没有完成，数据库保持原样。") + error.message(), 10, MsgStyle::OkOnly,
-                           QStringLiteral("请注意"));
+    mOften::SayNotDone(error.message());
 }
 
 } // namespace NetWindows
