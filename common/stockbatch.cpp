@@ -39,7 +39,7 @@ QStringList StockBatches(const QString &goodsCode, const QString &goodsName, con
     for (const StockBook::Sums &s : StockBook::sums(*ProcessConnection::get(), variant, rows)) {
         const double stock = vb::roundHalfAway(s.inQty - s.outQty, 6);
         if (s.inRows > 0 && stock > 0)
-            batches << s.key.first();
+            batches << s.key.value(0);
     }
     return batches;
 }

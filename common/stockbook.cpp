@@ -377,6 +377,35 @@ QString costAmountSql(const StockVariant &variant, VariantList &params)
     });
 }
 
+Key::Key(const QStringList &texts) : m_count(int(texts.size()))
+{
+    for (const QString &t : texts) {
+        m_store += t.toUtf8();
+        m_store += '\0';
+    }
+    m_size = m_store.size();
+}
+
+QByteArrayView Key::part(int i) const
+{
+    if (i < 0 || i >= m_count)
+        return {};
+    const QByteArrayView all = bytes();
+    qsizetype from = 0;
+    for (; i > 0; --i)
+        from = all.indexOf('\0', from) + 1;
+    return all.sliced(from, all.indexOf('\0', from) - from);
+}
+
+QStringList Key::texts() const
+{
+    QStringList out;
+    out.reserve(m_count);
+    for (int i = 0; i < m_count; ++i)
+        out << value(i);
+    return out;
+}
+
 QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Condition &rows, const QList<Extra> &extras,
                       const QString &source)
 {
@@ -414,8 +443,10 @@ QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Conditi
     QList<Sums> out;
     cn.forEachRow(sql, params, [&](const VariantList &r) {
         Sums s;
+        QStringList key;
         for (int i = 0; i < n; ++i)
-            s.key << r.at(i).toText();
+            key << r.at(i).toText();
+        s.key = Key(key);
         s.inQty = r.at(n).toNumber();
         s.inAmount = r.at(n + 1).toNumber();
         s.outQty = r.at(n + 2).toNumber();
@@ -618,10 +649,24 @@ void appendFolded(std::string &to, QByteArrayView text)
         to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
 }
 
+// The keys of a pass's groups, in two stores without a text per group: the
+// texts as read (the keys handed out) and folded (as they compare and sort).
+// Each text is followed by a zero byte.
+struct KeyStore
+{
+    std::string read, folded;
+};
+
 struct Group
 {
-    std::string folded; // the key as it sorts: its texts folded, each ended by a zero byte
+    size_t readFrom = 0, foldedFrom = 0; // where the key starts in the stores
+    uint32_t readSize = 0, foldedSize = 0;
     Sums sums;
+
+    std::string_view folded(const KeyStore &keys) const
+    {
+        return std::string_view(keys.folded).substr(foldedFrom, foldedSize);
+    }
 };
 
 // The groups by their folded keys: open addressing on the keys' hashes, for
@@ -630,7 +675,7 @@ class GroupTable
 {
 public:
     // The group of the key, or -1.
-    int find(const std::vector<Group> &groups, std::string_view key, size_t hash) const
+    int find(const std::vector<Group> &groups, const KeyStore &keys, std::string_view key, size_t hash) const
     {
         if (m_slots.empty())
             return -1;
@@ -638,7 +683,7 @@ public:
             const Slot &s = m_slots[i];
             if (s.group < 0)
                 return -1;
-            if (s.hash == hash && groups[size_t(s.group)].folded == key)
+            if (s.hash == hash && groups[size_t(s.group)].folded(keys) == key)
                 return s.group;
         }
     }
@@ -733,6 +778,7 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
     const int firstExtra = FirstKey + keys;
     GroupTable byKey;
     std::vector<Group> groups;
+    KeyStore keyStore;
     std::string hashKey;
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
         auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
@@ -757,19 +803,25 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
             hashKey.push_back('\0');
         }
         const size_t hash = std::hash<std::string_view>()(hashKey);
-        int at = byKey.find(groups, hashKey, hash);
+        int at = byKey.find(groups, keyStore, hashKey, hash);
         if (at < 0) {
             at = int(groups.size());
             byKey.add(hash, at);
             Group g;
-            g.folded = hashKey;
-            g.sums.key.reserve(keys);
+            g.foldedFrom = keyStore.folded.size();
+            g.foldedSize = uint32_t(hashKey.size());
+            keyStore.folded += hashKey;
+            // The texts as this first row of the item gives them.
+            g.readFrom = keyStore.read.size();
             for (int i = 0; i < keys; ++i) {
                 const QByteArrayView part = columnText(st, FirstKey + i);
-                g.sums.key << QString::fromUtf8(variant.trimKeys ? trimmed(part) : part);
+                const QByteArrayView text = variant.trimKeys ? trimmed(part) : part;
+                keyStore.read.append(text.data(), size_t(text.size()));
+                keyStore.read.push_back('\0');
             }
-            for (int i = 0; i < extras.size(); ++i)
-                g.sums.extras << 0.0;
+            g.readSize = uint32_t(keyStore.read.size() - g.readFrom);
+            if (!extras.isEmpty())
+                g.sums.extras.fill(0.0, extras.size());
             groups.push_back(std::move(g));
         }
         Sums &s = groups[size_t(at)].sums;
@@ -801,19 +853,26 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
     });
 
     // In key order, as the ledger sorts its texts.
-    std::vector<int> order(groups.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
+    std::vector<int> order;
+    order.reserve(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const Sums &s = groups[i].sums;
+        if (s.inRows || s.outRows || s.costRows)
+            order.push_back(int(i));
+    }
     // Each text ends in a zero byte, below every byte of a text: comparing
     // the whole keys compares them text by text.
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return groups[size_t(a)].folded < groups[size_t(b)].folded; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return groups[size_t(a)].folded(keyStore) < groups[size_t(b)].folded(keyStore);
+    });
+    // One store of the texts, shared by every item handed out.
+    const QByteArray store(keyStore.read.data(), qsizetype(keyStore.read.size()));
     QList<Sums> out;
-    out.reserve(int(order.size()));
+    out.reserve(qsizetype(order.size()));
     for (int i : order) {
-        const Sums &s = groups[size_t(i)].sums;
-        if (s.inRows || s.outRows || s.costRows)
-            out << s;
+        Group &g = groups[size_t(i)];
+        g.sums.key = Key(store, qsizetype(g.readFrom), qsizetype(g.readSize), keys);
+        out << std::move(g.sums);
     }
     return out;
 }

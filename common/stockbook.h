@@ -38,6 +38,8 @@
 
 #include "core/PlumeSuperData/condition.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -161,9 +163,48 @@ const StockVariant &urgingLots();
 // djlx IN (the variant's types), for the caller's condition.
 Condition kinds(const StockVariant &variant);
 
+// The key of an item: its texts as read (Null as the empty text; without
+// surrounding blanks where the variant trims them), as UTF-8 bytes, each
+// text followed by a zero byte. A pass keeps every item's key in one store
+// that its items share, so that an item costs no text of its own until a
+// caller asks for one (a line shown): callers that only compare or number
+// keys read the bytes (`part`).
+class Key
+{
+public:
+    Key() = default;
+    // A key of these texts, in a store of its own.
+    explicit Key(const QStringList &texts);
+    // The key at `from` in a pass's store: `size` bytes holding `count` texts.
+    Key(const QByteArray &store, qsizetype from, qsizetype size, int count)
+        : m_store(store), m_from(from), m_size(size), m_count(count)
+    {
+    }
+
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    // Text i's bytes (UTF-8; empty when there is no text i).
+    QByteArrayView part(int i) const;
+    // Text i (empty when there is no text i).
+    QString value(int i) const { return QString::fromUtf8(part(i)); }
+    QString at(int i) const { return value(i); }
+    QStringList texts() const;
+    // Every text, each followed by a zero byte.
+    QByteArrayView bytes() const { return QByteArrayView(m_store).sliced(m_from, m_size); }
+
+    friend bool operator==(const Key &a, const Key &b) { return a.bytes() == b.bytes(); }
+    friend bool operator!=(const Key &a, const Key &b) { return !(a == b); }
+    friend bool operator==(const Key &a, const QStringList &b) { return a.texts() == b; }
+
+private:
+    QByteArray m_store;
+    qsizetype m_from = 0, m_size = 0;
+    int m_count = 0;
+};
+
 struct Sums
 {
-    QStringList key;
+    Key key;
     double inQty = 0, inAmount = 0;
     double outQty = 0, outAmount = 0;
     double costQty = 0, costAmount = 0;
@@ -204,7 +245,7 @@ QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Conditi
 
 struct Line
 {
-    QStringList key;
+    Key key;
     double stock = 0;
     double cost = 0;
     double value = 0;

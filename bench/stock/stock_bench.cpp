@@ -169,7 +169,7 @@ void QueryAllFloor(benchmark::State &state)
 }
 
 // The run without days and the key of goods item HP0 in it.
-StockQuery::Result hp0(benchmark::State &state, QStringList &key)
+StockQuery::Result hp0(benchmark::State &state, StockBook::Key &key)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
     StockQuery::Result r = StockQuery::run(cn, spec(state), everything());
@@ -184,7 +184,7 @@ StockQuery::Result hp0(benchmark::State &state, QStringList &key)
 void Detail(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    QStringList key;
+    StockBook::Key key;
     const StockQuery::Result r = hp0(state, key);
     if (key.isEmpty())
         return;
@@ -197,7 +197,7 @@ void Detail(benchmark::State &state)
 void DetailFloor(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    QStringList key;
+    StockBook::Key key;
     const StockQuery::Result r = hp0(state, key);
     if (key.isEmpty())
         return;

@@ -488,7 +488,7 @@ void GoodsRows::finish()
             if (!s.inRows && !s.outRows && !s.costRows)
                 continue;
             StockBook::Sums sums;
-            sums.key = k.split(QChar(0x1f));
+            sums.key = StockBook::Key(k.split(QChar(0x1f)));
             sums.inQty = s.inQty;
             sums.outQty = s.outQty;
             sums.costQty = s.costQty;

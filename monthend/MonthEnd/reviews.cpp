@@ -188,13 +188,13 @@ GoodsFlowReview GoodsFlowReview::run(Connection &cn, const QString &netid, const
 
     for (const StockBook::Line &l : StockBook::book(variant, sums)) {
         GoodsBalance b;
-        b.key = l.key;
+        b.key = l.key.texts();
         b.quantity = l.stock;
         b.cost = l.cost;
         b.book = l.book;
         b.value = l.value;
         b.outOnly = l.outOnly;
-        const Carried c = carried.value(foldedKey(l.key));
+        const Carried c = carried.value(foldedKey(b.key));
         const QList<double> &e = l.sums.extras;
         if (e.at(2) > 0 || c.hasPurchases)
             b.purchases = RunningTotal{c.purchases.quantity + e.at(0), c.purchases.amount + e.at(1)};
@@ -202,7 +202,7 @@ GoodsFlowReview GoodsFlowReview::run(Connection &cn, const QString &netid, const
             b.inbound = RunningTotal{l.sums.costQty, l.sums.costAmount};
         if (e.at(5) > 0 || c.hasSales)
             b.sales = RunningTotal{c.sales.quantity + e.at(3), c.sales.amount + e.at(4)};
-        const Expiry x = expiries.value(foldedKey({l.key.at(0), l.key.at(1), l.key.at(4)}));
+        const Expiry x = expiries.value(foldedKey({b.key.at(0), b.key.at(1), b.key.at(4)}));
         b.urgeDays = x.days;
         b.expiry = x.day;
         r.m_balances << b;

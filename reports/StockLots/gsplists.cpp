@@ -122,10 +122,10 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                       .arg(TextRule::sql(QStringLiteral("ifnull(unitid, '')"))),
                   {maintenanceType(), unit.companyId}, [&](const VariantList &r) {
                       // In the key's order: djrq, hpmc, hpgg, hpcd, hpyxq, ckdd, hpxx, info, hpmaindw, ph, bz.
-                      const QStringList key{r.at(0).toText(), r.at(1).toText(), r.at(2).toText(),
-                                            r.at(4).toText(), r.at(6).toText().left(10), r.at(7).toText(),
-                                            r.at(8).toText(), r.at(9).toText(), r.at(10).toText(),
-                                            r.at(5).toText(), r.at(11).toText()};
+                      const StockBook::Key key(QStringList{r.at(0).toText(), r.at(1).toText(), r.at(2).toText(),
+                                                           r.at(4).toText(), r.at(6).toText().left(10),
+                                                           r.at(7).toText(), r.at(8).toText(), r.at(9).toText(),
+                                                           r.at(10).toText(), r.at(5).toText(), r.at(11).toText()});
                       EarlierCheck c{0, r.at(3).toNumber(), r.at(7).toText(), r.at(8).toText(), r.at(9).toText(),
                                      r.at(11).toText()};
                       if (!wallSeconds(r.at(0).toText(), c.when))

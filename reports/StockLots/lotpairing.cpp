@@ -10,36 +10,89 @@
 
 namespace StockLots {
 
-KeyIds::KeyIds(const BatchColumns &columns) : m_columns(columns)
-{
-    m_producers.emplace(std::u16string_view(), noProducer);
-    m_producerTexts.emplace_back();
-}
+namespace {
 
-QStringView KeyIds::trimmed(const QStringList &key, int column)
+// The code point of UTF-8 bytes [at, at + n), or -1 for malformed bytes.
+char32_t codePoint(const char *at, qsizetype n)
 {
-    return column >= 0 && column < key.size() ? QStringView(key.at(column)).trimmed() : QStringView();
-}
-
-void KeyIds::fold(QStringView text)
-{
-    // Folded as the ledger compares texts (TextRule::fold: ASCII letters).
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        m_buffer.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    const auto b = [at](qsizetype i) { return char32_t(static_cast<unsigned char>(at[i])); };
+    switch (n) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1f) << 6) | (b(1) & 0x3f);
+    case 3: return ((b(0) & 0x0f) << 12) | ((b(1) & 0x3f) << 6) | (b(2) & 0x3f);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3f) << 12) | ((b(2) & 0x3f) << 6) | (b(3) & 0x3f);
+    default: return char32_t(-1);
     }
 }
 
-std::u16string_view KeyIds::keep(std::u16string_view text)
+// The length of the UTF-8 sequence that starts with byte c.
+qsizetype sequenceLength(unsigned char c)
+{
+    return c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// Text i of a key without the blanks around it, as QString::trimmed() takes
+// them (every space character, the ideographic space among them).
+QByteArrayView trimmedPart(const StockBook::Key &key, int column)
+{
+    QByteArrayView text = key.part(column);
+    while (!text.isEmpty()) {
+        const qsizetype n = std::min(sequenceLength(static_cast<unsigned char>(text.front())), text.size());
+        if (!QChar::isSpace(codePoint(text.data(), n)))
+            break;
+        text = text.sliced(n);
+    }
+    while (!text.isEmpty()) {
+        qsizetype from = text.size() - 1;
+        while (from > 0 && isContinuation(text[from]) && text.size() - from < 4)
+            --from;
+        if (!QChar::isSpace(codePoint(text.data() + from, text.size() - from)))
+            break;
+        text.truncate(from);
+    }
+    return text;
+}
+
+// A byte's rank for comparing UTF-8 texts in the order of their UTF-16
+// forms: the lead bytes of U+E000..U+FFFF (0xEE, 0xEF) after those of the
+// characters beyond U+FFFF (0xF0..0xF4), which UTF-16 writes as surrogates
+// (below U+E000). No other byte of a text is 0xEE or 0xEF, or above 0xF4.
+unsigned rank(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b == 0xee || b == 0xef ? b + 0x10u : b;
+}
+
+} // namespace
+
+KeyIds::KeyIds(const BatchColumns &columns) : m_columns(columns)
+{
+    m_producers.emplace(std::string_view(), noProducer);
+    m_producerTexts.emplace_back();
+}
+
+void KeyIds::fold(QByteArrayView text)
+{
+    // Folded as the ledger compares texts (TextRule::fold: ASCII letters).
+    for (const char c : text)
+        m_buffer.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+}
+
+std::string_view KeyIds::keep(std::string_view text)
 {
     if (m_free < text.size()) {
         const size_t size = std::max<size_t>(text.size(), 1 << 16);
-        m_blocks.push_back(std::make_unique<char16_t[]>(size));
+        m_blocks.push_back(std::make_unique<char[]>(size));
         m_next = m_blocks.back().get();
         m_free = size;
     }
     std::copy(text.begin(), text.end(), m_next);
-    const std::u16string_view kept(m_next, text.size());
+    const std::string_view kept(m_next, text.size());
     m_next += text.size();
     m_free -= text.size();
     return kept;
@@ -47,7 +100,7 @@ std::u16string_view KeyIds::keep(std::u16string_view text)
 
 int KeyIds::number(Ids &ids)
 {
-    const auto known = ids.find(std::u16string_view(m_buffer));
+    const auto known = ids.find(std::string_view(m_buffer));
     if (known != ids.end())
         return known->second;
     const int id = int(ids.size());
@@ -55,30 +108,37 @@ int KeyIds::number(Ids &ids)
     return id;
 }
 
-int KeyIds::batch(const QStringList &key)
+int KeyIds::batch(const StockBook::Key &key)
 {
     m_buffer.clear();
     for (int column : std::as_const(m_columns.batch)) {
         // Each text's length first, so that no two keys run together.
-        const QStringView text = trimmed(key, column);
-        m_buffer.push_back(char16_t(text.size() & 0xffff));
-        m_buffer.push_back(char16_t(text.size() >> 16));
+        const QByteArrayView text = trimmedPart(key, column);
+        const auto size = quint32(text.size());
+        m_buffer.append(reinterpret_cast<const char *>(&size), sizeof size);
         fold(text);
     }
     return number(m_batches);
 }
 
-int KeyIds::producer(const QStringList &key)
+int KeyIds::producer(const StockBook::Key &key)
 {
     m_buffer.clear();
-    const QStringView text = trimmed(key, m_columns.producer);
+    const QByteArrayView text = trimmedPart(key, m_columns.producer);
     if (text.isEmpty())
         return noProducer;
     fold(text);
     const int id = number(m_producers);
     if (size_t(id) == m_producerTexts.size())
-        m_producerTexts.push_back(m_producers.find(std::u16string_view(m_buffer))->first);
+        m_producerTexts.push_back(m_producers.find(std::string_view(m_buffer))->first);
     return id;
+}
+
+bool KeyIds::producerBefore(int a, int b) const
+{
+    const std::string_view x = m_producerTexts.at(size_t(a)), y = m_producerTexts.at(size_t(b));
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](char p, char q) { return rank(p) < rank(q); });
 }
 
 QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids)
@@ -99,10 +159,9 @@ QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids)
             if (size_t(batch) >= outbound.size())
                 outbound.resize(size_t(batch) + 1);
             Pools &pools = outbound[size_t(batch)];
-            const std::u16string_view text = ids.producerText(producer);
-            auto at = std::lower_bound(pools.begin(), pools.end(), text,
-                                       [&ids](const std::pair<int, double> &p, std::u16string_view t) {
-                                           return ids.producerText(p.first) < t;
+            auto at = std::lower_bound(pools.begin(), pools.end(), producer,
+                                       [&ids](const std::pair<int, double> &p, int q) {
+                                           return ids.producerBefore(p.first, q);
                                        });
             if (at == pools.end() || at->first != producer)
                 at = pools.insert(at, {producer, 0.0});

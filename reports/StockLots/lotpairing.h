@@ -28,42 +28,43 @@ struct BatchColumns
 };
 
 // The batches and producers of keys as small numbers: each key's texts are
-// folded into one buffer, without a text of their own, and equal folded
-// batches (or producers) get one number whatever their case and blanks.
+// trimmed and folded from the key's bytes into one buffer, without a text of
+// their own, and equal folded batches (or producers) get one number whatever
+// their case and blanks.
 class KeyIds
 {
 public:
     explicit KeyIds(const BatchColumns &columns);
 
-    int batch(const QStringList &key);
-    int producer(const QStringList &key);
+    int batch(const StockBook::Key &key);
+    int producer(const StockBook::Key &key);
     // The producer number of the empty text, a lot without producer.
     static constexpr int noProducer = 0;
     // Room for this many batches.
     void reserve(size_t batches) { m_batches.reserve(batches); }
-    // The folded text of a producer number.
-    std::u16string_view producerText(int id) const { return m_producerTexts.at(size_t(id)); }
+    // Whether producer a's folded text sorts before b's (as UTF-16 texts
+    // compare).
+    bool producerBefore(int a, int b) const;
 
 private:
-    using Ids = std::unordered_map<std::u16string_view, int>;
-    static QStringView trimmed(const QStringList &key, int column);
-    void fold(QStringView text);
+    using Ids = std::unordered_map<std::string_view, int>;
+    void fold(QByteArrayView text);
     int number(Ids &ids);
-    std::u16string_view keep(std::u16string_view text);
+    std::string_view keep(std::string_view text);
 
     BatchColumns m_columns;
     Ids m_batches, m_producers;
-    std::vector<std::u16string_view> m_producerTexts;
-    std::u16string m_buffer;
+    std::vector<std::string_view> m_producerTexts;
+    std::string m_buffer;
     // The kept texts, in blocks that never move.
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-    char16_t *m_next = nullptr;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
     size_t m_free = 0;
 };
 
 struct Lot
 {
-    QStringList key;      // the variant's key of the inbound group
+    StockBook::Key key;   // the variant's key of the inbound group
     double received = 0;  // its inbound quantity
     double quantity = 0;  // what remains after the outbound, to 0.01
     int batch = 0, producer = 0; // the key's numbers in the KeyIds of pair

@@ -1,5 +1,6 @@
 #include "footerlist.h"
 #include "gsplists.h"
+#include "lotpairing.h"
 
 #include "common/ledgertesting.h"
 
@@ -234,6 +235,30 @@ TEST_F(GspListsTest, TheFooterFollowsTheLines)
     EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/库存商品养护检查记录-")));
     EXPECT_GT(QFileInfo(path).size(), 0);
     WorkbookFiles::setDocumentsFolder({});
+}
+
+// Batches and producers are numbered from the keys' bytes: trimmed of every
+// space character (the ideographic space too) and without case; producers
+// order as their texts do in UTF-16, where a character beyond U+FFFF sorts
+// below the full-width forms although its UTF-8 bytes sort above them.
+TEST(StockLotsKeyIds, NumbersTrimmedFoldedTextsAndOrdersProducersAsUtf16)
+{
+    StockLots::KeyIds ids(StockLots::BatchColumns{{0, 1}, 2});
+    auto key = [](const char *a, const char *b, const char *producer) {
+        return StockBook::Key(QStringList{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(producer)});
+    };
+    const int batch = ids.batch(key("Ab", "批1", "甲厂"));
+    EXPECT_EQ(ids.batch(key("\u3000aB\t", " 批1\u3000", "x")), batch);
+    EXPECT_NE(ids.batch(key("Ab", "批2", "甲厂")), batch);
+    EXPECT_NE(ids.batch(key("A", "b批1", "甲厂")), batch); // texts do not run together
+    EXPECT_EQ(ids.producer(key("", "", " \u3000")), StockLots::KeyIds::noProducer);
+    const int lower = ids.producer(key("", "", "x厂")), upper = ids.producer(key("", "", "\u3000X厂 "));
+    EXPECT_EQ(lower, upper);
+    const int beyond = ids.producer(key("", "", "\U00020000厂")), fullWidth = ids.producer(key("", "", "\uFF08厂"));
+    EXPECT_TRUE(ids.producerBefore(lower, beyond));
+    EXPECT_TRUE(ids.producerBefore(beyond, fullWidth));
+    EXPECT_FALSE(ids.producerBefore(fullWidth, beyond));
+    EXPECT_FALSE(ids.producerBefore(lower, upper));
 }
 
 } // namespace

@@ -238,7 +238,7 @@ QList<VariantList> summaryRows(const Spec &spec, const Result &result)
     return rows;
 }
 
-QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const QStringList &key)
+QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const StockBook::Key &key)
 {
     if (key.size() != spec.book.key.size())
         return {};
@@ -247,7 +247,7 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
     // code or name is looked for without it.
     Condition item;
     for (int i = 0; i < key.size(); ++i)
-        item &= keyEquals(spec.book.key.at(i), key.at(i));
+        item &= keyEquals(spec.book.key.at(i), key.value(i));
     const bool seekable = !key.value(0).isEmpty() && !key.value(1).isEmpty();
     const QString from = seekable ? QStringLiteral("warehouse INDEXED BY ix_warehouse_goods") : QStringLiteral("warehouse");
 

@@ -138,6 +138,6 @@ VariantList summaryRow(const Spec &spec, const Result &result, int i);
 
 // The detail of the item with this key (as the run's line gives it), in the
 // detail columns, newest first; no rows for an unknown item.
-QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const QStringList &key);
+QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &result, const StockBook::Key &key);
 
 } // namespace StockQuery

@@ -336,7 +336,7 @@ void frmZj_kc2::ShowItemDetails()
         return;
     }
     const StockQuery::Spec *query = m_spec.query;
-    const QStringList key = m_result->lines.at(line).key;
+    const StockBook::Key key = m_result->lines.at(line).key;
     m_detailJobs->run(
         Jobs::Kind::Read,
         [query, filter = m_filter, last = m_result->lastRow, key](Jobs::Context &ctx) {
@@ -380,8 +380,8 @@ void frmZj_kc2::print(bool total)
     } else {
         QString codes = Frame1->pickedCodes(), names = vb::Trim(Frame1->box(1)->text());
         if (names.isEmpty()) {
-            const QStringList key = m_item >= 0 && m_item < m_result->lines.size() ? m_result->lines.at(m_item).key
-                                                                                  : QStringList();
+            const StockBook::Key key = m_item >= 0 && m_item < m_result->lines.size() ? m_result->lines.at(m_item).key
+                                                                                      : StockBook::Key();
             codes = key.value(0);
             names = key.value(1);
         }

@@ -120,12 +120,12 @@ Read readLedger(Connection &cn, const QString &companyId, const QString &warehou
     Read read;
     for (const StockBook::Sums &s :
          StockBook::sums(cn, pass, companyRows(cn, pass, companyId, since), planExtras(warehouse))) {
-        const QString key = keyOf(s.key.mid(0, 3));
+        const QString key = keyOf({s.key.value(0), s.key.value(1), s.key.value(2)});
         read.book[key] += s.extras.at(0);
         // The pass's inbound rows are the price variant's.
         if (s.inRows == 0)
             continue;
-        const QString expiry = s.key.at(3);
+        const QString expiry = s.key.value(3);
         auto it = read.prices.find(key);
         const bool better = it == read.prices.end() || (!expiry.isEmpty() && (it->expiry.isEmpty() || expiry < it->expiry));
         if (better)
