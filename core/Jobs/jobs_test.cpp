@@ -1,5 +1,6 @@
 #include "jobs.h"
 
+#include "core/PlumeSuperData/recordset.h"
 #include "core/PlumeSuperData/schema.h"
 #include "core/PlumeSuperData/worktable.h"
 #include "platform/installation.h"
@@ -233,6 +234,47 @@ TEST(Jobs, AReadJobCannotWrite)
     ASSERT_TRUE(idle());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count(process()), 0);
+}
+
+TEST(Jobs, ARecordsetReadInAJobIsHandedBackAndWritesThroughTheProcessConnection)
+{
+    addRows(process(), 0, 3);
+    const std::shared_ptr<Connection> writer = ProcessConnection::get();
+    QThread *painting = QCoreApplication::instance()->thread();
+    std::shared_ptr<Recordset> list;
+    QObject owner;
+    Jobs::start(
+        Jobs::Kind::Read, &owner,
+        [writer, painting](Jobs::Context &ctx) {
+            auto rs = std::make_shared<Recordset>();
+            rs->Open(QStringLiteral("SELECT n, t FROM jobs_rows ORDER BY n"), ProcessConnection::get());
+            EXPECT_NE(rs->ActiveConnection().get(), writer.get());
+            EXPECT_EQ(rs->ActiveConnection().get(), &ctx.cn());
+            rs->setActiveConnection(writer);
+            rs->moveToThread(painting);
+            return rs;
+        },
+        [&](std::shared_ptr<Recordset> rs) { list = std::move(rs); });
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->thread(), painting);
+    ASSERT_EQ(list->RecordCount(), 3);
+
+    // The read connection was read-only: an edit, an addition and a deletion
+    // reach the file only through the process connection.
+    list->Fields(QStringLiteral("t")) = Variant(QStringLiteral("changed"));
+    list->Update();
+    list->AddNew();
+    list->Fields(QStringLiteral("n")) = Variant(10);
+    list->Update();
+    list->MoveLast();
+    list->MovePrevious();
+    list->Delete();
+    EXPECT_EQ(count(process()), 3);
+    EXPECT_EQ(process().firstValue(QStringLiteral("SELECT t FROM jobs_rows WHERE n = 0")).toText(),
+              QStringLiteral("changed"));
+    EXPECT_EQ(process().firstValue(QStringLiteral("SELECT count(*) FROM jobs_rows WHERE n IN (2, 10)")).toInt64(), 1);
+    EXPECT_EQ(process().firstValue(QStringLiteral("SELECT count(*) FROM jobs_rows WHERE n = 10")).toInt64(), 1);
 }
 
 TEST(Jobs, AWriteJobHoldsTheProcessConnectionInOneTransaction)

@@ -196,6 +196,13 @@ std::shared_ptr<Connection> Recordset::ActiveConnection() const
     return d->cn;
 }
 
+void Recordset::setActiveConnection(std::shared_ptr<Connection> cn)
+{
+    if (!cn)
+        throw DataError(DataError::Kind::Closed, QStringLiteral("没有数据库连接"));
+    d->cn = std::move(cn);
+}
+
 bool Recordset::Eof() const
 {
     d->requireOpen();

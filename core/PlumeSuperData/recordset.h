@@ -116,6 +116,11 @@ public:
     bool isOpen() const { return State() == adStateOpen; }
     LockType lockType() const;
     std::shared_ptr<Connection> ActiveConnection() const;
+    // Reads of the schema and every write (Update, Delete, UpdateBatch) go
+    // through cn from now on. A recordset read on a job's connection is
+    // given the process connection (and moved to the painting thread with
+    // moveToThread) before the job hands it back; the rows stay as read.
+    void setActiveConnection(std::shared_ptr<Connection> cn);
 
     // ---- position (over the rows the filter lets through, in sort order)
     bool Eof() const;
