@@ -80,8 +80,6 @@ void AccountEditor::applyMode()
 void AccountEditor::reload(int command, const QString &id)
 {
     const AccountSpec &a = m_spec.account;
-    if (m_rs && m_rs->isOpen())
-        m_rs->Close();
     // The whole chart, or the category accounts, their descendants by whole
     // leading segments (an identity may begin another) and the cash
     // accounts where the member shows them.
@@ -105,40 +103,37 @@ void AccountEditor::reload(int command, const QString &id)
                 rows |= Condition::equals(QStringLiteral("Kmmc"), Cash);
         }
     }
-    m_listData.SetDataBatch(QStringLiteral("SELECT %1 FROM %2").arg(m_spec.listColumns, Table) + rows.where()
-                                + QStringLiteral(" ORDER BY KmBm, rowid"),
-                            rows.params());
-    m_rs = m_listData.Rs();
-    // Paths relative to the top account, in memory only.
-    if (!m_root.isEmpty()) {
-        const int path = m_rs->FieldIndex(QStringLiteral("Kmzl"));
-        for (int r = 0; r < m_rs->RecordCount(); ++r)
-            m_rs->setValueAt(r, path, AccountRules::relativePath(m_rs->textAt(r, path), m_root));
-    }
-    if (m_rs->RecordCount() > 0)
-        m_rs->MoveFirst();
-    const bool empty = m_rs->RecordCount() == 0;
-    if (empty)
-        for (int i = 0; i < boxCount(); ++i)
-            box(i)->clear();
-    CmdPrint->setEnabled(!empty);
-    sayPending();
-    if (isClosing())
-        return;
-    m_tree->Start(m_rs.get(), QStringLiteral("Kmzl"), QStringLiteral("Kmmc"), QStringLiteral("MyID"));
-    switch (command) {
-    case 1:
-        m_tree->MakeTree(ModiTag::Add, id);
-        break;
-    case 2:
-        m_tree->MakeTree(ModiTag::Del, id);
-        break;
-    case 3:
-        m_tree->MakeTree(ModiTag::Change, id);
-        break;
-    default:
-        break;
-    }
+    readList(QStringLiteral("SELECT %1 FROM %2").arg(m_spec.listColumns, Table) + rows.where()
+                 + QStringLiteral(" ORDER BY KmBm, rowid"),
+             rows.params(), true, [this, command, id] {
+                 // Paths relative to the top account, in memory only.
+                 if (!m_root.isEmpty()) {
+                     const int path = m_rs->FieldIndex(QStringLiteral("Kmzl"));
+                     for (int r = 0; r < m_rs->RecordCount(); ++r)
+                         m_rs->setValueAt(r, path, AccountRules::relativePath(m_rs->textAt(r, path), m_root));
+                 }
+                 if (m_rs->RecordCount() > 0)
+                     m_rs->MoveFirst();
+                 const bool empty = m_rs->RecordCount() == 0;
+                 if (empty)
+                     for (int i = 0; i < boxCount(); ++i)
+                         box(i)->clear();
+                 CmdPrint->setEnabled(!empty);
+                 m_tree->Start(m_rs.get(), QStringLiteral("Kmzl"), QStringLiteral("Kmmc"), QStringLiteral("MyID"));
+                 switch (command) {
+                 case 1:
+                     m_tree->MakeTree(ModiTag::Add, id);
+                     break;
+                 case 2:
+                     m_tree->MakeTree(ModiTag::Del, id);
+                     break;
+                 case 3:
+                     m_tree->MakeTree(ModiTag::Change, id);
+                     break;
+                 default:
+                     break;
+                 }
+             });
 }
 
 QString AccountEditor::selectedId() const
@@ -425,6 +420,7 @@ void AccountEditor::onAfterAddItem(const QString &text, const QString &id, const
                path))
         return;
     setPending(QStringLiteral("1"), id);
+    keepListLive();   // the tree names the new account in place meanwhile
     reload(0, QString());
 }
 

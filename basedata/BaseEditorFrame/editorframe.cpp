@@ -4,6 +4,7 @@
 #include "common/pickerrequest.h"
 #include "common/rightsstring.h"
 #include "core/MenuTable/menutable.h"
+#include "controls/JobRunner/jobrunner.h"
 #include "controls/KVTbutton/kvtbutton.h"
 #include "platform/units.h"
 #include "print/PrintPanel/printhost.h"
@@ -27,8 +28,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -172,13 +176,92 @@ void EditorFrame::buildControls()
     onCommand(CmdPrint, [this] { printList(); });
     m_print = new PrintHost(this);
     m_print->setRefresh([this] { reload(0, QString()); });
+
+    m_jobs = new JobRunner(this);
+    m_jobs->setText(QStringLiteral("正在读取%1").arg(m_spec.caption));
+    m_jobs->setFailed([this](const QString &why) {
+        // The list shown before stays (or none, on a first read).
+        setReading(false);
+        mOften::ShowMessageBox(why, 10, 48, QStringLiteral("请注意"));
+        listShown();
+    });
+}
+
+void EditorFrame::readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown)
+{
+    // The write before this read is committed: said now, a window closed
+    // during the read loses no notice.
+    sayPending();
+    const bool listLive = std::exchange(m_listLive, false);
+    if (isClosing())
+        return;
+    setReading(true, listLive);
+    const std::shared_ptr<Connection> writer = ProcessConnection::get();
+    QThread *painting = thread();
+    const LockType lock = batch ? LockType::BatchOptimistic : LockType::Optimistic;
+    m_jobs->run(
+        Jobs::Kind::Read,
+        [sql, params, lock, writer, painting](Jobs::Context &) {
+            auto rs = std::make_shared<Recordset>();
+            rs->Open(sql, ProcessConnection::get(), lock, params);
+            // Edited on the painting thread, written through the process
+            // connection: nothing handed back points at the job's reader.
+            rs->setActiveConnection(writer);
+            rs->moveToThread(painting);
+            return rs;
+        },
+        [this, shown = std::move(shown)](std::shared_ptr<Recordset> rs) {
+            // The list control still points at the list before until shown()
+            // starts it on the new one: kept alive until then.
+            const std::shared_ptr<Recordset> before = std::exchange(m_rs, std::move(rs));
+            m_listData.setCn(m_rs->ActiveConnection());
+            m_listData.setRs(m_rs);
+            setReading(false);
+            if (isClosing())
+                return;
+            shown();
+            listShown();
+        });
+}
+
+void EditorFrame::afterList(std::function<void()> fn)
+{
+    if (m_reading)
+        m_afterList.append(std::move(fn));
+    else
+        fn();
+}
+
+void EditorFrame::listShown()
+{
+    QList<std::function<void()>> waiting = std::exchange(m_afterList, {});
+    while (!waiting.isEmpty() && !isClosing()) {
+        waiting.takeFirst()();
+        if (m_reading) {
+            // A waiting step read the list again: the rest waits for that.
+            m_afterList = waiting + m_afterList;
+            return;
+        }
+    }
+    if (std::exchange(m_locateWaits, false) && !isClosing())
+        locateTyped(box(0)->text());
+}
+
+void EditorFrame::setReading(bool on, bool listLive)
+{
+    m_reading = on;
+    if (m_list)
+        m_list->setEnabled(!on || listLive);
+    m_frameEdit->setEnabled(!on);
+    CmdSele->setEnabled(!on);
+    CmdPrint->setEnabled(!on && !listEmpty());
 }
 
 void EditorFrame::onCommand(ButtonCore *b, std::function<void()> f)
 {
     connect(b, &ButtonCore::Click, this, [this, b, f = std::move(f)] {
         HandlerGuard guard(this);
-        if (guard && (b != CmdAdd || mayAdd()))
+        if (guard && !m_reading && (b != CmdAdd || mayAdd()))
             f();
     });
 }
@@ -232,7 +315,7 @@ void EditorFrame::applyMode()
 void EditorFrame::pick()
 {
     HandlerGuard guard(this);
-    if (!guard || m_editMode)
+    if (!guard || m_editMode || m_reading)
         return;
     const std::optional<QString> text = answerText();
     if (!text)
@@ -265,7 +348,7 @@ void EditorFrame::printList()
     // PrintHost refuses while a preview is open anywhere, minimises and
     // disables the form until the preview says PrintOff (then reloads the
     // list) and stores the layout on PrintSave.
-    if (listEmpty() || m_spec.printKey.isEmpty())
+    if (listEmpty() || m_reading || m_spec.printKey.isEmpty())
         return;
     PrintRequest r;
     r.documentType = m_spec.printKey;
@@ -298,6 +381,11 @@ int EditorFrame::message(const EditorMessage &m)
 
 void EditorFrame::focusBox(int index)
 {
+    if (m_reading) {
+        // The edit frame is disabled until the list is there.
+        afterList([this, index] { focusBox(index); });
+        return;
+    }
     if (QLineEdit *e = box(index); e && e->isVisible())
         e->setFocus();
 }
@@ -418,8 +506,12 @@ void EditorFrame::boxEdited(int index)
         e->clear();
         m_settingText = false;
     }
-    if (index == 0)
-        locateTyped(e->text());
+    if (index == 0) {
+        if (m_reading)
+            m_locateWaits = true;
+        else
+            locateTyped(e->text());
+    }
     onBoxChanged(index);
 }
 

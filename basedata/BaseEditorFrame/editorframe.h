@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class JobRunner;
 class PrintHost;
 class QFrame;
 class QLabel;
@@ -41,6 +42,9 @@ public:
 
     const EditorSpec &spec() const { return m_spec; }
     Recordset *list() const { return m_rs.get(); }
+    // True while the list is read on a read job (see readList).
+    bool reading() const { return m_reading; }
+    JobRunner *jobs() const { return m_jobs; }
     bool editMode() const { return m_editMode; }
     // Whether Add may run: always to edit; to pick, only for an operator
     // who holds the editor's own right (its start-menu entry's code).
@@ -112,6 +116,26 @@ protected:
     // The selected category (the category-tree family).
     virtual QString categoryPath() const { return QString(); }
 
+    // Reads the list (the recordset the commands write through) on a read
+    // job and returns at once: the window keeps painting and shows its
+    // progress at its foot. The pending notice is said at once (the write
+    // is committed). Until the list is there the old one stays shown but
+    // the list control, Select, Print and the edit frame are disabled (a
+    // command cannot start on a list about to change, and the boxes keep
+    // what was typed); text typed into the locate box meanwhile is located
+    // once the list is shown. Then m_rs is the new list, `shown` builds the
+    // list control, and what waited with afterList runs. A second read
+    // cancels the first; closing the window cancels it.
+    void readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown);
+    // Runs fn once the list being read is shown (at once when none is read).
+    void afterList(std::function<void()> fn);
+    // The list is read shortly (a member's timer starts the read after the
+    // window shows): until then the window takes input as while it is read.
+    void awaitList() { setReading(true); }
+    // The next readList leaves the list control live: it already shows what
+    // the read brings (an account the tree itself added, named in place).
+    void keepListLive() { m_listLive = true; }
+
     // The list and the helpers of the commands.
     bool listEmpty() const;
     // Puts the list back on the record the boxes show (the list control
@@ -172,9 +196,17 @@ protected:
 
 private:
     void buildControls();
+    void setReading(bool on, bool listLive = false);
+    // What waited for the list, then the locate box's text typed meanwhile.
+    void listShown();
     void boxEdited(int index);
     bool refusedKey(int index, const QString &text) const;
 
+    JobRunner *m_jobs = nullptr;
+    bool m_reading = false;
+    bool m_locateWaits = false;
+    bool m_listLive = false;
+    QList<std::function<void()>> m_afterList;
     bool m_editMode = true;
     bool m_expanded = false;
     bool m_settingText = false;

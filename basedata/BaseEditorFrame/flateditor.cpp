@@ -31,8 +31,6 @@ FlatEditor::FlatEditor(const EditorSpec &spec) : EditorFrame(spec)
 
 void FlatEditor::reload(int, const QString &)
 {
-    if (m_rs && m_rs->isOpen())
-        m_rs->Close();
     Condition c;
     if (!m_filter.isEmpty()) {
         c = Condition::startsWith(codeColumn(), m_filter);
@@ -42,29 +40,26 @@ void FlatEditor::reload(int, const QString &)
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_spec.listColumns, m_spec.table) + c.where();
     if (!m_spec.orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + m_spec.orderBy;
-    m_listData.SetData(sql, c.params());
-    m_rs = m_listData.Rs();
-    const bool empty = m_rs->RecordCount() == 0;
-    if (empty) {
-        // The blank row keeps the grid from being empty; never saved by itself.
-        m_rs->AddNew();
-        if (m_spec.hasRowId)
-            m_rs->Fields(m_spec.idColumn) = Variant(newId());
-    }
-    CmdPrint->setEnabled(!empty);
-    sayPending();
-    if (isClosing())
-        return;
-    m_model->setRecordset(m_rs);
-    for (int i = 0; i < m_spec.gridHeaders.size() && i < m_model->columnCount(); ++i) {
-        m_model->setHeaderData(i, Qt::Horizontal, m_spec.gridHeaders.at(i));
-        m_grid->setColumnWidth(i, Units::twipsToPixels(m_spec.gridWidths.value(i)));
-        m_grid->setColumnHidden(i, m_spec.gridWidths.value(i) == 0);
-    }
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FlatEditor::followGrid,
-            Qt::UniqueConnection);
-    m_grid->selectRow(0);
-    followGrid();
+    readList(sql, c.params(), false, [this] {
+        const bool empty = m_rs->RecordCount() == 0;
+        if (empty) {
+            // The blank row keeps the grid from being empty; never saved by itself.
+            m_rs->AddNew();
+            if (m_spec.hasRowId)
+                m_rs->Fields(m_spec.idColumn) = Variant(newId());
+        }
+        CmdPrint->setEnabled(!empty);
+        m_model->setRecordset(m_rs);
+        for (int i = 0; i < m_spec.gridHeaders.size() && i < m_model->columnCount(); ++i) {
+            m_model->setHeaderData(i, Qt::Horizontal, m_spec.gridHeaders.at(i));
+            m_grid->setColumnWidth(i, Units::twipsToPixels(m_spec.gridWidths.value(i)));
+            m_grid->setColumnHidden(i, m_spec.gridWidths.value(i) == 0);
+        }
+        connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &FlatEditor::followGrid,
+                Qt::UniqueConnection);
+        m_grid->selectRow(0);
+        followGrid();
+    });
 }
 
 void FlatEditor::followGrid()

@@ -30,26 +30,18 @@ TreeEditor::TreeEditor(const EditorSpec &spec) : EditorFrame(spec)
 
 void TreeEditor::reload(int command, const QString &id)
 {
-    if (m_rs && m_rs->isOpen())
-        m_rs->Close();
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
             .arg(m_spec.listColumns, m_spec.table,
                  m_spec.listWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_spec.listWhere, m_spec.orderBy);
-    if (m_spec.batch)
-        m_listData.SetDataBatch(sql);
-    else
-        m_listData.SetData(sql);
-    m_rs = m_listData.Rs();
-    m_categories = distinctPaths();
-    CmdPrint->setEnabled(m_rs->RecordCount() > 0);
-    if (m_rs->RecordCount() == 0)
-        onEmptyTable();
-    sayPending();
-    if (isClosing())
-        return;
-    m_tree->Start(m_rs.get(), m_spec.pathColumn, m_spec.leafColumn, m_spec.idColumn, command, id,
-                  m_categories.get());
+    readList(sql, {}, m_spec.batch, [this, command, id] {
+        m_categories = distinctPaths();
+        CmdPrint->setEnabled(m_rs->RecordCount() > 0);
+        if (m_rs->RecordCount() == 0)
+            onEmptyTable();
+        m_tree->Start(m_rs.get(), m_spec.pathColumn, m_spec.leafColumn, m_spec.idColumn, command, id,
+                      m_categories.get());
+    });
 }
 
 std::shared_ptr<Recordset> TreeEditor::distinctPaths() const

@@ -62,29 +62,29 @@ protected:
 TEST_F(ChartOfAccountsTest, TheEditorsMessagesAndTheSystemAccountsProtection)
 {
     seed();
-    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nexpect-visible CmdSele 0\nexpect-enabled CmdDel 1\n"
+    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nwait-idle\nexpect-visible CmdSele 0\nexpect-enabled CmdDel 1\n"
                        "click CmdEdit\n")
             .arg(ProgId));
     run(QStringLiteral(
         // Nothing below an account without the right F.
-        "set txtDat_0 2\nexpect-text txtDat_1 负债\nset txtDat_1 应付\nset txtDat_2 2001\nclick CmdAdd\n"
+        "set txtDat_0 2\nexpect-text txtDat_1 负债\nset txtDat_1 应付\nset txtDat_2 2001\nclick CmdAdd\nwait-idle\n"
         "expect-message 此项目下不能增加 提示信息 64\n"
         // Below 银行存款: both names, neither held by another account.
-        "set txtDat_0 1002\nexpect-text txtDat_1 银行存款\nset txtDat_1 \"\"\nclick CmdAdd\n"
+        "set txtDat_0 1002\nexpect-text txtDat_1 银行存款\nset txtDat_1 \"\"\nclick CmdAdd\nwait-idle\n"
         "expect-message 请输入科目全名 提示信息 64\n"
         "set txtDat_1 招行\nset txtDat_2 \"\"\nclick CmdAdd\nexpect-message 请输入科目编号 提示信息 64\n"
         "set txtDat_1 工行\nset txtDat_2 0009\nclick CmdAdd\nexpect-message 科目名称不能重复 提示信息 64\n"
         "set txtDat_1 \" 招行 \"\nset txtDat_2 0001\nclick CmdAdd\nexpect-message 科目编号不能重复 提示信息 64\n"
-        "set txtDat_2 0009\nset txtDat_3 ZH\nclick CmdAdd\nexpect-no-message\n"
+        "set txtDat_2 0009\nset txtDat_3 ZH\nclick CmdAdd\nwait-idle\nexpect-no-message\n"
         "expect-query \"SELECT Kmzl, KmBm, kmjm, Ykzj, HjPower FROM BaseHjkm WHERE Kmmc = '招行'\" "
         "\"A1\\\\A3|0009|ZH||D=1;C=1;F=1;Y=1\"\n"
         "expect-node MultiTree1 招行\n"
         // A system account keeps its full name; its short name changes.
-        "set txtDat_0 1001\nexpect-text txtDat_1 现金\nset txtDat_3 现金简名\nclick CmdChange\nexpect-no-message\n"
+        "set txtDat_0 1001\nexpect-text txtDat_1 现金\nset txtDat_3 现金简名\nclick CmdChange\nwait-idle\nexpect-no-message\n"
         "set txtDat_1 库存现金\nclick CmdChange\nexpect-message 此科目为系统建立，不能修改！ 请注意: 64\n"
         "expect-query \"SELECT Kmmc, kmjm FROM BaseHjkm WHERE MyID = 'A2'\" 现金|现金简名\n"
         // Its own code and name are no duplicates; another's are.
-        "set txtDat_0 0009\nexpect-text txtDat_1 招行\nset txtDat_4 注解\nclick CmdChange\nexpect-no-message\n"
+        "set txtDat_0 0009\nexpect-text txtDat_1 招行\nset txtDat_4 注解\nclick CmdChange\nwait-idle\nexpect-no-message\n"
         "set txtDat_2 0001\nclick CmdChange\nexpect-message 科目编号不能重复 提示信息 64\n"
         "set txtDat_2 0009\nset txtDat_1 建行\nclick CmdChange\nexpect-message 科目名称不能重复 提示信息 64\n"
         "expect-query \"SELECT Kmmc, Ykzj FROM BaseHjkm WHERE KmBm = '0009'\" 招行|注解\n"
@@ -103,7 +103,7 @@ TEST_F(ChartOfAccountsTest, TheEditorsMessagesAndTheSystemAccountsProtection)
 
 TEST_F(ChartOfAccountsTest, AnEmptyChartHasNothingToPrintOrAddUnder)
 {
-    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nexpect-enabled CmdPrint 0\nclick CmdEdit\n"
+    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nwait-idle\nexpect-enabled CmdPrint 0\nclick CmdEdit\n"
                        "set txtDat_1 资产\nset txtDat_2 1\nclick CmdAdd\nexpect-message 请先建立主项目 提示信息 64\n"
                        "expect-query \"SELECT count(*) FROM BaseHjkm\" 0\n")
             .arg(ProgId));
@@ -113,12 +113,12 @@ TEST_F(ChartOfAccountsTest, AnEmptyChartHasNothingToPrintOrAddUnder)
 TEST_F(ChartOfAccountsTest, TheTreeAddsWithTheNextFreeCodeAndMovesWithinTheRights)
 {
     seed();
-    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\n").arg(ProgId));
+    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nwait-idle\n").arg(ProgId));
     run(QStringLiteral("node MultiTree1 负债\nclick Picture1_1\nexpect-message 不能在此项目下增加子项录 提示信息 64\n"
-                       "node MultiTree1 资产\nnode MultiTree1 银行存款\nclick Picture1_1\nexpect-no-message\n"
+                       "node MultiTree1 资产\nnode MultiTree1 银行存款\nclick Picture1_1\nwait-idle\nexpect-no-message\n"
                        "expect-query \"SELECT KmBm, Kmzl, HjPower FROM BaseHjkm WHERE Kmmc = '新建子项目1'\" "
                        "\"0004|A1\\\\A3|D=1;C=1;F=1;Y=1\"\n"
-                       "type . 招行{Enter}\n"
+                       "type . 招行{Enter}\nwait-idle\n"
                        "expect-query \"SELECT Kmmc FROM BaseHjkm WHERE KmBm = '0004'\" 招行\n"));
     // 工行 with its child moves below 建行; both paths are stored.
     run(QStringLiteral("node MultiTree1 工行\n"));
@@ -139,7 +139,7 @@ TEST_F(ChartOfAccountsTest, PickingAnswersThePathOfNamesAndEditingNeedsTheCharts
 {
     seed();
     hub->setSys(HubSys::OperatorRights, QStringLiteral("B6=1;B73=0"));
-    run(QStringLiteral("create %1 hjkm\nwindow frmBaseHjkm\nexpect-visible CmdSele 1\nexpect-enabled CmdDel 0\n"
+    run(QStringLiteral("create %1 hjkm\nwindow frmBaseHjkm\nwait-idle\nexpect-visible CmdSele 1\nexpect-enabled CmdDel 0\n"
                        "expect-enabled CmdChange 0\nexpect-enabled CmdAdd 0\n")
             .arg(ProgId));
     EXPECT_FALSE(form()->treeEditable());
@@ -157,7 +157,7 @@ TEST_F(ChartOfAccountsTest, PickingAnswersThePathOfNamesAndEditingNeedsTheCharts
     EXPECT_EQ(said, QStringList{QStringLiteral("Select|77|hjkm|资产\\银行存款\\工行\\工行一部")});
     // With the right the picker's tree and Add work as the editor's.
     hub->setSys(HubSys::OperatorRights, QStringLiteral("B73=1"));
-    run(QStringLiteral("create %1 hjkm\nwindow frmBaseHjkm\nexpect-enabled CmdAdd 1\nexpect-visible Picture1_1 1\n").arg(ProgId));
+    run(QStringLiteral("create %1 hjkm\nwindow frmBaseHjkm\nwait-idle\nexpect-enabled CmdAdd 1\nexpect-visible Picture1_1 1\n").arg(ProgId));
     EXPECT_EQ(form()->tree()->OLEDropMode(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST_F(ChartOfAccountsTest, PrintsTheWholeChartWithTheLocateTextInTheHeader)
 {
     seed();
     hub->setSys(HubSys::CompanyName, QStringLiteral("本公司"));
-    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nset txtDat_0 0001\nclick CmdPrint\n").arg(ProgId));
+    run(QStringLiteral("create %1 窗体调用\nwindow frmBaseHjkm\nwait-idle\nset txtDat_0 0001\nclick CmdPrint\n").arg(ProgId));
     FrmPrint *p = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *f = qobject_cast<FrmPrint *>(w); f && f->isVisible())
@@ -185,6 +185,7 @@ TEST_F(ChartOfAccountsTest, PrintsTheWholeChartWithTheLocateTextInTheHeader)
         "INSERT INTO BaseHjkm (MyID, KmBm, Kmmc, Kmzl, HjPower) VALUES ('B2', '2001', '应付', 'B1', 'D=1;C=1;F=1;Y=1')"));
     p->close();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return form()->isEnabled() && !PrintHost::busy(); }));
+    run(QStringLiteral("wait-idle\n"));
     EXPECT_EQ(form()->list()->RecordCount(), 10);
     // With an empty locate box the header says all accounts.
     run(QStringLiteral("set txtDat_0 \"\"\nclick CmdPrint\n"));

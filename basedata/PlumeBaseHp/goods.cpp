@@ -201,8 +201,10 @@ protected:
             m_reloadFlag = false;
             reload(4, QString());
         }
-        if (list() && list()->isOpen())
-            setLocate(m_condition.trimmed());
+        afterList([this] {
+            if (list() && list()->isOpen())
+                locateCondition();
+        });
     }
     // The tree is built by the timer's first tick, after the window shows.
     void firstLoad() override
@@ -211,10 +213,11 @@ protected:
         connect(m_timer.get(), &KVTtimer::Tick, this, [this] {
             m_timer->setEnabled(false);
             reload(0, QString());
-            setLocate(m_condition.trimmed());
+            afterList([this] { locateCondition(); });
         });
         m_timer->setInterval(3);
         m_timer->setEnabled(true);
+        awaitList();
     }
     void closeClicked() override { minimise(); }
     void afterPick() override { minimise(); }
@@ -346,8 +349,13 @@ private:
         if (i >= 0)
             c->setCurrentIndex(i);
     }
-    void setLocate(const QString &text)
+    // The caller's text located once the list is there, unless the user
+    // typed another into the locate box meanwhile (the frame locates that).
+    void locateCondition()
     {
+        const QString text = m_condition.trimmed();
+        if (box(0)->text().trimmed() != text)
+            return;
         box(0)->setText(text);
         locateTyped(text);
     }

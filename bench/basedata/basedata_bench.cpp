@@ -1,18 +1,23 @@
 // The base-data editors on the shared master data (bench/support/masters.h):
-// 100,000 partners and 100,000 goods in 200 categories.
+// 100,000 partners and 100,000 goods in 200 categories. The list of an
+// editor is read on a read job (docs/basedata.md): the open and save cases
+// are timed from the trigger to the list shown on the painting thread (the
+// job's end and the tree built), each run measured by Bench::measureJob.
 //
-//   PartnerOpen      the partner editor opened from the menu: list, category
-//                    list and tree (closed untimed)
-//   PartnerSave      a Change of one partner's remark with its reload
+//   PartnerOpen      the partner editor opened from the menu, to its list,
+//                    category list and tree shown (closed untimed)
+//   PartnerSave      a Change of one partner's remark, to its list read
+//                    again and shown
 //   PartnerSelect    floor: the bare SELECT of the partner list (every row
 //                    and column stepped)
 //   PartnerLocate    one key typed into the locate box, to the filled boxes
 //                    (the keys of a few codes typed in turn: hits, prefixes,
 //                    misses falling back to shorter beginnings)
 //   PartnerDuplicate DuplicateCount of a code
-//   GoodsOpen        the goods editor opened from the menu until its timer
-//                    has built the tree (the window shows before; checked)
-//   GoodsSave        a Change of one item's information with its reload
+//   GoodsOpen        the goods editor opened from the menu until its timer's
+//                    read has built the tree (the window shows before; checked)
+//   GoodsSave        a Change of one item's information, to its list read
+//                    again and shown
 //   GoodsSelect      floor: the bare SELECT of the twenty columns
 //   GoodsLocate      one key typed into the locate box, to the filled boxes
 //                    (codes and names)
@@ -28,15 +33,23 @@
 //   ratio basedata/goods-open, basedata/goods-save: ≤ 3 (floor GoodsSelect)
 //   time basedata/goods-locate < 50 ms; ratio basedata/goods-match ≤ 3
 //   time basedata/picker-active < 100 ms
+//   time basedata/<case>-first-progress ≤ 200 ms and
+//   time basedata/<case>-longest-stall ≤ 100 ms for goods-open, goods-save,
+//        partner-open, partner-save: from the trigger to the first painted
+//        progress (a read that ends before its bar shows counts its end),
+//        and the longest time the painting thread stayed away from its
+//        event loop meanwhile (medians of the runs)
 // Run: scripts/bench basedata_bench.
 
 #include "basedata/BaseEditorFrame/editorframe.h"
 #include "controls/MultiTree/recordindex.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/jobtiming.h"
 #include "bench/support/ledger.h"
 #include "bench/support/masters.h"
 
+#include "core/Jobs/jobs.h"
 #include "platform/messagebox.h"
 #include "platform/progid.h"
 #include "core/PlumeMemory/clsmemory.h"
@@ -52,6 +65,8 @@
 #include <QPointer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <map>
 
 
 namespace {
@@ -126,14 +141,38 @@ void close(EditorFrame *form)
 
 bool listLoaded(EditorFrame *form)
 {
-    return form->list() && form->list()->isOpen();
+    return form->list() && form->list()->isOpen() && !form->reading();
 }
 
-// The goods editor builds its tree on its timer's first tick.
+// The list is read on a job (the goods editor starts it on its timer's
+// first tick).
 void waitForList(EditorFrame *form)
 {
-    while (!listLoaded(form))
+    while (!listLoaded(form) || Jobs::activeCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The first-progress and stall figures of every run of a case.
+std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> &responses()
+{
+    static std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> r;
+    return r;
+}
+
+// One run of an open or a save: from the trigger to the list shown. False
+// (with the case skipped) when no read ran to its end.
+bool measured(benchmark::State &state, const std::string &name, const std::function<void()> &trigger)
+{
+    const Bench::JobTimes t = Bench::measureJob(trigger);
+    if (t.timedOut) {
+        state.SkipWithError("the list read did not end");
+        return false;
+    }
+    auto &[first, stall] = responses()[name];
+    first.push_back(t.firstProgressMs < 0 ? t.totalMs : t.firstProgressMs);
+    stall.push_back(t.longestStallMs);
+    state.SetIterationTime(t.totalMs / 1000);
+    return true;
 }
 
 QLineEdit *box(EditorFrame *form, int index)
@@ -177,7 +216,9 @@ void PartnerOpen(benchmark::State &state)
 {
     fixture();
     for (auto _ : state) {
-        EditorFrame *form = open(PartnerId, EditTag);
+        EditorFrame *form = nullptr;
+        if (!measured(state, "partner-open", [&] { form = open(PartnerId, EditTag); }))
+            return;
         if (!form || !listLoaded(form)) {
             state.SkipWithError("the partner editor did not open");
             return;
@@ -192,8 +233,10 @@ void PartnerOpen(benchmark::State &state)
 EditorFrame *partnerForm()
 {
     static QPointer<EditorFrame> form;
-    if (!form)
+    if (!form) {
         form = open(PartnerId, EditTag);
+        waitForList(form);
+    }
     return form;
 }
 
@@ -211,7 +254,8 @@ void PartnerSave(benchmark::State &state)
         state.PauseTiming();
         box(form, 10)->setText(QStringLiteral("备注%1").arg(++n));
         state.ResumeTiming();
-        click(form, "CmdChange");
+        if (!measured(state, "partner-save", [&] { click(form, "CmdChange"); }))
+            return;
     }
     if (!noMessage(state))
         return;
@@ -222,6 +266,7 @@ void PartnerSave(benchmark::State &state)
     // Back as it was, through the editor, whose list stays current.
     box(form, 10)->clear();
     click(form, "CmdChange");
+    waitForList(form);
 }
 
 void PartnerLocate(benchmark::State &state)
@@ -261,13 +306,18 @@ void GoodsOpen(benchmark::State &state)
 {
     fixture();
     for (auto _ : state) {
-        EditorFrame *form = open(GoodsId, EditTag);
-        // The window shows at once; the tree follows on the timer.
-        if (!form || !form->isVisible() || listLoaded(form)) {
+        EditorFrame *form = nullptr;
+        bool shownFirst = false;
+        if (!measured(state, "goods-open", [&] {
+                form = open(GoodsId, EditTag);
+                // The window shows at once; the tree follows on the timer.
+                shownFirst = form && form->isVisible() && !listLoaded(form);
+            }))
+            return;
+        if (!shownFirst || !listLoaded(form)) {
             state.SkipWithError("the goods editor did not show before its tree");
             return;
         }
-        waitForList(form);
         state.PauseTiming();
         close(form);
         state.ResumeTiming();
@@ -298,7 +348,8 @@ void GoodsSave(benchmark::State &state)
         state.PauseTiming();
         box(form, 15)->setText(QStringLiteral("信息%1").arg(++n));
         state.ResumeTiming();
-        click(form, "CmdChange");
+        if (!measured(state, "goods-save", [&] { click(form, "CmdChange"); }))
+            return;
     }
     if (!noMessage(state))
         return;
@@ -308,6 +359,7 @@ void GoodsSave(benchmark::State &state)
         state.SkipWithError("the change was not stored");
     box(form, 15)->clear();
     click(form, "CmdChange");
+    waitForList(form);
 }
 
 void GoodsLocate(benchmark::State &state)
@@ -395,13 +447,13 @@ void PickerActive(benchmark::State &state)
 } // namespace
 
 BENCHMARK(PartnerSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(PartnerOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PartnerSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PartnerOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(PartnerSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(PartnerLocate)->Unit(benchmark::kMillisecond);
 BENCHMARK(PartnerDuplicate)->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(GoodsOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GoodsSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GoodsOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(GoodsSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(GoodsLocate)->Unit(benchmark::kMillisecond);
 BENCHMARK(GoodsMatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GoodsPrefix)->Unit(benchmark::kMicrosecond);
@@ -426,6 +478,10 @@ int main(int argc, char **argv)
     Bench::ratioGoal("basedata/goods-match", "GoodsMatch", "GoodsPrefix", 3);
     Bench::timeGoal("basedata/picker-active", "PickerActive", 100);
     const int status = Bench::run(argc, argv);
+    for (const auto &[name, figures] : responses()) {
+        Bench::printTime("basedata/" + name + "-first-progress", Bench::median(figures.first), 200);
+        Bench::printTime("basedata/" + name + "-longest-stall", Bench::median(figures.second), 100);
+    }
     fixture().hub.reset();
     return status;
 }

@@ -269,6 +269,38 @@ TEST_F(StocktakeVoucherTest, ThePostingRunsOnWorkersBehindAModalDialog)
     EXPECT_FALSE(ProcessConnection::get()->anyTransactionOpen());
 }
 
+// Exit arriving while the posting's transaction waits for a worker: the
+// window lets it end before it closes, as when the posting ran on the
+// painting thread. Nothing asks to drop the draft, the posting commits.
+TEST_F(StocktakeVoucherTest, ExitWhileThePostingWritesLetsItEndAndAsksNothing)
+{
+    static JobTesting::Gate *held = nullptr;
+    JobTesting::Gate gate;
+    held = &gate;
+    VoucherFrame::VoucherTypeSpec spec = StocktakeVoucher::spec();
+    // Right before the write job starts: every worker held.
+    spec.hooks.tellPrepared = [tell = spec.hooks.tellPrepared](const VoucherFrame::PostingContext &ctx) {
+        if (tell)
+            tell(ctx);
+        ASSERT_TRUE(JobTesting::holdWorkers(*held));
+    };
+    registerForm<VoucherFrame::VoucherForm>(QStringLiteral("Test.HeldStocktake"), spec);
+    run(QStringLiteral("create Test.HeldStocktake\nwindow frmWorkDjPd\ntype txtdat_2 CK1{Enter}\ntype txtdat_3 ZY1{Enter}\n"
+                       "type txtdat_7 HP1{Enter}\nchoose ComboPh A\nset txtdat_8 1\nclick CmdAdd\n"
+                       "answer Yes\nclick cmdSave\n"
+                       "expect-message \"即将过帐……\\r\\n\\r\\n数据过帐后不可以再进行修改！\" 请确认 36\n"));
+    const QString id = form()->djid();
+    ASSERT_TRUE(TestEnv::waitUntil([] { return ProcessConnection::get()->claimed(); }));
+    QTimer::singleShot(50, [&gate] { gate.open = true; });
+    ASSERT_TRUE(hub->Say(QString::fromLatin1(HubLabel::Exit), Variant(2), Variant(QStringLiteral("Exit"))));
+    ASSERT_TRUE(formGone());
+    ASSERT_TRUE(JobTesting::idle());
+    run("expect-no-message\n");
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse WHERE djid = '%1'").arg(id)), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = '%1'").arg(id)), QStringLiteral("0"));
+    EXPECT_FALSE(ProcessConnection::get()->anyTransactionOpen());
+}
+
 // The child of the next test: the stocktake's posting as the window runs it
 // (a write job), stopped once every row is written and the draft deleted,
 // before the commit, waiting to be killed.

@@ -181,6 +181,15 @@ void VoucherForm::onClosing()
 {
     MonthViewRq->hide();
     MonthView1->hide();
+    // A posting's transaction under way on a worker (the process connection
+    // is claimed: the window's dialog is modal, so the write is its own)
+    // ends first, as it did when it ran on this thread: its draft is then
+    // posted (and the set dropped), or free to be kept. Saved meanwhile, the
+    // draft would be refused and the user asked to drop a voucher that is
+    // being posted. Its checks and plan (read jobs) are cancelled instead.
+    if (m_jobs && m_jobs->busy() && ProcessConnection::get()->claimed())
+        while (m_jobs->busy())
+            mOften::WaitMilliseconds(10);
     // Exit, or a close from elsewhere: the window goes; a failed save is
     // tried again until it succeeds or the user drops the voucher.
     m_keeper->done(true);
