@@ -6,8 +6,10 @@
 //                     goods, the records reconciled)
 //   AlarmRebuild      the totals rebuilt in one pass (at the start, after a
 //                     closing or a changed row)
-//   AlarmFloor        the same rows read once through the stock index, stepped
-//                     raw (bench/stock/stockfloor.h)
+//   AlarmFloor        the closed unit's rows read once through the stock
+//                     index, the units that never closed their stock totals
+//                     read once through the totals' index, stepped raw
+//                     (bench/stock/stockfloor.h)
 //   Maintenance       the maintenance list of unit U1 / N1
 //   MaintenanceFloor  its rows read once through the stock index, stepped raw
 //   Urging            the expiry urging list of unit U1 / N1
@@ -52,6 +54,9 @@ void prepare()
 {
     Bench::StockLedger &l = Bench::stockLedger();
     Connection &cn = *l.encrypted;
+    // The ledger's change counter and stock totals, as the alarm program makes
+    // them at its start.
+    StockAlarm::ensureCounter(cn);
     cn.Execute(QStringLiteral("DELETE FROM BaseHP WHERE MyID LIKE 'BENCH-ALARM-%'"));
     const int goods = Bench::sized(2000, 100);
     Transaction tx(cn);
@@ -108,7 +113,9 @@ void AlarmRebuild(benchmark::State &state)
 void AlarmFloor(benchmark::State &state)
 {
     Connection &cn = *Bench::stockLedger().encrypted;
-    StockFloor::run(state, cn, StockBook::alarm(), StockAlarm::alarmRows(mOften::ClosingPeriod::newestClosings(cn)));
+    const qint64 last = qint64(cn.firstValue(QStringLiteral("SELECT max(rowid) FROM warehouse")).toNumber());
+    StockFloor::run(state, cn, StockBook::alarm(),
+                    StockAlarm::totalsReading(mOften::ClosingPeriod::newestClosings(cn), last));
 }
 
 void Maintenance(benchmark::State &state)

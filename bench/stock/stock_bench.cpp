@@ -7,8 +7,10 @@
 //   QueryMonthFloor the rows it counts read once through the stock index,
 //                   stepped raw (bench/stock/stockfloor.h)
 //   QueryAll        the same without days: each unit from its newest
-//                   closing on (N1 from the middle, N2 and N3 everything)
-//   QueryAllFloor   its rows read once, stepped raw
+//                   closing on (N1 from the middle; N2 and N3 everything,
+//                   read from the stock totals, common/stocktotals.h)
+//   QueryAllFloor   N1's rows read once, and N2's and N3's stock totals read
+//                   once through the totals' index, stepped raw
 //   Detail          the detail of goods item HP0 (about 2,000 lines) after
 //                   QueryAll
 //   DetailFloor     the item's rows that the run counted, read once through
@@ -37,6 +39,8 @@
 #include "bench/support/ledger.h"
 #include "bench/support/stockledger.h"
 #include "core/PlumeSuperData/condition.h"
+#include "core/PlumeSuperData/connection.h"
+#include "common/stocktotals.h"
 
 #include "controls/FlexGrid/flexgrid.h"
 #include "core/Jobs/jobs.h"
@@ -81,6 +85,9 @@ Fixture &fixture()
     f.hub->setSys(HubSys::CompanyId, QStringLiteral("U1"));
     f.hub->setSys(HubSys::NetworkId, QStringLiteral("N1"));
     f.older = std::make_unique<MemoClass>();
+    // The stock totals kept, as the suite keeps them once the alarm program
+    // or the stock query window has started.
+    StockTotals::ensure(*l.encrypted);
     lastWholeMonth(*l.encrypted, f.monthStart, f.monthEnd);
     return f;
 }
@@ -163,9 +170,14 @@ void LedgerMonth(benchmark::State &state)
     query(state, f, cn);
 }
 
+// The floor of the run without days: the closed unit's rows read once
+// through the stock index, the units that never closed their stock totals
+// read once through the totals' index.
 void QueryAllFloor(benchmark::State &state)
 {
-    floorOf(state, everything());
+    Connection &cn = *Bench::stockLedger().encrypted;
+    const qint64 last = qint64(cn.firstValue(QStringLiteral("SELECT max(rowid) FROM warehouse")).toNumber());
+    StockFloor::run(state, cn, spec(state).book, StockQuery::totalsReading(cn, spec(state), everything(), last));
 }
 
 // The run without days and the key of goods item HP0 in it.

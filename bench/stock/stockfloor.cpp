@@ -44,4 +44,29 @@ void run(benchmark::State &state, Connection &cn, const StockBook::StockVariant 
     }
 }
 
+void run(benchmark::State &state, Connection &cn, const StockBook::StockVariant &variant,
+         const StockTotals::Reading &reading)
+{
+    // Each part on its own (their columns differ): the rows pass, then each
+    // whole history's totals.
+    QList<std::pair<QString, VariantList>> parts;
+    if (!reading.rows.isEmpty()) {
+        VariantList params;
+        const QString sql = StockBook::passSql(variant, reading.rows, {}, QStringLiteral("warehouse"), params);
+        parts.append({sql, params});
+    }
+    for (const StockTotals::Whole &w : reading.whole)
+        parts.append({QStringLiteral("SELECT netid, djlx, ckmc, hpbm, hpmc, hpgg, hpmaindw, hs, ss, js, dn, role, hpsl, "
+                                     "shpsl, hpje, shpdj, n FROM warehouse_totals WHERE %1")
+                          .arg(w.summary.sqlText()),
+                      w.summary.params()});
+    for (auto _ : state) {
+        double checksum = 0;
+        for (const auto &[sql, params] : std::as_const(parts))
+            if (!stepRaw(state, cn, sql, params, checksum))
+                return;
+        benchmark::DoNotOptimize(checksum);
+    }
+}
+
 } // namespace StockFloor

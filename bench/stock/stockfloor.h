@@ -6,6 +6,7 @@
 // the sides and sums, the pairing, the texts.
 
 #include "common/stockbook.h"
+#include "common/stocktotals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,5 +21,11 @@ bool stepRaw(benchmark::State &state, Connection &cn, const QString &sql, const 
 // The floor of a stock book pass over `branches`, timed.
 void run(benchmark::State &state, Connection &cn, const StockBook::StockVariant &variant,
          const QList<Condition> &branches, const QList<StockBook::Extra> &extras = {});
+
+// The floor of a figure read through the stock totals: the rows branches
+// as above, and the totals' rows of each whole history read once through
+// the totals' key index (unit, type, …), every column a class is read by.
+void run(benchmark::State &state, Connection &cn, const StockBook::StockVariant &variant,
+         const StockTotals::Reading &reading);
 
 } // namespace StockFloor

@@ -2,6 +2,7 @@
 
 #include "common/closingperiod.h"
 #include "common/stockbook.h"
+#include "common/stocktotals.h"
 
 #include "core/PlumeSuperData/connection.h"
 
@@ -102,6 +103,31 @@ QList<Condition> alarmRows(const QHash<QString, QString> &closings)
     return ClosingPeriod::fromBounds(closings).fromBranches(UnitScope::all(), StockBook::kinds(StockBook::alarm()));
 }
 
+StockTotals::Reading totalsReading(const QHash<QString, QString> &closings, qint64 toRow)
+{
+    const StockBook::StockVariant &v = StockBook::alarm();
+    const Condition upTo = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)});
+    const ClosingPeriod period = ClosingPeriod::fromBounds(closings);
+    StockTotals::Reading r;
+    VariantList bounded;
+    for (auto it = closings.cbegin(); it != closings.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        bounded << it.key();
+        for (const Condition &b : period.fromBranches(UnitScope::unit(it.key()), StockBook::kinds(v)))
+            r.rows << (b && upTo);
+    }
+    // The units that never closed, whose rows the rows pass reads among
+    // every unit's branches.
+    StockTotals::Whole unclosed{StockBook::kinds(v), {}};
+    if (!bounded.isEmpty())
+        unclosed.summary &= !Condition::in(QStringLiteral("netid"), bounded);
+    for (const Condition &b : alarmRows(closings))
+        unclosed.rows << (b && upTo);
+    r.whole << unclosed;
+    return r;
+}
+
 AlarmBook::AlarmBook(Connection &cn) : m_cn(cn) {}
 
 AlarmBook::State AlarmBook::readState()
@@ -113,8 +139,8 @@ AlarmBook::State AlarmBook::readState()
     return s;
 }
 
-void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow,
-                    const QHash<QString, QString> &closings) const
+void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, const QHash<QString, QString> &closings,
+                    bool fromTotals) const
 {
     const StockBook::StockVariant &v = StockBook::alarm();
     const Condition upTo = Condition::sql(QStringLiteral("rowid <= ?"), {Variant(toRow)});
@@ -126,11 +152,17 @@ void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow,
                                mOften::anyOf(alarmRows(closings));
         sums = StockBook::sums(m_cn, v, rows, {}, QStringLiteral("warehouse NOT INDEXED"));
     } else {
-        // Everything: each unit's branch read from the stock index alone.
-        QList<Condition> branches;
-        for (const Condition &b : alarmRows(closings))
-            branches << (b && upTo);
-        sums = StockBook::sums(m_cn, v, branches);
+        // Everything: each unit's branch read from the stock index alone, or,
+        // for the units that never closed, their stock totals (the caller
+        // reads them in one snapshot with toRow).
+        if (fromTotals && StockTotals::serves(v) && StockTotals::ready(m_cn)) {
+            sums = StockTotals::sums(m_cn, v, totalsReading(closings, toRow));
+        } else {
+            QList<Condition> branches;
+            for (const Condition &b : alarmRows(closings))
+                branches << (b && upTo);
+            sums = StockBook::sums(m_cn, v, branches);
+        }
     }
     for (const StockBook::Sums &s : sums) {
         Entry e{s.key.value(0), s.key.value(1), s.key.value(2), s.key.value(3), s.inQty - s.outQty};
@@ -153,9 +185,13 @@ void AlarmBook::index()
 void AlarmBook::rebuild()
 {
     ensureTriggers(m_cn);
+    // One snapshot: the stock totals hold exactly the rows up to the
+    // highest read.
+    Transaction snapshot(m_cn);
     const State s = readState();
     QHash<QString, Entry> totals;
-    add(totals, 0, s.lastRow, s.closings);
+    add(totals, 0, s.lastRow, s.closings, true);
+    snapshot.commit();
     m_totals = totals;
     m_lastRow = s.lastRow;
     m_changes = s.changes;
@@ -179,7 +215,7 @@ bool AlarmBook::refresh()
         return false;
     // The appended rows' sums first, so that an error changes nothing.
     QHash<QString, Entry> appended;
-    add(appended, m_lastRow, s.lastRow, s.closings);
+    add(appended, m_lastRow, s.lastRow, s.closings, false);
     for (auto it = appended.cbegin(); it != appended.cend(); ++it) {
         auto kept = m_totals.find(it.key());
         if (kept != m_totals.end()) {
@@ -198,7 +234,7 @@ QHash<QString, AlarmBook::Entry> AlarmBook::fullTotals(Connection &cn)
     AlarmBook book(cn);
     const State s = book.readState();
     QHash<QString, Entry> totals;
-    book.add(totals, 0, s.lastRow, s.closings);
+    book.add(totals, 0, s.lastRow, s.closings, false);
     return totals;
 }
 
@@ -314,6 +350,7 @@ CheckResult check(Connection &cn, AlarmBook &book, const QDateTime &now)
 void ensureCounter(Connection &cn)
 {
     ensureTriggers(cn);
+    StockTotals::ensure(cn);
 }
 
 } // namespace StockAlarm

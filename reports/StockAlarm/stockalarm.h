@@ -21,6 +21,7 @@
 // a line changed, deleted when its alarm is over, kept (with its tag) when
 // nothing changed. Deletions and insertions run in one transaction.
 
+#include "common/stocktotals.h"
 #include "core/PlumeSuperData/condition.h"
 
 #include <QDateTime>
@@ -119,7 +120,11 @@ private:
         QHash<QString, QString> closings;
     };
     State readState();
-    void add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, const QHash<QString, QString> &closings) const;
+    // Adds the sums of the rows above fromRow up to toRow; from the start
+    // (fromRow 0) the units that never closed come from the stock totals
+    // when `fromTotals` and they are kept.
+    void add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, const QHash<QString, QString> &closings,
+             bool fromTotals) const;
     void index();
 
     std::reference_wrapper<Connection> m_cn;
@@ -135,6 +140,10 @@ private:
 // the variant's kinds from each unit's closing on, as the branches of one
 // index range each.
 QList<Condition> alarmRows(const QHash<QString, QString> &closings);
+// The same rows up to `toRow` as a rebuild reads them when the stock totals
+// are kept: the units that never closed from the totals, the closed units'
+// rows as branches.
+StockTotals::Reading totalsReading(const QHash<QString, QString> &closings, qint64 toRow);
 
 struct CheckResult
 {
@@ -151,8 +160,10 @@ struct CheckResult
 // an empty tag. Throws DataError; then nothing changed.
 CheckResult reconcile(Connection &cn, const QList<AlarmRecord> &alarms, const QDateTime &now);
 
-// Makes the ledger's change counter's triggers when they are missing: a
-// write, so on the process connection before a check that reads on a worker.
+// Makes the ledger's change counter's triggers when they are missing, and
+// the stock totals' (common/stocktotals.h), deriving them when they are not
+// in step: a write, so on the process connection before a check that reads
+// on a worker.
 void ensureCounter(Connection &cn);
 
 // One check: refresh the book, read the goods and the own network, compute

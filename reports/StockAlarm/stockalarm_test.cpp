@@ -1,6 +1,7 @@
 #include "stockalarm.h"
 
 #include "common/ledgertesting.h"
+#include "common/stocktotals.h"
 
 #include <QRandomGenerator>
 
@@ -183,16 +184,19 @@ TEST_F(StockAlarmTest, AFailedCheckChangesNothingAndTheNextRedoesIt)
     EXPECT_EQ(records(), (QStringList{"本地仓库|A|21|"}));
 }
 
-// The totals kept across checks equal a full recomputation after every kind
-// of change: appended rows, closings and reverse closings, deleted and
-// changed rows.
+// The totals kept across checks equal a full recomputation from the rows
+// after every kind of change: appended rows, closings and reverse closings,
+// deleted and changed rows; a rebuild reads the units that never closed
+// from the stock totals, and gives each key as the rows spell it.
 TEST_F(StockAlarmTest, IncrementalTotalsEqualAFullRecomputation)
 {
     const char *types[] = {"进货", "进货退货", "销售", "销售退货", "调拨调入", "调拨调出",
                            "盘点报溢", "盘点报损", "药品期初数", "药品组装", "药品拆分", "付款"};
-    const char *codes[] = {"A", "B", "C"};
-    const char *houses[] = {"一库", "二库"};
-    const char *nets[] = {"N1", "N2", ""};
+    const char *codes[] = {"A", "B", "C", "a"};
+    const char *houses[] = {"一库", "二库", "一库 "};
+    const char *nets[] = {"N1", "N2", "", "n2"};
+    ensureCounter(*cn);
+    ASSERT_TRUE(StockTotals::ready(*cn));
     for (quint32 seed : {1u, 2u, 3u}) {
         cn->Execute(QStringLiteral("DELETE FROM warehouse"));
         QRandomGenerator rng(seed);
@@ -200,13 +204,20 @@ TEST_F(StockAlarmTest, IncrementalTotalsEqualAFullRecomputation)
         int day = 1;
         auto when = [&] { return QStringLiteral("2023-06-%1 10:00:00").arg(day, 2, 10, QLatin1Char('0')); };
         auto expectEqual = [&](const char *step) {
-            book.refresh();
+            const bool rebuilt = book.refresh();
             const auto kept = book.totals();
             const auto full = AlarmBook::fullTotals(*cn);
             ASSERT_EQ(kept.keys().size(), full.size()) << step << " seed " << seed;
             for (auto it = full.cbegin(); it != full.cend(); ++it) {
                 ASSERT_TRUE(kept.contains(it.key())) << step;
-                EXPECT_EQ(roundTotal(kept.value(it.key()).sum), roundTotal(it->sum)) << step << " seed " << seed;
+                const AlarmBook::Entry &e = kept.find(it.key()).value();
+                EXPECT_EQ(roundTotal(e.sum), roundTotal(it->sum)) << step << " seed " << seed;
+                // Appended rows add to a key as first spelt; a rebuild spells
+                // it as the rows do.
+                if (rebuilt) {
+                    EXPECT_EQ((QStringList{e.ckmc, e.hpbm, e.hpmaindw}), (QStringList{it->ckmc, it->hpbm, it->hpmaindw}))
+                        << step << " seed " << seed;
+                }
             }
         };
         for (int step = 0; step < 40; ++step) {
@@ -214,9 +225,9 @@ TEST_F(StockAlarmTest, IncrementalTotalsEqualAFullRecomputation)
             if (what < 6) {
                 for (int i = 0, n = int(rng.bounded(1, 6)); i < n; ++i) {
                     const QByteArray type = types[rng.bounded(12)];
-                    post(goods(type.constData(), codes[rng.bounded(3)], rng.bounded(-20, 50) / 4.0, 1)
-                         + with("ckmc", QString::fromUtf8(houses[rng.bounded(2)]))
-                         + with("netid", QString::fromUtf8(nets[rng.bounded(3)]))
+                    post(goods(type.constData(), codes[rng.bounded(4)], rng.bounded(-20, 50) / 4.0, 1)
+                         + with("ckmc", QString::fromUtf8(houses[rng.bounded(3)]))
+                         + with("netid", QString::fromUtf8(nets[rng.bounded(4)]))
                          + with("cklx", rng.bounded(2) ? "原料" : "成品") + with("djrq", when()));
                 }
             } else if (what == 6 && day < 28) {

@@ -1,6 +1,7 @@
 #include "stockquery.h"
 
 #include "common/closingperiod.h"
+#include "common/stocktotals.h"
 #include "common/vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -10,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -41,6 +43,18 @@ Condition keyEquals(const QString &column, const QString &value)
     if (value.isEmpty())
         return Condition::isEmpty(column);
     return Condition::equals(column, value);
+}
+
+// djlx IN the variant's kinds other than the closing rows (which count by
+// the closing rule alone).
+Condition ownTypes(const StockBook::StockVariant &variant)
+{
+    const QString closing = word(VoucherType::GoodsClosing);
+    VariantList others;
+    for (const StockBook::Kind &k : variant.kinds)
+        if (word(k.type) != closing && k.side != StockBook::Side::Neither)
+            others << word(k.type);
+    return Condition::in(QStringLiteral("djlx"), others);
 }
 
 // The detail's columns as read from the grouped query, before formatting.
@@ -140,16 +154,28 @@ Condition filterCondition(Connection &cn, const Filter &filter, FilterTables &ta
     return c;
 }
 
-QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
-                             const Filter &filter, const Condition &panel)
+namespace {
+
+// One unit's branches of the rows counted; `wholeHistory`: the unit has no
+// closing bound, so its branches are all its rows of the types within the
+// filter (and the days, when given).
+struct UnitRows
+{
+    QString netid;
+    bool wholeHistory = false;
+    QList<Condition> branches;
+};
+
+// The rows counted per unit: the units without a closing bound first (in
+// the order found), then the others, so that a key's first spelling comes
+// from the same unit whether the whole histories are read as rows or from
+// the stock totals.
+QList<UnitRows> unitRows(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                         const Filter &filter, const Condition &panel)
 {
     const QString closing = word(VoucherType::GoodsClosing);
-    VariantList others;
-    for (const StockBook::Kind &k : variant.kinds)
-        if (word(k.type) != closing && k.side != StockBook::Side::Neither)
-            others << word(k.type);
-    const Condition ownRows = Condition::in(QStringLiteral("djlx"), others) && panel;
     const Condition closingRows = Condition::equals(QStringLiteral("djlx"), closing) && panel;
+    const Condition ownRows = ownTypes(variant) && panel;
     // A unit at a time (its netid equal), so that the days bound the range of
     // the stock index that each branch reads.
     QStringList units;
@@ -158,52 +184,111 @@ QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &vari
     else
         units << scope.netid();
     const QString start = dayBound(filter.startDate, " 00:00:00");
-    QList<Condition> out;
+    QList<UnitRows> out;
     if (!start.isEmpty()) {
         // From a start day on, every unit's newest closing before it lies
         // before the days: the rows of the days are the figure, its closing
         // rows none of them.
         for (const QString &u : std::as_const(units))
-            out += ClosingPeriod::everything().fromBranches(UnitScope::unit(u), ownRows);
+            out << UnitRows{u, false, ClosingPeriod::everything().fromBranches(UnitScope::unit(u), ownRows)};
         return out;
     }
     // Each unit from its newest closing at or before the end day (the newest
     // without one): that closing's own rows, which carry the balances, and
     // the other kinds' rows after it. A later closing's rows are never read:
     // they carry what the rows read count already.
-    const ClosingPeriod period = ClosingPeriod::forDays(cn, QString(), dayBound(filter.endDate, " 23:59:59"));
-    for (const QString &u : std::as_const(units))
-        out += period.fromBranches(UnitScope::unit(u), ownRows) + period.closingBranches(UnitScope::unit(u), closingRows);
+    const QString end = dayBound(filter.endDate, " 23:59:59");
+    const ClosingPeriod period = ClosingPeriod::forDays(cn, QString(), end);
+    QList<UnitRows> closed;
+    for (const QString &u : std::as_const(units)) {
+        UnitRows r{u, period.bound(u).isEmpty(),
+                   period.fromBranches(UnitScope::unit(u), ownRows) + period.closingBranches(UnitScope::unit(u), closingRows)};
+        (r.wholeHistory ? out : closed) << r;
+    }
+    return out + closed;
+}
+
+// What a run reads: the result without its lines, and the rows per unit
+// with the filter's own part (without the highest row) that the stock
+// totals read.
+struct Plan
+{
+    Result result;
+    QList<UnitRows> units;
+    Condition filter;
+};
+
+Plan plan(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow)
+{
+    const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
+    Plan p;
+    p.result.lastRow = lastRow;
+    FilterTables tables;
+    p.filter = filterCondition(cn, filter, tables);
+    const Condition panel = p.filter && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {lastRow});
+    p.result.warehouses = tables.warehouses;
+    p.result.goods = tables.goods;
+    p.units = unitRows(cn, spec.book, scope, filter, panel);
+    for (const UnitRows &u : std::as_const(p.units))
+        p.result.branches += u.branches;
+    p.result.rows = mOften::anyOf(p.result.branches);
+    return p;
+}
+
+StockTotals::Reading readingOf(const Spec &spec, const Plan &p)
+{
+    StockTotals::Reading r;
+    for (const UnitRows &u : p.units) {
+        if (u.wholeHistory)
+            r.whole << StockTotals::Whole{ownTypes(spec.book) && p.filter && Condition::equals(QStringLiteral("netid"), u.netid),
+                                          u.branches};
+        else
+            r.rows += u.branches;
+    }
+    return r;
+}
+
+} // namespace
+
+StockTotals::Reading totalsReading(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow)
+{
+    return readingOf(spec, plan(cn, spec, filter, lastRow));
+}
+
+QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &variant, const mOften::UnitScope &scope,
+                             const Filter &filter, const Condition &panel)
+{
+    QList<Condition> out;
+    for (const UnitRows &u : unitRows(cn, variant, scope, filter, panel))
+        out += u.branches;
     return out;
 }
 
 Result run(Connection &cn, const Spec &spec, const Filter &filter)
 {
+    // Without days every unit that never closed counts its whole history:
+    // read from the stock totals when they are kept, in one snapshot with
+    // the highest row, so that they hold exactly the rows up to it.
+    const bool totals = dayBound(filter.startDate, "").isEmpty() && dayBound(filter.endDate, "").isEmpty() &&
+                        StockTotals::serves(spec.book) && StockTotals::ready(cn);
+    std::optional<Transaction> snapshot;
+    if (totals)
+        snapshot.emplace(cn);
     // The highest row now: the detail reads nothing written after the run.
-    qint64 last = 0;
-    cn.forEachRow(QStringLiteral("SELECT max(rowid) FROM warehouse"), {}, [&](const VariantList &row) {
-        last = row.at(0).isEmptyOrNull() ? 0 : row.at(0).toInt64();
-        return false;
-    });
-    Result r = counted(cn, spec, filter, last);
-    r.lines = StockBook::book(spec.book, StockBook::sums(cn, spec.book, r.branches));
+    const qint64 last = qint64(cn.firstValue(QStringLiteral("SELECT max(rowid) FROM warehouse")).toNumber());
+    Plan p = plan(cn, spec, filter, last);
+    Result &r = p.result;
+    r.lines = StockBook::book(spec.book, totals ? StockTotals::sums(cn, spec.book, readingOf(spec, p))
+                                                : StockBook::sums(cn, spec.book, r.branches));
     r.total = StockBook::totalValue(r.lines);
+    if (snapshot)
+        snapshot->commit();
     return r;
 }
 
 Result counted(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow)
 {
-    const UnitScope scope = filter.ownNetwork ? UnitScope::unit(filter.networkId) : UnitScope::all();
-    Result r;
-    r.lastRow = lastRow;
-    FilterTables tables;
-    const Condition panel =
-        filterCondition(cn, filter, tables) && Condition::sql(QStringLiteral("warehouse.rowid <= ?"), {lastRow});
-    r.warehouses = tables.warehouses;
-    r.goods = tables.goods;
-    r.branches = rowsCounted(cn, spec.book, scope, filter, panel);
-    r.rows = mOften::anyOf(r.branches);
-    return r;
+    return plan(cn, spec, filter, lastRow).result;
 }
 
 VariantList summaryRow(const Spec &spec, const Result &result, int i)

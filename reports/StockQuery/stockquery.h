@@ -23,6 +23,7 @@
 
 #include "common/closingperiod.h"
 #include "common/stockbook.h"
+#include "common/stocktotals.h"
 
 #include "core/PlumeSuperData/condition.h"
 
@@ -122,7 +123,16 @@ QList<Condition> rowsCounted(Connection &cn, const StockBook::StockVariant &vari
                              const Filter &filter, const Condition &panel);
 
 // One run: the rows of the filter (rowsCounted) as the variant sums them.
+// Without days, the units that never closed count their whole history: read
+// from the stock totals (common/stocktotals.h) when they are kept, the other
+// units from their rows; the units that never closed come first in the
+// rows counted, so that a key spelt in several cases is spelt alike either
+// way.
 Result run(Connection &cn, const Spec &spec, const Filter &filter);
+// The rows of a run without days up to `lastRow` as it reads them when the
+// stock totals are kept: each unit that never closed from the totals, the
+// others as rows branches.
+StockTotals::Reading totalsReading(Connection &cn, const Spec &spec, const Filter &filter, qint64 lastRow);
 // The rows a run of the filter up to `lastRow` counted, without summing them
 // (the result has no lines): what a detail reads on another connection than
 // the run's, whose tables went with it.

@@ -1,6 +1,7 @@
 #include "stockquery.h"
 
 #include "common/ledgertesting.h"
+#include "common/stocktotals.h"
 #include "monthend/MonthEnd/closingrun.h"
 
 namespace {
@@ -412,3 +413,68 @@ TEST_F(StockQueryTest, ClosingsChangeNoFigure)
         }
     }
 }
+
+namespace {
+
+// Without days, every unit that never closed counts its whole history, read
+// from the stock totals: both builds' summaries are those the rows give
+// (numbers and each key's spelling) over scopes, warehouses and goods, with
+// closed units beside them and keys stored in several cases within a unit
+// and across units.
+TEST_F(StockQueryTest, WholeHistoriesFromTheStockTotalsEqualTheRows)
+{
+    QList<StockQuery::Filter> filters;
+    for (const char *unit : {"N1", "N2", "", "*"}) {
+        for (int pick = 0; pick < 3; ++pick) {
+            StockQuery::Filter f;
+            f.ownNetwork = QByteArray(unit) != "*";
+            f.networkId = f.ownNetwork ? QString::fromLatin1(unit) : QStringLiteral("N1");
+            if (pick == 1)
+                f.warehouses = QStringLiteral("二号仓库~本地仓库 ");
+            if (pick == 2) {
+                f.goodsNames = QStringLiteral("药A~药C");
+                f.goodsCodes = QStringLiteral("a~C");
+            }
+            filters << f;
+        }
+    }
+    auto figures = [&] {
+        QList<QList<QStringList>> out;
+        for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()})
+            for (const StockQuery::Filter &f : filters)
+                out << summary(f, *spec);
+        return out;
+    };
+    for (quint32 seed : {5u, 8u}) {
+        cn->Execute("DELETE FROM warehouse");
+        StockTotals::ensure(*cn);
+        generateWideLedger(seed, 300);
+        post(goods("进货", "a", 2, 3, "2023-01-01 08:00:00") + with("netid", "N2") + with("hpgg", "10MG"));
+        post(goods("销售", "A", 1, 3, "2022-12-01 08:00:00") + with("netid", "n2") + with("hpmc", "药a"));
+        post(goods("进货", "c", 4, 8, "2023-05-01 08:00:00") + with("netid", Variant::null()));
+        post(goods("进货", "b", 1, 2, "2023-05-01 08:00:00") + with("netid", "N1"));
+        if (seed == 8u)
+            MonthEnd::RunClosing(*cn,
+                                 MonthEnd::ClosingHeader{"CN1", "2023-02-28 23:59:59", "N1", "总店", "本公司", "U1", "张三"},
+                                 {});
+        ASSERT_TRUE(StockTotals::ready(*cn));
+        const QList<QList<QStringList>> totals = figures();
+        // The totals are what the runs read: changed, they change the figures.
+        cn->Execute("UPDATE warehouse_totals SET shpsl = shpsl * 2, hpsl = hpsl * 2");
+        EXPECT_NE(figures(), totals);
+        StockTotals::rebuild(*cn);
+        EXPECT_EQ(figures(), totals);
+        cn->Execute("DELETE FROM warehouse_totals_run"); // not kept: the runs read the rows
+        const QList<QList<QStringList>> rows = figures();
+        ASSERT_EQ(totals.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const StockQuery::Filter &f = filters.at(i % filters.size());
+            EXPECT_EQ(totals.at(i), rows.at(i))
+                << "seed " << seed << (i < filters.size() ? " current" : " older") << " unit "
+                << qPrintable(f.ownNetwork ? f.networkId : QStringLiteral("*")) << " warehouses "
+                << qPrintable(f.warehouses) << " goods " << qPrintable(f.goodsCodes);
+        }
+    }
+}
+
+} // namespace

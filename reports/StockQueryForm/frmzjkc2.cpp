@@ -2,6 +2,7 @@
 
 #include "common/formlook.h"
 #include "common/moften.h"
+#include "common/stocktotals.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/JobRunner/jobrunner.h"
 #include "print/PrintPanel/printhost.h"
@@ -180,6 +181,13 @@ void frmZj_kc2::start()
         setWindowTitle(QStringLiteral("库存"));
     m_link->load(windowTitle());
     setWindowTitle(Caption);
+    // The stock totals that a run without days reads, made (or derived
+    // again when out of step) here on the process connection, as the runs'
+    // read jobs cannot write; when that fails, the runs read the rows.
+    try {
+        StockTotals::ensure(*ProcessConnection::get());
+    } catch (const DataError &) {
+    }
     RefreshStock();
     show();
 }

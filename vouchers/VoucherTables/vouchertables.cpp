@@ -90,6 +90,36 @@ void registerVoucherTables()
                                     "ix_warehouse_djlx_netid_djrq_hpbm_hpmc_hpgg_hpmaindw_ckmc_ph_cklx_hpsl_shpsl_hpje; "
                                     "DROP INDEX IF EXISTS ix_warehouse_hpbm_hpmc_unitid_djrq_djlx_cklx_ph_hpsl_shpsl_hpje"));
                         }}});
+    // The ledger's stock totals (common/stocktotals.h): the stock rows' sums
+    // per unit, voucher type, warehouse, goods key and the class of a row's
+    // values, derived from warehouse and kept by triggers on it; one row per
+    // class, unique by its key as stored (the texts compared exactly, the
+    // unit without regard to case); and the record of the version they were
+    // derived by.
+    registerTable(Table{"warehouse_totals",
+                        {{"netid", T::Text, {}},
+                         {"djlx", T::Text, {}},
+                         {"ckmc", T::Text, {}},
+                         {"hpbm", T::Text, {}},
+                         {"hpmc", T::Text, {}},
+                         {"hpgg", T::Text, {}},
+                         {"hpmaindw", T::Text, {}},
+                         {"hs", T::Integer, {}},   // sign of hpsl: 1, -1, 0; 2 for Null
+                         {"ss", T::Integer, {}},   // sign of shpsl, the same
+                         {"js", T::Integer, {}},   // sign of hpje: 1, -1; 0 for 0 and Null
+                         {"dn", T::Integer, {}},   // 1 when shpdj is Null
+                         {"role", T::Integer, {}}, // trimmed cklx: 1 成品, 2 原料, 0 any other
+                         {"hpsl", T::Double, {}},  // the class's sums (Null for a Null class)
+                         {"shpsl", T::Double, {}},
+                         {"hpje", T::Double, {}},
+                         {"shpdj", T::Double, {}},
+                         {"n", T::Integer, {}}},   // its rows
+                        {Index{"ix_warehouse_totals_key",
+                               {"netid", "djlx", "ckmc COLLATE BINARY", "hpbm COLLATE BINARY", "hpmc COLLATE BINARY",
+                                "hpgg COLLATE BINARY", "hpmaindw COLLATE BINARY", "hs", "ss", "js", "dn", "role"},
+                               true,
+                               true}}});
+    registerTable(Table{"warehouse_totals_run", {{"bb", T::Integer, {}}}});
     // Drafts: the draft lists and opening a draft by its identity.
     registerTable(Table{"warehouse_cg", voucherLineColumns(),
                         {indexOn("warehouse_cg", {"djid"}), indexOn("warehouse_cg", {"myid"}),

@@ -1,0 +1,461 @@
+#include "stocktotals.h"
+
+#include "vouchertypes.h"
+
+#include "core/PlumeSuperData/connection.h"
+#include "core/PlumeSuperData/schema.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace StockTotals {
+
+namespace {
+
+const QString Table = QStringLiteral("warehouse_totals");
+const QString RunTable = QStringLiteral("warehouse_totals_run");
+
+// The goods key columns of the summary, after the unit and the type.
+const QStringList &keyColumns()
+{
+    static const QStringList k = {"netid", "ckmc", "hpbm", "hpmc", "hpgg", "hpmaindw"};
+    return k;
+}
+
+// The ledger columns a summary row is made of: an update of any other column
+// leaves it as it is.
+const QStringList &readColumns()
+{
+    static const QStringList c = {"djlx", "netid", "ckmc", "hpbm",  "hpmc",  "hpgg",
+                                  "hpmaindw", "cklx", "hpsl", "shpsl", "hpje", "shpdj"};
+    return c;
+}
+
+const char *const Kinds[] = {VoucherType::Purchase,   VoucherType::PurchaseReturn,   VoucherType::SaleReturn,
+                             VoucherType::TransferIn, VoucherType::StocktakeSurplus, VoucherType::OpeningStock,
+                             VoucherType::Assembly,   VoucherType::Splitting,        VoucherType::GoodsClosing,
+                             VoucherType::Sale,       VoucherType::TransferOut,      VoucherType::StocktakeLoss};
+
+const QStringList &triggerNames()
+{
+    static const QStringList n = {"warehouse_totals_insert", "warehouse_totals_delete", "warehouse_totals_update_old",
+                                  "warehouse_totals_update_new"};
+    return n;
+}
+
+QString word(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A program's word as an SQL literal (trigger bodies take no parameters).
+QString literal(const char *utf8)
+{
+    return QStringLiteral("'%1'").arg(word(utf8).replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+// djlx IN (the stock kinds) of the row `p` ("NEW.", "OLD." or "").
+QString ofKinds(const QString &p)
+{
+    QStringList words;
+    for (const char *k : Kinds)
+        words << literal(k);
+    return QStringLiteral("%1djlx IN (%2)").arg(p, words.join(QStringLiteral(", ")));
+}
+
+// The summary's key of the row `p`, in the summary's column order: unit,
+// type, the goods key texts (Null as ""), then its class.
+QStringList keyOf(const QString &p)
+{
+    QStringList k;
+    k << QStringLiteral("ifnull(%1netid, '')").arg(p) << p + QStringLiteral("djlx");
+    for (const QString &c : keyColumns().mid(1))
+        k << QStringLiteral("ifnull(%1%2, '')").arg(p, c);
+    auto sign = [&](const char *column, bool nullApart) {
+        const QString c = p + QLatin1String(column);
+        return nullApart ? QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 WHEN %1 = 0 THEN 0 ELSE 2 END)").arg(c)
+                         : QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)").arg(c);
+    };
+    k << sign("hpsl", true) << sign("shpsl", true) << sign("hpje", false) << QStringLiteral("(%1shpdj IS NULL)").arg(p)
+      << QStringLiteral("(CASE trim(%1cklx) WHEN %2 THEN 1 WHEN %3 THEN 2 ELSE 0 END)")
+             .arg(p, literal(LineRole::Product), literal(LineRole::Material));
+    return k;
+}
+
+const QStringList &summaryKey()
+{
+    static const QStringList k = {"netid", "djlx", "ckmc", "hpbm", "hpmc", "hpgg", "hpmaindw", "hs", "ss", "js", "dn", "role"};
+    return k;
+}
+
+// The summary row of the row `p`: its key as stored, the texts compared
+// exactly (the unit and type as the ledger compares them).
+QString whereKeyOf(const QString &p)
+{
+    const QStringList values = keyOf(p);
+    QStringList terms;
+    for (int i = 0; i < summaryKey().size(); ++i) {
+        const QString &c = summaryKey().at(i);
+        const bool text = i >= 2 && i < 7;
+        terms << QStringLiteral("%1 = %2%3").arg(c, values.at(i), text ? QStringLiteral(" COLLATE BINARY") : QString());
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString allColumns()
+{
+    return summaryKey().join(QStringLiteral(", ")) + QStringLiteral(", hpsl, shpsl, hpje, shpdj, n");
+}
+
+// Adds the row `p` to its summary row: made at 0 (Null for a Null class:
+// 0 times Null) when missing, then summed.
+QString addRow(const QString &p)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3, 0 * %4hpsl, 0 * %4shpsl, 0, 0 * %4shpdj, 0); "
+                          "UPDATE %1 SET hpsl = hpsl + %4hpsl, shpsl = shpsl + %4shpsl, hpje = hpje + ifnull(%4hpje, 0), "
+                          "shpdj = shpdj + %4shpdj, n = n + 1 WHERE %5;")
+        .arg(Table, allColumns(), keyOf(p).join(QStringLiteral(", ")), p, whereKeyOf(p));
+}
+
+// Takes the row `p` away from its summary row; a summary row of no rows
+// goes.
+QString takeRow(const QString &p)
+{
+    return QStringLiteral("UPDATE %1 SET hpsl = hpsl - %2hpsl, shpsl = shpsl - %2shpsl, hpje = hpje - ifnull(%2hpje, 0), "
+                          "shpdj = shpdj - %2shpdj, n = n - 1 WHERE %3; "
+                          "DELETE FROM %1 WHERE %3 AND n <= 0;")
+        .arg(Table, p, whereKeyOf(p));
+}
+
+void makeTriggers(Connection &cn)
+{
+    for (const QString &t : triggerNames())
+        cn.Execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(t));
+    const QString columns = readColumns().join(QStringLiteral(", "));
+    const QString neu = QStringLiteral("NEW."), old = QStringLiteral("OLD.");
+    auto make = [&](const QString &name, const QString &event, const QString &row, const QString &body) {
+        cn.Execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON warehouse WHEN %3 BEGIN %4 END")
+                       .arg(name, event, ofKinds(row), body));
+    };
+    make(triggerNames().at(0), QStringLiteral("INSERT"), neu, addRow(neu));
+    make(triggerNames().at(1), QStringLiteral("DELETE"), old, takeRow(old));
+    make(triggerNames().at(2), QStringLiteral("UPDATE OF ") + columns, old, takeRow(old));
+    make(triggerNames().at(3), QStringLiteral("UPDATE OF ") + columns, neu, addRow(neu));
+}
+
+bool countsAgree(Connection &cn)
+{
+    const VariantList kinds = types();
+    const Condition rows = Condition::in(QStringLiteral("djlx"), kinds);
+    const double ledger = cn.firstValue(QStringLiteral("SELECT count(*) FROM warehouse WHERE %1").arg(rows.sqlText()),
+                                        rows.params())
+                              .toNumber();
+    const double summed = cn.firstValue(QStringLiteral("SELECT total(n) FROM %1").arg(Table)).toNumber();
+    return ledger == summed;
+}
+
+// Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
+void appendFolded(std::string &to, const char *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    }
+}
+
+// The period index's columns (type, unit, moment, …): the order in which a
+// rows pass reads a branch, where a key's first spelling is found.
+QString passOrder()
+{
+    static const QString order = [] {
+        QStringList best;
+        if (const Schema::Table *t = Schema::findTable(QStringLiteral("warehouse")))
+            for (const Schema::Index &ix : t->indexes)
+                if (ix.columns.mid(0, 3) == QStringList{"djlx", "netid", "djrq"} && ix.columns.size() > best.size())
+                    best = ix.columns;
+        best << QStringLiteral("rowid");
+        for (QString &c : best)
+            c = Condition::columnSql(c);
+        return best.join(QStringLiteral(", "));
+    }();
+    return order;
+}
+
+// A key column equal to a key text as the pass groups it (Null as "",
+// without regard to case).
+Condition keyEquals(const QString &column, const QString &value)
+{
+    return value.isEmpty() ? Condition::isEmpty(column) : Condition::equals(column, value);
+}
+
+void addInto(StockBook::Sums &to, const StockBook::Sums &s)
+{
+    to.inQty += s.inQty;
+    to.inAmount += s.inAmount;
+    to.outQty += s.outQty;
+    to.outAmount += s.outAmount;
+    to.costQty += s.costQty;
+    to.costAmount += s.costAmount;
+    to.inRows += s.inRows;
+    to.outRows += s.outRows;
+    to.costRows += s.costRows;
+}
+
+// The spelling of a key that the rows pass meets first among the rows of
+// `whole` (its branches in order, each in the period index's order).
+QStringList firstSpelling(Connection &cn, const StockBook::StockVariant &v, const Whole &whole, const QStringList &any)
+{
+    Condition key;
+    QStringList columns;
+    for (int i = 0; i < v.key.size(); ++i) {
+        key &= keyEquals(v.key.at(i), any.at(i));
+        columns << QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(v.key.at(i)));
+    }
+    for (const Condition &b : whole.rows) {
+        const Condition rows = b && key;
+        QStringList found;
+        cn.forEachRow(QStringLiteral("SELECT %1 FROM warehouse WHERE %2 ORDER BY %3 LIMIT 1")
+                          .arg(columns.join(QStringLiteral(", ")), rows.sqlText(), passOrder()),
+                      rows.params(), [&](const VariantList &r) {
+                          for (const Variant &x : r)
+                              found << x.toText();
+                          return false;
+                      });
+        if (!found.isEmpty())
+            return found;
+    }
+    return any;
+}
+
+} // namespace
+
+VariantList types()
+{
+    VariantList out;
+    for (const char *k : Kinds)
+        out << word(k);
+    return out;
+}
+
+bool serves(const StockBook::StockVariant &variant)
+{
+    if (variant.trimKeys)
+        return false;
+    for (const QString &k : variant.key)
+        if (!keyColumns().contains(k))
+            return false;
+    const VariantList all = types();
+    for (const StockBook::Kind &k : variant.kinds)
+        if (!all.contains(Variant(word(k.type))))
+            return false;
+    return true;
+}
+
+bool ready(Connection &cn)
+{
+    QStringList names;
+    for (const QString &t : triggerNames())
+        names << QStringLiteral("'%1'").arg(t);
+    const Variant v = cn.firstValue(
+        QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE bb = ?) * 10 + "
+                       "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%2))")
+            .arg(RunTable, names.join(QStringLiteral(", "))),
+        {Version});
+    return int(v.toNumber()) == 10 + int(triggerNames().size());
+}
+
+bool ensure(Connection &cn)
+{
+    if (ready(cn) && countsAgree(cn))
+        return false;
+    rebuild(cn);
+    return true;
+}
+
+void rebuild(Connection &cn)
+{
+    Transaction tx(cn);
+    makeTriggers(cn);
+    cn.Execute(QStringLiteral("DELETE FROM %1").arg(Table));
+    // Grouped as the summary's key compares: the unit without regard to case
+    // (the column's own rule), the goods texts exactly.
+    QStringList select = keyOf(QString());
+    select[0] += QStringLiteral(" COLLATE NOCASE");
+    QStringList names;
+    for (int i = 0; i < select.size(); ++i) {
+        select[i] += QStringLiteral(" AS k%1").arg(i);
+        names << QStringLiteral("k%1").arg(i);
+    }
+    cn.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, sum(hpsl), sum(shpsl), total(hpje), sum(shpdj), count(*) "
+                              "FROM warehouse WHERE %4 GROUP BY %5")
+                   .arg(Table, allColumns(), select.join(QStringLiteral(", ")), ofKinds(QString()),
+                        names.join(QStringLiteral(", "))));
+    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
+    cn.Execute(QStringLiteral("INSERT INTO %1 (bb) VALUES (?)").arg(RunTable), {Version});
+    tx.commit();
+}
+
+QString readSql(const StockBook::StockVariant &variant, const Whole &whole, VariantList &params)
+{
+    // Each class as one row of the ledger's columns: its sums, with the
+    // class's sign and Null (so a rule reads the class as it reads its
+    // rows), its role as the text.
+    QStringList keys;
+    for (const QString &k : variant.key)
+        keys << Condition::columnSql(k);
+    QString sql = QStringLiteral("SELECT %1, n").arg(keys.join(QStringLiteral(", ")));
+    sql += QStringLiteral(", ") + StockBook::sideSql(variant, params);
+    sql += QStringLiteral(", ") + StockBook::quantitySql(variant, params);
+    sql += QStringLiteral(", ") + StockBook::signedAmountSql();
+    sql += QStringLiteral(", ") + StockBook::costQuantitySql(variant, params);
+    sql += QStringLiteral(", ") + StockBook::costAmountSql(variant, params);
+    sql += QStringLiteral(", djlx FROM (SELECT netid, djlx, ckmc, hpbm, hpmc, hpgg, hpmaindw, n, "
+                          "CASE hs WHEN 1 THEN abs(hpsl) WHEN -1 THEN -abs(hpsl) WHEN 0 THEN 0.0 END AS hpsl, "
+                          "CASE ss WHEN 1 THEN abs(shpsl) WHEN -1 THEN -abs(shpsl) WHEN 0 THEN 0.0 END AS shpsl, "
+                          "CASE js WHEN 1 THEN abs(hpje) WHEN -1 THEN -abs(hpje) ELSE 0.0 END AS hpje, shpdj, "
+                          "CASE role WHEN 1 THEN ? WHEN 2 THEN ? ELSE '' END AS cklx FROM %1 WHERE %2)")
+               .arg(Table, whole.summary.sqlText());
+    params << word(LineRole::Product) << word(LineRole::Material);
+    params += whole.summary.params();
+    return sql;
+}
+
+QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &variant, const Reading &reading)
+{
+    const int keys = int(variant.key.size());
+    // The types whose amount counts negated (their first kind's side).
+    std::vector<std::pair<QByteArray, bool>> types;
+    for (const StockBook::Kind &k : variant.kinds)
+        if (std::none_of(types.cbegin(), types.cend(), [&](const auto &t) { return t.first == k.type; }))
+            types.emplace_back(QByteArray(k.type), k.side == StockBook::Side::InNegated);
+    auto negated = [&](QByteArrayView type) {
+        for (const auto &[word, neg] : types)
+            if (word == type)
+                return neg;
+        return false;
+    };
+
+    // Each part's items, then merged in key order: the first part's spelling
+    // of a key is the key's.
+    struct Piece
+    {
+        std::string folded;
+        int part = 0;
+        StockBook::Sums sums;
+    };
+    std::vector<Piece> pieces;
+    for (int part = 0; part < reading.whole.size(); ++part) {
+        const Whole &w = reading.whole.at(part);
+        // A summary row: its key folded and as stored, and its sums by the
+        // variant's rules.
+        struct Class
+        {
+            std::string folded, exact;
+            double sums[6] = {}; // in quantity and amount, out the same, cost the same
+            int rows[3] = {};    // in, out, cost
+        };
+        std::vector<Class> classes;
+        VariantList params;
+        const QString sql = readSql(variant, w, params);
+        cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+            Class &c = classes.emplace_back();
+            for (int i = 0; i < keys; ++i) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                const int size = sqlite3_column_bytes(st, i);
+                appendFolded(c.folded, text, size);
+                c.folded.push_back('\0');
+                c.exact.append(text ? text : "", size_t(size));
+                c.exact.push_back('\0');
+            }
+            const int n = sqlite3_column_int(st, keys);
+            const int side = sqlite3_column_int(st, keys + 1);
+            if (side != 0) {
+                const int at = side > 0 ? 0 : 1;
+                const bool negate = negated(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(st, keys + 6)),
+                                                           sqlite3_column_bytes(st, keys + 6)));
+                c.sums[2 * at] = sqlite3_column_double(st, keys + 2);
+                c.sums[2 * at + 1] = (negate ? -1 : 1) * sqlite3_column_double(st, keys + 3);
+                c.rows[at] = n;
+            }
+            if (sqlite3_column_type(st, keys + 4) != SQLITE_NULL) {
+                c.sums[4] = sqlite3_column_double(st, keys + 4);
+                c.rows[2] = n;
+            }
+            c.sums[5] = sqlite3_column_double(st, keys + 5);
+            return true;
+        });
+        std::vector<int> order(classes.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return classes[size_t(a)].folded < classes[size_t(b)].folded; });
+        for (size_t i = 0; i < order.size();) {
+            const Class &first = classes[size_t(order[i])];
+            Piece p{first.folded, part, {}};
+            bool several = false;
+            size_t j = i;
+            for (; j < order.size() && classes[size_t(order[j])].folded == first.folded; ++j) {
+                const Class &c = classes[size_t(order[j])];
+                several = several || c.exact != first.exact;
+                StockBook::Sums &s = p.sums;
+                s.inQty += c.sums[0];
+                s.inAmount += c.sums[1];
+                s.outQty += c.sums[2];
+                s.outAmount += c.sums[3];
+                s.costQty += c.sums[4];
+                s.costAmount += c.sums[5];
+                s.inRows += c.rows[0];
+                s.outRows += c.rows[1];
+                s.costRows += c.rows[2];
+            }
+            size_t from = 0;
+            for (int k = 0; k < keys; ++k) {
+                const size_t end = first.exact.find('\0', from);
+                p.sums.key << QString::fromUtf8(first.exact.data() + from, qsizetype(end - from));
+                from = end + 1;
+            }
+            if (several)
+                p.sums.key = firstSpelling(cn, variant, w, p.sums.key);
+            pieces.push_back(std::move(p));
+            i = j;
+        }
+    }
+    if (!reading.rows.isEmpty()) {
+        for (const StockBook::Sums &s : StockBook::sums(cn, variant, reading.rows)) {
+            Piece p{std::string(), int(reading.whole.size()), s};
+            for (const QString &k : s.key) {
+                const QByteArray text = k.toUtf8();
+                appendFolded(p.folded, text.constData(), int(text.size()));
+                p.folded.push_back('\0');
+            }
+            pieces.push_back(std::move(p));
+        }
+    }
+
+    // In key order, as the ledger sorts its texts (each text ends in a zero
+    // byte, below every byte of a text); a key's pieces in part order.
+    std::vector<int> order(pieces.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Piece &x = pieces[size_t(a)], &y = pieces[size_t(b)];
+        return x.folded != y.folded ? x.folded < y.folded : x.part < y.part;
+    });
+    QList<StockBook::Sums> out;
+    out.reserve(qsizetype(order.size()));
+    for (size_t i = 0; i < order.size();) {
+        const Piece &first = pieces[size_t(order[i])];
+        StockBook::Sums s = first.sums;
+        size_t j = i + 1;
+        for (; j < order.size() && pieces[size_t(order[j])].folded == first.folded; ++j)
+            addInto(s, pieces[size_t(order[j])].sums);
+        if (s.inRows || s.outRows || s.costRows)
+            out << s;
+        i = j;
+    }
+    return out;
+}
+
+} // namespace StockTotals

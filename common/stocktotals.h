@@ -1,0 +1,104 @@
+#pragma once
+// StockTotals: the ledger's stock rows summed per unit, voucher type,
+// warehouse and goods key, kept by the data layer itself, so that a figure
+// over a unit's whole history (a unit that never closed) reads a few
+// summary rows instead of every ledger row of the unit.
+//
+// The summary (`warehouse_totals`) holds, per unit (`netid`, Null as "",
+// without regard to case), voucher type (the stock kinds), warehouse
+// (`ckmc`), goods (`hpbm`, `hpmc`, `hpgg`, `hpmaindw`; texts as stored, Null
+// as "", compared exactly) and class of a row's values, the sums of `hpsl`,
+// `shpsl`, `hpje`, `shpdj` and the count of rows. A class is what every
+// stock rule decides a row by: the signs of `hpsl`, `shpsl` and `hpje`
+// (Null apart where a rule tells it apart), whether `shpdj` is stored, and
+// the trimmed role `cklx` (成品, 原料, other). Within a class each rule of
+// StockBook (its side, quantity, amount and cost, `StockBook::sideSql` and
+// the others) is the same sign times the same column for every row, so the
+// rule applied to the class's sums is the sum of the rule over its rows:
+// the sums of any variant whose key columns are among the summary's come
+// out of it as they come out of the rows.
+//
+// It is derived, never a second truth:
+//   - triggers on `warehouse` (insert, delete, update of the columns it
+//     reads) add and take away each row in the same transaction as the write,
+//     whoever writes: posting, replication, restore, reverse closing, the
+//     initialisation;
+//   - `ensure` (run where the suite starts its stock work on the process
+//     connection: the alarm program, the stock query window) makes the
+//     triggers and derives the summary again from the ledger when its
+//     version record is not this `Version`, a trigger is missing or its row
+//     count differs from the ledger's;
+//   - a reader takes the summary only when `ready` (record and triggers
+//     there), and reads the rows otherwise.
+//
+//   if (StockTotals::serves(variant) && StockTotals::ready(cn))
+//       sums = StockTotals::sums(cn, variant, {{whole}, otherBranches});
+
+#include "stockbook.h"
+
+#include "core/PlumeSuperData/condition.h"
+
+#include <QList>
+
+class Connection;
+
+namespace StockTotals {
+
+// Raised whenever what the summary holds or how the triggers keep it
+// changes: a summary of another version is derived again.
+constexpr int Version = 1;
+
+// The voucher types the summary holds (every stock kind).
+VariantList types();
+
+// The variant's sums can be read from the summary: its key columns are
+// among the summary's (untrimmed) and its kinds among its types.
+bool serves(const StockBook::StockVariant &variant);
+
+// The summary is kept: its version record is this version and its triggers
+// are there. A read.
+bool ready(Connection &cn);
+
+// Makes the triggers and derives the summary again when it is not in step
+// (not ready, or its rows counted differ from the ledger's rows of its
+// types); true when it derived. A write, in one transaction.
+bool ensure(Connection &cn);
+
+// Derives the summary from the ledger and makes its triggers anew, in one
+// transaction.
+void rebuild(Connection &cn);
+
+// Rows of the ledger that the summary stands for: the whole history of one
+// or more units within the caller's filter.
+struct Whole
+{
+    // The summary rows that stand for them, as a condition over the
+    // summary's columns (netid, djlx, ckmc, hpbm, hpmc, hpgg, hpmaindw).
+    Condition summary;
+    // The same rows as the ledger branches the rows pass reads, in its
+    // order: where a goods key is stored in more than one spelling, the one
+    // of the row that pass meets first is the key's (found on these).
+    QList<Condition> rows;
+};
+
+// The rows of a figure as it reads them: the whole histories from the
+// summary (in order), then the other rows as ledger branches.
+struct Reading
+{
+    QList<Whole> whole;
+    QList<Condition> rows;
+};
+
+// The sums of the variant over the rows of `reading.whole` (in order, from
+// the summary) and then over `reading.rows` (one StockBook::sums pass), as
+// StockBook::sums gives them over the same rows read in that order: in key
+// order, each key as the first row read of it stores it, items counted
+// nowhere left out. The variant must be served; no extras.
+QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &variant, const Reading &reading);
+
+// The SQL that reads the summary rows of `whole` for the variant (its key
+// columns, the rows counted, the side, quantity, amount and cost of the
+// class by the variant's rules); its parameters appended to `params`.
+QString readSql(const StockBook::StockVariant &variant, const Whole &whole, VariantList &params);
+
+} // namespace StockTotals
