@@ -72,14 +72,16 @@ QChar sep()
     return QChar(0x1f);
 }
 
+// Keys folded whole: folding goes letter by letter, so the texts joined
+// and folded once are the texts folded and joined.
 QString goodsKey(const QString &hpbm, const QString &unit)
 {
-    return foldCase(hpbm) + sep() + foldCase(unit);
+    return foldCase(hpbm + sep() + unit);
 }
 
 QString entryKey(const AlarmBook::Entry &e)
 {
-    return foldCase(e.netid) + sep() + foldCase(e.ckmc) + sep() + goodsKey(e.hpbm, e.hpmaindw);
+    return foldCase(e.netid + sep() + e.ckmc + sep() + e.hpbm + sep() + e.hpmaindw);
 }
 
 qint64 firstNumber(Connection &cn, const QString &sql)

@@ -52,6 +52,44 @@ protected:
         return out;
     }
 
+    // Filters of each scope (N1, N2, the stand-alone unit, every unit) for
+    // each pair of days, each without picks, with the warehouses and with
+    // the goods (names 药A and 药C with these codes).
+    static QList<StockQuery::Filter> scopedFilters(const QList<std::pair<const char *, const char *>> &days,
+                                                   const QString &warehouses, const QString &codes)
+    {
+        QList<StockQuery::Filter> filters;
+        for (const char *unit : {"N1", "N2", "", "*"}) {
+            for (const auto &[start, end] : days) {
+                for (int pick = 0; pick < 3; ++pick) {
+                    StockQuery::Filter f;
+                    f.ownNetwork = QByteArray(unit) != "*";
+                    f.networkId = f.ownNetwork ? QString::fromLatin1(unit) : QStringLiteral("N1");
+                    f.startDate = QString::fromLatin1(start);
+                    f.endDate = QString::fromLatin1(end);
+                    if (pick == 1)
+                        f.warehouses = warehouses;
+                    if (pick == 2) {
+                        f.goodsNames = QStringLiteral("药A~药C");
+                        f.goodsCodes = codes;
+                    }
+                    filters << f;
+                }
+            }
+        }
+        return filters;
+    }
+
+    // Both builds' summaries of each filter.
+    QList<QList<QStringList>> figures(const QList<StockQuery::Filter> &filters)
+    {
+        QList<QList<QStringList>> out;
+        for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()})
+            for (const StockQuery::Filter &f : filters)
+                out << summary(f, *spec);
+        return out;
+    }
+
     void reset(const QList<Row> &rows)
     {
         cn->Execute("DELETE FROM warehouse");
@@ -357,43 +395,19 @@ TEST_F(StockQueryTest, DetailShowsWhatTheSummaryCounted)
 // is the same before and after monthly closings of every unit.
 TEST_F(StockQueryTest, ClosingsChangeNoFigure)
 {
-    struct Days
-    {
-        const char *start, *end;
-    };
-    const Days days[] = {{"", ""},           {"", "2023-02-15"},         {"", "2023-03-31"},
-                         {"2023-02-01", ""}, {"2023-03-01", "2023-03-20"}, {"2023-01-15", "2023-04-30"},
-                         {"", "2023-01-10"}};
-    QList<StockQuery::Filter> filters;
-    for (const char *unit : {"N1", "N2", "", "*"}) {
-        for (const Days &d : days) {
-            for (int pick = 0; pick < 3; ++pick) {
-                StockQuery::Filter f;
-                f.ownNetwork = QByteArray(unit) != "*";
-                f.networkId = f.ownNetwork ? QString::fromLatin1(unit) : QStringLiteral("N1");
-                f.startDate = QString::fromLatin1(d.start);
-                f.endDate = QString::fromLatin1(d.end);
-                if (pick == 1)
-                    f.warehouses = QStringLiteral("二号仓库");
-                if (pick == 2) {
-                    f.goodsNames = QStringLiteral("药A~药C");
-                    f.goodsCodes = QStringLiteral("A~C");
-                }
-                filters << f;
-            }
-        }
-    }
-    auto figures = [&] {
-        QList<QList<QStringList>> out;
-        for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()})
-            for (const StockQuery::Filter &f : filters)
-                out << summary(f, *spec);
-        return out;
-    };
+    const QList<StockQuery::Filter> filters =
+        scopedFilters({{"", ""},
+                       {"", "2023-02-15"},
+                       {"", "2023-03-31"},
+                       {"2023-02-01", ""},
+                       {"2023-03-01", "2023-03-20"},
+                       {"2023-01-15", "2023-04-30"},
+                       {"", "2023-01-10"}},
+                      QStringLiteral("二号仓库"), QStringLiteral("A~C"));
     for (quint32 seed : {2u, 11u, 23u}) {
         cn->Execute("DELETE FROM warehouse");
         generateWideLedger(seed, 300);
-        const QList<QList<QStringList>> without = figures();
+        const QList<QList<QStringList>> without = figures(filters);
         for (const char *end : {"2023-01-31 23:59:59", "2023-02-28 12:00:00", "2023-03-31 23:59:59"})
             for (const char *unit : {"N1", "N2", ""})
                 MonthEnd::RunClosing(*cn,
@@ -401,7 +415,7 @@ TEST_F(StockQueryTest, ClosingsChangeNoFigure)
                                                              "本公司", "U1", "张三"},
                                      {});
         ASSERT_GT(value("SELECT count(*) FROM warehouse WHERE djlx = '物流月结'").toNumber(), 0);
-        const QList<QList<QStringList>> with = figures();
+        const QList<QList<QStringList>> with = figures(filters);
         ASSERT_EQ(with.size(), without.size());
         for (int i = 0; i < with.size(); ++i) {
             const StockQuery::Filter &f = filters.at(i % filters.size());
@@ -423,28 +437,8 @@ namespace {
 // and across units.
 TEST_F(StockQueryTest, WholeHistoriesFromTheStockTotalsEqualTheRows)
 {
-    QList<StockQuery::Filter> filters;
-    for (const char *unit : {"N1", "N2", "", "*"}) {
-        for (int pick = 0; pick < 3; ++pick) {
-            StockQuery::Filter f;
-            f.ownNetwork = QByteArray(unit) != "*";
-            f.networkId = f.ownNetwork ? QString::fromLatin1(unit) : QStringLiteral("N1");
-            if (pick == 1)
-                f.warehouses = QStringLiteral("二号仓库~本地仓库 ");
-            if (pick == 2) {
-                f.goodsNames = QStringLiteral("药A~药C");
-                f.goodsCodes = QStringLiteral("a~C");
-            }
-            filters << f;
-        }
-    }
-    auto figures = [&] {
-        QList<QList<QStringList>> out;
-        for (const StockQuery::Spec *spec : {&StockQuery::current(), &StockQuery::older()})
-            for (const StockQuery::Filter &f : filters)
-                out << summary(f, *spec);
-        return out;
-    };
+    const QList<StockQuery::Filter> filters =
+        scopedFilters({{"", ""}}, QStringLiteral("二号仓库~本地仓库 "), QStringLiteral("a~C"));
     for (quint32 seed : {5u, 8u}) {
         cn->Execute("DELETE FROM warehouse");
         StockTotals::ensure(*cn);
@@ -458,14 +452,14 @@ TEST_F(StockQueryTest, WholeHistoriesFromTheStockTotalsEqualTheRows)
                                  MonthEnd::ClosingHeader{"CN1", "2023-02-28 23:59:59", "N1", "总店", "本公司", "U1", "张三"},
                                  {});
         ASSERT_TRUE(StockTotals::ready(*cn));
-        const QList<QList<QStringList>> totals = figures();
+        const QList<QList<QStringList>> totals = figures(filters);
         // The totals are what the runs read: changed, they change the figures.
         cn->Execute("UPDATE warehouse_totals SET shpsl = shpsl * 2, hpsl = hpsl * 2");
-        EXPECT_NE(figures(), totals);
+        EXPECT_NE(figures(filters), totals);
         StockTotals::rebuild(*cn);
-        EXPECT_EQ(figures(), totals);
+        EXPECT_EQ(figures(filters), totals);
         cn->Execute("DELETE FROM warehouse_totals_run"); // not kept: the runs read the rows
-        const QList<QList<QStringList>> rows = figures();
+        const QList<QList<QStringList>> rows = figures(filters);
         ASSERT_EQ(totals.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
             const StockQuery::Filter &f = filters.at(i % filters.size());
