@@ -410,14 +410,9 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
                 s.outRows += c.rows[1];
                 s.costRows += c.rows[2];
             }
-            size_t from = 0;
-            for (int k = 0; k < keys; ++k) {
-                const size_t end = first.exact.find('\0', from);
-                p.sums.key << QString::fromUtf8(first.exact.data() + from, qsizetype(end - from));
-                from = end + 1;
-            }
+            p.sums.key = StockBook::Key(QByteArray::fromStdString(first.exact), 0, qsizetype(first.exact.size()), keys);
             if (several)
-                p.sums.key = firstSpelling(cn, variant, w, p.sums.key);
+                p.sums.key = StockBook::Key(firstSpelling(cn, variant, w, p.sums.key.texts()));
             pieces.push_back(std::move(p));
             i = j;
         }
@@ -425,11 +420,8 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
     if (!reading.rows.isEmpty()) {
         for (const StockBook::Sums &s : StockBook::sums(cn, variant, reading.rows)) {
             Piece p{std::string(), int(reading.whole.size()), s};
-            for (const QString &k : s.key) {
-                const QByteArray text = k.toUtf8();
-                appendFolded(p.folded, text.constData(), int(text.size()));
-                p.folded.push_back('\0');
-            }
+            const QByteArrayView bytes = s.key.bytes();
+            appendFolded(p.folded, bytes.data(), int(bytes.size()));
             pieces.push_back(std::move(p));
         }
     }
