@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <sqlite3.h>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace StockTotals {
@@ -338,37 +340,58 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
     };
 
     // Each part's items, then merged in key order: the first part's spelling
-    // of a key is the key's.
+    // of a key is the key's. Keys live in stores per part: their folded
+    // bytes (as they sort and group) and their bytes as stored (the keys'
+    // shared store), each text followed by a zero byte.
     struct Piece
     {
-        std::string folded;
+        std::string_view folded;
         int part = 0;
         StockBook::Sums sums;
     };
+    std::deque<std::string> foldedStores;
     std::vector<Piece> pieces;
+    auto addSums = [](StockBook::Sums &to, const double sums[6], const int rows[3]) {
+        to.inQty += sums[0];
+        to.inAmount += sums[1];
+        to.outQty += sums[2];
+        to.outAmount += sums[3];
+        to.costQty += sums[4];
+        to.costAmount += sums[5];
+        to.inRows += rows[0];
+        to.outRows += rows[1];
+        to.costRows += rows[2];
+    };
     for (int part = 0; part < reading.whole.size(); ++part) {
         const Whole &w = reading.whole.at(part);
-        // A summary row: its key folded and as stored, and its sums by the
-        // variant's rules.
+        // A summary row: where its key lies in the stores, and its sums by
+        // the variant's rules.
         struct Class
         {
-            std::string folded, exact;
+            size_t folded = 0, foldedSize = 0;
+            qsizetype exact = 0, exactSize = 0;
             double sums[6] = {}; // in quantity and amount, out the same, cost the same
             int rows[3] = {};    // in, out, cost
         };
         std::vector<Class> classes;
+        std::string &folded = foldedStores.emplace_back();
+        QByteArray exact;
         VariantList params;
         const QString sql = readSql(variant, w, params);
         cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
             Class &c = classes.emplace_back();
+            c.folded = folded.size();
+            c.exact = exact.size();
             for (int i = 0; i < keys; ++i) {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
                 const int size = sqlite3_column_bytes(st, i);
-                appendFolded(c.folded, text, size);
-                c.folded.push_back('\0');
-                c.exact.append(text ? text : "", size_t(size));
-                c.exact.push_back('\0');
+                appendFolded(folded, text, size);
+                folded.push_back('\0');
+                exact.append(text, size);
+                exact.append('\0');
             }
+            c.foldedSize = folded.size() - c.folded;
+            c.exactSize = exact.size() - c.exact;
             const int n = sqlite3_column_int(st, keys);
             const int side = sqlite3_column_int(st, keys + 1);
             if (side != 0) {
@@ -386,31 +409,24 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
             c.sums[5] = sqlite3_column_double(st, keys + 5);
             return true;
         });
+        auto foldedOf = [&](const Class &c) { return std::string_view(folded).substr(c.folded, c.foldedSize); };
+        auto exactOf = [&](const Class &c) { return QByteArrayView(exact).sliced(c.exact, c.exactSize); };
         std::vector<int> order(classes.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(i);
         std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return classes[size_t(a)].folded < classes[size_t(b)].folded; });
+                         [&](int a, int b) { return foldedOf(classes[size_t(a)]) < foldedOf(classes[size_t(b)]); });
         for (size_t i = 0; i < order.size();) {
             const Class &first = classes[size_t(order[i])];
-            Piece p{first.folded, part, {}};
+            Piece p{foldedOf(first), part, {}};
             bool several = false;
             size_t j = i;
-            for (; j < order.size() && classes[size_t(order[j])].folded == first.folded; ++j) {
+            for (; j < order.size() && foldedOf(classes[size_t(order[j])]) == p.folded; ++j) {
                 const Class &c = classes[size_t(order[j])];
-                several = several || c.exact != first.exact;
-                StockBook::Sums &s = p.sums;
-                s.inQty += c.sums[0];
-                s.inAmount += c.sums[1];
-                s.outQty += c.sums[2];
-                s.outAmount += c.sums[3];
-                s.costQty += c.sums[4];
-                s.costAmount += c.sums[5];
-                s.inRows += c.rows[0];
-                s.outRows += c.rows[1];
-                s.costRows += c.rows[2];
+                several = several || exactOf(c) != exactOf(first);
+                addSums(p.sums, c.sums, c.rows);
             }
-            p.sums.key = StockBook::Key(QByteArray::fromStdString(first.exact), 0, qsizetype(first.exact.size()), keys);
+            p.sums.key = StockBook::Key(exact, first.exact, first.exactSize, keys);
             if (several)
                 p.sums.key = StockBook::Key(firstSpelling(cn, variant, w, p.sums.key.texts()));
             pieces.push_back(std::move(p));
@@ -418,12 +434,18 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
         }
     }
     if (!reading.rows.isEmpty()) {
-        for (const StockBook::Sums &s : StockBook::sums(cn, variant, reading.rows)) {
-            Piece p{std::string(), int(reading.whole.size()), s};
+        const QList<StockBook::Sums> rows = StockBook::sums(cn, variant, reading.rows);
+        std::string &folded = foldedStores.emplace_back();
+        std::vector<size_t> from;
+        for (const StockBook::Sums &s : rows) {
+            from.push_back(folded.size());
             const QByteArrayView bytes = s.key.bytes();
-            appendFolded(p.folded, bytes.data(), int(bytes.size()));
-            pieces.push_back(std::move(p));
+            appendFolded(folded, bytes.data(), int(bytes.size()));
         }
+        from.push_back(folded.size());
+        for (int i = 0; i < rows.size(); ++i)
+            pieces.push_back(Piece{std::string_view(folded).substr(from[size_t(i)], from[size_t(i) + 1] - from[size_t(i)]),
+                                   int(reading.whole.size()), rows.at(i)});
     }
 
     // In key order, as the ledger sorts its texts (each text ends in a zero
