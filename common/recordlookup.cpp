@@ -3,6 +3,7 @@
 #include "stockbook.h"
 
 #include "core/PlumeSuperData/clssuperdata.h"
+#include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/textrule.h"
 
 #include "platform/vbhelpers.h"
@@ -47,19 +48,62 @@ QString text(Recordset &rs, const char *column)
     return rs.value(QLatin1String(column)).toText();
 }
 
-// The goods fields of a BaseHp row (the code and name are the caller's).
+// The goods fields of a BaseHp row (the code and name are the caller's),
+// each read by `value(column)`.
+template <class Value>
+void readGoods(const Value &value, BaseRecord &record)
+{
+    record.extra = value("HpSubDw").toText();
+    record.mainUnit = value("HpDw").toText();
+    record.price = value("HpDj").toNumber();
+    record.discount = value("HpZk").toNumber();
+    record.specification = value("HpGG").toText();
+    record.urgingDays = vb::Val(value("Hpcxq").toText());
+    record.approvalNumber = value("Hppzwh").toText();
+    record.manufacturer = value("Hpcd").toText();
+    record.acceptanceKind = value("HpYsZl").toText();
+    record.salesUnit = value("xsdw").toText();
+}
+
 void readGoods(Recordset &rs, BaseRecord &record)
 {
-    record.extra = text(rs, "HpSubDw");
-    record.mainUnit = text(rs, "HpDw");
-    record.price = rs.value(QStringLiteral("HpDj")).toNumber();
-    record.discount = rs.value(QStringLiteral("HpZk")).toNumber();
-    record.specification = text(rs, "HpGG");
-    record.urgingDays = vb::Val(text(rs, "Hpcxq"));
-    record.approvalNumber = text(rs, "Hppzwh");
-    record.manufacturer = text(rs, "Hpcd");
-    record.acceptanceKind = text(rs, "HpYsZl");
-    record.salesUnit = text(rs, "xsdw");
+    readGoods([&rs](const char *column) { return rs.value(QLatin1String(column)); }, record);
+}
+
+// The columns a goods look-up reads: the code, the name and readGoods's.
+const char *const GoodsColumns[] = {"hpBm", "HpMc", "HpSubDw", "HpDw", "HpDj", "HpZk",
+                                    "HpGG", "Hpcxq", "Hppzwh", "Hpcd", "HpYsZl", "xsdw"};
+
+QString goodsSelect(const char *where)
+{
+    QStringList columns;
+    for (const char *c : GoodsColumns)
+        columns << QLatin1String(c);
+    return QStringLiteral("SELECT %1 FROM BaseHp WHERE %2").arg(columns.join(QStringLiteral(", ")), QLatin1String(where));
+}
+
+// The goods of the first row `sql` gives (its name returned, `record`
+// filled), through the connection's kept statement; `rows` counts the rows
+// read, up to `upTo`. Nothing found leaves `record` and returns "".
+QString findGoods(const QString &sql, const QString &value, int upTo, BaseRecord &record, int &rows)
+{
+    QString name;
+    rows = 0;
+    ProcessConnection::get()->forEachRow(sql, {value}, [&](const VariantList &row) {
+        if (rows++ == 0) {
+            const auto at = [&row](const char *column) {
+                for (int i = 0; i < int(std::size(GoodsColumns)); ++i)
+                    if (qstrcmp(GoodsColumns[i], column) == 0)
+                        return row.at(i);
+                return Variant::null();
+            };
+            record.code = at("hpBm").toText();
+            readGoods(at, record);
+            name = at("HpMc").toText();
+        }
+        return rows < upTo;
+    });
+    return name;
 }
 
 // ---- the chart of accounts
@@ -266,51 +310,53 @@ void GetOwnCompanyDetails(QString &companyName, QString &address, QString &telep
 
 QString FindGoodsByBarcode(const QString &barcode, BaseRecord &record)
 {
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT * FROM BaseHp WHERE hpcodebar = ? ORDER BY rowid LIMIT 2"), {barcode});
-    auto rs = sd.Rs();
-    if (rs->RecordCount() != 1) {
-        record = BaseRecord();
-        return QString();
-    }
-    record.code = text(*rs, "hpBm");
-    readGoods(*rs, record);
-    return text(*rs, "HpMc");
+    static const QString sql = goodsSelect("hpcodebar = ? ORDER BY rowid LIMIT 2");
+    BaseRecord found;
+    int rows = 0;
+    const QString name = findGoods(sql, barcode, 2, found, rows);
+    record = rows == 1 ? found : BaseRecord();
+    return rows == 1 ? name : QString();
 }
 
 QString FindGoodsById(const QString &myId, BaseRecord &record)
 {
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT * FROM BaseHp WHERE MyID = ?"), {myId});
-    auto rs = sd.Rs();
-    if (rs->RecordCount() == 0)
-        return QString();
-    record.code = text(*rs, "hpBm");
-    readGoods(*rs, record);
-    return text(*rs, "HpMc");
+    static const QString sql = goodsSelect("MyID = ?");
+    int rows = 0;
+    return findGoods(sql, myId, 1, record, rows);
 }
 
 void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const QString &batch, QString &expiry,
                      QString &approvalNumber)
 {
-    VariantList params{goodsCode, goodsName, batch};
-    const QString inbound = StockBook::sideSql(StockBook::batchList(), params);
-    // The first row is found in the goods' index alone; only that row is read.
-    clsSuperData sd;
-    sd.SetData(QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
-                              "WHERE hpbm = ? AND hpmc = ? AND %1 = ? AND ")
-                       .arg(TextRule::sql(QStringLiteral("ifnull(ph, '')")))
-                   + inbound + QStringLiteral(" > 0)"),
-               params);
-    auto rs = sd.Rs();
-    if (rs->Eof()) {
-        expiry.clear();
-        approvalNumber.clear();
-        return;
-    }
-    const Variant day = rs->value(QStringLiteral("hpyxq"));
-    expiry = day.type() == Variant::Type::Date ? vb::dayText(day.toDate().date()) : day.toText();
-    approvalNumber = text(*rs, "hppzwh");
+    // The first row is found in the goods' index alone; only that row is
+    // read. The text and the inbound rule's values are made once.
+    struct Statement
+    {
+        QString sql;
+        VariantList inbound;
+    };
+    static const Statement statement = [] {
+        Statement s;
+        const QString inbound = StockBook::sideSql(StockBook::batchList(), s.inbound);
+        s.sql = QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
+                               "WHERE hpbm = ? AND hpmc = ? AND %1 = ? AND ")
+                    .arg(TextRule::sql(QStringLiteral("ifnull(ph, '')")))
+                + inbound + QStringLiteral(" > 0)");
+        return s;
+    }();
+    expiry.clear();
+    approvalNumber.clear();
+    ProcessConnection::get()->forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.inbound,
+                                         [&](const VariantList &row) {
+                                             // A stored day reads as a day, as the ledger's date column gives it.
+                                             const Variant &day = row.at(0);
+                                             const QDateTime d = day.isText() && !day.toText().isEmpty()
+                                                                     ? vb::parseDate(day.toText())
+                                                                     : QDateTime();
+                                             expiry = d.isValid() ? vb::dayText(d.date()) : day.toText();
+                                             approvalNumber = row.at(1).toText();
+                                             return false;
+                                         });
 }
 
 } // namespace mOften

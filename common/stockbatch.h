@@ -25,9 +25,42 @@ Condition SinceClosing(const QString &since);
 QStringList StockBatches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
                          const QString &since);
 
-// Fills the combo box with the batches the own unit (the hub's CompanyId)
-// holds since the newest closing (NewestClosingTime), then shows the
-// wanted batch, or the first batch when none is wanted, or nothing.
+// The batch list of one window. The own unit and network (the hub's
+// CompanyId and NetworkId) are read once, at the window's first list, and
+// the list's statement texts are made once; each list then looks up the
+// network's newest closing (one may have been made meanwhile) and sums the
+// goods item's rows since it, as StockBatches does.
+class StockBatchList
+{
+public:
+    StockBatchList(); // the unit and network from the hub, at the first list
+    StockBatchList(const QString &unitId, const QString &networkId);
+
+    // StockBatches of the own unit since the network's newest closing.
+    QStringList batches(const QString &goodsCode, const QString &goodsName);
+    // Fills the combo box with those batches, then shows the wanted batch,
+    // or the first batch when none is wanted, or nothing.
+    void fill(QComboBox *combo, const QString &goodsCode, const QString &goodsName, const QString &wantedBatch);
+
+    // The statement of one pass, its values with the goods code, name and
+    // closing moment still to be placed at their positions.
+    struct Pass
+    {
+        QString sql;
+        VariantList params;
+        int code = -1, name = -1;
+        QList<int> since;
+    };
+
+private:
+    void prepare(const QString &unitId, const QString &networkId);
+
+    bool m_ready = false;
+    QString m_networkId;
+    Pass m_all, m_since; // without a closing, since one
+};
+
+// StockBatchList().fill: the unit and network read from the hub at the call.
 void FillStockBatchList(QComboBox *combo, const QString &goodsCode, const QString &goodsName,
                         const QString &wantedBatch);
 

@@ -2,6 +2,8 @@
 #include "common/ledgertesting.h"
 #include "common/stockbatch.h"
 
+#include "core/PlumeMemory/hublabels.h"
+
 #include <QComboBox>
 
 using namespace mOften;
@@ -109,6 +111,30 @@ TEST_F(BatchList, CountsFromTheNewestClosing)
     FillStockBatchList(&combo, "G1", "阿莫西林", QString());
     EXPECT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.currentText(), "B");
+}
+
+TEST_F(BatchList, AWindowsListKeepsItsUnitAndFollowsANewClosing)
+{
+    const QString name = QStringLiteral("阿莫西林");
+    post(move("G1", "进货", "A", 10, "", "U1", "2023-05-02 10:00:00"));
+    post(move("G1", "进货", "C", 3, "", "U2", "2023-05-02 10:00:00"));
+    // Batch E over-sold before the closing below, which carries the deficit.
+    post(move("G1", "进货", "E", 2, "", "U1", "2023-05-02 10:00:00"));
+    post(move("G1", "销售", "E", 5, "", "U1", "2023-05-10 10:00:00"));
+    post(move("G1", "进货", "E", 4, "", "U1", "2023-06-02 10:00:00"));
+
+    StockBatchList window; // the unit and network read at its first list
+    EXPECT_EQ(window.batches("G1", name), QStringList({"A", "E"})); // 10; 2 - 5 + 4
+    hub->setSys(HubSys::CompanyId, QStringLiteral("U2"));
+    EXPECT_EQ(window.batches("G1", name), QStringList({"A", "E"}));
+    EXPECT_EQ(StockBatchList().batches("G1", name), QStringList({"C"}));
+    EXPECT_EQ(StockBatchList(QStringLiteral("U2"), QStringLiteral("N1")).batches("G1", name), QStringList({"C"}));
+
+    // A closing made while the window is open bounds its next list.
+    post(move("G1", "物流月结", "A", 10, "", "U1", "2023-05-31 23:59:59"));
+    post(move("G1", "物流月结", "E", -3, "", "U1", "2023-05-31 23:59:59"));
+    EXPECT_EQ(window.batches("G1", name), QStringList({"A", "E"})); // 10; -3 + 4
+    EXPECT_EQ(StockBatches("G1", name, QStringLiteral("U1"), QString()), QStringList({"A"})); // E: 2 - 5 - 3 + 4
 }
 
 TEST_F(BatchList, ComboShowsTheWantedBatchElseTheFirst)

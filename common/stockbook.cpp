@@ -769,9 +769,12 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
 {
     VariantList params;
     const QString sql = passSql(variant, branches, extras, source, params);
-    if (sql.isEmpty())
-        return {};
+    return sql.isEmpty() ? QList<Sums>{} : sumsOfPass(cn, variant, sql, params, extras);
+}
 
+QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
+                       const QList<Extra> &extras)
+{
     constexpr int FirstKey = 6; // djlx, hpsl, shpsl, hpje, shpdj, cklx, then the keys
     const RowRule rule(variant);
     const int keys = int(variant.key.size());

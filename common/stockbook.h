@@ -233,6 +233,11 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &r
 // that an index range serves it, and the rows are summed in one pass.
 QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condition> &branches,
                  const QList<Extra> &extras = {}, const QString &source = QStringLiteral("warehouse"));
+// The same pass from its text and values as passSql made them, for a caller
+// that makes the text once and runs it with other values (a window's batch
+// list); `extras` are those the text was made with.
+QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
+                       const QList<Extra> &extras = {});
 // The text of the pass `sums` reads (its parameters appended to `params`):
 // per branch the kinds' columns (djlx, hpsl, shpsl, hpje, shpdj, cklx), the
 // key columns and the extras, joined by UNION ALL; empty for no branch.

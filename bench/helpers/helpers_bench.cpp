@@ -4,18 +4,23 @@
 //   DayNumber    GetNextVoucherNumber for a day with 25 purchases of the unit
 //                (floor: the day's count, then the check of the number)
 //   NumberCheck  IsVoucherNumberUsed on a taken number (floor: the look-up)
-//   BatchList    FillStockBatchList for a goods item of 2,000 rows, about
-//                half of them after the newest closing (floor: the closing
-//                time, then the grouped sums per batch)
-// The helpers also read the unit from the hub (a PlumeMemory of this run),
-// as they do in a form; the floors have it at hand. HubRead, one such read,
-// is shown beside them without a goal: it is the fixed part of each ratio.
+//   BatchList    a window's batch list (mOften::StockBatchList, which reads
+//                the unit and network from the hub at the window's first
+//                list, made before the timing) of a goods item of 2,000 rows,
+//                about half of them after the newest closing (floor: the
+//                closing time, then the grouped sums per batch, on
+//                statements prepared once, Bench::BatchFloor)
+// The day's number and the number check read the unit from the hub (a
+// PlumeMemory of this run) at each call; the floors have it at hand.
+// HubRead, one such read, is shown beside them without a goal: it is the
+// fixed part of those ratios.
 //
 // The goods item (its lines scattered through 32,000 new lines, as in a
 // ledger that grew over years), its closing rows and a money closing are
 // added to the ledger before any case runs and removed at the end. Goals: within 2x the
 // floor and under 5 ms each.
 
+#include "bench/support/batchfloor.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
@@ -233,8 +238,10 @@ void BatchList(benchmark::State &state)
 {
     QComboBox combo;
     combo.setEditable(true);
+    mOften::StockBatchList window;
+    window.fill(&combo, goodsCode, goodsName, QString()); // the window's first list reads the hub
     for (auto _ : state)
-        mOften::FillStockBatchList(&combo, goodsCode, goodsName, QString());
+        window.fill(&combo, goodsCode, goodsName, QString());
     QStringList listed;
     for (int i = 0; i < combo.count(); ++i)
         listed << combo.itemText(i);
@@ -246,38 +253,8 @@ void BatchList(benchmark::State &state)
 // The closing time, then the grouped sums per batch, straight on SQLite.
 QStringList rawBatches()
 {
-    Statement closing(db(), "SELECT max(d) FROM ("
-                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '物流月结' AND netid = ? UNION ALL "
-                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '物流月结' AND netid IS NULL UNION ALL "
-                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '钱流月结' AND netid = ? UNION ALL "
-                            "SELECT max(djrq) AS d FROM warehouse WHERE djlx = '钱流月结' AND netid IS NULL)");
-    closing.bind(1, QString());
-    closing.bind(2, QString());
-    closing.step();
-    const QString since = closing.text(0);
-
-    Statement sums(db(),
-        "SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
-        "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
-        "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
-        "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '成品' THEN shpsl END), "
-        "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
-        "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
-        "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END) "
-        "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? AND djrq >= ? "
-        "AND (djrq > ? OR djlx IN ('物流月结', '钱流月结', '资产负债')) AND +djlx IN ('进货', '销售退货', "
-        "'盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', '药品组装', '药品拆分') "
-        "GROUP BY b ORDER BY b");
-    sums.bind(1, goodsCode);
-    sums.bind(2, goodsName);
-    sums.bind(3, unitId);
-    sums.bind(4, since);
-    sums.bind(5, since);
-    QStringList batches;
-    while (sums.step())
-        if (sums.number(1) > 0 && std::round((sums.number(1) - sums.number(2)) * 1e6) > 0)
-            batches << sums.text(0);
-    return batches;
+    static Bench::BatchFloor floor(db());
+    return floor.batchList(goodsCode, goodsName, unitId, QString());
 }
 
 void BatchListRaw(benchmark::State &state)

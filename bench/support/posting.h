@@ -41,4 +41,32 @@ void timeFramePosting(benchmark::State &state, const DraftCase &draft, const Vou
 // The floor: postRaw of the same lines.
 void timeRawPosting(benchmark::State &state, const DraftCase &draft);
 
+// What a posting does to the data, as a floor repeats it: the look-ups of
+// its number (each statement stepped to its end) and the rows it adds to
+// each table, then the draft's rows deleted.
+struct RawPosting
+{
+    struct Lookup
+    {
+        QString sql;
+        VariantList params;
+    };
+    struct Added
+    {
+        QString table;
+        QStringList columns; // those any added row holds a value in
+        std::vector<VariantList> rows;
+    };
+    QList<Lookup> lookups;
+    QList<Added> added;
+};
+// Posts the draft once through the suite (untimed, undone after) and gives
+// the rows it added to warehouse and warehouse_cg, beside `lookups`.
+RawPosting writtenBy(const DraftCase &draft, const ContextFor &contextFor, const QList<RawPosting::Lookup> &lookups,
+                     const QStringList &readColumns = {});
+// The floor of such a posting: in one transaction the look-ups, one prepared
+// insert per table of the added rows, and the draft's delete, straight on
+// SQLite.
+void timeRawPosting(benchmark::State &state, const DraftCase &draft, const RawPosting &raw);
+
 } // namespace Bench

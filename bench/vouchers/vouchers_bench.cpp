@@ -1,26 +1,33 @@
 // The voucher frame on the shared ledger of a million warehouse rows:
 //   Post       VoucherPosting::post of a 50-line purchase draft: the number
 //              check, the lines into warehouse, the draft deleted, the
-//              follow-up draft (floor: one prepared insert of the 50 lines
-//              and the delete of the draft, in one transaction)
-//   BatchStock FillStockBatchList for 50 goods (floor: one grouped indexed
-//              query of the batches of the 50 goods)
+//              follow-up draft (floor: the number looked up, then one
+//              prepared insert per table of the rows the posting adds, the
+//              lines and the 50-row follow-up draft, and the delete of the
+//              draft, in one transaction; Bench::writtenBy)
+//   BatchStock the batch lists of 50 goods in one window (a StockBatchList:
+//              the unit and network read once) (floor: per goods item the
+//              newest closing and the grouped sums of its batches since it,
+//              Bench::BatchFloor)
 //   OpenDraft  the purchase voucher opening a 50-line draft (form, lines,
 //              grid, editor), closed untimed
 //   Scan       a bar code entered into an open sales voucher: the goods
 //              look-up, the batch list, the line checks, the line added with
 //              its batch details and the grid refreshed; the line removed
-//              untimed (floor: the raw goods look-up by bar code and one
-//              grouped indexed query of the goods' batches)
+//              untimed (floor: the goods of the bar code, the newest closing
+//              and the goods' batches since it, the first batch's inbound
+//              details)
 //   PosScan    a bar code entered into the point-of-sale screen, to a
 //              finished line: the goods look-up, the batch list and the
 //              batch's expiry, the line checks, the line written, the total
 //              and the grid refreshed; the line removed untimed (floor: as
-//              Scan's)
+//              Scan's, the batch's expiry in place of its details)
 //   PosPost    PointOfSale's posting of a 50-line sale: the number taken in
 //              the transaction, the lines into warehouse, the sale's draft
-//              rows deleted, the outbound review of every line (floor: as
-//              Post's)
+//              rows deleted, the outbound review of every line (floor: the
+//              day's count and the number check, then the rows the posting
+//              adds, as Post's)
+// The floors' statements are prepared once, as the suite keeps its own.
 // Goals, one line each after the table:
 //   ratio vouchers/post <suite / floor> goal 3
 //   ratio vouchers/batch-stock <suite / floor> goal 2
@@ -42,6 +49,7 @@
 
 #include "common/stockbatch.h"
 
+#include "bench/support/batchfloor.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 #include "bench/support/posting.h"
@@ -122,33 +130,83 @@ const Bench::DraftCase &draftCase()
 void writeDraft() { Bench::writeDraft(draftCase()); }
 void undoPosting() { Bench::undoPosting(draftCase()); }
 
-void PostSuite(benchmark::State &state)
+// The purchase's posting context (the draft's id and lines added by the
+// posting case).
+const VoucherFrame::PostingContext &purchaseContext()
 {
-    Fixture &f = fixture();
-    VoucherFrame::PostingContext ctx;
-    ctx.spec = &f.spec;
-    ctx.number = f.lines.front().at(Bench::ledgerColumns().indexOf(QStringLiteral("djbm"))).toText();
-    ctx.dateText = QStringLiteral("2099-12-31");
-    ctx.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
-    ctx.companyId = QStringLiteral("U1");
-    ctx.networkId = QStringLiteral("N1");
-    Bench::timeFramePosting(state, draftCase(), ctx);
+    static const VoucherFrame::PostingContext ctx = [] {
+        VoucherFrame::PostingContext c;
+        c.spec = &fixture().spec;
+        c.number = fixture().lines.front().at(Bench::ledgerColumns().indexOf(QStringLiteral("djbm"))).toText();
+        c.dateText = QStringLiteral("2099-12-31");
+        c.keptDateTime = QStringLiteral("2099-12-31 10:00:00");
+        c.companyId = QStringLiteral("U1");
+        c.networkId = QStringLiteral("N1");
+        return c;
+    }();
+    return ctx;
 }
 
-void PostFloor(benchmark::State &state) { Bench::timeRawPosting(state, draftCase()); }
-
-void PosPostSuite(benchmark::State &state)
+// The number check of a posting: the number looked up among the unit's.
+Bench::RawPosting::Lookup numberUsed(const QString &number)
 {
-    const VoucherFrame::VoucherTypeSpec spec = PointOfSale::spec(PointOfSale::Kind::Sale, QStringLiteral("POS"));
+    return {QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"), {number, QStringLiteral("U1")}};
+}
+
+void PostSuite(benchmark::State &state) { Bench::timeFramePosting(state, draftCase(), purchaseContext()); }
+
+// The number checked, the 50 lines into warehouse, the draft deleted, the
+// 50-line follow-up draft (quality acceptance) into warehouse_cg.
+void PostFloor(benchmark::State &state)
+{
+    static const Bench::RawPosting raw = Bench::writtenBy(
+        draftCase(),
+        [](Recordset *lines) {
+            VoucherFrame::PostingContext c = purchaseContext();
+            c.djid = DraftId;
+            c.lines = lines;
+            return c;
+        },
+        {numberUsed(purchaseContext().number)});
+    Bench::timeRawPosting(state, draftCase(), raw);
+}
+
+const VoucherFrame::VoucherTypeSpec &posSpec()
+{
+    static const VoucherFrame::VoucherTypeSpec spec = PointOfSale::spec(PointOfSale::Kind::Sale, QStringLiteral("POS"));
+    return spec;
+}
+
+VoucherFrame::PostingContext posContext(Recordset *lines)
+{
     PointOfSale::Header header;
     header.date = QStringLiteral("2099-12-31");
     header.dateTime = QStringLiteral("2099-12-31 10:00:00");
     header.warehouseCode = QStringLiteral("BENCHCK");
     header.warehouse = QStringLiteral("门市库");
     header.customer = QStringLiteral("个人");
-    Bench::timeFramePosting(
-        state, draftCase(),
-        [&](Recordset *lines) { return PointOfSale::context(spec, DraftId, header, lines); }, PointOfSale::lineColumns());
+    return PointOfSale::context(posSpec(), DraftId, header, lines);
+}
+
+void PosPostSuite(benchmark::State &state)
+{
+    Bench::timeFramePosting(state, draftCase(), posContext, PointOfSale::lineColumns());
+}
+
+// The day's sales counted and the next number checked, the 50 lines into
+// warehouse, the draft deleted, the outbound review's 50 rows into
+// warehouse_cg.
+void PosPostFloor(benchmark::State &state)
+{
+    static const Bench::RawPosting raw = Bench::writtenBy(
+        draftCase(), posContext,
+        {{QStringLiteral("SELECT count(DISTINCT djid) FROM warehouse WHERE djlx IN (?) AND unitid = ? AND djrq >= ? "
+                         "AND djrq <= ?"),
+          {QStringLiteral("销售"), QStringLiteral("U1"), QStringLiteral("2099-12-31 00:00:00"),
+           QStringLiteral("2099-12-31 23:59:59")}},
+         numberUsed(QStringLiteral("POS209912311"))},
+        PointOfSale::lineColumns());
+    Bench::timeRawPosting(state, draftCase(), raw);
 }
 
 // The goods of the draft's 50 lines.
@@ -162,6 +220,14 @@ QList<QPair<QString, QString>> goods()
     return g;
 }
 
+Bench::BatchFloor &floor()
+{
+    static Bench::BatchFloor f(Bench::ledger().encrypted->handle());
+    return f;
+}
+
+// The batch lists of the draft's 50 goods as the line editor builds them in
+// one window: the window's list reads the unit and network once.
 void BatchStockSuite(benchmark::State &state)
 {
     const auto items = goods();
@@ -169,39 +235,24 @@ void BatchStockSuite(benchmark::State &state)
     int listed = 0;
     for (auto _ : state) {
         listed = 0;
+        mOften::StockBatchList window;
         for (const auto &item : items) {
-            mOften::FillStockBatchList(&combo, item.first, item.second, QString());
+            window.fill(&combo, item.first, item.second, QString());
             listed += combo.count();
         }
     }
     state.counters["batches"] = listed;
 }
 
+// Each goods item's newest closing, then its batches since it.
 void BatchStockFloor(benchmark::State &state)
 {
     const auto items = goods();
-    sqlite3 *db = Bench::ledger().encrypted->handle();
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < items.size(); ++i)
-        marks += QStringLiteral(", ?");
-    const QByteArray sql =
-        QStringLiteral("SELECT hpbm, ph, sum(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl ELSE 0 END) - "
-                       "sum(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl ELSE 0 END) AS s "
-                       "FROM warehouse WHERE hpbm IN (%1) AND unitid = 'U1' GROUP BY hpbm, ph HAVING s > 0")
-            .arg(marks)
-            .toUtf8();
     int listed = 0;
     for (auto _ : state) {
         listed = 0;
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        for (int i = 0; i < items.size(); ++i) {
-            const QByteArray t = items.at(i).first.toUtf8();
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++listed;
-        sqlite3_finalize(st);
+        for (const auto &item : items)
+            listed += int(floor().batchList(item.first, item.second, QStringLiteral("U1"), QStringLiteral("N1")).size());
     }
     state.counters["batches"] = listed;
 }
@@ -291,36 +342,42 @@ void PosScanSuite(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 
-void ScanFloor(benchmark::State &state)
+// The raw look-ups of a scan: the goods of the bar code, the newest
+// closing and the goods' batches since it, then the line's first batch: its
+// inbound details (the sales voucher) or its expiry (the point of sale).
+template <class BatchLookUp>
+void scanFloor(benchmark::State &state, BatchLookUp batchLookUp)
 {
     const auto items = goods();
     const QStringList codes = barcodes();
-    sqlite3 *db = Bench::ledger().encrypted->handle();
-    const QByteArray look = "SELECT * FROM BaseHp WHERE hpcodebar = ? LIMIT 2";
-    const QByteArray batches =
-        QStringLiteral("SELECT ph, sum(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl ELSE 0 END) - "
-                       "sum(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl ELSE 0 END) AS s "
-                       "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = 'U1' GROUP BY ph HAVING s > 0")
-            .toUtf8();
     int i = 0, listed = 0;
     for (auto _ : state) {
         const int k = i++ % int(codes.size());
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, look.constData(), -1, &st, nullptr);
-        const QByteArray code = codes.at(k).toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, batches.constData(), -1, &st, nullptr);
-        const QByteArray hpbm = items.at(k).first.toUtf8(), hpmc = items.at(k).second.toUtf8();
-        sqlite3_bind_text(st, 1, hpbm.constData(), int(hpbm.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, hpmc.constData(), int(hpmc.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++listed;
-        sqlite3_finalize(st);
+        const QString code = floor().goods(codes.at(k));
+        if (code != items.at(k).first) {
+            state.SkipWithError("the floor found other goods");
+            return;
+        }
+        const QStringList batches = floor().batchList(code, items.at(k).second, QStringLiteral("U1"), QStringLiteral("N1"));
+        listed += int(batches.size());
+        benchmark::DoNotOptimize(batchLookUp(code, items.at(k).second, batches.value(0)));
     }
     state.counters["batches"] = double(listed) / double(qMax<qint64>(1, state.iterations()));
+}
+
+void ScanFloor(benchmark::State &state)
+{
+    scanFloor(state, [](const QString &code, const QString &name, const QString &batch) {
+        QString approval;
+        return floor().details(code, name, batch, approval);
+    });
+}
+
+void PosScanFloor(benchmark::State &state)
+{
+    scanFloor(state, [](const QString &code, const QString &name, const QString &batch) {
+        return floor().expiry(code, name, batch);
+    });
 }
 
 } // namespace
@@ -333,7 +390,9 @@ BENCHMARK(OpenDraftSuite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanSuite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(PosScanSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(PosScanFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(PosPostSuite)->Unit(benchmark::kMillisecond);
+BENCHMARK(PosPostFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -346,9 +405,9 @@ int main(int argc, char **argv)
     Bench::timeGoal("vouchers/open-draft", "OpenDraftSuite", 100);
     Bench::ratioGoal("vouchers/scan", "ScanSuite", "ScanFloor", 2);
     Bench::timeGoal("vouchers/scan", "ScanSuite", 100);
-    Bench::ratioGoal("vouchers/pos-scan", "PosScanSuite", "ScanFloor", 2);
+    Bench::ratioGoal("vouchers/pos-scan", "PosScanSuite", "PosScanFloor", 2);
     Bench::timeGoal("vouchers/pos-scan", "PosScanSuite", 100);
-    Bench::ratioGoal("vouchers/pos-post", "PosPostSuite", "PostFloor", 3);
+    Bench::ratioGoal("vouchers/pos-post", "PosPostSuite", "PosPostFloor", 3);
     const int status = Bench::run(argc, argv);
     Bench::ledger().encrypted->Execute(QStringLiteral("DELETE FROM BaseHp WHERE MyID LIKE 'BENCHSCAN%'; "
                                                       "DELETE FROM BaseCk WHERE MyID = 'BENCHCK'; DELETE FROM posset"));

@@ -14,6 +14,8 @@
 #include "vouchers/PointOfSale/pointofsale.h"
 #include "vouchers/frame/draftkeeper.h"
 
+#include "common/stockbatch.h"
+
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 
@@ -135,6 +137,7 @@ private:
     int m_unitPosition = 0;
     VoucherFrame::VoucherLines::UnitSwitchState m_unitSwitch;
     bool m_keepBatches = false;        // the batch list shown is the written line's (no second query)
+    mOften::StockBatchList m_batchList; // the unit and network read once for the screen's batch lists
     bool m_running = false;            // a key or Enter is being handled
     bool m_activePending = false;      // an Active that came meanwhile, run when it has finished
 

@@ -100,7 +100,7 @@ void PosSaleForm::unitChanged()
 
 void PosSaleForm::fillBatches(const QString &preset)
 {
-    mOften::FillStockBatchList(ComboPh, m_goods.code, vb::Trim(TxtDat[Goods]->text()), preset);
+    m_batchList.fill(ComboPh, m_goods.code, vb::Trim(TxtDat[Goods]->text()), preset);
 }
 
 // The expiry of the batch's newest inbound line that has one; a batch

@@ -16,6 +16,8 @@
 #include "voucherposting.h"
 #include "voucherspec.h"
 
+#include "common/stockbatch.h"
+
 #include "core/PlumeMemory/componentform.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 
@@ -183,6 +185,7 @@ private:
     QHash<QCalendarWidget *, int> m_calendarBox; // the box a calendar was opened for
     int m_lastHoverY = -1000;
     QString m_scannedBatches; // while a scan adds its line: the batchKey its list was built for
+    mOften::StockBatchList m_batchList; // the unit and network read once for the window's batch lists
 };
 
 } // namespace VoucherFrame

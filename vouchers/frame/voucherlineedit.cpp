@@ -114,7 +114,7 @@ void VoucherForm::fillPrices(const QString &prices, const QString &shown)
 void VoucherForm::fillBatches(const QString &batch)
 {
     if (ComboPh)
-        mOften::FillStockBatchList(ComboPh, m_goods.code, vb::Trim(m_boxes[m_spec.line.goodsBox]->text()), batch);
+        m_batchList.fill(ComboPh, m_goods.code, vb::Trim(m_boxes[m_spec.line.goodsBox]->text()), batch);
 }
 
 QString VoucherForm::batchKey() const

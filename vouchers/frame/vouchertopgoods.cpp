@@ -108,7 +108,7 @@ void VoucherForm::takeTopGoods(const QString &name, const mOften::BaseRecord &go
     m_topUnits->addItems(VoucherLines::unitNames(goods.extra));
     m_topUnits->setCurrentIndex(m_topUnits->count() > 0 ? 0 : -1);
     if (m_topBatches)
-        mOften::FillStockBatchList(m_topBatches, goods.code, vb::Trim(name), QString());
+        m_batchList.fill(m_topBatches, goods.code, vb::Trim(name), QString());
 }
 
 void VoucherForm::topGoodsPicked(const PickerAnswer &a)

@@ -1,0 +1,162 @@
+#include "bench/support/batchfloor.h"
+
+#include <cmath>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace Bench {
+
+RawQuery::RawQuery(sqlite3 *db, const QByteArray &sql)
+{
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("a floor's statement could not be prepared: ") + sqlite3_errmsg(db));
+}
+
+RawQuery::~RawQuery()
+{
+    sqlite3_finalize(m_st);
+}
+
+void RawQuery::run(const QStringList &texts)
+{
+    sqlite3_reset(m_st);
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray t = texts.at(i).toUtf8();
+        sqlite3_bind_text(m_st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+}
+
+bool RawQuery::step()
+{
+    return sqlite3_step(m_st) == SQLITE_ROW;
+}
+
+QString RawQuery::text(int column) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, column)),
+                             sqlite3_column_bytes(m_st, column));
+}
+
+double RawQuery::number(int column) const
+{
+    return sqlite3_column_double(m_st, column);
+}
+
+namespace {
+
+// The closing moments: each type's newest row straight from the type index.
+QByteArray closingSql(bool alone)
+{
+    QByteArrayList parts;
+    for (const char *type : {"物流月结", "钱流月结", "资产负债"}) {
+        parts << QByteArray("SELECT max(djrq) AS d FROM warehouse WHERE djlx = '") + type + "' AND netid = ?";
+        if (alone)
+            parts << QByteArray("SELECT max(djrq) AS d FROM warehouse WHERE djlx = '") + type + "' AND netid IS NULL";
+    }
+    return "SELECT max(d) FROM (" + parts.join(" UNION ALL ") + ")";
+}
+
+// The batches' sums over the goods index: inbound and outbound quantities
+// by the kinds of the batch list.
+QByteArray batchesSql(bool since)
+{
+    return QByteArray("SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
+                      "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
+                      "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
+                      "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '成品' THEN shpsl END), "
+                      "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
+                      "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
+                      "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END), "
+                      "count(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') OR (djlx IN ('药品期初数', '物流月结') "
+                      "AND hpsl > 0) OR (djlx IN ('药品组装', '药品拆分') AND cklx = '成品') THEN 1 END) "
+                      "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? ") +
+           (since ? "AND djrq >= ? AND (djrq > ? OR djlx IN ('物流月结', '钱流月结', '资产负债')) " : "") +
+           "AND +djlx IN ('进货', '销售退货', '盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', "
+           "'药品组装', '药品拆分') GROUP BY b ORDER BY b";
+}
+
+// A row counted inbound by the batch list (the stocktake's book counts the
+// same rows inbound).
+const char *const Inbound = "(djlx IN ('进货', '销售退货', '盘点报溢') OR (djlx IN ('药品期初数', '物流月结') AND hpsl > 0) "
+                            "OR (djlx IN ('药品组装', '药品拆分') AND trim(cklx) = '成品'))";
+
+} // namespace
+
+BatchFloor::BatchFloor(sqlite3 *db)
+    : m_closingOwn(std::make_unique<RawQuery>(db, closingSql(false))),
+      m_closingAlone(std::make_unique<RawQuery>(db, closingSql(true))),
+      m_batchesSince(std::make_unique<RawQuery>(db, batchesSql(true))),
+      m_batchesAll(std::make_unique<RawQuery>(db, batchesSql(false))),
+      m_details(std::make_unique<RawQuery>(
+          db, QByteArray("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
+                         "WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE AND ") +
+                  Inbound + ")")),
+      m_expiry(std::make_unique<RawQuery>(
+          db, QByteArray("SELECT hpyxq FROM warehouse WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE "
+                         "AND ifnull(hpyxq, '') <> '' AND ") +
+                  Inbound + " ORDER BY djrq DESC, rowid DESC LIMIT 1")),
+      m_goods(std::make_unique<RawQuery>(db, "SELECT hpBm, HpMc, HpSubDw, HpDw, HpDj, HpZk, HpGG, Hpcxq, Hppzwh, Hpcd, "
+                                             "HpYsZl, xsdw FROM BaseHp WHERE hpcodebar = ? ORDER BY rowid LIMIT 2"))
+{
+}
+
+BatchFloor::~BatchFloor() = default;
+
+QString BatchFloor::newestClosing(const QString &networkId)
+{
+    RawQuery &q = networkId.isEmpty() ? *m_closingAlone : *m_closingOwn;
+    q.run({networkId});
+    return q.step() ? q.text(0) : QString();
+}
+
+QStringList BatchFloor::batches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
+                                const QString &since)
+{
+    RawQuery &q = since.isEmpty() ? *m_batchesAll : *m_batchesSince;
+    q.run(since.isEmpty() ? QStringList{goodsCode, goodsName, unitId}
+                          : QStringList{goodsCode, goodsName, unitId, since, since});
+    QStringList held;
+    while (q.step())
+        if (q.number(3) > 0 && std::round((q.number(1) - q.number(2)) * 1e6) > 0)
+            held << q.text(0);
+    return held;
+}
+
+QString BatchFloor::details(const QString &goodsCode, const QString &goodsName, const QString &batch,
+                            QString &approvalNumber)
+{
+    m_details->run({goodsCode, goodsName, batch});
+    if (!m_details->step())
+        return QString();
+    approvalNumber = m_details->text(1);
+    return m_details->text(0);
+}
+
+QString BatchFloor::expiry(const QString &goodsCode, const QString &goodsName, const QString &batch)
+{
+    m_expiry->run({goodsCode, goodsName, batch});
+    return m_expiry->step() ? m_expiry->text(0) : QString();
+}
+
+QString BatchFloor::goods(const QString &barcode)
+{
+    m_goods->run({barcode});
+    QStringList first;
+    int rows = 0;
+    for (; m_goods->step(); ++rows) {
+        QStringList row;
+        for (int c = 0; c < 12; ++c)
+            row << m_goods->text(c);
+        if (rows == 0)
+            first = row;
+    }
+    return rows == 1 ? first.first() : QString();
+}
+
+QStringList BatchFloor::batchList(const QString &goodsCode, const QString &goodsName, const QString &unitId,
+                                  const QString &networkId)
+{
+    return batches(goodsCode, goodsName, unitId, newestClosing(networkId));
+}
+
+} // namespace Bench
