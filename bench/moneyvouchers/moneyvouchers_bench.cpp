@@ -6,8 +6,9 @@
 //               number in the ledger and of a free one
 //   Post        VoucherPosting::post of a 50-line expense draft: the number
 //               check, the lines into warehouse, the draft deleted (floor:
-//               one prepared insert of the 50 lines and the delete of the
-//               draft, in one transaction)
+//               the number looked up, one prepared insert of the rows the
+//               posting adds and the delete of the draft, in one
+//               transaction; Bench::writtenBy)
 // Goals, one line each after the table:
 //   time moneyvouchers/checkdw <ms> goal 5
 //   time moneyvouchers/number-check <ms> goal 5
@@ -140,10 +141,12 @@ void NumberUsed(benchmark::State &state)
     state.counters["used"] = used; // 1: the ledger's number only
 }
 
-void PostSuite(benchmark::State &state)
+VoucherFrame::PostingContext context(Recordset *lines)
 {
     VoucherFrame::PostingContext ctx;
     ctx.spec = &fixture().spec;
+    ctx.djid = DraftId;
+    ctx.lines = lines;
     ctx.number = QStringLiteral("FYKZ209912311");
     ctx.dateText = QStringLiteral("2099-12-31");
     ctx.companyId = QStringLiteral("U1");
@@ -151,10 +154,21 @@ void PostSuite(benchmark::State &state)
     ctx.boxes = {{2, QStringLiteral("张三")}, {3, QStringLiteral("现金")}, {4, QStringLiteral("100")}};
     ctx.kept = {{QStringLiteral("zybm"), QStringLiteral("ZY1")}, {QStringLiteral("kmzc"), QStringLiteral("资产合计")},
                 {QStringLiteral("kmmc"), QStringLiteral("现金")}};
-    Bench::timeFramePosting(state, draftCase(), ctx);
+    return ctx;
 }
 
-void PostFloor(benchmark::State &state) { Bench::timeRawPosting(state, draftCase()); }
+void PostSuite(benchmark::State &state) { Bench::timeFramePosting(state, draftCase(), context); }
+
+// The number looked up among the unit's, the rows the posting adds (the 50
+// lines with the header's values), the draft deleted.
+void PostFloor(benchmark::State &state)
+{
+    static const Bench::RawPosting raw = Bench::writtenBy(
+        draftCase(), context,
+        {{QStringLiteral("SELECT 1 FROM warehouse WHERE djbm = ? AND unitid = ? LIMIT 1"),
+          {QStringLiteral("FYKZ209912311"), QStringLiteral("U1")}}});
+    Bench::timeRawPosting(state, draftCase(), raw);
+}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 
 namespace VoucherFrame::VoucherPosting {
 
@@ -418,12 +419,15 @@ QString followUpNumber(const QString &prefix, const QString &postedNumber, const
 namespace {
 
 // The follow-up draft of the posted rows (in `posted`, the header written).
+// Its rows are made first, so that the draft's recordset holds only the
+// columns they write: every other column takes the table's default, and no
+// row is read back for it.
 QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &number, const QString &ownPrefix)
 {
-    clsSuperData draft;
     const QString id = RowIdentity::next();
-    draft.SetDataBatch(QStringLiteral("SELECT * FROM warehouse_cg WHERE djid = ?"), {id});
-    auto out = draft.Rs();
+    QStringList columns;      // in the order first written
+    QHash<QString, int> at;   // a column's place, by its name folded
+    QList<QList<std::optional<Variant>>> rows; // what each row sets
     QSet<QString> taken;
     for (posted.MoveFirst(); !posted.Eof(); posted.MoveNext()) {
         const auto value = [&posted](const QString &column) { return posted.value(column); };
@@ -431,21 +435,46 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
             continue;
         const QString myid = RowIdentity::next(taken, RowIdentity::DateForm::Unpadded);
         taken.insert(myid);
-        out->AddNew();
-        out->setValue(QStringLiteral("djid"), id);
-        out->setValue(QStringLiteral("myid"), myid);
-        out->setValue(QStringLiteral("djlx"), f.type);
-        out->setValue(QStringLiteral("djbm"), followUpNumber(f.prefix, number, ownPrefix));
+        QList<std::optional<Variant>> row(columns.size());
+        const auto set = [&](const QString &column, const Variant &v) {
+            const QString key = column.toLower();
+            auto place = at.constFind(key);
+            if (place == at.constEnd()) {
+                place = at.insert(key, int(columns.size()));
+                columns << column;
+            }
+            if (row.size() <= *place)
+                row.resize(*place + 1);
+            row[*place] = v;
+        };
+        set(QStringLiteral("djid"), id);
+        set(QStringLiteral("myid"), myid);
+        set(QStringLiteral("djlx"), f.type);
+        set(QStringLiteral("djbm"), followUpNumber(f.prefix, number, ownPrefix));
         for (const QString &c : f.copied)
-            out->setValue(c, value(c));
+            set(c, value(c));
         if (f.fill) {
             for (const auto &c : f.fill(value))
-                out->setValue(c.first, c.second);
+                set(c.first, c.second);
         }
-        out->Update();
+        rows << row;
     }
     if (taken.isEmpty())
         return QString();
+    QStringList names;
+    for (const QString &c : std::as_const(columns))
+        names << quoted(c);
+    clsSuperData draft;
+    draft.SetDataBatch(QStringLiteral("SELECT %1 FROM warehouse_cg WHERE djid = ?").arg(names.join(QStringLiteral(", "))),
+                       {id});
+    auto out = draft.Rs();
+    for (const QList<std::optional<Variant>> &row : std::as_const(rows)) {
+        out->AddNew();
+        for (int c = 0; c < row.size(); ++c)
+            if (row.at(c))
+                out->setValue(c, *row.at(c));
+        out->Update();
+    }
     out->UpdateBatch();
     return id;
 }

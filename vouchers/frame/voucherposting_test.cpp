@@ -308,7 +308,8 @@ TEST_F(Posting, MovesTheLinesWritesTheFollowUpAndAnnouncesAfterTheCommit)
                                    "AND unitid = 'U1' AND netid = 'N1' AND unit = '本公司' AND fkje = 0")),
               3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM warehouse_cg WHERE djid = ? AND djlx = '质量验收' "
-                                   "AND djbm = 'ZLYS202306011' AND djrq = '2023-06-01 09:30:00' AND myid <> ''"),
+                                   "AND djbm = 'ZLYS202306011' AND djrq = '2023-06-01 09:30:00' AND myid <> '' "
+                                   "AND fkje = 0 AND fyje = 0"), // the columns it leaves take their defaults
                     {p.followUpId}),
               2);
     // The form's set is untouched: the lines stay for a form that goes on.
