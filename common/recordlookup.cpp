@@ -330,23 +330,14 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
 {
     // The first row is found in the goods' index alone; only that row is
     // read. The text and the inbound rule's values are made once.
-    struct Statement
-    {
-        QString sql;
-        VariantList inbound;
-    };
-    static const Statement statement = [] {
-        Statement s;
-        const QString inbound = StockBook::sideSql(StockBook::batchList(), s.inbound);
-        s.sql = QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
-                               "WHERE hpbm = ? AND hpmc = ? AND %1 = ? AND ")
-                    .arg(TextRule::sql(QStringLiteral("ifnull(ph, '')")))
-                + inbound + QStringLiteral(" > 0)");
-        return s;
-    }();
+    static const StockBook::SideStatement statement = StockBook::sideStatement(
+        StockBook::batchList(),
+        QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
+                       "WHERE hpbm = ? AND hpmc = ? AND ")
+            + TextRule::sql(QStringLiteral("ifnull(ph, '')")) + QStringLiteral(" = ? AND %1 > 0)"));
     expiry.clear();
     approvalNumber.clear();
-    ProcessConnection::get()->forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.inbound,
+    ProcessConnection::get()->forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.sideParams,
                                          [&](const VariantList &row) {
                                              // A stored day reads as a day, as the ledger's date column gives it.
                                              const Variant &day = row.at(0);

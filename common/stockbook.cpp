@@ -343,6 +343,13 @@ QString sideSql(const StockVariant &variant, VariantList &params)
                   [&](const Kind &k, VariantList &own) { return sideOf(variant, k, own); });
 }
 
+SideStatement sideStatement(const StockVariant &variant, const QString &text)
+{
+    SideStatement s;
+    s.sql = text.arg(sideSql(variant, s.sideParams));
+    return s;
+}
+
 QString quantitySql(const StockVariant &variant, VariantList &params)
 {
     return byKind(variant, params, QStringLiteral("shpsl"), [](const Kind &k, VariantList &) {

@@ -269,6 +269,15 @@ double totalValue(const QList<Line> &lines);
 // for engines that read rows one by one (the cost of sales); parameters are
 // appended in the order of the text.
 QString sideSql(const StockVariant &variant, VariantList &params);
+// A statement around a variant's side rule, for a look-up made once and run
+// again: `text` with "%1" standing for sideSql, and the rule's values, which
+// follow the values of the marks before it.
+struct SideStatement
+{
+    QString sql;
+    VariantList sideParams;
+};
+SideStatement sideStatement(const StockVariant &variant, const QString &text);
 QString quantitySql(const StockVariant &variant, VariantList &params);
 QString signedAmountSql();
 QString costQuantitySql(const StockVariant &variant, VariantList &params);

@@ -143,22 +143,12 @@ QString batchExpiry(Connection &cn, const QString &goodsCode, const QString &goo
     // The goods' rows found on the goods index, newest first; the first of
     // the batch that came in with an expiry is read. The text and the
     // inbound rule's values are made once.
-    struct Statement
-    {
-        QString sql;
-        VariantList inbound;
-    };
-    static const Statement statement = [] {
-        Statement s;
-        const QString inbound = StockBook::sideSql(StockBook::stocktakeBook(), s.inbound);
-        s.sql = QStringLiteral("SELECT hpyxq FROM warehouse WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? "
-                               "COLLATE NOCASE AND ifnull(hpyxq, '') <> '' AND %1 > 0 ORDER BY djrq DESC, rowid DESC "
-                               "LIMIT 1")
-                    .arg(inbound);
-        return s;
-    }();
+    static const StockBook::SideStatement statement = StockBook::sideStatement(
+        StockBook::stocktakeBook(),
+        QStringLiteral("SELECT hpyxq FROM warehouse WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE "
+                       "AND ifnull(hpyxq, '') <> '' AND %1 > 0 ORDER BY djrq DESC, rowid DESC LIMIT 1"));
     QString expiry;
-    cn.forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.inbound,
+    cn.forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.sideParams,
                   [&](const VariantList &r) {
                       const Variant day = r.at(0);
                       expiry = day.type() == Variant::Type::Date ? vb::dayText(day.toDate().date())
