@@ -9,8 +9,10 @@
 
 #include "platform/vbhelpers.h"
 
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace DealData {
 
@@ -47,6 +49,83 @@ bool paysPerVoucher(int kind)
 {
     return oneOf(kind, {K::Purchase, K::PurchaseReturn, K::Sale, K::SaleReturn, K::AssetPurchase, K::AssetSale});
 }
+
+// A column of the current row as its UTF-8 text (Null: empty).
+QByteArrayView textAt(sqlite3_stmt *row, int column)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row, column)) : QByteArrayView();
+}
+
+// Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
+void appendFolded(std::string &to, QByteArrayView text)
+{
+    for (char c : text)
+        to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+}
+
+void appendBytes(std::string &to, QByteArrayView text)
+{
+    to.append(text.data(), size_t(text.size()));
+}
+
+// Appends a column's value as DISTINCT tells values apart: Null apart from
+// every text, a number by its value, a text without case.
+void appendDistinct(std::string &to, sqlite3_stmt *row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        to.push_back('N');
+        break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        double v = sqlite3_column_double(row, column);
+        if (v == 0)
+            v = 0; // -0 is 0
+        to.push_back('R');
+        to.append(reinterpret_cast<const char *>(&v), sizeof v);
+        break;
+    }
+    default: {
+        const QByteArrayView text = textAt(row, column);
+        const quint32 length = quint32(text.size());
+        to.push_back('T');
+        to.append(reinterpret_cast<const char *>(&length), sizeof length);
+        appendFolded(to, text);
+    }
+    }
+}
+
+// The kind of each voucher type of a pass, the types compared as the ledger
+// compares them; rows of one type come together, so the last is kept.
+class TypeCodes
+{
+public:
+    void add(const QString &type, int code)
+    {
+        std::string folded;
+        appendFolded(folded, type.toUtf8());
+        m_codes.emplace(std::move(folded), code);
+    }
+    int of(QByteArrayView type, int otherwise)
+    {
+        if (m_known && type == QByteArrayView(m_last))
+            return m_lastCode;
+        m_last.assign(type.data(), size_t(type.size()));
+        std::string folded;
+        appendFolded(folded, type);
+        const auto it = m_codes.find(folded);
+        m_lastCode = it == m_codes.end() ? otherwise : it->second;
+        m_known = true;
+        return m_lastCode;
+    }
+
+private:
+    BytesMap<int> m_codes;
+    std::string m_last;
+    int m_lastCode = 0;
+    bool m_known = false;
+};
 
 } // namespace
 
@@ -90,14 +169,9 @@ VariantList payingTypes()
 
 } // namespace
 
-QString PeriodRows::rowColumns(VariantList &params)
+QString PeriodRows::rawColumns()
 {
-    const VariantList paying = payingTypes();
-    params += paying + paying;
-    return QStringLiteral("CASE WHEN djlx IN (?, ?, ?, ?, ?, ?) THEN %1 END, %3 || char(30) || CASE WHEN djlx IN "
-                          "(?, ?, ?, ?, ?, ?) THEN %1 || char(30) || %2 ELSE '' END, hpje, fyje, fkje, %4")
-        .arg(QLatin1String(VoucherPaymentSql), QLatin1String(AccountPaymentSql), QLatin1String(AccountsSql),
-             QLatin1String(RevenueSql));
+    return QStringLiteral("djlx, netid, djrq, djbm, djid, fkje, fkfs, kmzc, kmmc, zcbm, zckmmc, hpje, fyje, hpsl");
 }
 
 PeriodRows::PeriodRows(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, const VariantList &types,
@@ -162,37 +236,56 @@ void PeriodRows::Group::setAccounts(const QString &joined)
     }
 }
 
-void PeriodRows::addRow(int kind, const VariantList &r, int at)
+void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
 {
     if (kind < 0)
         return;
-    if (m_groupAt.empty())
-        m_groupAt.resize(K::Count);
-    const QString key = r.at(at + RowGroup).toText();
-    QHash<QString, int> &groups = m_groupAt[size_t(kind)];
-    auto it = groups.find(key);
-    if (it == groups.end()) {
+    // The key: the kind, the accounts (kmzc and kmmc folded, zcbm and
+    // zckmmc as stored, Null as ""), and for a goods or asset voucher its
+    // payment and the payment on its account.
+    m_key.assign(1, char(kind));
+    appendFolded(m_key, textAt(row, at + RawKmzc));
+    m_key.push_back('\x1f');
+    appendFolded(m_key, textAt(row, at + RawKmmc));
+    m_key.push_back('\x1f');
+    appendBytes(m_key, textAt(row, at + RawZcbm));
+    m_key.push_back('\x1f');
+    appendBytes(m_key, textAt(row, at + RawZckmmc));
+    const size_t accountsEnd = m_key.size();
+    size_t voucherEnd = accountsEnd;
+    const bool paying = paysPerVoucher(kind);
+    if (paying) {
+        for (int c : {RawDjlx, RawNetid, RawDjrq, RawDjbm, RawDjid, RawFkje})
+            appendDistinct(m_key, row, at + c);
+        voucherEnd = m_key.size();
+        for (int c : {RawFkfs, RawKmzc, RawKmmc})
+            appendDistinct(m_key, row, at + c);
+    }
+    auto it = m_groupAt.find(std::string_view(m_key));
+    if (it == m_groupAt.end()) {
         Group g;
         g.kind = kind;
-        const qsizetype accountsEnd = key.indexOf(QChar(0x1e));
-        const Variant &voucher = r.at(at + RowVoucher);
-        if (!voucher.isNull()) {
-            const qsizetype vouchers = m_vouchers.size(), accounts = m_accounts.size();
-            m_vouchers.insert(voucher.toText());
-            m_accounts.insert(key.mid(accountsEnd + 1));
-            g.firstOfVoucher = m_vouchers.size() != vouchers;
-            g.firstOfAccount = m_accounts.size() != accounts;
-            g.fkje = r.at(at + RowFkje).toNumber(); // each row of the group pays it
+        if (paying) {
+            g.firstOfVoucher = m_vouchers.emplace(m_key, accountsEnd, voucherEnd - accountsEnd).second;
+            g.firstOfAccount = m_accounts.emplace(m_key, accountsEnd, std::string::npos).second;
+            g.fkje = sqlite3_column_double(row, at + RawFkje); // each row of the group pays it
         }
-        g.setAccounts(key.left(accountsEnd));
-        it = groups.insert(key, int(m_groups.size()));
+        const std::string_view accounts(m_key.data() + 1, accountsEnd - 1);
+        auto text = m_accountTexts.find(accounts);
+        if (text == m_accountTexts.end())
+            text = m_accountTexts
+                       .emplace(std::string(accounts), QString::fromUtf8(accounts.data(), qsizetype(accounts.size())))
+                       .first;
+        g.setAccounts(text->second);
+        it = m_groupAt.emplace(m_key, int(m_groups.size())).first;
         m_groups.push_back(std::move(g));
     }
-    Group &g = m_groups[size_t(*it)];
-    g.hpje += r.at(at + RowHpje).toNumber();
-    g.fyje += r.at(at + RowFyje).toNumber();
-    g.fkjeLines += r.at(at + RowFkje).toNumber();
-    g.revenue += r.at(at + RowRevenue).toNumber();
+    Group &g = m_groups[size_t(it->second)];
+    const double hpje = sqlite3_column_double(row, at + RawHpje);
+    g.hpje += hpje;
+    g.fyje += sqlite3_column_double(row, at + RawFyje);
+    g.fkjeLines += sqlite3_column_double(row, at + RawFkje);
+    g.revenue += sqlite3_column_double(row, at + RawHpsl) < 0 ? -hpje : hpje;
 }
 
 double PeriodRows::cashOrBank(const QString &account) const
@@ -333,16 +426,30 @@ QList<std::pair<QString, int>> GoodsRows::kinds()
     return out;
 }
 
+namespace {
+
+// The item's key columns: the unit, then the goods review's key.
+QStringList itemColumns()
+{
+    return QStringList{QStringLiteral("netid")} + StockBook::goodsReview().key;
+}
+
+} // namespace
+
+int GoodsRows::keyColumns()
+{
+    return int(itemColumns().size());
+}
+
 QString GoodsRows::columns(VariantList &params)
 {
     // The rows that enter the average are the stock value's (the goods
     // review's are the same ledger kinds).
-    const StockBook::StockVariant &review = StockBook::goodsReview(), &stock = StockBook::stockValue();
-    QStringList parts;
-    for (const QString &c : QStringList{QStringLiteral("netid")} + review.key)
-        parts << QStringLiteral("ifnull(%1, '')").arg(Condition::columnSql(c));
-    QStringList select = {QStringLiteral("lower(%1)").arg(parts.join(QStringLiteral(" || char(31) || "))),
-                          QStringLiteral("djrq")};
+    const StockBook::StockVariant &stock = StockBook::stockValue();
+    QStringList select;
+    for (const QString &c : itemColumns())
+        select << Condition::columnSql(c);
+    select << QStringLiteral("djrq");
     // (The sides' amounts, which the value does not read, are left out.)
     select << StockBook::sideSql(stock, params) << StockBook::quantitySql(stock, params)
            << StockBook::costQuantitySql(stock, params) << StockBook::costAmountSql(stock, params);
@@ -350,22 +457,25 @@ QString GoodsRows::columns(VariantList &params)
     return select.join(QStringLiteral(", "));
 }
 
-GoodsRows::GoodsRows(const ClosingPeriod &period, bool withStock) : m_period(period), m_withStock(withStock) {}
+GoodsRows::GoodsRows(const ClosingPeriod &period, bool withStock) : m_period(period), m_withStock(withStock)
+{
+    // The stock-value key's fields among the item's.
+    const QStringList item = itemColumns();
+    for (const QString &c : StockBook::stockValue().key)
+        m_valueFields << int(item.indexOf(c));
+}
 
 GoodsRows::GoodsRows(Connection &cn, const UnitScope &unit, const ClosingPeriod &period, bool withStock)
     : GoodsRows(period, withStock)
 {
     VariantList params;
-    QString kind = QStringLiteral("CASE djlx");
-    for (const auto &[type, code] : kinds()) {
-        kind += QStringLiteral(" WHEN ? THEN %1").arg(code);
-        params << type;
-    }
-    kind += QStringLiteral(" ELSE -1 END");
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM warehouse WHERE %3").arg(kind, columns(params));
+    const QString sql = QStringLiteral("SELECT djlx, %1 FROM warehouse WHERE %2").arg(columns(params));
     auto read = [&](const Condition &rows) {
-        cn.forEachRow(sql.arg(rows.sqlText()), params + rows.params(), [&](const VariantList &r) {
-            take(int(r.at(0).toNumber()), r, 1);
+        TypeCodes codes;
+        for (const auto &[type, code] : kinds())
+            codes.add(type, code);
+        cn.forEachRawRow(sql.arg(rows.sqlText()), params + rows.params(), [&](sqlite3_stmt *row) {
+            take(codes.of(textAt(row, 0), NoGoods), row, 1);
             return true;
         });
     };
@@ -387,13 +497,13 @@ GoodsRows::GoodsRows(Connection &cn, const UnitScope &unit, const ClosingPeriod 
 namespace {
 
 // A moment's digits (the first fourteen, padded), for ordering.
-qint64 momentOf(const QString &text)
+qint64 momentOf(QByteArrayView text)
 {
     qint64 v = 0;
     int digits = 0;
-    for (QChar c : text)
-        if (c.isDigit() && digits < 14) {
-            v = v * 10 + c.digitValue();
+    for (char c : text)
+        if (c >= '0' && c <= '9' && digits < 14) {
+            v = v * 10 + (c - '0');
             ++digits;
         }
     for (; digits < 14; ++digits)
@@ -403,21 +513,52 @@ qint64 momentOf(const QString &text)
 
 } // namespace
 
-void GoodsRows::take(int kind, const VariantList &r, int at)
+void GoodsRows::take(int kind, sqlite3_stmt *row, int at)
 {
     if (kind < 0)
         return;
-    const QString item = r.at(at + CostKey).toText();
-    auto it = m_items.find(item);
+    // The item: its key's texts folded, each ended by char(31).
+    const int keys = keyColumns();
+    m_key.clear();
+    for (int i = 0; i < keys; ++i) {
+        appendFolded(m_key, textAt(row, at + i));
+        m_key.push_back('\x1f');
+    }
+    auto it = m_items.find(std::string_view(m_key));
     if (it == m_items.end()) {
-        it = m_items.insert(item, int(m_starts.size()));
+        const int item = int(m_starts.size());
+        it = m_items.emplace(m_key, item).first;
         m_starts.push_back(Start{});
         m_stock.push_back(Stock{});
+        // The bound of its unit (the first field), and its stock-value key.
+        std::vector<std::string_view> fields;
+        size_t from = 0;
+        for (int i = 0; i < keys; ++i) {
+            const size_t to = m_key.find('\x1f', from);
+            fields.emplace_back(m_key.data() + from, to - from);
+            from = to + 1;
+        }
+        m_bound.push_back(
+            m_period.bound(QString::fromUtf8(fields[0].data(), qsizetype(fields[0].size()))).toStdString());
+        m_valueKey.clear();
+        for (qsizetype i = 0; i < m_valueFields.size(); ++i) {
+            if (i > 0)
+                m_valueKey.push_back('\x1f');
+            m_valueKey.append(fields[size_t(m_valueFields.at(i))]);
+        }
+        auto value = m_valueAt.find(std::string_view(m_valueKey));
+        if (value == m_valueAt.end()) {
+            value = m_valueAt.emplace(m_valueKey, int(m_valueKeys.size())).first;
+            m_valueKeys << QString::fromStdString(m_valueKey);
+        }
+        m_valueOf.push_back(value->second);
     }
-    const size_t at0 = size_t(*it);
+    const size_t item = size_t(it->second);
+    const bool costed = sqlite3_column_type(row, at + keys + CostQty) != SQLITE_NULL;
     if (m_withStock) {
-        const double side = r.at(at + Side).toNumber(), q = r.at(at + Quantity).toNumber();
-        Stock &s = m_stock[at0];
+        const double side = sqlite3_column_double(row, at + keys + Side),
+                     q = sqlite3_column_double(row, at + keys + Quantity);
+        Stock &s = m_stock[item];
         if (side > 0) {
             s.inQty += q;
             ++s.inRows;
@@ -425,53 +566,43 @@ void GoodsRows::take(int kind, const VariantList &r, int at)
             s.outQty += q;
             ++s.outRows;
         }
-        const Variant &cq = r.at(at + CostQty);
-        if (!cq.isNull()) {
-            s.costQty += cq.toNumber();
-            s.costAmount += r.at(at + CostAmount).toNumber();
+        if (costed) {
+            s.costQty += sqlite3_column_double(row, at + keys + CostQty);
+            s.costAmount += sqlite3_column_double(row, at + keys + CostAmount);
             ++s.costRows;
         }
     }
-    const QString when = r.at(at + Moment).toText();
+    const QByteArrayView when = textAt(row, at + keys + Moment);
     if (kind == ClosingRow) {
         // A goods closing row: the start of its item when it is its unit's
-        // closing at the bound (the item's first field is its unit).
-        if (when == m_period.bound(item.left(item.indexOf(QChar(0x1f))))) {
-            m_starts[at0].qty += r.at(at + Shpsl).toNumber();
-            m_starts[at0].amount += r.at(at + Shpdj).toNumber();
+        // closing at the bound.
+        if (when == QByteArrayView(m_bound[item])) {
+            m_starts[item].qty += sqlite3_column_double(row, at + keys + Shpsl);
+            m_starts[item].amount += sqlite3_column_double(row, at + keys + Shpdj);
         }
         return;
     }
     const qint64 moment = momentOf(when);
     if (kind == SaleRow || kind == ReturnRow) {
-        const double shpsl = r.at(at + Shpsl).toNumber();
-        m_events.push_back(Event{*it, moment, 1, kind == SaleRow ? shpsl : -shpsl, 0});
+        const double shpsl = sqlite3_column_double(row, at + keys + Shpsl);
+        m_events.push_back(Event{int(item), moment, 1, kind == SaleRow ? shpsl : -shpsl, 0});
         m_sold = true;
     }
-    const Variant &costQty = r.at(at + CostQty);
-    if (!costQty.isNull())
-        m_events.push_back(
-            Event{*it, moment, kind == ReturnRow ? 2 : 0, costQty.toNumber(), r.at(at + CostAmount).toNumber()});
+    if (costed)
+        m_events.push_back(Event{int(item), moment, kind == ReturnRow ? 2 : 0,
+                                 sqlite3_column_double(row, at + keys + CostQty),
+                                 sqlite3_column_double(row, at + keys + CostAmount)});
 }
 
 void GoodsRows::finish()
 {
     if (m_withStock) {
-        // Each item's sums added up per stock-value key (its fields among
-        // the item's), in the key's order, as StockBook's grouped sums come.
-        const StockBook::StockVariant &review = StockBook::goodsReview(), &stock = StockBook::stockValue();
-        const QStringList itemColumns = QStringList{QStringLiteral("netid")} + review.key;
-        QList<int> fields;
-        for (const QString &c : stock.key)
-            fields << int(itemColumns.indexOf(c));
-        QHash<QString, Stock> byKey;
-        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-            const QStringList item = it.key().split(QChar(0x1f));
-            QStringList key;
-            for (int f : std::as_const(fields))
-                key << item.value(f);
-            Stock &to = byKey[key.join(QChar(0x1f))];
-            const Stock &from = m_stock[size_t(*it)];
+        // Each item's sums added up per stock-value key, in the key's order,
+        // as StockBook's grouped sums come.
+        std::vector<Stock> byKey(size_t(m_valueKeys.size()));
+        for (size_t i = 0; i < m_stock.size(); ++i) {
+            Stock &to = byKey[size_t(m_valueOf[i])];
+            const Stock &from = m_stock[i];
             to.inQty += from.inQty;
             to.outQty += from.outQty;
             to.costQty += from.costQty;
@@ -480,15 +611,18 @@ void GoodsRows::finish()
             to.outRows += from.outRows;
             to.costRows += from.costRows;
         }
-        QStringList keys = byKey.keys();
-        std::sort(keys.begin(), keys.end());
+        std::vector<int> order(byKey.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return m_valueKeys.at(a) < m_valueKeys.at(b); });
         QList<StockBook::Sums> list;
-        for (const QString &k : std::as_const(keys)) {
-            const Stock &s = byKey[k];
+        for (int k : order) {
+            const Stock &s = byKey[size_t(k)];
             if (!s.inRows && !s.outRows && !s.costRows)
                 continue;
             StockBook::Sums sums;
-            sums.key = StockBook::Key(k.split(QChar(0x1f)));
+            sums.key = StockBook::Key(m_valueKeys.at(k).split(QChar(0x1f)));
             sums.inQty = s.inQty;
             sums.outQty = s.outQty;
             sums.costQty = s.costQty;
@@ -498,7 +632,7 @@ void GoodsRows::finish()
             sums.costRows = s.costRows;
             list << sums;
         }
-        m_stockValue = StockBook::totalValue(StockBook::book(stock, list));
+        m_stockValue = StockBook::totalValue(StockBook::book(StockBook::stockValue(), list));
     }
     if (!m_sold)
         return;
@@ -534,7 +668,6 @@ SheetRows::SheetRows(Connection &cn, const UnitScope &unit, const ClosingPeriod 
     // bound) and the goods (the `from` rule, the closing's goods rows with
     // them); a row counts on the side(s) of its type. Its kind on each side
     // in one number: money kind + 1, times 8, plus goods kind + 1.
-    using namespace VoucherType;
     QHash<QString, int> packed;
     QStringList order;
     for (int i = 0; i < K::Count; ++i) {
@@ -549,24 +682,22 @@ SheetRows::SheetRows(Connection &cn, const UnitScope &unit, const ClosingPeriod 
         packed[type] += code + 1;
     }
     VariantList params, types;
-    QString kind = QStringLiteral("CASE djlx");
+    TypeCodes codes;
     for (const QString &type : std::as_const(order)) {
-        kind += QStringLiteral(" WHEN ? THEN %1").arg(packed.value(type));
-        params << type;
+        codes.add(type, packed.value(type));
         types << type;
     }
-    kind += QStringLiteral(" ELSE 0 END");
-    const QString money = PeriodRows::rowColumns(params);
     const QString goods = GoodsRows::columns(params);
     const Condition rows = period.from(unit, Condition::in(QStringLiteral("djlx"), types));
-    const int moneyAt = 1, goodsAt = 1 + int(PeriodRows::RowColumnCount);
-    cn.forEachRow(QStringLiteral("SELECT %1, %2, %3 FROM warehouse WHERE %4").arg(kind, money, goods, rows.sqlText()),
-                  params + rows.params(), [&](const VariantList &r) {
-                      const int k = int(r.at(0).toNumber());
-                      m_money.addRow(k / 8 - 1, r, moneyAt);
-                      m_goods.take(k % 8 - 1, r, goodsAt);
-                      return true;
-                  });
+    const int goodsAt = int(PeriodRows::RawColumnCount);
+    cn.forEachRawRow(
+        QStringLiteral("SELECT %1, %2 FROM warehouse WHERE %3").arg(PeriodRows::rawColumns(), goods, rows.sqlText()),
+        params + rows.params(), [&](sqlite3_stmt *row) {
+            const int k = codes.of(textAt(row, PeriodRows::RawDjlx), 0);
+            m_money.addRow(k / 8 - 1, row, 0);
+            m_goods.take(k % 8 - 1, row, goodsAt);
+            return true;
+        });
     m_goods.finish();
 }
 

@@ -26,17 +26,32 @@
 #include "common/closingperiod.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Connection;
+struct sqlite3_stmt;
 
 namespace DealData {
 
 using mOften::ClosingPeriod;
 using mOften::UnitScope;
+
+// Byte keys of a pass over raw rows, found without making a key object.
+struct BytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+template <class Value>
+using BytesMap = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
+using BytesSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
 
 class PeriodRows
 {
@@ -74,15 +89,15 @@ private:
     // payment. Accounts: kmzc and kmmc folded, zcbm and zckmmc as stored,
     // joined by char(31). Paid: the group's payment (grouped per voucher).
     enum Column { Kind, VoucherPayment, AccountPayment, Paid, Accounts, Hpje, Fyje, FkjeLines, Revenue };
-    // The columns of one row (RowColumnCount of them), after its kind:
-    // the voucher's payment (goods and asset vouchers), the row's group
-    // (Accounts, char(30), and for those vouchers the payment, char(30), and
-    // the payment on its account).
-    enum RowColumn { RowVoucher, RowGroup, RowHpje, RowFyje, RowFkje, RowRevenue, RowColumnCount };
-    static QString rowColumns(VariantList &params);
-    // A row of a pass that reads the rows one by one, its columns from `at`:
-    // grouped here by its payment and account.
-    void addRow(int kind, const VariantList &r, int at);
+    // The columns of one row as stored (RawColumnCount of them), for a pass
+    // that reads the rows one by one (rawColumns, in this order).
+    enum RawColumn { RawDjlx, RawNetid, RawDjrq, RawDjbm, RawDjid, RawFkje, RawFkfs, RawKmzc, RawKmmc, RawZcbm,
+                     RawZckmmc, RawHpje, RawFyje, RawHpsl, RawColumnCount };
+    static QString rawColumns();
+    // A row of such a pass, its columns from `at`: grouped here by its
+    // accounts and, for a goods or asset voucher, its payment and the
+    // payment on its account, each told apart as DISTINCT does.
+    void addRow(int kind, sqlite3_stmt *row, int at);
 
     struct Group
     {
@@ -108,9 +123,13 @@ private:
         qsizetype ends[4] = {0, 0, 0, 0}, lengths[4] = {0, 0, 0, 0};
     };
     std::vector<Group> m_groups;
-    // For addRow: the groups of each kind by their key, the payments seen.
-    std::vector<QHash<QString, int>> m_groupAt;
-    QSet<QString> m_vouchers, m_accounts;
+    // For addRow: the groups by their key (kind, accounts, payment), the
+    // payments seen, the accounts' texts (shared by the groups), and the
+    // key of the row at hand.
+    BytesMap<int> m_groupAt;
+    BytesSet m_vouchers, m_accounts;
+    BytesMap<QString> m_accountTexts;
+    std::string m_key;
 };
 
 class GoodsRows
@@ -125,19 +144,19 @@ private:
     friend class SheetRows;
     GoodsRows(const ClosingPeriod &period, bool withStock);
 
-    // The columns a goods row is read with (ColumnCount of them).
     // The kind of a goods row: 1 a sale, 2 a sales return, 3 a goods
     // closing row, 0 another goods row, -1 no goods row.
     enum Kind { NoGoods = -1, OtherGoods = 0, SaleRow = 1, ReturnRow = 2, ClosingRow = 3 };
     static QList<std::pair<QString, int>> kinds();
-    // The columns of a goods row (ColumnCount of them) after its kind: its
-    // item (the unit and the goods review's key, folded as the texts compare
-    // and joined by char(31)), moment, and StockBook's side, quantity and
-    // cost of the stock-value variant.
-    enum Column { CostKey, Moment, Side, Quantity, CostQty, CostAmount, Shpsl, Shpdj, ColumnCount };
+    // The columns of a goods row (columnCount() of them): its item (the
+    // unit and the goods review's key, as stored), moment, StockBook's side,
+    // quantity and cost of the stock-value variant, and the carried totals.
+    enum Column { Moment, Side, Quantity, CostQty, CostAmount, Shpsl, Shpdj, ColumnCount };
     static QString columns(VariantList &params);
+    static int keyColumns();
+    static int columnCount() { return keyColumns() + ColumnCount; }
     // A goods row of the kind, its columns from `at`.
-    void take(int kind, const VariantList &r, int at);
+    void take(int kind, sqlite3_stmt *row, int at);
     // The cost and the stock value from what was taken.
     void finish();
 
@@ -161,9 +180,18 @@ private:
     bool m_withStock = false;
     bool m_sold = false;
     std::vector<Event> m_events;
-    QHash<QString, int> m_items; // cost key -> place in m_starts and m_stock
+    // Per item (the key's texts folded as the ledger compares them, each
+    // ended by char(31)): its place in m_starts, m_stock, m_bound and
+    // m_valueOf.
+    BytesMap<int> m_items;
     std::vector<Start> m_starts;
     std::vector<Stock> m_stock;  // per item; added up per stock-value key
+    std::vector<std::string> m_bound; // the bound of the item's unit
+    std::vector<int> m_valueOf;       // the item's stock-value key, a place in m_valueKeys
+    BytesMap<int> m_valueAt;
+    QStringList m_valueKeys; // the stock-value keys (folded, joined by char(31))
+    QList<int> m_valueFields; // the stock-value key's fields among the item's
+    std::string m_key, m_valueKey;
     double m_cost = 0;
     double m_stockValue = 0;
 };
