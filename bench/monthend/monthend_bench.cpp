@@ -8,7 +8,10 @@
 //   GoodsReview, MoneyReview   each review of that month
 //   ReverseClosing  DeleteClosing of the run's rows (put back untimed)
 //   BalanceSheet    ZcFz of that month (every calculator of the period)
-//   PeriodFloor     one grouped pass of the period's rows
+//   PeriodFloor     what the sheet of that month reads, raw: the month's
+//                   rows of every type, row by row with the columns its
+//                   figures read, and the previous closing's goods and
+//                   balance-sheet rows (Bench::sheetFloor)
 //   ProfitAll, StockValueAll   GetProfit / GetStockValue of every unit
 //                   over the whole ledger, no closing
 //   AllFloor        one grouped pass over every row
@@ -168,10 +171,9 @@ double groupedPass(const Condition &rows)
 
 void PeriodFloor(benchmark::State &state)
 {
-    const Condition rows = ClosingPeriod::review(cn(), QString(), g_end)
-                               .from(UnitScope::unit(QString()), StockBook::kinds(StockBook::stockValue()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(groupedPass(rows));
+        benchmark::DoNotOptimize(
+            Bench::sheetFloor(cn(), UnitScope::unit(QString()), ClosingPeriod::review(cn(), QString(), g_end)));
 }
 
 void ProfitAll(benchmark::State &state)

@@ -20,7 +20,9 @@
 //   SheetFloor       one pass over the rows since the newest closing (every
 //                    type, through the same index), row by row with the
 //                    columns the calculators read, and the closing's goods
-//                    and balance-sheet rows
+//                    and balance-sheet rows (Bench::sheetFloor)
+// The floors read each row's columns as the engines do, raw from the
+// statement (a text's bytes, a number), without making a value of each.
 //
 //   ratio reports/income-statement <IncomeStatement / IncomeFloor> goal 2
 //   time reports/income-statement <ms> goal 1000
@@ -91,63 +93,25 @@ void IncomePeriod(benchmark::State &state)
     }
 }
 
-// Every voucher type but the closings' (the statements' rows since a
-// closing), and the types the income statement reads: the profit's and the
-// goods kinds of the cost of sales.
-VariantList typeList(std::initializer_list<const char *> list)
-{
-    VariantList out;
-    for (const char *t : list)
-        out << QString::fromUtf8(t);
-    return out;
-}
-
-VariantList everyType()
-{
-    using namespace VoucherType;
-    return typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss, OpeningStock,
-                     Assembly, Splitting, TransferIn, TransferOut, Payment, Receipt, OpeningBalance, Expense, Income,
-                     AssetPurchase, AssetSale, Depreciation, PrepaidIncurred, PrepaidAmortised, Journal});
-}
-
+// The types the income statement reads: the profit's and the goods kinds
+// of the cost of sales.
 VariantList incomeTypes()
 {
     using namespace VoucherType;
-    return typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss, OpeningStock,
-                     Assembly, Splitting, TransferIn, Income, Expense, Depreciation, PrepaidAmortised, Journal});
+    return Bench::typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss, OpeningStock,
+                            Assembly, Splitting, TransferIn, Income, Expense, Depreciation, PrepaidAmortised, Journal});
 }
 
-// One pass over the rows, row by row, reading the columns.
-double rowPass(const Condition &rows, const QString &columns)
-{
-    double sum = 0;
-    cn().forEachRow(QStringLiteral("SELECT %1 FROM warehouse WHERE %2").arg(columns, rows.sqlText()), rows.params(),
-                    [&](const VariantList &r) {
-                        sum += r.last().toNumber();
-                        return true;
-                    });
-    return sum;
-}
-
-// The columns the income statement and the balance sheet read of a row.
+// The columns the income statement reads of a row.
 const QString IncomeColumns = QStringLiteral("djlx, netid, djrq, kmmc, zcbm, zckmmc, hpbm, hpmc, hpgg, ckmc, ph, "
                                              "hpmaindw, hpsl, cklx, shpdj, hpje, fyje, fkje, shpsl");
-const QString SheetColumns = QStringLiteral("djlx, netid, djrq, djbm, djid, fkfs, kmzc, kmmc, zcbm, zckmmc, hpbm, "
-                                            "hpmc, hpgg, ckmc, ph, hpmaindw, hpsl, cklx, shpdj, hpje, fyje, fkje, shpsl");
 
-// The newest closing's own rows of the types, read raw.
-double closingRows(const ClosingPeriod &period, std::initializer_list<const char *> types)
+// The newest closing's own goods rows, read raw.
+double closingRows(const ClosingPeriod &period)
 {
-    double sum = 0;
-    const Condition carried = period.closing(UnitScope::all(), Condition::in(QStringLiteral("djlx"), typeList(types)));
-    cn().forEachRow(QStringLiteral("SELECT hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, kmzc, kmmc, hpsl, shpsl, shpdj, fkje "
-                                   "FROM warehouse WHERE %1")
-                        .arg(carried.sqlText()),
-                    carried.params(), [&](const VariantList &r) {
-                        sum += r.at(10).toNumber() + r.at(11).toNumber();
-                        return true;
-                    });
-    return sum;
+    const Condition carried = period.closing(
+        UnitScope::all(), Condition::in(QStringLiteral("djlx"), Bench::typeList({VoucherType::GoodsClosing})));
+    return Bench::rawPass(cn(), carried, QStringLiteral("hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, hpsl, shpsl, shpdj"));
 }
 
 // The kept figures of the unit's closing at `moment`, read raw.
@@ -168,8 +132,9 @@ double incomeFloor()
 {
     double sum = keptFigures(g_end);
     const ClosingPeriod period = ClosingPeriod::fromBounds({{QString(), g_end}});
-    sum += rowPass(period.since(UnitScope::all(), Condition::in(QStringLiteral("djlx"), incomeTypes())), IncomeColumns);
-    return sum + closingRows(period, {VoucherType::GoodsClosing});
+    sum += Bench::rawPass(cn(), period.since(UnitScope::all(), Condition::in(QStringLiteral("djlx"), incomeTypes())),
+                          IncomeColumns);
+    return sum + closingRows(period);
 }
 
 void IncomeFloor(benchmark::State &state)
@@ -194,12 +159,8 @@ void BalanceSheet(benchmark::State &state)
 
 void SheetFloor(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const ClosingPeriod period = ClosingPeriod::newest(cn());
-        benchmark::DoNotOptimize(
-            rowPass(period.since(UnitScope::all(), Condition::in(QStringLiteral("djlx"), everyType())), SheetColumns) +
-            closingRows(period, {VoucherType::GoodsClosing, VoucherType::BalanceClosing}));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Bench::sheetFloor(cn(), UnitScope::all(), ClosingPeriod::newest(cn())));
 }
 
 BENCHMARK(IncomeStatement)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,10 +3,14 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/ledger.h"
 
+#include "common/vouchertypes.h"
+
 #include "core/PlumeSuperData/connection.h"
 
 #include <QDate>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace Bench {
 
@@ -76,6 +80,48 @@ MonthEnds prepareClosings(Connection &cn, bool closeLast, bool summaryLines)
     if (closeLast)
         MonthEnd::RunClosing(cn, closingHeader(ends.end, QStringLiteral("BENCH-END")), {});
     return ends;
+}
+
+VariantList typeList(std::initializer_list<const char *> list)
+{
+    VariantList out;
+    for (const char *t : list)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+double rawPass(Connection &cn, const Condition &rows, const QString &columns)
+{
+    double sum = 0;
+    cn.forEachRawRow(QStringLiteral("SELECT %1 FROM warehouse WHERE %2").arg(columns, rows.sqlText()), rows.params(),
+                     [&](sqlite3_stmt *row) {
+                         const int n = sqlite3_column_count(row);
+                         for (int i = 0; i < n; ++i) {
+                             if (sqlite3_column_type(row, i) == SQLITE_TEXT)
+                                 sum += double(sqlite3_column_bytes(row, i));
+                             else
+                                 sum += sqlite3_column_double(row, i);
+                         }
+                         return true;
+                     });
+    return sum;
+}
+
+double sheetFloor(Connection &cn, const mOften::UnitScope &unit, const mOften::ClosingPeriod &period)
+{
+    using namespace VoucherType;
+    const VariantList every = typeList({Purchase, PurchaseReturn, Sale, SaleReturn, StocktakeSurplus, StocktakeLoss,
+                                        OpeningStock, Assembly, Splitting, TransferIn, TransferOut, Payment, Receipt,
+                                        OpeningBalance, Expense, Income, AssetPurchase, AssetSale, Depreciation,
+                                        PrepaidIncurred, PrepaidAmortised, Journal});
+    const Condition rows = period.since(unit, Condition::in(QStringLiteral("djlx"), every));
+    const Condition carried =
+        period.closing(unit, Condition::in(QStringLiteral("djlx"), typeList({GoodsClosing, BalanceClosing})));
+    return rawPass(cn, rows,
+                   QStringLiteral("djlx, netid, djrq, djbm, djid, fkfs, kmzc, kmmc, zcbm, zckmmc, hpbm, hpmc, hpgg, "
+                                  "ckmc, ph, hpmaindw, hpsl, cklx, shpdj, hpje, fyje, fkje, shpsl")) +
+           rawPass(cn, carried,
+                   QStringLiteral("hpbm, hpmc, hpgg, ckmc, ph, hpmaindw, kmzc, kmmc, hpsl, shpsl, shpdj, fkje"));
 }
 
 } // namespace Bench

@@ -4,6 +4,8 @@
 // months for their closings.
 #include "monthend/MonthEnd/closingrun.h"
 
+#include "common/closingperiod.h"
+
 #include <QString>
 
 class Connection;
@@ -40,5 +42,18 @@ void addSummaryLines(Connection &cn);
 // (BENCH-PREV) made and, when `closeLast`, the one at the last month's end
 // (BENCH-END) too. Returns the two ends.
 MonthEnds prepareClosings(Connection &cn, bool closeLast, bool summaryLines = false);
+
+// The voucher types named, as values for a condition.
+VariantList typeList(std::initializer_list<const char *> list);
+
+// One pass over the rows of `rows`, each of `columns` read as the engines
+// read them raw (a text's bytes, a number): the floors' row reads.
+double rawPass(Connection &cn, const Condition &rows, const QString &columns);
+
+// What the balance sheet of a period reads, raw (its benchmarks' floor): the
+// rows after each unit's bound of every voucher type, row by row with the
+// columns its figures read (through the index on type, unit and day), and
+// the bound's own goods and balance-sheet closing rows.
+double sheetFloor(Connection &cn, const mOften::UnitScope &unit, const mOften::ClosingPeriod &period);
 
 } // namespace Bench

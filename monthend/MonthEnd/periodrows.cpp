@@ -60,8 +60,12 @@ QByteArrayView textAt(sqlite3_stmt *row, int column)
 // Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
 void appendFolded(std::string &to, QByteArrayView text)
 {
-    for (char c : text)
-        to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    const size_t at = to.size(), n = size_t(text.size());
+    to.resize(at + n);
+    char *out = to.data() + at;
+    const char *in = text.data();
+    for (size_t i = 0; i < n; ++i)
+        out[i] = char(in[i] + ((in[i] >= 'A' && in[i] <= 'Z') ? ('a' - 'A') : 0));
 }
 
 void appendBytes(std::string &to, QByteArrayView text)
@@ -236,51 +240,93 @@ void PeriodRows::Group::setAccounts(const QString &joined)
     }
 }
 
+const QString &PeriodRows::accountsText(std::string_view bytes)
+{
+    auto it = m_accountTexts.find(bytes);
+    if (it == m_accountTexts.end())
+        it = m_accountTexts.emplace(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first;
+    return it->second;
+}
+
 void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
 {
     if (kind < 0)
         return;
-    // The key: the kind, the accounts (kmzc and kmmc folded, zcbm and
-    // zckmmc as stored, Null as ""), and for a goods or asset voucher its
-    // payment and the payment on its account.
-    m_key.assign(1, char(kind));
-    appendFolded(m_key, textAt(row, at + RawKmzc));
-    m_key.push_back('\x1f');
-    appendFolded(m_key, textAt(row, at + RawKmmc));
-    m_key.push_back('\x1f');
-    appendBytes(m_key, textAt(row, at + RawZcbm));
-    m_key.push_back('\x1f');
-    appendBytes(m_key, textAt(row, at + RawZckmmc));
-    const size_t accountsEnd = m_key.size();
-    size_t voucherEnd = accountsEnd;
-    const bool paying = paysPerVoucher(kind);
-    if (paying) {
+    // The accounts: kmzc and kmmc folded, zcbm and zckmmc as stored, Null
+    // as "".
+    m_rest.clear();
+    appendFolded(m_rest, textAt(row, at + RawKmzc));
+    m_rest.push_back('\x1f');
+    appendFolded(m_rest, textAt(row, at + RawKmmc));
+    m_rest.push_back('\x1f');
+    appendBytes(m_rest, textAt(row, at + RawZcbm));
+    m_rest.push_back('\x1f');
+    appendBytes(m_rest, textAt(row, at + RawZckmmc));
+    int at0;
+    if (!paysPerVoucher(kind)) {
+        // Grouped by kind and accounts.
+        m_key.assign(1, char(kind));
+        m_key += m_rest;
+        auto it = m_groupAt.find(std::string_view(m_key));
+        if (it == m_groupAt.end()) {
+            Group g;
+            g.kind = kind;
+            g.setAccounts(accountsText(m_rest));
+            it = m_groupAt.emplace(m_key, int(m_groups.size())).first;
+            m_groups.push_back(std::move(g));
+        }
+        at0 = it->second;
+    } else {
+        // Grouped by the voucher's payment (its type, unit, moment, number,
+        // identity and amount), its accounts and the payment on its account
+        // (fkfs, kmzc, kmmc).
+        const size_t accountsEnd = m_rest.size();
+        m_rest.push_back('\x1e');
+        for (int c : {RawFkfs, RawKmzc, RawKmmc})
+            appendDistinct(m_rest, row, at + c);
+        auto rest = m_restAt.find(std::string_view(m_rest));
+        if (rest == m_restAt.end()) {
+            const std::string_view payment = std::string_view(m_rest).substr(accountsEnd + 1);
+            auto p = m_paymentAt.find(payment);
+            if (p == m_paymentAt.end())
+                p = m_paymentAt.emplace(std::string(payment), int(m_paymentAt.size())).first;
+            m_rests.push_back(Rest{accountsText(std::string_view(m_rest).substr(0, accountsEnd)), p->second});
+            rest = m_restAt.emplace(m_rest, int(m_rests.size()) - 1).first;
+        }
+        const int restAt = rest->second;
+        m_key.clear();
         for (int c : {RawDjlx, RawNetid, RawDjrq, RawDjbm, RawDjid, RawFkje})
             appendDistinct(m_key, row, at + c);
-        voucherEnd = m_key.size();
-        for (int c : {RawFkfs, RawKmzc, RawKmmc})
-            appendDistinct(m_key, row, at + c);
-    }
-    auto it = m_groupAt.find(std::string_view(m_key));
-    if (it == m_groupAt.end()) {
-        Group g;
-        g.kind = kind;
-        if (paying) {
-            g.firstOfVoucher = m_vouchers.emplace(m_key, accountsEnd, voucherEnd - accountsEnd).second;
-            g.firstOfAccount = m_accounts.emplace(m_key, accountsEnd, std::string::npos).second;
-            g.fkje = sqlite3_column_double(row, at + RawFkje); // each row of the group pays it
+        auto voucher = m_voucherAt.find(std::string_view(m_key));
+        at0 = -1;
+        bool paidOnAccount = false;
+        int last = -1;
+        if (voucher != m_voucherAt.end()) {
+            for (int g = voucher->second; g >= 0 && at0 < 0; g = m_groups[size_t(g)].next) {
+                const Group &other = m_groups[size_t(g)];
+                if (other.rest == restAt)
+                    at0 = g;
+                paidOnAccount = paidOnAccount || m_rests[size_t(other.rest)].payment == m_rests[size_t(restAt)].payment;
+                last = g;
+            }
         }
-        const std::string_view accounts(m_key.data() + 1, accountsEnd - 1);
-        auto text = m_accountTexts.find(accounts);
-        if (text == m_accountTexts.end())
-            text = m_accountTexts
-                       .emplace(std::string(accounts), QString::fromUtf8(accounts.data(), qsizetype(accounts.size())))
-                       .first;
-        g.setAccounts(text->second);
-        it = m_groupAt.emplace(m_key, int(m_groups.size())).first;
-        m_groups.push_back(std::move(g));
+        if (at0 < 0) {
+            Group g;
+            g.kind = kind;
+            g.rest = restAt;
+            g.firstOfVoucher = voucher == m_voucherAt.end();
+            g.firstOfAccount = !paidOnAccount;
+            g.fkje = sqlite3_column_double(row, at + RawFkje); // each row of the group pays it
+            g.setAccounts(m_rests[size_t(restAt)].accounts);
+            at0 = int(m_groups.size());
+            if (last >= 0)
+                m_groups[size_t(last)].next = at0;
+            else
+                m_voucherAt.emplace(m_key, at0);
+            m_groups.push_back(std::move(g));
+        }
     }
-    Group &g = m_groups[size_t(it->second)];
+    Group &g = m_groups[size_t(at0)];
     const double hpje = sqlite3_column_double(row, at + RawHpje);
     g.hpje += hpje;
     g.fyje += sqlite3_column_double(row, at + RawFyje);
@@ -461,6 +507,7 @@ GoodsRows::GoodsRows(const ClosingPeriod &period, bool withStock) : m_period(per
 {
     // The stock-value key's fields among the item's.
     const QStringList item = itemColumns();
+    m_keyColumns = int(item.size());
     for (const QString &c : StockBook::stockValue().key)
         m_valueFields << int(item.indexOf(c));
 }
@@ -518,7 +565,7 @@ void GoodsRows::take(int kind, sqlite3_stmt *row, int at)
     if (kind < 0)
         return;
     // The item: its key's texts folded, each ended by char(31).
-    const int keys = keyColumns();
+    const int keys = m_keyColumns;
     m_key.clear();
     for (int i = 0; i < keys; ++i) {
         appendFolded(m_key, textAt(row, at + i));

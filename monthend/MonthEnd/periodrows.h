@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class Connection;
@@ -51,7 +50,6 @@ struct BytesHash
 };
 template <class Value>
 using BytesMap = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
-using BytesSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
 
 class PeriodRows
 {
@@ -106,6 +104,10 @@ private:
         bool firstOfAccount = false; // the first of that payment on its account (fkfs, kmzc, kmmc)
         double fkje = 0;             // the voucher's payment (PerVoucher)
         double hpje = 0, fyje = 0, fkjeLines = 0, revenue = 0;
+        // addRow: the next group of the same voucher payment (-1 none), and
+        // the group's accounts and payment on its account (a place in
+        // m_rests).
+        int next = -1, rest = -1;
         // The Accounts column: kmzc and kmmc folded, zcbm and zckmmc as
         // stored (Null as "").
         void setAccounts(const QString &joined);
@@ -123,13 +125,22 @@ private:
         qsizetype ends[4] = {0, 0, 0, 0}, lengths[4] = {0, 0, 0, 0};
     };
     std::vector<Group> m_groups;
-    // For addRow: the groups by their key (kind, accounts, payment), the
-    // payments seen, the accounts' texts (shared by the groups), and the
-    // key of the row at hand.
-    BytesMap<int> m_groupAt;
-    BytesSet m_vouchers, m_accounts;
+    // For addRow. A goods or asset voucher's groups: the first of each
+    // voucher payment, the others chained from it (a voucher has few);
+    // each group's accounts and payment on its account are numbered once
+    // (m_restAt, m_rests: the accounts' text, shared by the groups, and the
+    // number of the payment on its account). Other groups by their kind and
+    // accounts. m_key, m_rest: the row at hand's.
+    BytesMap<int> m_voucherAt, m_groupAt, m_restAt, m_paymentAt;
+    struct Rest
+    {
+        QString accounts;
+        int payment;
+    };
+    std::vector<Rest> m_rests;
     BytesMap<QString> m_accountTexts;
-    std::string m_key;
+    std::string m_key, m_rest;
+    const QString &accountsText(std::string_view bytes);
 };
 
 class GoodsRows
@@ -192,6 +203,7 @@ private:
     QStringList m_valueKeys; // the stock-value keys (folded, joined by char(31))
     QList<int> m_valueFields; // the stock-value key's fields among the item's
     std::string m_key, m_valueKey;
+    int m_keyColumns = 0;
     double m_cost = 0;
     double m_stockValue = 0;
 };
