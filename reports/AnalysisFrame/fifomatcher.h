@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class FifoMatcher
@@ -26,7 +28,7 @@ class FifoMatcher
 public:
     // The number of a key, made on first use.
     int key(const QString &key);
-    int keyCount() const { return int(m_layers.size()); }
+    int keyCount() const { return int(m_queues.size()); }
 
     // A layer of a key, after the key's earlier layers.
     void addLayer(int key, double quantity, double amount);
@@ -45,14 +47,24 @@ private:
     {
         double quantity;
         double amount;
+        int next; // the key's next layer, -1 for none
     };
-    // A key's layers, oldest first; those before `head` are used up. One
-    // block per key keeps many keys' queues small and close together.
+    // A key's layers: the oldest not used up and the newest (-1 for none).
     struct Queue
     {
-        std::vector<Layer> layers;
-        size_t head = 0;
+        int head = -1;
+        int tail = -1;
     };
-    QHash<QString, int> m_keys;
-    std::vector<Queue> m_layers;
+    std::unordered_map<QString, int> m_keys;
+    std::vector<Queue> m_queues;
+    // Every key's layers in the order they came, each key's chained oldest
+    // first: layers added about the same time, which are taken about the
+    // same time, lie together however many keys there are. Kept in blocks
+    // of BlockSize layers, so that no block is a large allocation of its
+    // own (whose pages every new matcher would fault in afresh).
+    static constexpr int BlockBits = 11, BlockSize = 1 << BlockBits;
+    std::vector<std::unique_ptr<Layer[]>> m_blocks;
+    int m_count = 0;
+    Layer &layer(int at) { return m_blocks[size_t(at >> BlockBits)][size_t(at & (BlockSize - 1))]; }
+    const Layer &layer(int at) const { return m_blocks[size_t(at >> BlockBits)][size_t(at & (BlockSize - 1))]; }
 };
