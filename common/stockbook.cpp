@@ -404,12 +404,25 @@ QByteArrayView Key::part(int i) const
     return all.sliced(from, all.indexOf('\0', from) - from);
 }
 
+Key::Parts Key::parts() const
+{
+    Parts out;
+    const QByteArrayView all = bytes();
+    qsizetype from = 0;
+    for (int i = 0; i < m_count; ++i) {
+        const qsizetype end = all.indexOf('\0', from);
+        out.append(all.sliced(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
 QStringList Key::texts() const
 {
     QStringList out;
     out.reserve(m_count);
-    for (int i = 0; i < m_count; ++i)
-        out << value(i);
+    for (const QByteArrayView p : parts())
+        out << QString::fromUtf8(p);
     return out;
 }
 
@@ -790,6 +803,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     std::vector<Group> groups;
     KeyStore keyStore;
     std::string hashKey;
+    std::vector<QByteArrayView> texts(static_cast<size_t>(keys)); // the row's key texts, valid until the next step
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
         auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
         RowValues r;
@@ -809,7 +823,8 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         hashKey.clear();
         for (int i = 0; i < keys; ++i) {
             const QByteArrayView part = columnText(st, FirstKey + i);
-            appendFolded(hashKey, variant.trimKeys ? trimmed(part) : part);
+            texts[size_t(i)] = variant.trimKeys ? trimmed(part) : part;
+            appendFolded(hashKey, texts[size_t(i)]);
             hashKey.push_back('\0');
         }
         const size_t hash = std::hash<std::string_view>()(hashKey);
@@ -823,9 +838,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
             keyStore.folded += hashKey;
             // The texts as this first row of the item gives them.
             g.readFrom = keyStore.read.size();
-            for (int i = 0; i < keys; ++i) {
-                const QByteArrayView part = columnText(st, FirstKey + i);
-                const QByteArrayView text = variant.trimKeys ? trimmed(part) : part;
+            for (const QByteArrayView text : texts) {
                 keyStore.read.append(text.data(), size_t(text.size()));
                 keyStore.read.push_back('\0');
             }
@@ -862,25 +875,40 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         return true;
     });
 
-    // In key order, as the ledger sorts its texts.
-    std::vector<int> order;
+    // In key order, as the ledger sorts its texts. Each text ends in a zero
+    // byte, below every byte of a text: comparing the whole keys compares
+    // them text by text. The first sixteen bytes of each key, as two
+    // numbers, decide most comparisons without reading the keys.
+    struct Sorted
+    {
+        uint64_t head[2];
+        int group;
+    };
+    std::vector<Sorted> order;
     order.reserve(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {
         const Sums &s = groups[i].sums;
-        if (s.inRows || s.outRows || s.costRows)
-            order.push_back(int(i));
+        if (!s.inRows && !s.outRows && !s.costRows)
+            continue;
+        const std::string_view folded = groups[i].folded(keyStore);
+        Sorted o{{0, 0}, int(i)};
+        for (size_t b = 0; b < 16; ++b)
+            o.head[b / 8] = (o.head[b / 8] << 8) | (b < folded.size() ? static_cast<unsigned char>(folded[b]) : 0u);
+        order.push_back(o);
     }
-    // Each text ends in a zero byte, below every byte of a text: comparing
-    // the whole keys compares them text by text.
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return groups[size_t(a)].folded(keyStore) < groups[size_t(b)].folded(keyStore);
+    std::sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        return groups[size_t(a.group)].folded(keyStore) < groups[size_t(b.group)].folded(keyStore);
     });
     // One store of the texts, shared by every item handed out.
     const QByteArray store(keyStore.read.data(), qsizetype(keyStore.read.size()));
     QList<Sums> out;
     out.reserve(qsizetype(order.size()));
-    for (int i : order) {
-        Group &g = groups[size_t(i)];
+    for (const Sorted &o : order) {
+        Group &g = groups[size_t(o.group)];
         g.sums.key = Key(store, qsizetype(g.readFrom), qsizetype(g.readSize), keys);
         out << std::move(g.sums);
     }

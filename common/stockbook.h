@@ -43,6 +43,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 class Connection;
 
@@ -189,6 +190,9 @@ public:
     QString value(int i) const { return QString::fromUtf8(part(i)); }
     QString at(int i) const { return value(i); }
     QStringList texts() const;
+    // Every text's bytes, in order (one walk over the key).
+    using Parts = QVarLengthArray<QByteArrayView, 16>;
+    Parts parts() const;
     // Every text, each followed by a zero byte.
     QByteArrayView bytes() const { return QByteArrayView(m_store).sliced(m_from, m_size); }
 

@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 namespace GspLists {
 
@@ -49,12 +51,23 @@ struct EarlierCheck
     QString ckdd, hpxx, info, bz;
 };
 
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // The digits of text[from, from + n) as a number, or -1.
-int digits(const QString &text, int from, int n)
+template<typename View>
+int digits(View text, int from, int n)
 {
     int v = 0;
     for (int i = from; i < from + n; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         v = v * 10 + (c - u'0');
@@ -66,16 +79,16 @@ int digits(const QString &text, int from, int n)
 // hh:mm:ss", else its day at midnight); false for a text that is no date.
 // Kept without a time zone: the list only compares moments, and a local
 // time asks the system's zone on every conversion, once for each row read.
-bool wallSeconds(const QString &text, qint64 &seconds)
+template<typename View>
+bool wallSeconds(View text, qint64 &seconds)
 {
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+    if (text.size() < 10 || unit(text[4]) != u'-' || unit(text[7]) != u'-')
         return false;
     const QDate day(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
     if (!day.isValid())
         return false;
     int time = 0;
-    if (text.size() >= 19 && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') &&
-        text.at(16) == QLatin1Char(':')) {
+    if (text.size() >= 19 && unit(text[10]) == u' ' && unit(text[13]) == u':' && unit(text[16]) == u':') {
         const QTime t(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
         if (t.isValid())
             time = t.msecsSinceStartOfDay() / 1000;
@@ -128,11 +141,12 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                                                            r.at(10).toText(), r.at(5).toText(), r.at(11).toText()});
                       EarlierCheck c{0, r.at(3).toNumber(), r.at(7).toText(), r.at(8).toText(), r.at(9).toText(),
                                      r.at(11).toText()};
-                      if (!wallSeconds(r.at(0).toText(), c.when))
+                      if (!wallSeconds(QStringView(r.at(0).toText()), c.when))
                           c.when = std::numeric_limits<qint64>::min(); // no date: before every moment
-                      const int batch = ids.batch(key);
+                      const StockBook::Key::Parts parts = key.parts();
+                      const int batch = ids.batch(parts);
                       byBatch.insert(batch, c);
-                      byProducer.insert(batchAndProducer(batch, ids.producer(key)), c);
+                      byProducer.insert(batchAndProducer(batch, ids.producer(parts)), c);
                       return true;
                   });
 
@@ -140,19 +154,22 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
     QList<MaintenanceLine> out;
     for (const StockLots::Lot &lot : lots) {
         qint64 received = 0;
-        if (lot.quantity <= 0 || !wallSeconds(lot.key.value(0), received) || received > due)
+        if (lot.quantity <= 0)
+            continue;
+        const StockBook::Key::Parts key = lot.key.parts();
+        if (!wallSeconds(key[0], received) || received > due)
             continue;
         MaintenanceLine l;
-        l.hpmc = lot.key.value(1);
-        l.hpgg = lot.key.value(2);
-        l.hpcd = lot.key.value(3);
-        l.hpyxq = lot.key.value(4).left(10);
-        l.ckdd = lot.key.value(5);
-        l.hpxx = lot.key.value(6);
-        l.info = lot.key.value(7);
-        l.hpmaindw = lot.key.value(8);
-        l.ph = lot.key.value(9);
-        l.bz = lot.key.value(10);
+        l.hpmc = QString::fromUtf8(key[1]);
+        l.hpgg = QString::fromUtf8(key[2]);
+        l.hpcd = QString::fromUtf8(key[3]);
+        l.hpyxq = QString::fromUtf8(key[4]).left(10);
+        l.ckdd = QString::fromUtf8(key[5]);
+        l.hpxx = QString::fromUtf8(key[6]);
+        l.info = QString::fromUtf8(key[7]);
+        l.hpmaindw = QString::fromUtf8(key[8]);
+        l.ph = QString::fromUtf8(key[9]);
+        l.bz = QString::fromUtf8(key[10]);
         l.hpsl = lot.quantity;
         const bool anyProducer = lot.producer == StockLots::KeyIds::noProducer;
         const auto &checks = anyProducer ? byBatch : byProducer;
@@ -167,7 +184,7 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
         }
         l.index = int(out.size()) + 1;
         l.djrq = now.date().toString(kDate);
-        out << l;
+        out << std::move(l);
     }
     return out;
 }
@@ -236,30 +253,38 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
     StockLots::KeyIds ids(urgingColumns());
     const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), ids);
     const QString todayText = today.toString(kDate);
-    QHash<QString, QString> urgeDays; // by expiry and lead: few of them
+    // The urge day by the lot's expiry and lead texts (few of them).
+    std::unordered_map<std::string, QString> urgeDays;
+    std::string asked;
     QList<UrgingLine> out;
     for (const StockLots::Lot &lot : lots) {
         if (lot.quantity <= 0)
             continue;
-        UrgingLine l;
-        l.hpmc = lot.key.value(0);
-        l.hpgg = lot.key.value(1);
-        l.hpmaindw = lot.key.value(2);
-        l.ckdd = lot.key.value(3);
-        l.hpyxq = lot.key.value(4).left(10);
-        l.hpcd = lot.key.value(5);
-        l.ph = lot.key.value(6);
-        l.hpcxq = lot.key.value(7).isEmpty() ? Variant::null() : Variant(lot.key.value(7).toDouble());
-        l.bz = lot.key.value(8);
-        l.quantity = lot.quantity;
-        const QString asked = l.hpyxq + QChar(0x1f) + lot.key.value(7);
-        auto known = urgeDays.constFind(asked);
-        if (known == urgeDays.cend())
-            known = urgeDays.insert(asked, urgeDay(l.hpyxq, l.hpcxq));
-        const QString &urge = *known;
+        const StockBook::Key::Parts key = lot.key.parts();
+        asked.assign(key[4].data(), size_t(key[4].size()));
+        asked.push_back('\0');
+        asked.append(key[7].data(), size_t(key[7].size()));
+        auto known = urgeDays.find(asked);
+        if (known == urgeDays.end()) {
+            const QString expiry = QString::fromUtf8(key[4]).left(10);
+            const Variant lead = key[7].isEmpty() ? Variant::null() : Variant(QString::fromUtf8(key[7]).toDouble());
+            known = urgeDays.emplace(asked, urgeDay(expiry, lead)).first;
+        }
+        const QString &urge = known->second;
         if (!urge.isEmpty() && urge > todayText)
             continue;
-        out << l;
+        UrgingLine l;
+        l.hpmc = QString::fromUtf8(key[0]);
+        l.hpgg = QString::fromUtf8(key[1]);
+        l.hpmaindw = QString::fromUtf8(key[2]);
+        l.ckdd = QString::fromUtf8(key[3]);
+        l.hpyxq = QString::fromUtf8(key[4]).left(10);
+        l.hpcd = QString::fromUtf8(key[5]);
+        l.ph = QString::fromUtf8(key[6]);
+        l.hpcxq = key[7].isEmpty() ? Variant::null() : Variant(QString::fromUtf8(key[7]).toDouble());
+        l.bz = QString::fromUtf8(key[8]);
+        l.quantity = lot.quantity;
+        out << std::move(l);
     }
     return out;
 }

@@ -38,9 +38,9 @@ bool isContinuation(char c)
 
 // Text i of a key without the blanks around it, as QString::trimmed() takes
 // them (every space character, the ideographic space among them).
-QByteArrayView trimmedPart(const StockBook::Key &key, int column)
+QByteArrayView trimmedPart(const StockBook::Key::Parts &key, int column)
 {
-    QByteArrayView text = key.part(column);
+    QByteArrayView text = column >= 0 && column < key.size() ? key[column] : QByteArrayView();
     while (!text.isEmpty()) {
         const qsizetype n = std::min(sequenceLength(static_cast<unsigned char>(text.front())), text.size());
         if (!QChar::isSpace(codePoint(text.data(), n)))
@@ -108,7 +108,7 @@ int KeyIds::number(Ids &ids)
     return id;
 }
 
-int KeyIds::batch(const StockBook::Key &key)
+int KeyIds::batch(const StockBook::Key::Parts &key)
 {
     m_buffer.clear();
     for (int column : std::as_const(m_columns.batch)) {
@@ -121,7 +121,7 @@ int KeyIds::batch(const StockBook::Key &key)
     return number(m_batches);
 }
 
-int KeyIds::producer(const StockBook::Key &key)
+int KeyIds::producer(const StockBook::Key::Parts &key)
 {
     m_buffer.clear();
     const QByteArrayView text = trimmedPart(key, m_columns.producer);
@@ -154,7 +154,8 @@ QList<Lot> pair(const QList<StockBook::Sums> &sums, KeyIds &ids)
     for (const StockBook::Sums &s : sums) {
         if (s.outRows == 0 && s.inRows == 0)
             continue;
-        const int batch = ids.batch(s.key), producer = ids.producer(s.key);
+        const StockBook::Key::Parts parts = s.key.parts();
+        const int batch = ids.batch(parts), producer = ids.producer(parts);
         if (s.outRows > 0) {
             if (size_t(batch) >= outbound.size())
                 outbound.resize(size_t(batch) + 1);

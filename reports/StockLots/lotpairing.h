@@ -36,8 +36,9 @@ class KeyIds
 public:
     explicit KeyIds(const BatchColumns &columns);
 
-    int batch(const StockBook::Key &key);
-    int producer(const StockBook::Key &key);
+    // The numbers of a key given as its texts' bytes (StockBook::Key::parts).
+    int batch(const StockBook::Key::Parts &key);
+    int producer(const StockBook::Key::Parts &key);
     // The producer number of the empty text, a lot without producer.
     static constexpr int noProducer = 0;
     // Room for this many batches.

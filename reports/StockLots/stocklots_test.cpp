@@ -244,17 +244,22 @@ TEST_F(GspListsTest, TheFooterFollowsTheLines)
 TEST(StockLotsKeyIds, NumbersTrimmedFoldedTextsAndOrdersProducersAsUtf16)
 {
     StockLots::KeyIds ids(StockLots::BatchColumns{{0, 1}, 2});
-    auto key = [](const char *a, const char *b, const char *producer) {
-        return StockBook::Key(QStringList{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(producer)});
+    auto batch = [&ids](const char *a, const char *b) {
+        const StockBook::Key key(QStringList{QString::fromUtf8(a), QString::fromUtf8(b), QString()});
+        return ids.batch(key.parts());
     };
-    const int batch = ids.batch(key("Ab", "批1", "甲厂"));
-    EXPECT_EQ(ids.batch(key("\u3000aB\t", " 批1\u3000", "x")), batch);
-    EXPECT_NE(ids.batch(key("Ab", "批2", "甲厂")), batch);
-    EXPECT_NE(ids.batch(key("A", "b批1", "甲厂")), batch); // texts do not run together
-    EXPECT_EQ(ids.producer(key("", "", " \u3000")), StockLots::KeyIds::noProducer);
-    const int lower = ids.producer(key("", "", "x厂")), upper = ids.producer(key("", "", "\u3000X厂 "));
+    auto producer = [&ids](const char *text) {
+        const StockBook::Key key(QStringList{QString(), QString(), QString::fromUtf8(text)});
+        return ids.producer(key.parts());
+    };
+    const int first = batch("Ab", "批1");
+    EXPECT_EQ(batch("\u3000aB\t", " 批1\u3000"), first);
+    EXPECT_NE(batch("Ab", "批2"), first);
+    EXPECT_NE(batch("A", "b批1"), first); // texts do not run together
+    EXPECT_EQ(producer(" \u3000"), StockLots::KeyIds::noProducer);
+    const int lower = producer("x厂"), upper = producer("\u3000X厂 ");
     EXPECT_EQ(lower, upper);
-    const int beyond = ids.producer(key("", "", "\U00020000厂")), fullWidth = ids.producer(key("", "", "\uFF08厂"));
+    const int beyond = producer("\U00020000厂"), fullWidth = producer("\uFF08厂");
     EXPECT_TRUE(ids.producerBefore(lower, beyond));
     EXPECT_TRUE(ids.producerBefore(beyond, fullWidth));
     EXPECT_FALSE(ids.producerBefore(fullWidth, beyond));
