@@ -1,5 +1,6 @@
 #include "stockbook.h"
 
+#include "textnumbers.h"
 #include "vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -669,82 +670,14 @@ void appendFolded(std::string &to, QByteArrayView text)
         to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
 }
 
-// The keys of a pass's groups, in two stores without a text per group: the
-// texts as read (the keys handed out) and folded (as they compare and sort).
-// Each text is followed by a zero byte.
-struct KeyStore
-{
-    std::string read, folded;
-};
-
+// A pass's group: where its key's texts as read start in the pass's store
+// (the texts handed out), and its sums. Its folded key (as keys compare and
+// sort) is the text of its number, the group's index.
 struct Group
 {
-    size_t readFrom = 0, foldedFrom = 0; // where the key starts in the stores
-    uint32_t readSize = 0, foldedSize = 0;
+    size_t readFrom = 0;
+    uint32_t readSize = 0;
     Sums sums;
-
-    std::string_view folded(const KeyStore &keys) const
-    {
-        return std::string_view(keys.folded).substr(foldedFrom, foldedSize);
-    }
-};
-
-// The groups by their folded keys: open addressing on the keys' hashes, for
-// a lookup per row read.
-class GroupTable
-{
-public:
-    // The group of the key, or -1.
-    int find(const std::vector<Group> &groups, const KeyStore &keys, std::string_view key, size_t hash) const
-    {
-        if (m_slots.empty())
-            return -1;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot &s = m_slots[i];
-            if (s.group < 0)
-                return -1;
-            if (s.hash == hash && groups[size_t(s.group)].folded(keys) == key)
-                return s.group;
-        }
-    }
-
-    void add(size_t hash, int group)
-    {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        place(hash, group);
-        ++m_count;
-    }
-
-private:
-    struct Slot
-    {
-        size_t hash = 0;
-        int group = -1;
-    };
-
-    void place(size_t hash, int group)
-    {
-        size_t i = hash & m_mask;
-        while (m_slots[i].group >= 0)
-            i = (i + 1) & m_mask;
-        m_slots[i] = Slot{hash, group};
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-        m_mask = m_slots.size() - 1;
-        for (const Slot &s : old)
-            if (s.group >= 0)
-                place(s.hash, s.group);
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    size_t m_count = 0;
 };
 
 } // namespace
@@ -799,9 +732,9 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     const RowRule rule(variant);
     const int keys = int(variant.key.size());
     const int firstExtra = FirstKey + keys;
-    GroupTable byKey;
+    TextNumbers byKey; // the groups' folded keys
     std::vector<Group> groups;
-    KeyStore keyStore;
+    std::string read; // the groups' texts as read, each followed by a zero byte
     std::string hashKey;
     std::vector<QByteArrayView> texts(static_cast<size_t>(keys)); // the row's key texts, valid until the next step
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
@@ -827,22 +760,18 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
             appendFolded(hashKey, texts[size_t(i)]);
             hashKey.push_back('\0');
         }
-        const size_t hash = std::hash<std::string_view>()(hashKey);
-        int at = byKey.find(groups, keyStore, hashKey, hash);
+        const size_t hash = TextNumbers::hashOf(hashKey);
+        int at = byKey.find(hashKey, hash);
         if (at < 0) {
-            at = int(groups.size());
-            byKey.add(hash, at);
+            at = byKey.add(hashKey, hash);
             Group g;
-            g.foldedFrom = keyStore.folded.size();
-            g.foldedSize = uint32_t(hashKey.size());
-            keyStore.folded += hashKey;
             // The texts as this first row of the item gives them.
-            g.readFrom = keyStore.read.size();
+            g.readFrom = read.size();
             for (const QByteArrayView text : texts) {
-                keyStore.read.append(text.data(), size_t(text.size()));
-                keyStore.read.push_back('\0');
+                read.append(text.data(), size_t(text.size()));
+                read.push_back('\0');
             }
-            g.readSize = uint32_t(keyStore.read.size() - g.readFrom);
+            g.readSize = uint32_t(read.size() - g.readFrom);
             if (!extras.isEmpty())
                 g.sums.extras.fill(0.0, extras.size());
             groups.push_back(std::move(g));
@@ -890,7 +819,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         const Sums &s = groups[i].sums;
         if (!s.inRows && !s.outRows && !s.costRows)
             continue;
-        const std::string_view folded = groups[i].folded(keyStore);
+        const std::string_view folded = byKey.text(int(i));
         Sorted o{{0, 0}, int(i)};
         for (size_t b = 0; b < 16; ++b)
             o.head[b / 8] = (o.head[b / 8] << 8) | (b < folded.size() ? static_cast<unsigned char>(folded[b]) : 0u);
@@ -901,10 +830,10 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
             return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1];
-        return groups[size_t(a.group)].folded(keyStore) < groups[size_t(b.group)].folded(keyStore);
+        return byKey.text(a.group) < byKey.text(b.group);
     });
     // One store of the texts, shared by every item handed out.
-    const QByteArray store(keyStore.read.data(), qsizetype(keyStore.read.size()));
+    const QByteArray store(read.data(), qsizetype(read.size()));
     QList<Sums> out;
     out.reserve(qsizetype(order.size()));
     for (const Sorted &o : order) {

@@ -110,7 +110,8 @@ QList<Condition> lotRows(Connection &cn, const StockBook::StockVariant &variant,
     const Condition own = StockBook::kinds(variant) &&
                           Condition::sql(TextRule::sql(QStringLiteral("ifnull(unitid, '')")) + QStringLiteral(" = ?"),
                                          {unit.companyId}) && more;
-    return ClosingPeriod::newest(cn).fromBranches(UnitScope::unit(unit.networkId), own);
+    // The own unit's newest closing, found by seeks on the index.
+    return ClosingPeriod::review(cn, unit.networkId, QString()).fromBranches(UnitScope::unit(unit.networkId), own);
 }
 
 namespace {

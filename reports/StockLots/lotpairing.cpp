@@ -72,8 +72,7 @@ unsigned rank(char c)
 
 KeyIds::KeyIds(const BatchColumns &columns) : m_columns(columns)
 {
-    m_producers.emplace(std::string_view(), noProducer);
-    m_producerTexts.emplace_back();
+    m_producers.number(std::string_view()); // noProducer
 }
 
 void KeyIds::fold(QByteArrayView text)
@@ -81,31 +80,6 @@ void KeyIds::fold(QByteArrayView text)
     // Folded as the ledger compares texts (TextRule::fold: ASCII letters).
     for (const char c : text)
         m_buffer.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
-}
-
-std::string_view KeyIds::keep(std::string_view text)
-{
-    if (m_free < text.size()) {
-        const size_t size = std::max<size_t>(text.size(), 1 << 16);
-        m_blocks.push_back(std::make_unique<char[]>(size));
-        m_next = m_blocks.back().get();
-        m_free = size;
-    }
-    std::copy(text.begin(), text.end(), m_next);
-    const std::string_view kept(m_next, text.size());
-    m_next += text.size();
-    m_free -= text.size();
-    return kept;
-}
-
-int KeyIds::number(Ids &ids)
-{
-    const auto known = ids.find(std::string_view(m_buffer));
-    if (known != ids.end())
-        return known->second;
-    const int id = int(ids.size());
-    ids.emplace(keep(m_buffer), id);
-    return id;
 }
 
 int KeyIds::batch(const StockBook::Key::Parts &key)
@@ -118,7 +92,7 @@ int KeyIds::batch(const StockBook::Key::Parts &key)
         m_buffer.append(reinterpret_cast<const char *>(&size), sizeof size);
         fold(text);
     }
-    return number(m_batches);
+    return m_batches.number(m_buffer);
 }
 
 int KeyIds::producer(const StockBook::Key::Parts &key)
@@ -128,15 +102,12 @@ int KeyIds::producer(const StockBook::Key::Parts &key)
     if (text.isEmpty())
         return noProducer;
     fold(text);
-    const int id = number(m_producers);
-    if (size_t(id) == m_producerTexts.size())
-        m_producerTexts.push_back(m_producers.find(std::string_view(m_buffer))->first);
-    return id;
+    return m_producers.number(m_buffer);
 }
 
 bool KeyIds::producerBefore(int a, int b) const
 {
-    const std::string_view x = m_producerTexts.at(size_t(a)), y = m_producerTexts.at(size_t(b));
+    const std::string_view x = m_producers.text(a), y = m_producers.text(b);
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](char p, char q) { return rank(p) < rank(q); });
 }

@@ -11,12 +11,9 @@
 // any lot of its batch.
 
 #include "common/stockbook.h"
+#include "common/textnumbers.h"
 
-#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace StockLots {
 
@@ -48,19 +45,11 @@ public:
     bool producerBefore(int a, int b) const;
 
 private:
-    using Ids = std::unordered_map<std::string_view, int>;
     void fold(QByteArrayView text);
-    int number(Ids &ids);
-    std::string_view keep(std::string_view text);
 
     BatchColumns m_columns;
-    Ids m_batches, m_producers;
-    std::vector<std::string_view> m_producerTexts;
+    TextNumbers m_batches, m_producers;
     std::string m_buffer;
-    // The kept texts, in blocks that never move.
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char *m_next = nullptr;
-    size_t m_free = 0;
 };
 
 struct Lot
