@@ -2,6 +2,7 @@
 
 #include "common/closingperiod.h"
 #include "common/stocktotals.h"
+#include "common/textnumbers.h"
 #include "common/vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -9,10 +10,12 @@
 
 #include "platform/vbhelpers.h"
 
-#include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -353,21 +356,21 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
 
     struct Line
     {
-        QList<QByteArray> texts; // the group columns' bytes, as they sort
-        VariantList values;      // the group columns' values
+        // The group columns whose first row held a number, with its value
+        // (the others are Null or a text, read back from the group key).
+        std::vector<std::pair<int, Variant>> numbers;
         double hpsl = 0, priceSum = 0, quantity = 0, amount = 0;
         int prices = 0;
     };
     const int n = int(groups.size());
-    std::vector<Line> lines;
-    QHash<QByteArray, int> byKey;
     // The group key of a row: per group column its kind (Null, number, text,
     // as SQL groups: 1 and 1.0 alike), its length and its bytes (a text's
     // own, a number's value, read as a number: reading it as text would
-    // change the value's type for the value read after it). Built in one
-    // buffer, each column's bytes kept as a slice of it.
-    QByteArray groupKey;
-    std::vector<std::pair<qsizetype, qsizetype>> slices(static_cast<size_t>(n));
+    // change the value's type for the value read after it). A line's number
+    // is its key's in `keys`.
+    TextNumbers keys;
+    std::vector<Line> lines;
+    std::string groupKey;
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
         groupKey.clear();
         for (int i = 0; i < n; ++i) {
@@ -384,21 +387,20 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
                 size = sqlite3_column_bytes(st, i);
             }
             groupKey += type == SQLITE_NULL ? 'n' : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 'd' : 't';
-            groupKey += QByteArray::number(size);
+            char digits[16];
+            groupKey.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, size).ptr - digits));
             groupKey += ':';
-            slices[size_t(i)] = {groupKey.size(), size};
-            groupKey.append(bytes, size);
+            groupKey.append(bytes, size_t(size));
         }
-        int at = byKey.value(groupKey, -1);
+        const size_t hash = TextNumbers::hashOf(groupKey);
+        int at = keys.find(groupKey, hash);
         if (at < 0) {
-            at = int(lines.size());
-            byKey.insert(groupKey, at);
+            at = keys.add(groupKey, hash);
             Line l;
-            l.texts.reserve(n);
-            l.values.reserve(n);
             for (int i = 0; i < n; ++i) {
-                l.texts << groupKey.mid(slices[size_t(i)].first, slices[size_t(i)].second);
-                l.values << Connection::columnValue(st, i);
+                const int type = sqlite3_column_type(st, i);
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                    l.numbers.emplace_back(i, Connection::columnValue(st, i));
             }
             lines.push_back(std::move(l));
         }
@@ -412,16 +414,63 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
         l.amount += sqlite3_column_double(st, n + 3);
         return true;
     });
+    // Each line's group columns read back from its key: kind and bytes.
+    struct Part
+    {
+        char kind;
+        std::string_view bytes;
+    };
+    std::vector<Part> parts(lines.size() * size_t(n));
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const std::string_view key = keys.text(int(l));
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            const char kind = key[at];
+            const size_t colon = key.find(':', at);
+            size_t size = 0;
+            std::from_chars(key.data() + at + 1, key.data() + colon, size);
+            parts[l * size_t(n) + size_t(i)] = Part{kind, key.substr(colon + 1, size)};
+            at = colon + 1 + size;
+        }
+    }
+    auto part = [&](size_t line, int column) -> const Part & { return parts[line * size_t(n) + size_t(column)]; };
     // Newest first, then by type, number and warehouse (the first four group
     // columns), then by the rest.
-    std::sort(lines.begin(), lines.end(), [n](const Line &a, const Line &b) {
-        if (a.texts.at(0) != b.texts.at(0))
-            return a.texts.at(0) > b.texts.at(0);
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (part(a, 0).bytes != part(b, 0).bytes)
+            return part(a, 0).bytes > part(b, 0).bytes;
         for (int i = 1; i < n; ++i)
-            if (a.texts.at(i) != b.texts.at(i))
-                return a.texts.at(i) < b.texts.at(i);
+            if (part(a, i).bytes != part(b, i).bytes)
+                return part(a, i).bytes < part(b, i).bytes;
         return false;
     });
+    // A group column's value as the line's first row held it; a text made
+    // once for all the lines that show it (most columns repeat across an
+    // item's lines: its code and name, the warehouses, partners, types).
+    TextNumbers shownBytes;
+    std::vector<QString> shown;
+    std::vector<int> lastShown(size_t(n), -1); // per column, the text shown on the line before
+    auto value = [&](size_t line, int column) -> Variant {
+        const Part &p = part(line, column);
+        if (p.kind == 'n')
+            return Variant::null();
+        if (p.kind == 't') {
+            int &last = lastShown[size_t(column)];
+            if (last < 0 || shownBytes.text(last) != p.bytes) {
+                last = shownBytes.number(p.bytes);
+                if (size_t(last) == shown.size())
+                    shown.push_back(QString::fromUtf8(p.bytes.data(), qsizetype(p.bytes.size())));
+            }
+            return Variant(shown[size_t(last)]);
+        }
+        for (const auto &[c, v] : lines[line].numbers)
+            if (c == column)
+                return v;
+        return Variant();
+    };
 
     // Where each detail column comes from: a group column, or a figure.
     enum Source { Group, Quantity, Price, Amount, PostedQuantity };
@@ -439,17 +488,20 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
             sources.append({Group, int(groups.indexOf(c))});
     }
     const int typeColumn = int(groups.indexOf(QStringLiteral("djlx")));
-    const QString closing = word(VoucherType::GoodsClosing);
+    const QByteArray closing = QByteArray(VoucherType::GoodsClosing);
     QList<VariantList> out;
-    out.reserve(int(lines.size()));
-    for (const Line &l : lines) {
-        const bool closingLine = l.values.at(typeColumn).toText() == closing;
+    out.reserve(qsizetype(lines.size()));
+    for (const size_t at : order) {
+        const Line &l = lines[at];
+        const bool closingLine = typeColumn >= 0 && part(at, typeColumn).kind == 't' &&
+                                 QByteArrayView(part(at, typeColumn).bytes.data(),
+                                                qsizetype(part(at, typeColumn).bytes.size())) == closing;
         const double averagePrice = l.prices ? l.priceSum / l.prices : 0.0;
         VariantList row;
         row.reserve(sources.size());
         for (const auto &[source, column] : sources) {
             switch (source) {
-            case Group: row << (column >= 0 ? l.values.at(column) : Variant()); break;
+            case Group: row << (column >= 0 ? value(at, column) : Variant()); break;
             case Quantity: row << written(closingLine ? l.hpsl : l.quantity, 2); break;
             case Price:
                 row << written(closingLine ? averagePrice : (l.quantity == 0 ? 0 : l.amount / l.quantity), 3);
