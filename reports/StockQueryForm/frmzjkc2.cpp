@@ -181,11 +181,14 @@ void frmZj_kc2::start()
         setWindowTitle(QStringLiteral("库存"));
     m_link->load(windowTitle());
     setWindowTitle(Caption);
-    // The stock totals that a run without days reads, made (or derived
-    // again when out of step) here on the process connection, as the runs'
-    // read jobs cannot write; when that fails, the runs read the rows.
+    // The stock totals that a run without days reads, made here on the
+    // process connection when they are not kept (the runs' read jobs cannot
+    // write; the alarm program's start also checks their count); when that
+    // fails, the runs read the rows.
     try {
-        StockTotals::ensure(*ProcessConnection::get());
+        Connection &cn = *ProcessConnection::get();
+        if (!StockTotals::ready(cn))
+            StockTotals::rebuild(cn);
     } catch (const DataError &) {
     }
     RefreshStock();
