@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -187,7 +188,8 @@ void EditorFrame::buildControls()
     });
 }
 
-void EditorFrame::readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown)
+void EditorFrame::readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown,
+                           std::function<void(Recordset &)> onWorker)
 {
     // The write before this read is committed: said now, a window closed
     // during the read loses no notice.
@@ -201,9 +203,13 @@ void EditorFrame::readList(const QString &sql, const VariantList &params, bool b
     const LockType lock = batch ? LockType::BatchOptimistic : LockType::Optimistic;
     m_jobs->run(
         Jobs::Kind::Read,
-        [sql, params, lock, writer, painting](Jobs::Context &) {
+        [sql, params, lock, writer, painting, onWorker = std::move(onWorker)](Jobs::Context &ctx) {
             auto rs = std::make_shared<Recordset>();
             rs->Open(sql, ProcessConnection::get(), lock, params);
+            if (onWorker) {
+                ctx.check();
+                onWorker(*rs);
+            }
             // Edited on the painting thread, written through the process
             // connection: nothing handed back points at the job's reader.
             rs->setActiveConnection(writer);
@@ -213,15 +219,26 @@ void EditorFrame::readList(const QString &sql, const VariantList &params, bool b
         [this, shown = std::move(shown)](std::shared_ptr<Recordset> rs) {
             // The list control still points at the list before until shown()
             // starts it on the new one: kept alive until then.
-            const std::shared_ptr<Recordset> before = std::exchange(m_rs, std::move(rs));
+            std::shared_ptr<Recordset> before = std::exchange(m_rs, std::move(rs));
             m_listData.setCn(m_rs->ActiveConnection());
             m_listData.setRs(m_rs);
             setReading(false);
-            if (isClosing())
-                return;
-            shown();
-            listShown();
+            if (!isClosing()) {
+                shown();
+                listShown();
+            }
+            release(std::move(before));
         });
+}
+
+void EditorFrame::release(std::shared_ptr<Recordset> list)
+{
+    // A list of 100,000 rows takes tens of milliseconds to free: when
+    // nothing else holds it, that happens on a pool thread.
+    if (!list || list.use_count() > 1)
+        return;
+    list->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list.reset(); });
 }
 
 void EditorFrame::afterList(std::function<void()> fn)

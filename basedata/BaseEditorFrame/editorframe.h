@@ -125,8 +125,12 @@ protected:
     // what was typed); text typed into the locate box meanwhile is located
     // once the list is shown. Then m_rs is the new list, `shown` builds the
     // list control, and what waited with afterList runs. A second read
-    // cancels the first; closing the window cancels it.
-    void readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown);
+    // cancels the first; closing the window cancels it. `onWorker` runs on
+    // the job's worker with the list just read (what the family can make of
+    // it there instead of on the painting thread); the list before is
+    // released off the painting thread too.
+    void readList(const QString &sql, const VariantList &params, bool batch, std::function<void()> shown,
+                  std::function<void(Recordset &)> onWorker = {});
     // Runs fn once the list being read is shown (at once when none is read).
     void afterList(std::function<void()> fn);
     // The list is read shortly (a member's timer starts the read after the
@@ -197,6 +201,7 @@ protected:
 private:
     void buildControls();
     void setReading(bool on, bool listLive = false);
+    static void release(std::shared_ptr<Recordset> list);
     // What waited for the list, then the locate box's text typed meanwhile.
     void listShown();
     void boxEdited(int index);

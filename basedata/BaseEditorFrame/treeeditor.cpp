@@ -2,6 +2,7 @@
 
 #include "common/moften.h"
 #include "controls/KVTTree/kvttree.h"
+#include "controls/MultiTree/recordindex.h"
 #include "platform/rowidentity.h"
 #include "platform/vbhelpers.h"
 #include "core/PlumeMemory/hublabels.h"
@@ -10,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QSet>
+#include <QThread>
 
 TreeEditor::TreeEditor(const EditorSpec &spec) : EditorFrame(spec)
 {
@@ -34,27 +36,39 @@ void TreeEditor::reload(int command, const QString &id)
         QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
             .arg(m_spec.listColumns, m_spec.table,
                  m_spec.listWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_spec.listWhere, m_spec.orderBy);
-    readList(sql, {}, m_spec.batch, [this, command, id] {
-        m_categories = distinctPaths();
-        CmdPrint->setEnabled(m_rs->RecordCount() > 0);
-        if (m_rs->RecordCount() == 0)
-            onEmptyTable();
-        m_tree->Start(m_rs.get(), m_spec.pathColumn, m_spec.leafColumn, m_spec.idColumn, command, id,
-                      m_categories.get());
-    });
+    // Made on the worker with the list: its category list, and the index
+    // the tree looks records up in (the two passes over 100,000 rows).
+    auto categories = std::make_shared<std::shared_ptr<Recordset>>();
+    QThread *painting = thread();
+    const QString pathColumn = m_spec.pathColumn, idColumn = m_spec.idColumn;
+    readList(
+        sql, {}, m_spec.batch,
+        [this, command, id, categories] {
+            m_categories = std::move(*categories);
+            CmdPrint->setEnabled(m_rs->RecordCount() > 0);
+            if (m_rs->RecordCount() == 0)
+                onEmptyTable();
+            m_tree->Start(m_rs.get(), m_spec.pathColumn, m_spec.leafColumn, m_spec.idColumn, command, id,
+                          m_categories.get());
+        },
+        [categories, painting, pathColumn, idColumn](Recordset &rs) {
+            *categories = distinctPaths(rs, pathColumn);
+            (*categories)->moveToThread(painting);
+            RecordIndex::prepare(rs, rs.FieldIndex(pathColumn), rs.FieldIndex(idColumn), false);
+        });
 }
 
-std::shared_ptr<Recordset> TreeEditor::distinctPaths() const
+std::shared_ptr<Recordset> TreeEditor::distinctPaths(const Recordset &list, const QString &pathColumn)
 {
     // The list holds every row with its path: its distinct non-blank paths
     // are the categories, without a second pass over the table.
     auto out = std::make_shared<Recordset>();
-    out->appendField(m_spec.pathColumn, FieldType::Text);
+    out->appendField(pathColumn, FieldType::Text);
     out->openInMemory();
-    const int col = m_rs->FieldIndex(m_spec.pathColumn);
+    const int col = list.FieldIndex(pathColumn);
     QSet<QString> seen;
-    for (int r = 0; r < m_rs->RecordCount(); ++r) {
-        const QString path = m_rs->valueAt(r, col).toText();
+    for (int r = 0; r < list.RecordCount(); ++r) {
+        const QString path = list.valueAt(r, col).toText();
         if (path.trimmed().isEmpty() || seen.contains(path))
             continue;
         seen.insert(path);

@@ -39,7 +39,7 @@ private:
     void onDblClick();
     void onLocate();
     // The category list: the distinct non-blank paths of the list.
-    std::shared_ptr<Recordset> distinctPaths() const;
+    static std::shared_ptr<Recordset> distinctPaths(const Recordset &list, const QString &pathColumn);
 
     KVTtree *m_tree = nullptr;
     std::shared_ptr<Recordset> m_categories;

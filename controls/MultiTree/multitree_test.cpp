@@ -1,4 +1,5 @@
 #include "multitree.h"
+#include "recordindex.h"
 
 #include "platform/messagebox.h"
 #include "platform/progid.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QThread>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -407,6 +409,50 @@ TEST(MultiTree, ExpandAllLoadsOneLevelPerPress)
     EXPECT_EQ(f.tag("1\\3\\4\\"), "31");
     f.press(3);
     EXPECT_EQ(f.tag("1\\3\\4\\"), "30");
+}
+
+// An index prepared on another thread before the recordset is handed over
+// is the one a binding takes; one prepared before a value changed, or for
+// other columns, is not taken.
+TEST(MultiTree, APreparedIndexIsTakenOnlyWhileItHoldsForItsColumns)
+{
+    Recordset rs;
+    for (const char *f : {"myid", "kmzl"})
+        rs.appendField(QString::fromLatin1(f), FieldType::Text);
+    rs.openInMemory();
+    for (const auto &[id, path] : QList<QPair<QString, QString>>{{"a", "P"}, {"b", "p "}, {"c", "Q"}}) {
+        rs.AddNew();
+        rs.setValue(0, id);
+        rs.setValue(1, path);
+        rs.Update();
+    }
+    QThread worker;
+    worker.start();
+    rs.moveToThread(&worker);
+    QMetaObject::invokeMethod(&rs, [&rs] {
+        RecordIndex::prepare(rs, 1, 0, false);
+        rs.moveToThread(QCoreApplication::instance()->thread());
+    }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    ASSERT_EQ(rs.thread(), QCoreApplication::instance()->thread());
+    {
+        RecordIndex index;
+        index.bind(&rs, 1, 0, false);
+        EXPECT_EQ(index.rowsWithPath("p"), (QVector<int>{0, 1}));
+        EXPECT_EQ(index.rowOfId("C"), 2);
+    }
+    // Taken once: the next binding builds its own.
+    RecordIndex::prepare(rs, 1, 0, false);
+    rs.setValueAt(2, 0, Variant(QStringLiteral("d")));
+    RecordIndex stale;
+    stale.bind(&rs, 1, 0, false);
+    EXPECT_EQ(stale.rowOfId("c"), -1);
+    EXPECT_EQ(stale.rowOfId("d"), 2);
+    RecordIndex::prepare(rs, 1, 0, false);
+    RecordIndex byOther;
+    byOther.bind(&rs, 0, 1, false);   // paths from the ID column
+    EXPECT_EQ(byOther.rowsWithPath("a"), QVector<int>{0});
 }
 
 TEST(MultiTree, PropertiesAndProgId)

@@ -4,10 +4,45 @@
 #include "core/PlumeSuperData/recordset.h"
 #include "core/PlumeSuperData/textrule.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QChar Bs = QLatin1Char('\\');
+const QString PreparedName = QStringLiteral("RecordIndex::Prepared");
+
+QString trimmed(const Recordset &rs, int row, int col)
+{
+    return vb::Trim(rs.valueAt(row, col).toText());
+}
+} // namespace
+
+// An index built ahead, kept as a child of its recordset (so it moves to
+// the painting thread with it) until a RecordIndex binds the recordset.
+class RecordIndex::Prepared : public QObject
+{
+public:
+    Prepared(Recordset &rs, int pathCol, int idCol, bool segments)
+        : QObject(&rs), pathCol(pathCol), idCol(idCol), segments(segments), data(build(rs, pathCol, idCol, segments))
+    {
+        setObjectName(PreparedName);
+        connect(&rs, &Recordset::rowsReset, this, [this] { stale = true; });
+        connect(&rs, &Recordset::valueChanged, this, [this] { stale = true; });
+    }
+    int pathCol, idCol;
+    bool segments;
+    bool stale = false;
+    Data data;
+};
+
+void RecordIndex::prepare(Recordset &rs, int pathCol, int idCol, bool segments)
+{
+    if (!rs.Filter().isNone())
+        rs.clearFilter();
+    delete rs.findChild<QObject *>(PreparedName, Qt::FindDirectChildrenOnly);
+    new Prepared(rs, pathCol, idCol, segments);
 }
 
 void RecordIndex::bind(Recordset *rs, int pathCol, int idCol, bool segments)
@@ -24,39 +59,62 @@ void RecordIndex::bind(Recordset *rs, int pathCol, int idCol, bool segments)
     if (rs) {
         connect(rs, &Recordset::rowsReset, this, &RecordIndex::drop);
         connect(rs, &Recordset::valueChanged, this, &RecordIndex::drop);
+        if (auto *p = static_cast<Prepared *>(rs->findChild<QObject *>(PreparedName, Qt::FindDirectChildrenOnly))) {
+            if (!p->stale && p->pathCol == pathCol && p->idCol == idCol && p->segments == segments && rs->Filter().isNone())
+                m_data = std::move(p->data);
+            delete p;
+        }
     }
+}
+
+void RecordIndex::drop()
+{
+    if (!m_data)
+        return;
+    // An index of many rows takes tens of milliseconds to free (a value
+    // changed by a save drops it on the painting thread): a pool thread
+    // frees it.
+    if (m_data->rowById.size() >= 10000) {
+        auto old = std::make_shared<Data>(std::move(*m_data));
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    }
+    m_data.reset();
 }
 
 QString RecordIndex::trimmedAt(int row, int col) const
 {
-    return vb::Trim(m_rs->valueAt(row, col).toText());
+    return trimmed(*m_rs, row, col);
 }
 
 RecordIndex::Data &RecordIndex::data()
 {
     if (!m_rs->Filter().isNone())
         m_rs->clearFilter(); // rows of the whole recordset; drops the old index
-    if (!m_data) {
-        Data d;
-        const int n = m_rs->RecordCount();
-        d.rowById.reserve(n);
-        for (int r = 0; r < n; ++r) {
-            const QString p = TextRule::fold(trimmedAt(r, m_pathCol));
-            d.byPath[p].append(r);
-            // The first row of an ID wins, as a forward search finds it.
-            const QString id = TextRule::fold(trimmedAt(r, m_idCol));
-            if (!d.rowById.contains(id))
-                d.rowById.insert(id, r);
-        }
-        // Distinct paths are far fewer than rows.
-        if (m_withSegments)
-            for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
-                if (!it.key().isEmpty())
-                    for (const QString &seg : it.key().split(Bs))
-                        d.segments.insert(seg);
-        m_data = std::move(d);
-    }
+    if (!m_data)
+        m_data = build(*m_rs, m_pathCol, m_idCol, m_withSegments);
     return *m_data;
+}
+
+RecordIndex::Data RecordIndex::build(const Recordset &rs, int pathCol, int idCol, bool segments)
+{
+    Data d;
+    const int n = rs.RecordCount();
+    d.rowById.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const QString p = TextRule::fold(trimmed(rs, r, pathCol));
+        d.byPath[p].append(r);
+        // The first row of an ID wins, as a forward search finds it.
+        const QString id = TextRule::fold(trimmed(rs, r, idCol));
+        if (!d.rowById.contains(id))
+            d.rowById.insert(id, r);
+    }
+    // Distinct paths are far fewer than rows.
+    if (segments)
+        for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
+            if (!it.key().isEmpty())
+                for (const QString &seg : it.key().split(Bs))
+                    d.segments.insert(seg);
+    return d;
 }
 
 QVector<int> RecordIndex::rowsWithPath(const QString &path)

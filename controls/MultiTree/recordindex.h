@@ -27,7 +27,14 @@ public:
     // Watches rs; paths are read from pathCol, IDs from idCol. With
     // segments the path pieces of every row are kept as well.
     void bind(Recordset *rs, int pathCol, int idCol, bool segments);
-    void drop() { m_data.reset(); }
+    void drop();
+
+    // Builds the index of rs for these columns at once, on the calling
+    // thread (a job's worker, before it hands rs to the painting thread):
+    // the first RecordIndex bound to rs with the same columns takes it
+    // instead of building it on first use. A change of the rows before
+    // then drops it, as it drops any index.
+    static void prepare(Recordset &rs, int pathCol, int idCol, bool segments);
 
     // Rows (0-based, unfiltered) whose trimmed path equals path, ignoring case.
     QVector<int> rowsWithPath(const QString &path);
@@ -80,7 +87,9 @@ private:
         QHash<int, SortedColumn> sorted;
     };
     Data &data();
+    static Data build(const Recordset &rs, int pathCol, int idCol, bool segments);
     const SortedColumn &sortedColumn(int col);
+    class Prepared;
 
     QPointer<Recordset> m_rs;
     int m_pathCol = -1;
