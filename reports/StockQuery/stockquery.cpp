@@ -272,11 +272,12 @@ Result run(Connection &cn, const Spec &spec, const Filter &filter)
     // Without days every unit that never closed counts its whole history:
     // read from the stock totals when they are kept, in one snapshot with
     // the highest row, so that they hold exactly the rows up to it.
-    const bool totals = dayBound(filter.startDate, "").isEmpty() && dayBound(filter.endDate, "").isEmpty() &&
-                        StockTotals::serves(spec.book) && StockTotals::ready(cn);
+    const bool whole = dayBound(filter.startDate, "").isEmpty() && dayBound(filter.endDate, "").isEmpty() &&
+                       StockTotals::serves(spec.book);
     std::optional<Transaction> snapshot;
-    if (totals)
+    if (whole)
         snapshot.emplace(cn);
+    const bool totals = whole && StockTotals::ready(cn);
     // The highest row now: the detail reads nothing written after the run.
     const qint64 last = qint64(cn.firstValue(QStringLiteral("SELECT max(rowid) FROM warehouse")).toNumber());
     Plan p = plan(cn, spec, filter, last);
