@@ -2,6 +2,7 @@
 #include "common/ledgertesting.h"
 #include "common/stockbook.h"
 #include "common/stocktotals.h"
+#include "monthend/MonthEnd/closingrun.h"
 
 using namespace mOften;
 
@@ -124,8 +125,9 @@ TEST_F(Totals, ServeTheVariantsKeyedByTheirColumns)
 // The totals kept by the triggers give every figure the rows give, on
 // generated ledgers with odd values, after posting, replicating (rows of
 // another unit written by one INSERT … SELECT, as the replication and the
-// restore write them), updating and deleting rows, and after a rebuild,
-// which derives the same totals the triggers kept.
+// restore write them), updating and deleting rows, a closing run and a
+// reverse closing, and after a rebuild, which derives the same totals the
+// triggers kept.
 TEST_F(Totals, FiguresEqualTheRowsAfterEveryWrite)
 {
     for (quint32 seed : {4u, 17u}) {
@@ -149,6 +151,14 @@ TEST_F(Totals, FiguresEqualTheRowsAfterEveryWrite)
 
         cn->Execute("DELETE FROM warehouse WHERE rowid % 7 = 0 OR djlx = '药品组装'");
         expectSameFigures(QStringLiteral("deleted, seed %1").arg(seed));
+
+        // A closing run writes its rows, a reverse closing takes them away.
+        for (const char *end : {"2023-02-28 23:59:59", "2023-03-31 23:59:59"})
+            MonthEnd::RunClosing(
+                *cn, MonthEnd::ClosingHeader{QStringLiteral("C%1").arg(end), end, "N2", "总店", "本公司", "U1", "张三"}, {});
+        expectSameFigures(QStringLiteral("closed, seed %1").arg(seed));
+        MonthEnd::DeleteClosing(*cn, "N2", "2023-03-31 23:59:59", [](const QString &) {});
+        expectSameFigures(QStringLiteral("closing reversed, seed %1").arg(seed));
 
         const QStringList kept = totalsTable();
         StockTotals::rebuild(*cn);
