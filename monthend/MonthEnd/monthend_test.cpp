@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace MonthEnd;
 using mOften::ClosingPeriod;
 using mOften::UnitScope;
@@ -653,6 +655,13 @@ TEST_F(Closing, BalanceFiguresEqualTheLedgerRows)
              with("kmzc", "资产合计") + with("kmmc", "银行存款") + with("netid", Variant::null()) +
              with("zcbm", lineAccounts[i]));
     }
+    // A sale whose two lines spell its unit, number and payment method in
+    // other letter cases: one voucher, one payment.
+    for (const char *spelling : {"s8", "S8"})
+        post(goods("销售", "C", 1, 18, "2023-02-05 10:00:00") + with("djid", "S8") + with("djbm", spelling) +
+             with("netid", QByteArray(spelling) == "s8" ? "n1" : "N1") + with("fkje", 15) +
+             with("fkfs", QByteArray(spelling) == "s8" ? "card" : "CARD") + with("kmzc", "资产合计") +
+             with("kmmc", "现金"));
     post(money("记帐凭证", nullptr, 40, "2023-03-03 10:00:00") + with("zcbm", "资产合计") + with("zckmmc", " 现金 "));
     auto compare = [&](const char *what) {
         for (const char *u : {"N1", "N2", "", "*"}) {
@@ -684,10 +693,18 @@ TEST_F(Closing, BalanceFiguresEqualTheLedgerRows)
                 // calculator gives it, the stock value as StockBook's
                 // grouped sums give it, 利润 as GetProfit.
                 if (!p.hasBounds()) {
+                    // What partners owe less what is owed to them: the
+                    // receivable when positive, the payable otherwise.
+                    const double net = rows.partners() + rows.journal("资产合计", "应收账款") -
+                                       rows.journal("负债合计", "应付账款");
                     for (const DealData::BalanceLine &l : DealData::BalanceSheet(*cn, scope, p)) {
                         double expected = 0;
                         const QString a = l.account;
-                        if (a == "现金")
+                        if (a == "应收账款")
+                            expected = std::max(net, 0.0);
+                        else if (a == "应付账款")
+                            expected = std::max(-net, 0.0);
+                        else if (a == "现金")
                             expected = rows.cashOrBank(a) + rows.journal(l.group, a);
                         else if (a == "银行存款")
                             expected = rows.cashOrBank(a) + rows.journal(l.group, a);
