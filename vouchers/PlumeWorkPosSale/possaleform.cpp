@@ -371,8 +371,11 @@ void PosSaleForm::BindSaleGrid()
     HFlexDat->bind(m_data.Rs());
     const QHash<int, const char *> titles{{1, "药品名称"}, {2, "数量"},   {3, "单价"},     {4, "金额"},     {25, "折扣"},
                                           {26, "剂数"},     {27, "单位"}, {36, "生产批号"}, {38, "单位名称"}};
-    for (auto t = titles.cbegin(); t != titles.cend(); ++t)
-        HFlexDat->setTextMatrix(0, t.key(), QString::fromUtf8(t.value()));
+    for (auto t = titles.cbegin(); t != titles.cend(); ++t) {
+        const QString title = QString::fromUtf8(t.value());
+        if (HFlexDat->TextMatrix(0, t.key()) != title) // the grid keeps its titles
+            HFlexDat->setTextMatrix(0, t.key(), title);
+    }
     const int w = qRound(qAbs(Units::pixelsToTwips(HFlexDat->width()) - 100) / 8.0);
     QList<int> widths(PointOfSale::lineColumns().size() + 1, 0);
     widths[0] = 200;

@@ -42,15 +42,14 @@ void PosSaleForm::takeGoods(const QString &name, const mOften::BaseRecord &goods
 
 void PosSaleForm::FillSaleUnits(const QString &conversion)
 {
+    // The text goes straight to the first unit (a text the box already
+    // shows is not set again).
     QScopedValueRollback<bool> filling(m_filling, true);
     ComboDw->Clear();
-    ComboDw->setText(QString());
     const QStringList units = VoucherLines::unitNames(conversion);
-    if (units.isEmpty())
-        return;
     for (const QString &u : units)
         ComboDw->AddItem(u);
-    ComboDw->setText(units.first());
+    ComboDw->setText(units.value(0));
 }
 
 // What a goods road shows once the goods are known: the sales unit, one of
