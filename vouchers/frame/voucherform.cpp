@@ -223,15 +223,26 @@ void VoucherForm::refresh()
 
     m_filling = true;
     m_model->setRecordset(m_data.Rs());
-    auto *titled = static_cast<TitledModel *>(HFlexDat->model());
-    titled->titles.clear();
-    QHash<QString, int> widths;
-    for (const GridColumn &c : m_spec.line.grid) {
-        widths[c.field] = c.width;
-        titled->titles[rs->FieldIndex(c.field)] = c.title;
+    // The titles and widths by column follow the lines' fields; they are
+    // worked out again only when the fields change.
+    QStringList fields;
+    for (int c = 0; c < rs->FieldCount(); ++c)
+        fields << rs->FieldName(c);
+    if (fields != m_gridFields) {
+        m_gridFields = fields;
+        auto *titled = static_cast<TitledModel *>(HFlexDat->model());
+        titled->titles.clear();
+        QHash<QString, int> widths;
+        for (const GridColumn &c : m_spec.line.grid) {
+            widths[c.field] = c.width;
+            titled->titles[rs->FieldIndex(c.field)] = c.title;
+        }
+        m_gridWidths.clear();
+        for (const QString &f : std::as_const(fields))
+            m_gridWidths << widths.value(f, 0);
     }
-    for (int c = 0; c < rs->FieldCount(); ++c) {
-        const int w = widths.value(rs->FieldName(c), 0);
+    for (int c = 0; c < m_gridWidths.size(); ++c) {
+        const int w = m_gridWidths.at(c);
         HFlexDat->setColumnHidden(c, w == 0);
         if (w > 0)
             HFlexDat->setColumnWidth(c, Units::twipsToPixels(w));

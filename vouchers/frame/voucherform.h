@@ -186,6 +186,8 @@ private:
     int m_lastHoverY = -1000;
     QString m_scannedBatches; // while a scan adds its line: the batchKey its list was built for
     mOften::StockBatchList m_batchList; // the unit and network read once for the window's batch lists
+    QStringList m_gridFields;           // the lines' fields the grid's titles and widths were worked out for
+    QList<int> m_gridWidths;            // the grid's width of each field in twips (0: hidden)
 };
 
 } // namespace VoucherFrame
