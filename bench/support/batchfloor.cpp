@@ -1,6 +1,8 @@
 #include "bench/support/batchfloor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -37,6 +39,11 @@ QString RawQuery::text(int column) const
                              sqlite3_column_bytes(m_st, column));
 }
 
+QByteArray RawQuery::bytes(int column) const
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(m_st, column)), sqlite3_column_bytes(m_st, column));
+}
+
 double RawQuery::number(int column) const
 {
     return sqlite3_column_double(m_st, column);
@@ -56,23 +63,14 @@ QByteArray closingSql(bool alone)
     return "SELECT max(d) FROM (" + parts.join(" UNION ALL ") + ")";
 }
 
-// The batches' sums over the goods index: inbound and outbound quantities
-// by the kinds of the batch list.
+// The goods item's rows of the unit over the goods index, with the columns
+// the batch list's rules read.
 QByteArray batchesSql(bool since)
 {
-    return QByteArray("SELECT ifnull(ph, '') COLLATE NOCASE AS b, "
-                      "total(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') THEN shpsl "
-                      "WHEN djlx = '药品期初数' AND hpsl > 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl > 0 THEN abs(hpsl) "
-                      "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '成品' THEN shpsl END), "
-                      "total(CASE WHEN djlx IN ('销售', '进货退货', '盘点报损') THEN shpsl "
-                      "WHEN djlx = '药品期初数' AND hpsl < 0 THEN abs(shpsl) WHEN djlx = '物流月结' AND hpsl < 0 THEN abs(hpsl) "
-                      "WHEN djlx IN ('药品组装', '药品拆分') AND cklx = '原料' THEN shpsl END), "
-                      "count(CASE WHEN djlx IN ('进货', '销售退货', '盘点报溢') OR (djlx IN ('药品期初数', '物流月结') "
-                      "AND hpsl > 0) OR (djlx IN ('药品组装', '药品拆分') AND cklx = '成品') THEN 1 END) "
-                      "FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? ") +
+    return QByteArray("SELECT djlx, hpsl, shpsl, cklx, ph FROM warehouse WHERE hpbm = ? AND hpmc = ? AND unitid = ? ") +
            (since ? "AND djrq >= ? AND (djrq > ? OR djlx IN ('物流月结', '钱流月结', '资产负债')) " : "") +
-           "AND +djlx IN ('进货', '销售退货', '盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', "
-           "'药品组装', '药品拆分') GROUP BY b ORDER BY b";
+           "AND djlx IN ('进货', '销售退货', '盘点报溢', '销售', '进货退货', '盘点报损', '药品期初数', '物流月结', "
+           "'药品组装', '药品拆分')";
 }
 
 // A row counted inbound by the batch list (the stocktake's book counts the
@@ -115,10 +113,41 @@ QStringList BatchFloor::batches(const QString &goodsCode, const QString &goodsNa
     RawQuery &q = since.isEmpty() ? *m_batchesAll : *m_batchesSince;
     q.run(since.isEmpty() ? QStringList{goodsCode, goodsName, unitId}
                           : QStringList{goodsCode, goodsName, unitId, since, since});
+    // Per batch (folded as the ledger compares): inbound rows, in - out.
+    struct Batch
+    {
+        QString shown;
+        int inRows = 0;
+        double stock = 0;
+    };
+    std::map<QByteArray, Batch> byBatch;
+    static const QByteArray inTypes[] = {"进货", "销售退货", "盘点报溢"}, outTypes[] = {"销售", "进货退货", "盘点报损"};
+    while (q.step()) {
+        const QByteArray type = q.bytes(0), role = q.bytes(3).trimmed();
+        const double hpsl = q.number(1), shpsl = q.number(2);
+        int side = 0;
+        double qty = shpsl;
+        if (std::find(std::begin(inTypes), std::end(inTypes), type) != std::end(inTypes))
+            side = 1;
+        else if (std::find(std::begin(outTypes), std::end(outTypes), type) != std::end(outTypes))
+            side = -1;
+        else if (type == "药品期初数")
+            side = hpsl > 0 ? 1 : hpsl < 0 ? -1 : 0, qty = std::fabs(shpsl);
+        else if (type == "物流月结")
+            side = hpsl > 0 ? 1 : hpsl < 0 ? -1 : 0, qty = std::fabs(hpsl);
+        else
+            side = role == "成品" ? 1 : role == "原料" ? -1 : 0;
+        Batch &b = byBatch[q.bytes(4).toLower()];
+        if (b.shown.isEmpty())
+            b.shown = q.text(4);
+        if (side > 0)
+            ++b.inRows;
+        b.stock += side * qty;
+    }
     QStringList held;
-    while (q.step())
-        if (q.number(3) > 0 && std::round((q.number(1) - q.number(2)) * 1e6) > 0)
-            held << q.text(0);
+    for (const auto &[key, b] : byBatch)
+        if (b.inRows > 0 && std::round(b.stock * 1e6) > 0)
+            held << b.shown;
     return held;
 }
 

@@ -5,8 +5,8 @@
 // its own statements).
 //   closing   each closing type's newest moment of the network (and, for a
 //             stand-alone unit, of the rows without one)
-//   batches   the goods item's rows of the unit since that moment, summed per
-//             batch; the batches still held
+//   batches   the goods item's rows of the unit since that moment, stepped
+//             raw and summed per batch; the batches still held
 //   details   the expiry and approval number of the batch's first inbound row
 //   expiry    the expiry of the batch's newest inbound row that has one
 //   goods     the goods of a bar code
@@ -35,6 +35,7 @@ public:
     bool step();
     QString text(int column) const;
     double number(int column) const;
+    QByteArray bytes(int column) const;
 
 private:
     sqlite3_stmt *m_st = nullptr;
