@@ -192,17 +192,26 @@ Condition keyEquals(const QString &column, const QString &value)
     return value.isEmpty() ? Condition::isEmpty(column) : Condition::equals(column, value);
 }
 
+// Adds sums in the order in quantity and amount, out the same, cost the
+// same, and rows in, out, cost.
+void addInto(StockBook::Sums &to, const double sums[6], const int rows[3])
+{
+    to.inQty += sums[0];
+    to.inAmount += sums[1];
+    to.outQty += sums[2];
+    to.outAmount += sums[3];
+    to.costQty += sums[4];
+    to.costAmount += sums[5];
+    to.inRows += rows[0];
+    to.outRows += rows[1];
+    to.costRows += rows[2];
+}
+
 void addInto(StockBook::Sums &to, const StockBook::Sums &s)
 {
-    to.inQty += s.inQty;
-    to.inAmount += s.inAmount;
-    to.outQty += s.outQty;
-    to.outAmount += s.outAmount;
-    to.costQty += s.costQty;
-    to.costAmount += s.costAmount;
-    to.inRows += s.inRows;
-    to.outRows += s.outRows;
-    to.costRows += s.costRows;
+    const double sums[6] = {s.inQty, s.inAmount, s.outQty, s.outAmount, s.costQty, s.costAmount};
+    const int rows[3] = {s.inRows, s.outRows, s.costRows};
+    addInto(to, sums, rows);
 }
 
 // The spelling of a key that the rows pass meets first among the rows of
@@ -351,17 +360,6 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
     };
     std::deque<std::string> foldedStores;
     std::vector<Piece> pieces;
-    auto addSums = [](StockBook::Sums &to, const double sums[6], const int rows[3]) {
-        to.inQty += sums[0];
-        to.inAmount += sums[1];
-        to.outQty += sums[2];
-        to.outAmount += sums[3];
-        to.costQty += sums[4];
-        to.costAmount += sums[5];
-        to.inRows += rows[0];
-        to.outRows += rows[1];
-        to.costRows += rows[2];
-    };
     for (int part = 0; part < reading.whole.size(); ++part) {
         const Whole &w = reading.whole.at(part);
         // A summary row: where its key lies in the stores, and its sums by
@@ -424,7 +422,7 @@ QList<StockBook::Sums> sums(Connection &cn, const StockBook::StockVariant &varia
             for (; j < order.size() && foldedOf(classes[size_t(order[j])]) == p.folded; ++j) {
                 const Class &c = classes[size_t(order[j])];
                 several = several || exactOf(c) != exactOf(first);
-                addSums(p.sums, c.sums, c.rows);
+                addInto(p.sums, c.sums, c.rows);
             }
             p.sums.key = StockBook::Key(exact, first.exact, first.exactSize, keys);
             if (several)
