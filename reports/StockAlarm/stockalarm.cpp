@@ -166,6 +166,7 @@ void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, c
             sums = StockBook::sums(m_cn, v, branches);
         }
     }
+    into.reserve(into.size() + sums.size());
     for (const StockBook::Sums &s : sums) {
         Entry e{s.key.value(0), s.key.value(1), s.key.value(2), s.key.value(3), s.inQty - s.outQty};
         const QString key = entryKey(e);
@@ -180,8 +181,11 @@ void AlarmBook::add(QHash<QString, Entry> &into, qint64 fromRow, qint64 toRow, c
 void AlarmBook::index()
 {
     m_byGoods.clear();
+    m_byGoods.reserve(m_totals.size());
+    // A total's goods key is the end of its key (folding keeps each text's
+    // length).
     for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
-        m_byGoods.insert(goodsKey(it->hpbm, it->hpmaindw), it.key());
+        m_byGoods.insert(it.key().right(it->hpbm.size() + 1 + it->hpmaindw.size()), it.key());
 }
 
 void AlarmBook::rebuild()
@@ -194,7 +198,7 @@ void AlarmBook::rebuild()
     QHash<QString, Entry> totals;
     add(totals, 0, s.lastRow, s.closings, true);
     snapshot.commit();
-    m_totals = totals;
+    m_totals = std::move(totals);
     m_lastRow = s.lastRow;
     m_changes = s.changes;
     m_closings = s.closings;
