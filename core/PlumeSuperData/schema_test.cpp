@@ -73,6 +73,24 @@ TEST(Schema, ANewerVersionUpgradesAnOlderFileOnce)
     EXPECT_EQ(column("SELECT version FROM plume_schema WHERE name = 'VerFresh'"), QStringList{"3"});
 }
 
+TEST(Schema, AVersionThreeLedgerGetsTheNarrowGoodsIndex)
+{
+    auto cn = ProcessConnection::get();
+    // A file of version 3: the goods index under its name, carrying the
+    // detail columns too.
+    cn->Execute("DROP INDEX ix_warehouse_goods;"
+                "CREATE INDEX ix_warehouse_goods ON warehouse (hpbm, hpmc, unitid, djrq, djlx, cklx, ph, hpsl, shpsl, "
+                "hpje, netid, ckmc, hpgg, hpmaindw, djbm, hpdw, dwmc, zymc, djid, hpdj, hpyxq, hppzwh);"
+                "UPDATE plume_schema SET version = 3 WHERE name = 'warehouse'");
+    Schema::ensure(*cn);
+    QStringList columns;
+    cn->forEachRow("PRAGMA index_info(ix_warehouse_goods)", {}, [&](const VariantList &row) {
+        columns << row.at(2).toText();
+        return true;
+    });
+    EXPECT_EQ(columns, QStringList({"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"}));
+}
+
 TEST(Schema, AnExpressionIndexServesTheQueryOfItsExpression)
 {
     Schema::registerTable({"ExprProbe",

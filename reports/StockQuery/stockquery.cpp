@@ -331,9 +331,10 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
 {
     if (key.size() != spec.book.key.size())
         return {};
-    // The item's rows among those the run counted, read from the goods
-    // index alone (it holds every column the lines show); an item without a
-    // code or name is looked for without it.
+    // The item's rows among those the run counted, found on the goods index
+    // (its code and name are the index's range; the other columns a line
+    // shows are read by rowid, a few thousand rows at most); an item without
+    // a code or name is looked for without it.
     Condition item;
     for (int i = 0; i < key.size(); ++i)
         item &= keyEquals(spec.book.key.at(i), key.value(i));

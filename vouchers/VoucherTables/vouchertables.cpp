@@ -64,23 +64,23 @@ void registerVoucherTables()
     //   quantities, amounts, the carried totals, the GSP lists' lot
     //   columns): each unit's branch of a report is a range of it;
     // - the goods index: a goods item's rows (goods, unit, day) with the
-    //   columns of the batch list, the batch details and the stock query's
-    //   detail lines, so that their cost does not depend on how the lines
-    //   lie scattered through the table.
+    //   columns of the batch list, so that its cost does not depend on how
+    //   the lines lie scattered through the table. It stays narrow: every
+    //   posting writes into it and the batch list reads it per goods item;
+    //   the few thousand rows of one item's detail lines (stock query,
+    //   analyses) read their other columns by rowid.
     // Version 2: the period index carries the goods columns. Version 3: the
-    // period index carries the stock and GSP columns too, the goods index
-    // the detail columns.
+    // period index carries the stock and GSP columns too (the goods index
+    // carried the detail columns). Version 4: the goods index narrow again.
     registerTable(Table{"warehouse", voucherLineColumns(),
                         {indexOn("warehouse", {"djlx", "unitid", "djrq"}), indexOn("warehouse", {"djbm", "unitid"}),
                          indexOn("warehouse", {"djlx", "djrq"}), indexOn("warehouse", periodIndexColumns()),
                          indexOn("warehouse", {"djid"}), indexOn("warehouse", {"myid"}),
                          indexOn("warehouse", {"djlx", "zymc", "djrq"}),
                          Index{"ix_warehouse_goods",
-                               {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje", "netid",
-                                "ckmc", "hpgg", "hpmaindw", "djbm", "hpdw", "dwmc", "zymc", "djid", "hpdj", "hpyxq",
-                                "hppzwh"}}},
+                               {"hpbm", "hpmc", "unitid", "djrq", "djlx", "cklx", "ph", "hpsl", "shpsl", "hpje"}}},
                         {},
-                        3,
+                        4,
                         {[](Connection &cn, int from) {
                             if (from < 2)
                                 cn.Execute(QStringLiteral("DROP INDEX IF EXISTS ix_warehouse_djlx_netid_djrq"));
@@ -89,6 +89,8 @@ void registerVoucherTables()
                                     "DROP INDEX IF EXISTS "
                                     "ix_warehouse_djlx_netid_djrq_hpbm_hpmc_hpgg_hpmaindw_ckmc_ph_cklx_hpsl_shpsl_hpje; "
                                     "DROP INDEX IF EXISTS ix_warehouse_hpbm_hpmc_unitid_djrq_djlx_cklx_ph_hpsl_shpsl_hpje"));
+                            if (from < 4)
+                                cn.Execute(QStringLiteral("DROP INDEX IF EXISTS ix_warehouse_goods"));
                         }}});
     // The ledger's stock totals (common/stocktotals.h): the stock rows' sums
     // per unit, voucher type, warehouse, goods key and the class of a row's
