@@ -549,12 +549,18 @@ public:
         }
     }
 
-    // The kind of a type word (the first of the variant's kinds of it).
+    // The kind of a type word (the first of the variant's kinds of it). A
+    // pass reads the rows of one type after another (the index begins with
+    // the type): the word before is tried first.
     const Kind *kind(QByteArrayView type) const
     {
-        for (const auto &[word, k] : m_kinds)
-            if (word == type)
-                return k;
+        if (m_last && m_last->first == type)
+            return m_last->second;
+        for (const auto &entry : m_kinds)
+            if (entry.first == type) {
+                m_last = &entry;
+                return entry.second;
+            }
         return nullptr;
     }
 
@@ -660,24 +666,36 @@ public:
 private:
     const StockVariant &m_variant;
     std::vector<std::pair<QByteArray, const Kind *>> m_kinds;
+    mutable const std::pair<QByteArray, const Kind *> *m_last = nullptr;
     QByteArray m_product, m_material;
 };
 
 // Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
 void appendFolded(std::string &to, QByteArrayView text)
 {
-    for (char c : text)
-        to.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    // Written through a pointer, so that the compiler folds many bytes at once.
+    const size_t at = to.size(), n = size_t(text.size());
+    to.resize(at + n);
+    char *out = to.data() + at;
+    const char *in = text.data();
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        out[i] = char(unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c);
+    }
 }
 
 // A pass's group: where its key's texts as read start in the pass's store
-// (the texts handed out), and its sums. Its folded key (as keys compare and
-// sort) is the text of its number, the group's index.
+// (the texts handed out), and its sums (its extras apart). Its folded key
+// (as keys compare and sort) is the text of its number, the group's index.
+// Plain numbers, so that the groups move cheaply as they grow.
 struct Group
 {
     size_t readFrom = 0;
     uint32_t readSize = 0;
-    Sums sums;
+    int inRows = 0, outRows = 0, costRows = 0;
+    double inQty = 0, inAmount = 0;
+    double outQty = 0, outAmount = 0;
+    double costQty = 0, costAmount = 0;
 };
 
 } // namespace
@@ -734,11 +752,24 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     const int firstExtra = FirstKey + keys;
     TextNumbers byKey; // the groups' folded keys
     std::vector<Group> groups;
+    std::vector<double> extraSums; // the groups' extras, group by group
     std::string read; // the groups' texts as read, each followed by a zero byte
     std::string hashKey;
     std::vector<QByteArrayView> texts(static_cast<size_t>(keys)); // the row's key texts, valid until the next step
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
         auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
+        // The key first: its group's slot is fetched from memory while the
+        // row's numbers are read and counted.
+        hashKey.clear();
+        for (int i = 0; i < keys; ++i) {
+            const QByteArrayView part = columnText(st, FirstKey + i);
+            texts[size_t(i)] = variant.trimKeys ? trimmed(part) : part;
+            appendFolded(hashKey, texts[size_t(i)]);
+            hashKey.push_back('\0');
+        }
+        const size_t hash = TextNumbers::hashOf(hashKey);
+        byKey.prefetch(hash);
+
         RowValues r;
         r.hpslNull = isNull(1);
         r.hpsl = sqlite3_column_double(st, 1);
@@ -752,15 +783,19 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         if (!r.roleNull)
             r.role = trimmed(columnText(st, 5));
         const Kind *k = isNull(0) ? nullptr : rule.kind(columnText(st, 0));
-
-        hashKey.clear();
-        for (int i = 0; i < keys; ++i) {
-            const QByteArrayView part = columnText(st, FirstKey + i);
-            texts[size_t(i)] = variant.trimKeys ? trimmed(part) : part;
-            appendFolded(hashKey, texts[size_t(i)]);
-            hashKey.push_back('\0');
+        // What the row adds: its side's quantity and amount, and its cost.
+        int side = 0;
+        Value q, a, cq, ca;
+        if (k) {
+            side = rule.side(*k, r);
+            if (side != 0) {
+                q = RowRule::quantity(*k, r);
+                a = RowRule::amount(*k, r);
+            }
+            cq = rule.cost(*k, r, false);
+            ca = rule.cost(*k, r, true);
         }
-        const size_t hash = TextNumbers::hashOf(hashKey);
+
         int at = byKey.find(hashKey, hash);
         if (at < 0) {
             at = byKey.add(hashKey, hash);
@@ -772,26 +807,20 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
                 read.push_back('\0');
             }
             g.readSize = uint32_t(read.size() - g.readFrom);
-            if (!extras.isEmpty())
-                g.sums.extras.fill(0.0, extras.size());
-            groups.push_back(std::move(g));
+            groups.push_back(g);
+            extraSums.resize(extraSums.size() + size_t(extras.size()));
         }
-        Sums &s = groups[size_t(at)].sums;
+        Group &s = groups[size_t(at)];
         if (k) {
-            const int side = rule.side(*k, r);
-            if (side != 0) {
-                const Value q = RowRule::quantity(*k, r), a = RowRule::amount(*k, r);
-                if (side > 0) {
-                    s.inQty += q.v;
-                    s.inAmount += a.v;
-                    ++s.inRows;
-                } else {
-                    s.outQty += q.v;
-                    s.outAmount += a.v;
-                    ++s.outRows;
-                }
+            if (side > 0) {
+                s.inQty += q.v;
+                s.inAmount += a.v;
+                ++s.inRows;
+            } else if (side < 0) {
+                s.outQty += q.v;
+                s.outAmount += a.v;
+                ++s.outRows;
             }
-            const Value cq = rule.cost(*k, r, false), ca = rule.cost(*k, r, true);
             if (!cq.null) {
                 s.costQty += cq.v;
                 ++s.costRows;
@@ -800,7 +829,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         }
         for (int i = 0; i < extras.size(); ++i)
             if (!isNull(firstExtra + i))
-                s.extras[i] += sqlite3_column_double(st, firstExtra + i);
+                extraSums[size_t(at) * size_t(extras.size()) + size_t(i)] += sqlite3_column_double(st, firstExtra + i);
         return true;
     });
 
@@ -816,7 +845,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     std::vector<Sorted> order;
     order.reserve(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) {
-        const Sums &s = groups[i].sums;
+        const Group &s = groups[i];
         if (!s.inRows && !s.outRows && !s.costRows)
             continue;
         const std::string_view folded = byKey.text(int(i));
@@ -837,9 +866,23 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     QList<Sums> out;
     out.reserve(qsizetype(order.size()));
     for (const Sorted &o : order) {
-        Group &g = groups[size_t(o.group)];
-        g.sums.key = Key(store, qsizetype(g.readFrom), qsizetype(g.readSize), keys);
-        out << std::move(g.sums);
+        const Group &g = groups[size_t(o.group)];
+        Sums s;
+        s.key = Key(store, qsizetype(g.readFrom), qsizetype(g.readSize), keys);
+        s.inQty = g.inQty;
+        s.inAmount = g.inAmount;
+        s.outQty = g.outQty;
+        s.outAmount = g.outAmount;
+        s.costQty = g.costQty;
+        s.costAmount = g.costAmount;
+        s.inRows = g.inRows;
+        s.outRows = g.outRows;
+        s.costRows = g.costRows;
+        if (!extras.isEmpty()) {
+            const auto from = extraSums.cbegin() + qsizetype(o.group) * extras.size();
+            s.extras = QList<double>(from, from + extras.size());
+        }
+        out << std::move(s);
     }
     return out;
 }

@@ -16,7 +16,7 @@ int TextNumbers::find(std::string_view text, size_t hash) const
         const Slot &s = m_slots[i];
         if (s.id < 0)
             return -1;
-        if (s.hash == hash && m_texts[size_t(s.id)] == text)
+        if (s.hash == hash && std::string_view(s.text, s.size) == text)
             return s.id;
     }
 }
@@ -26,8 +26,9 @@ int TextNumbers::add(std::string_view text, size_t hash)
     if ((m_texts.size() + 1) * 2 > m_slots.size())
         grow(std::max<size_t>(1024, m_slots.size() * 2));
     const int id = int(m_texts.size());
-    m_texts.push_back(keep(text));
-    place(hash, id);
+    const std::string_view kept = keep(text);
+    m_texts.push_back(kept);
+    place(Slot{hash, kept.data(), uint32_t(kept.size()), id});
     return id;
 }
 
@@ -48,12 +49,12 @@ void TextNumbers::reserve(size_t texts)
         grow(room);
 }
 
-void TextNumbers::place(size_t hash, int id)
+void TextNumbers::place(const Slot &slot)
 {
-    size_t i = hash & m_mask;
+    size_t i = slot.hash & m_mask;
     while (m_slots[i].id >= 0)
         i = (i + 1) & m_mask;
-    m_slots[i] = Slot{hash, id};
+    m_slots[i] = slot;
 }
 
 void TextNumbers::grow(size_t room)
@@ -64,7 +65,7 @@ void TextNumbers::grow(size_t room)
     m_mask = room - 1;
     for (const Slot &s : old)
         if (s.id >= 0)
-            place(s.hash, s.id);
+            place(s);
 }
 
 std::string_view TextNumbers::keep(std::string_view text)
@@ -80,4 +81,15 @@ std::string_view TextNumbers::keep(std::string_view text)
     m_next += text.size();
     m_free -= text.size();
     return kept;
+}
+
+const QString &ShownTexts::text(int column, std::string_view bytes)
+{
+    int &last = m_last[size_t(column)];
+    if (last < 0 || m_bytes.text(last) != bytes) {
+        last = m_bytes.number(bytes);
+        if (size_t(last) == m_texts.size())
+            m_texts.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    }
+    return m_texts[size_t(last)];
 }

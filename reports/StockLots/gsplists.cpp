@@ -1,6 +1,7 @@
 #include "gsplists.h"
 
 #include "common/closingperiod.h"
+#include "common/textnumbers.h"
 
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/textrule.h"
@@ -152,7 +153,12 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
                   });
 
     const qint64 due = wallSeconds(now) - 90 * 86400;
+    ShownTexts shown(11);
+    auto text = [&shown](const StockBook::Key::Parts &key, int column) {
+        return shown.text(column, std::string_view(key[column].data(), size_t(key[column].size())));
+    };
     QList<MaintenanceLine> out;
+    out.reserve(lots.size());
     for (const StockLots::Lot &lot : lots) {
         qint64 received = 0;
         if (lot.quantity <= 0)
@@ -161,16 +167,16 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
         if (!wallSeconds(key[0], received) || received > due)
             continue;
         MaintenanceLine l;
-        l.hpmc = QString::fromUtf8(key[1]);
-        l.hpgg = QString::fromUtf8(key[2]);
-        l.hpcd = QString::fromUtf8(key[3]);
+        l.hpmc = text(key, 1);
+        l.hpgg = text(key, 2);
+        l.hpcd = text(key, 3);
         l.hpyxq = QString::fromUtf8(key[4]).left(10);
-        l.ckdd = QString::fromUtf8(key[5]);
-        l.hpxx = QString::fromUtf8(key[6]);
-        l.info = QString::fromUtf8(key[7]);
-        l.hpmaindw = QString::fromUtf8(key[8]);
+        l.ckdd = text(key, 5);
+        l.hpxx = text(key, 6);
+        l.info = text(key, 7);
+        l.hpmaindw = text(key, 8);
         l.ph = QString::fromUtf8(key[9]);
-        l.bz = QString::fromUtf8(key[10]);
+        l.bz = text(key, 10);
         l.hpsl = lot.quantity;
         const bool anyProducer = lot.producer == StockLots::KeyIds::noProducer;
         const auto &checks = anyProducer ? byBatch : byProducer;
@@ -254,10 +260,15 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
     StockLots::KeyIds ids(urgingColumns());
     const QList<StockLots::Lot> lots = StockLots::pair(lotSums(cn, StockBook::urgingLots(), unit, more), ids);
     const QString todayText = today.toString(kDate);
+    ShownTexts shown(9);
+    auto text = [&shown](const StockBook::Key::Parts &key, int column) {
+        return shown.text(column, std::string_view(key[column].data(), size_t(key[column].size())));
+    };
     // The urge day by the lot's expiry and lead texts (few of them).
     std::unordered_map<std::string, QString> urgeDays;
     std::string asked;
     QList<UrgingLine> out;
+    out.reserve(lots.size());
     for (const StockLots::Lot &lot : lots) {
         if (lot.quantity <= 0)
             continue;
@@ -275,15 +286,15 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
         if (!urge.isEmpty() && urge > todayText)
             continue;
         UrgingLine l;
-        l.hpmc = QString::fromUtf8(key[0]);
-        l.hpgg = QString::fromUtf8(key[1]);
-        l.hpmaindw = QString::fromUtf8(key[2]);
-        l.ckdd = QString::fromUtf8(key[3]);
+        l.hpmc = text(key, 0);
+        l.hpgg = text(key, 1);
+        l.hpmaindw = text(key, 2);
+        l.ckdd = text(key, 3);
         l.hpyxq = QString::fromUtf8(key[4]).left(10);
-        l.hpcd = QString::fromUtf8(key[5]);
+        l.hpcd = text(key, 5);
         l.ph = QString::fromUtf8(key[6]);
         l.hpcxq = key[7].isEmpty() ? Variant::null() : Variant(QString::fromUtf8(key[7]).toDouble());
-        l.bz = QString::fromUtf8(key[8]);
+        l.bz = text(key, 8);
         l.quantity = lot.quantity;
         out << std::move(l);
     }

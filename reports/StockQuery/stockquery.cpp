@@ -452,22 +452,13 @@ QList<VariantList> detailRows(Connection &cn, const Spec &spec, const Result &re
     // A group column's value as the line's first row held it; a text made
     // once for all the lines that show it (most columns repeat across an
     // item's lines: its code and name, the warehouses, partners, types).
-    TextNumbers shownBytes;
-    std::vector<QString> shown;
-    std::vector<int> lastShown(size_t(n), -1); // per column, the text shown on the line before
+    ShownTexts shown(n);
     auto value = [&](size_t line, int column) -> Variant {
         const Part &p = part(line, column);
         if (p.kind == 'n')
             return Variant::null();
-        if (p.kind == 't') {
-            int &last = lastShown[size_t(column)];
-            if (last < 0 || shownBytes.text(last) != p.bytes) {
-                last = shownBytes.number(p.bytes);
-                if (size_t(last) == shown.size())
-                    shown.push_back(QString::fromUtf8(p.bytes.data(), qsizetype(p.bytes.size())));
-            }
-            return Variant(shown[size_t(last)]);
-        }
+        if (p.kind == 't')
+            return Variant(shown.text(column, p.bytes));
         for (const auto &[c, v] : lines[line].numbers)
             if (c == column)
                 return v;
