@@ -20,12 +20,16 @@
 #include <QList>
 #include <QString>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class FifoMatcher
 {
 public:
+    FifoMatcher() = default;
+    FifoMatcher(const FifoMatcher &) = delete;
+    FifoMatcher &operator=(const FifoMatcher &) = delete;
+    ~FifoMatcher();
+
     // The number of a key, made on first use.
     int key(const QString &key);
     int keyCount() const { return int(m_queues.size()); }
@@ -55,16 +59,23 @@ private:
         int head = -1;
         int tail = -1;
     };
-    std::unordered_map<QString, int> m_keys;
+    // The keys by number, and a table of their numbers (-1 empty) found by
+    // the key's hash, probing the next slot on a collision: one block each,
+    // nothing allocated per key.
+    std::vector<QString> m_keys;
+    std::vector<int> m_slots;
     std::vector<Queue> m_queues;
     // Every key's layers in the order they came, each key's chained oldest
     // first: layers added about the same time, which are taken about the
     // same time, lie together however many keys there are. Kept in blocks
-    // of BlockSize layers, so that no block is a large allocation of its
-    // own (whose pages every new matcher would fault in afresh).
+    // of BlockSize layers; a matcher hands its blocks on to the next one of
+    // its thread (a few kept), so a refresh after a refresh writes into
+    // memory the heap already holds instead of fresh pages.
     static constexpr int BlockBits = 11, BlockSize = 1 << BlockBits;
-    std::vector<std::unique_ptr<Layer[]>> m_blocks;
+    using Block = std::unique_ptr<Layer[]>;
+    std::vector<Block> m_blocks;
     int m_count = 0;
+    static thread_local std::vector<Block> s_spare;
     Layer &layer(int at) { return m_blocks[size_t(at >> BlockBits)][size_t(at & (BlockSize - 1))]; }
     const Layer &layer(int at) const { return m_blocks[size_t(at >> BlockBits)][size_t(at & (BlockSize - 1))]; }
 };
