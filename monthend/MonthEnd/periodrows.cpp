@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace DealData {
 
@@ -125,7 +126,7 @@ public:
     }
 
 private:
-    BytesMap<int> m_codes;
+    std::unordered_map<std::string, int> m_codes;
     std::string m_last;
     int m_lastCode = 0;
     bool m_known = false;
@@ -242,10 +243,10 @@ void PeriodRows::Group::setAccounts(const QString &joined)
 
 const QString &PeriodRows::accountsText(std::string_view bytes)
 {
-    auto it = m_accountTexts.find(bytes);
-    if (it == m_accountTexts.end())
-        it = m_accountTexts.emplace(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first;
-    return it->second;
+    const int known = m_accounts.size(), at = m_accounts.number(bytes);
+    if (at == known)
+        m_accountTexts.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    return m_accountTexts[size_t(at)];
 }
 
 void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
@@ -267,15 +268,15 @@ void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
         // Grouped by kind and accounts.
         m_key.assign(1, char(kind));
         m_key += m_rest;
-        auto it = m_groupAt.find(std::string_view(m_key));
-        if (it == m_groupAt.end()) {
+        const int known = m_kindAccounts.size(), group = m_kindAccounts.number(m_key);
+        if (group == known) {
             Group g;
             g.kind = kind;
             g.setAccounts(accountsText(m_rest));
-            it = m_groupAt.emplace(m_key, int(m_groups.size())).first;
+            m_groupOf.push_back(int(m_groups.size()));
             m_groups.push_back(std::move(g));
         }
-        at0 = it->second;
+        at0 = m_groupOf[size_t(group)];
     } else {
         // Grouped by the voucher's payment (its type, unit, moment, number,
         // identity and amount), its accounts and the payment on its account
@@ -284,25 +285,20 @@ void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
         m_rest.push_back('\x1e');
         for (int c : {RawFkfs, RawKmzc, RawKmmc})
             appendDistinct(m_rest, row, at + c);
-        auto rest = m_restAt.find(std::string_view(m_rest));
-        if (rest == m_restAt.end()) {
-            const std::string_view payment = std::string_view(m_rest).substr(accountsEnd + 1);
-            auto p = m_paymentAt.find(payment);
-            if (p == m_paymentAt.end())
-                p = m_paymentAt.emplace(std::string(payment), int(m_paymentAt.size())).first;
-            m_rests.push_back(Rest{accountsText(std::string_view(m_rest).substr(0, accountsEnd)), p->second});
-            rest = m_restAt.emplace(m_rest, int(m_rests.size()) - 1).first;
-        }
-        const int restAt = rest->second;
+        const int knownRests = m_restKeys.size(), restAt = m_restKeys.number(m_rest);
+        if (restAt == knownRests)
+            m_rests.push_back(Rest{accountsText(std::string_view(m_rest).substr(0, accountsEnd)),
+                                   m_payments.number(std::string_view(m_rest).substr(accountsEnd + 1))});
         m_key.clear();
         for (int c : {RawDjlx, RawNetid, RawDjrq, RawDjbm, RawDjid, RawFkje})
             appendDistinct(m_key, row, at + c);
-        auto voucher = m_voucherAt.find(std::string_view(m_key));
+        const size_t hash = TextNumbers::hashOf(m_key);
+        const int voucher = m_vouchers.find(m_key, hash);
         at0 = -1;
         bool paidOnAccount = false;
         int last = -1;
-        if (voucher != m_voucherAt.end()) {
-            for (int g = voucher->second; g >= 0 && at0 < 0; g = m_groups[size_t(g)].next) {
+        if (voucher >= 0) {
+            for (int g = m_firstGroup[size_t(voucher)]; g >= 0 && at0 < 0; g = m_groups[size_t(g)].next) {
                 const Group &other = m_groups[size_t(g)];
                 if (other.rest == restAt)
                     at0 = g;
@@ -314,15 +310,17 @@ void PeriodRows::addRow(int kind, sqlite3_stmt *row, int at)
             Group g;
             g.kind = kind;
             g.rest = restAt;
-            g.firstOfVoucher = voucher == m_voucherAt.end();
+            g.firstOfVoucher = voucher < 0;
             g.firstOfAccount = !paidOnAccount;
             g.fkje = sqlite3_column_double(row, at + RawFkje); // each row of the group pays it
             g.setAccounts(m_rests[size_t(restAt)].accounts);
             at0 = int(m_groups.size());
-            if (last >= 0)
+            if (last >= 0) {
                 m_groups[size_t(last)].next = at0;
-            else
-                m_voucherAt.emplace(m_key, at0);
+            } else {
+                m_vouchers.add(m_key, hash);
+                m_firstGroup.push_back(at0);
+            }
             m_groups.push_back(std::move(g));
         }
     }
@@ -571,10 +569,8 @@ void GoodsRows::take(int kind, sqlite3_stmt *row, int at)
         appendFolded(m_key, textAt(row, at + i));
         m_key.push_back('\x1f');
     }
-    auto it = m_items.find(std::string_view(m_key));
-    if (it == m_items.end()) {
-        const int item = int(m_starts.size());
-        it = m_items.emplace(m_key, item).first;
+    const int known = m_items.size(), at0 = m_items.number(m_key);
+    if (at0 == known) {
         m_starts.push_back(Start{});
         m_stock.push_back(Stock{});
         // The bound of its unit (the first field), and its stock-value key.
@@ -593,14 +589,12 @@ void GoodsRows::take(int kind, sqlite3_stmt *row, int at)
                 m_valueKey.push_back('\x1f');
             m_valueKey.append(fields[size_t(m_valueFields.at(i))]);
         }
-        auto value = m_valueAt.find(std::string_view(m_valueKey));
-        if (value == m_valueAt.end()) {
-            value = m_valueAt.emplace(m_valueKey, int(m_valueKeys.size())).first;
+        const int values = m_values.size(), value = m_values.number(m_valueKey);
+        if (value == values)
             m_valueKeys << QString::fromStdString(m_valueKey);
-        }
-        m_valueOf.push_back(value->second);
+        m_valueOf.push_back(value);
     }
-    const size_t item = size_t(it->second);
+    const size_t item = size_t(at0);
     const bool costed = sqlite3_column_type(row, at + keys + CostQty) != SQLITE_NULL;
     if (m_withStock) {
         const double side = sqlite3_column_double(row, at + keys + Side),

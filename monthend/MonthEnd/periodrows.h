@@ -24,6 +24,7 @@
 // sheet's): every row read once, the money side grouped in memory.
 
 #include "common/closingperiod.h"
+#include "common/textnumbers.h"
 
 #include <QHash>
 #include <QString>
@@ -31,7 +32,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class Connection;
@@ -41,15 +41,6 @@ namespace DealData {
 
 using mOften::ClosingPeriod;
 using mOften::UnitScope;
-
-// Byte keys of a pass over raw rows, found without making a key object.
-struct BytesHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-template <class Value>
-using BytesMap = std::unordered_map<std::string, Value, BytesHash, std::equal_to<>>;
 
 class PeriodRows
 {
@@ -126,19 +117,22 @@ private:
     };
     std::vector<Group> m_groups;
     // For addRow. A goods or asset voucher's groups: the first of each
-    // voucher payment, the others chained from it (a voucher has few);
-    // each group's accounts and payment on its account are numbered once
-    // (m_restAt, m_rests: the accounts' text, shared by the groups, and the
+    // voucher payment (m_vouchers numbers the payments, m_firstGroup holds
+    // each one's first group), the others chained from it (a voucher has
+    // few); each group's accounts and payment on its account are numbered
+    // once (m_rests: the accounts' text, shared by the groups, and the
     // number of the payment on its account). Other groups by their kind and
-    // accounts. m_key, m_rest: the row at hand's.
-    BytesMap<int> m_voucherAt, m_groupAt, m_restAt, m_paymentAt;
+    // accounts (m_kindAccounts, m_groupOf). The accounts' texts by their
+    // bytes (m_accounts, m_accountTexts). m_key, m_rest: the row at hand's.
+    TextNumbers m_vouchers, m_kindAccounts, m_restKeys, m_payments, m_accounts;
+    std::vector<int> m_firstGroup, m_groupOf;
     struct Rest
     {
         QString accounts;
         int payment;
     };
     std::vector<Rest> m_rests;
-    BytesMap<QString> m_accountTexts;
+    std::vector<QString> m_accountTexts;
     std::string m_key, m_rest;
     const QString &accountsText(std::string_view bytes);
 };
@@ -191,16 +185,16 @@ private:
     bool m_withStock = false;
     bool m_sold = false;
     std::vector<Event> m_events;
-    // Per item (the key's texts folded as the ledger compares them, each
-    // ended by char(31)): its place in m_starts, m_stock, m_bound and
-    // m_valueOf.
-    BytesMap<int> m_items;
+    // The items (the key's texts folded as the ledger compares them, each
+    // ended by char(31)), numbered as they come: an item's number is its
+    // place in m_starts, m_stock, m_bound and m_valueOf.
+    TextNumbers m_items;
     std::vector<Start> m_starts;
     std::vector<Stock> m_stock;  // per item; added up per stock-value key
     std::vector<std::string> m_bound; // the bound of the item's unit
     std::vector<int> m_valueOf;       // the item's stock-value key, a place in m_valueKeys
-    BytesMap<int> m_valueAt;
-    QStringList m_valueKeys; // the stock-value keys (folded, joined by char(31))
+    TextNumbers m_values;     // the stock-value keys, numbered
+    QStringList m_valueKeys; // their texts (folded, joined by char(31))
     QList<int> m_valueFields; // the stock-value key's fields among the item's
     std::string m_key, m_valueKey;
     int m_keyColumns = 0;
