@@ -170,7 +170,7 @@ QList<MaintenanceLine> maintenanceList(Connection &cn, const Unit &unit, const Q
         l.hpmc = text(key, 1);
         l.hpgg = text(key, 2);
         l.hpcd = text(key, 3);
-        l.hpyxq = QString::fromUtf8(key[4]).left(10);
+        l.hpyxq = text(key, 4).left(10);
         l.ckdd = text(key, 5);
         l.hpxx = text(key, 6);
         l.info = text(key, 7);
@@ -264,8 +264,14 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
     auto text = [&shown](const StockBook::Key::Parts &key, int column) {
         return shown.text(column, std::string_view(key[column].data(), size_t(key[column].size())));
     };
-    // The urge day by the lot's expiry and lead texts (few of them).
-    std::unordered_map<std::string, QString> urgeDays;
+    // The urge day and the lead by the lot's expiry and lead texts (few of
+    // them).
+    struct Urge
+    {
+        QString day;
+        Variant lead;
+    };
+    std::unordered_map<std::string, Urge> urgeDays;
     std::string asked;
     QList<UrgingLine> out;
     out.reserve(lots.size());
@@ -280,9 +286,9 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
         if (known == urgeDays.end()) {
             const QString expiry = QString::fromUtf8(key[4]).left(10);
             const Variant lead = key[7].isEmpty() ? Variant::null() : Variant(QString::fromUtf8(key[7]).toDouble());
-            known = urgeDays.emplace(asked, urgeDay(expiry, lead)).first;
+            known = urgeDays.emplace(asked, Urge{urgeDay(expiry, lead), lead}).first;
         }
-        const QString &urge = known->second;
+        const QString &urge = known->second.day;
         if (!urge.isEmpty() && urge > todayText)
             continue;
         UrgingLine l;
@@ -290,10 +296,10 @@ QList<UrgingLine> urgingList(Connection &cn, const Unit &unit, const QString &wa
         l.hpgg = text(key, 1);
         l.hpmaindw = text(key, 2);
         l.ckdd = text(key, 3);
-        l.hpyxq = QString::fromUtf8(key[4]).left(10);
+        l.hpyxq = text(key, 4).left(10);
         l.hpcd = text(key, 5);
         l.ph = QString::fromUtf8(key[6]);
-        l.hpcxq = key[7].isEmpty() ? Variant::null() : Variant(QString::fromUtf8(key[7]).toDouble());
+        l.hpcxq = known->second.lead;
         l.bz = text(key, 8);
         l.quantity = lot.quantity;
         out << std::move(l);
