@@ -3,7 +3,11 @@
 //   PublishAdd       a new unit-memo entry among 10,000 (500 index pages):
 //                    the page writer names it, saves its back link and writes
 //                    its entry page and all 501 index pages
-//   PublishFloor     writing the same 502 files' bytes with plain file writes
+//   PublishFloor     the floor: the entries' rows the pages show read raw,
+//                    one row's name and back link saved in a transaction,
+//                    and the same 502 files' bytes each written under a
+//                    temporary name and renamed over the page (as the page
+//                    writer must, so that no reader sees half a page)
 //   CalendarOpen     opening the calendar over 10,000 entries in 20 folders
 //                    (the form, its query and its tree; closed outside the
 //                    timing), in a process that holds its hub connection, as
@@ -32,6 +36,9 @@
 #include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 
 void registerPlumePerDate();
 
@@ -111,12 +118,48 @@ void PublishAdd(benchmark::State &state)
 
 void PublishFloor(benchmark::State &state)
 {
+    auto cn = ProcessConnection::get();
+    sqlite3 *db = cn->handle();
     const QString folder = pages->folder();
     for (auto _ : state) {
-        for (const auto &[name, text] : floorFiles) {
-            QFile f(folder + name);
-            f.open(QIODevice::WriteOnly);
-            f.write(text.toUtf8());
+        // The rows the pages show, read once.
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT rowid, Head, Rq, NetMc, FileName, BackFileName FROM Net_Message WHERE Tag = ? "
+                           "ORDER BY rowid",
+                           -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, "pub_memo", -1, SQLITE_STATIC);
+        qint64 last = 0;
+        QByteArray name, back;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            last = sqlite3_column_int64(st, 0);
+            for (int c = 1; c <= 3; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            name = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 4)));
+            back = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 5)));
+        }
+        sqlite3_finalize(st);
+        // The new entry's name and back link saved in a transaction.
+        {
+            Transaction tx(*cn);
+            sqlite3_prepare_v2(db, "UPDATE Net_Message SET FileName = ?, BackFileName = ? WHERE rowid = ?", -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, back.constData(), int(back.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, last);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+            tx.commit();
+        }
+        // Each file written under a temporary name and renamed over the
+        // page, so that no reader sees half a page.
+        for (const auto &[file, text] : floorFiles) {
+            const QString part = folder + QLatin1Char('.') + file + QStringLiteral(".part");
+            {
+                QFile f(part);
+                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                f.write(text.toUtf8());
+            }
+            std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + file).constData());
         }
     }
 }

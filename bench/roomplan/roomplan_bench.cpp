@@ -11,8 +11,10 @@
 //                  rooms a line): read, distribute and save in one batch;
 //                  the rooms' states are put back outside the timing
 //   BareScan       the floor: the booking's lines and the rooms' state
-//                  strings stepped raw, each line scanning the strings of its
-//                  type for a vacant span
+//                  strings stepped raw, each line taking the first vacant
+//                  rooms of its type, and the changed strings saved in one
+//                  transaction (as Assign saves them); put back outside the
+//                  timing
 //
 // Run: scripts/bench, or QT_QPA_PLATFORM=offscreen roomplan_bench
 
@@ -176,12 +178,18 @@ void BareScan(benchmark::State &state)
     clsSuperData sd;
     sd.SetData(QStringLiteral("SELECT 1"));
     sqlite3 *db = sd.Cn()->handle();
+    const QStringList before = savedStates();
     for (auto _ : state) {
         struct LineRow
         {
             QString type;
             int s, e;
             double n;
+        };
+        struct RoomRow
+        {
+            qint64 rowid;
+            QString type, states, read;
         };
         QList<LineRow> lines;
         sqlite3_stmt *st = nullptr;
@@ -197,19 +205,49 @@ void BareScan(benchmark::State &state)
             lines.append({text(0), hours(1), hours(2), sqlite3_column_double(st, 3)});
         }
         sqlite3_finalize(st);
-        QList<std::pair<QString, QString>> rooms;
-        sqlite3_prepare_v2(db, "SELECT Lx, Fjzt FROM baseroom WHERE MyID <> ?", -1, &st, nullptr);
+        QList<RoomRow> rooms;
+        sqlite3_prepare_v2(db, "SELECT rowid, Lx, Fjzt FROM baseroom WHERE MyID <> ?", -1, &st, nullptr);
         sqlite3_bind_text(st, 1, "999", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rooms.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
-                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)))});
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString states = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+            rooms.append({sqlite3_column_int64(st, 0),
+                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))), states, states});
+        }
         sqlite3_finalize(st);
-        int found = 0;
-        for (const LineRow &l : lines)
-            for (const auto &room : rooms)
-                if (room.first == l.type && room.second.mid(l.s, l.e - l.s).count(QLatin1Char('5')) == l.e - l.s)
-                    ++found;
-        benchmark::DoNotOptimize(found);
+        // Each line takes its number of vacant rooms of its type.
+        for (const LineRow &l : lines) {
+            int taken = 0;
+            for (RoomRow &room : rooms) {
+                if (taken >= l.n)
+                    break;
+                if (room.type != l.type || room.states.mid(l.s, l.e - l.s).count(QLatin1Char('5')) != l.e - l.s)
+                    continue;
+                for (int h = l.s; h < l.e; ++h)
+                    room.states[h] = QLatin1Char('2');
+                ++taken;
+            }
+        }
+        // The changed strings saved in one transaction, each row checked
+        // to be as it was read.
+        {
+            Transaction tx(*sd.Cn());
+            sqlite3_prepare_v2(db, "UPDATE baseroom SET Fjzt = ? WHERE rowid = ? AND Fjzt IS ?", -1, &st, nullptr);
+            for (const RoomRow &room : std::as_const(rooms)) {
+                if (room.states == room.read)
+                    continue;
+                const QByteArray states = room.states.toUtf8(), read = room.read.toUtf8();
+                sqlite3_bind_text(st, 1, states.constData(), int(states.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(st, 2, room.rowid);
+                sqlite3_bind_text(st, 3, read.constData(), int(read.size()), SQLITE_STATIC);
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            tx.commit();
+        }
+        state.PauseTiming();
+        putBack(before);
+        state.ResumeTiming();
     }
 }
 

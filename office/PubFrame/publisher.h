@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <stdexcept>
 
@@ -107,6 +108,11 @@ public:
 
 private:
     bool exists(const QString &fileName) const;
+    // No page of that name, or an empty one (left by a crash).
+    bool missingOrEmpty(const QString &fileName) const;
+    void makeFolder() const;
+    // The index pages' first lines, the same on every page.
+    static const QStringList &indexHead();
     void writeFile(const QString &fileName, const QString &text);
 
     PublisherSpec m_spec;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace Publishers {
 
@@ -123,12 +124,18 @@ bool PublisherPages::exists(const QString &fileName) const
     return plainName(fileName) && QFileInfo::exists(m_folder + fileName);
 }
 
+bool PublisherPages::missingOrEmpty(const QString &fileName) const
+{
+    // One stat of the name in the folder: a publish asks it of every entry.
+    struct stat st;
+    return !plainName(fileName) || ::stat(QFile::encodeName(m_folder + fileName).constData(), &st) != 0
+        || st.st_size == 0;
+}
+
 void PublisherPages::writeFile(const QString &fileName, const QString &text)
 {
     if (!plainName(fileName))
         return;
-    if (!QDir().mkpath(m_folder))
-        throw PageError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
     // Written whole under a temporary name, then renamed over the page: a
     // reader sees the old page or the new one, never half of one. The page is
     // not forced to disk: pages are made from the database, a publish
@@ -191,8 +198,7 @@ QList<PublisherEntry> PublisherPages::readEntries() const
 
 void PublisherPages::writeIndexPages()
 {
-    if (!QDir().mkpath(m_folder))
-        throw PageError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
+    makeFolder();
     QList<PublisherEntry> entries = readEntries();
     if (entries.isEmpty()) {
         if (exists(indexPageName(1)))
@@ -223,7 +229,7 @@ void PublisherPages::writeIndexPages()
             changed << i;
             if (!e.fileName.isEmpty())
                 toWrite << i;
-        } else if (!exists(e.fileName) || QFileInfo(m_folder + e.fileName).size() == 0) {
+        } else if (missingOrEmpty(e.fileName)) {
             toWrite << i;
         }
     }
@@ -237,8 +243,9 @@ void PublisherPages::writeIndexPages()
     }
     for (int i : std::as_const(toWrite)) {
         const PublisherEntry &e = entries[i];
-        writeEntryPage(e.fileName, vb::Trim(e.head), vb::Trim(e.heart), vb::Trim(e.rq), vb::Trim(e.netMc),
-                       e.backFileName);
+        if (!e.fileName.isEmpty())
+            writeFile(e.fileName, entryPageText(vb::Trim(e.head), vb::Trim(e.heart), vb::Trim(e.rq), vb::Trim(e.netMc),
+                                                e.backFileName));
     }
     for (int n = 1; n <= pages; ++n)
         writeFile(indexPageName(n),
@@ -248,11 +255,16 @@ void PublisherPages::writeIndexPages()
 void PublisherPages::writeEntryPage(const QString &fileName, const QString &title, const QString &text,
                                     const QString &date, const QString &unit, const QString &indexName)
 {
-    if (!QDir().mkpath(m_folder))
-        throw PageError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
+    makeFolder();
     if (fileName.isEmpty())
         return;
     writeFile(fileName, entryPageText(title, text, date, unit, indexName));
+}
+
+void PublisherPages::makeFolder() const
+{
+    if (!QDir().mkpath(m_folder))
+        throw PageError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
 }
 
 void PublisherPages::deleteEntryPage(const QString &fileName)
@@ -271,40 +283,69 @@ QString PublisherPages::indexPageText(int n, int pages, const QList<PublisherEnt
             .arg(QString::fromUtf8(word));
     };
     auto plain = [](const char *word) { return QStringLiteral("<td >%1</td>").arg(QString::fromUtf8(word)); };
-    QStringList l;
-    l << QStringLiteral("<html>") << QStringLiteral("<head>") << kCharset << QStringLiteral("<title>潭云舟</title>")
-      << QStringLiteral("<base target=\"main\">") << QStringLiteral("<STYLE type=text/css>")
-      << QStringLiteral("A:link {COLOR: #000000; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}")
-      << QStringLiteral("A:hover {COLOR: #ff6600; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}")
-      << QStringLiteral("A:visited {COLOR: #ff6600; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}")
-      << QStringLiteral("A:active {FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}")
-      << QStringLiteral("</STYLE>") << QStringLiteral("</head>") << QStringLiteral("<body>")
-      << QStringLiteral("<table border=\"0\" width=\"100%\" align=\"center\" cellpadding=\"5\" cellspacing=\"0\" >")
-      << QStringLiteral("<TR align=middle bgColor=%1>").arg(m_spec.bannerColour)
-      << QStringLiteral("<TD ><B><font size=\"3\" color=\"#CC0033\">%1</font></B></TD></TR></table>").arg(m_spec.banner)
-      << QStringLiteral("<br><div align=\"right\">")
-      << QStringLiteral("<table border=\"0\" width=\"45%\" cellpadding=\"5\" cellspacing=\"0\" height=\"11\">")
-      << QStringLiteral("<TR align=middle bgColor=#ffffff style=\"FONT-SIZE: 10pt\">")
-      << (n == 1 ? plain("首页") : link(1, "首页")) << (n == 1 ? plain("上页") : link(n - 1, "上页"))
-      << (n < pages ? link(n + 1, "下页") : plain("下页")) << (n < pages ? link(pages, "尾页") : plain("尾页"))
-      << QStringLiteral("<td>第%1页</td>").arg(n) << QStringLiteral("<td>共%1页</td>").arg(pages)
-      << QStringLiteral("<td>每页20条</td>") << QStringLiteral("</TR></table></div>")
-      << QStringLiteral("<table border=\"0\" width=\"95%\" align=\"center\" cellpadding=\"5\" cellspacing=\"0\" >")
-      << QStringLiteral("<TR><TD bgColor=#ffffff>") << QStringLiteral("<ul style=\"line-height: 120%\">");
+    // One text appended line by line: a publish makes hundreds of pages.
+    QString out;
+    out.reserve(4096 + 256 * entries.size());
+    auto add = [&out](QStringView line) {
+        out += line;
+        out += kCrLf;
+    };
+    for (const QString &line : indexHead())
+        add(line);
+    add(QStringLiteral("<TR align=middle bgColor=%1>").arg(m_spec.bannerColour));
+    add(QStringLiteral("<TD ><B><font size=\"3\" color=\"#CC0033\">%1</font></B></TD></TR></table>").arg(m_spec.banner));
+    add(u"<br><div align=\"right\">");
+    add(u"<table border=\"0\" width=\"45%\" cellpadding=\"5\" cellspacing=\"0\" height=\"11\">");
+    add(u"<TR align=middle bgColor=#ffffff style=\"FONT-SIZE: 10pt\">");
+    add(n == 1 ? plain("首页") : link(1, "首页"));
+    add(n == 1 ? plain("上页") : link(n - 1, "上页"));
+    add(n < pages ? link(n + 1, "下页") : plain("下页"));
+    add(n < pages ? link(pages, "尾页") : plain("尾页"));
+    add(QStringLiteral("<td>第%1页</td>").arg(n));
+    add(QStringLiteral("<td>共%1页</td>").arg(pages));
+    add(u"<td>每页20条</td>");
+    add(u"</TR></table></div>");
+    add(u"<table border=\"0\" width=\"95%\" align=\"center\" cellpadding=\"5\" cellspacing=\"0\" >");
+    add(u"<TR><TD bgColor=#ffffff>");
+    add(u"<ul style=\"line-height: 120%\">");
     for (const PublisherEntry &e : entries) {
-        QString line = QStringLiteral("<LI><a href=\"%1\" style=\"FONT-SIZE: 11pt\" target=\"_self\">%2</a>")
-                           .arg(escaped(e.fileName), escaped(vb::Trim(e.head)));
+        out += u"<LI><a href=\"";
+        out += escaped(e.fileName);
+        out += u"\" style=\"FONT-SIZE: 11pt\" target=\"_self\">";
+        out += escaped(vb::Trim(e.head));
+        out += u"</a>";
         if (m_spec.unitAndDate) {
-            const QString unit = e.netMc.isEmpty() ? QString() : escaped(e.netMc) + QStringLiteral("&nbsp;");
-            line += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#0000FF\" size=\"2\">%1&lt;%2&gt;</font>")
-                        .arg(unit, escaped(e.rq));
+            out += u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#0000FF\" size=\"2\">";
+            if (!e.netMc.isEmpty()) {
+                out += escaped(e.netMc);
+                out += u"&nbsp;";
+            }
+            out += u"&lt;";
+            out += escaped(e.rq);
+            out += u"&gt;</font>";
         }
-        l << line;
+        out += kCrLf;
     }
     // The list opened above stays open, as the pages always had it.
-    l << QStringLiteral("</TD></tr>") << QStringLiteral("</table>") << QStringLiteral("</body>")
-      << QStringLiteral("</html>");
-    return l.join(kCrLf) + kCrLf;
+    add(u"</TD></tr>");
+    add(u"</table>");
+    add(u"</body>");
+    add(u"</html>");
+    return out;
+}
+
+const QStringList &PublisherPages::indexHead()
+{
+    static const QStringList head = {
+        QStringLiteral("<html>"), QStringLiteral("<head>"), kCharset, QStringLiteral("<title>潭云舟</title>"),
+        QStringLiteral("<base target=\"main\">"), QStringLiteral("<STYLE type=text/css>"),
+        QStringLiteral("A:link {COLOR: #000000; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}"),
+        QStringLiteral("A:hover {COLOR: #ff6600; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}"),
+        QStringLiteral("A:visited {COLOR: #ff6600; FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}"),
+        QStringLiteral("A:active {FONT-SIZE: 9pt; LINE-HEIGHT: 14pt; TEXT-DECORATION: none}"),
+        QStringLiteral("</STYLE>"), QStringLiteral("</head>"), QStringLiteral("<body>"),
+        QStringLiteral("<table border=\"0\" width=\"100%\" align=\"center\" cellpadding=\"5\" cellspacing=\"0\" >")};
+    return head;
 }
 
 QString PublisherPages::entryPageText(const QString &title, const QString &text, const QString &date,
