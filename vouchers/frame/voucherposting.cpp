@@ -425,10 +425,13 @@ namespace {
 QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &number, const QString &ownPrefix)
 {
     const QString id = RowIdentity::next();
-    QStringList columns;      // in the order first written
-    QHash<QString, int> at;   // a column's place, by its name folded
+    QStringList columns;            // in the order first written
+    QHash<QString, int> at, atFolded; // a column's place, by its name as given and folded
     QList<QList<std::optional<Variant>>> rows; // what each row sets
     QSet<QString> taken;
+    QList<int> copiedAt; // the copied columns' places in the posted rows
+    for (const QString &c : f.copied)
+        copiedAt << posted.FieldIndex(c);
     for (posted.MoveFirst(); !posted.Eof(); posted.MoveNext()) {
         const auto value = [&posted](const QString &column) { return posted.value(column); };
         if (f.takes && !f.takes(value))
@@ -437,11 +440,15 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
         taken.insert(myid);
         QList<std::optional<Variant>> row(columns.size());
         const auto set = [&](const QString &column, const Variant &v) {
-            const QString key = column.toLower();
-            auto place = at.constFind(key);
+            auto place = at.constFind(column);
             if (place == at.constEnd()) {
-                place = at.insert(key, int(columns.size()));
-                columns << column;
+                const QString folded = column.toLower();
+                auto same = atFolded.constFind(folded);
+                if (same == atFolded.constEnd()) {
+                    same = atFolded.insert(folded, int(columns.size()));
+                    columns << column;
+                }
+                place = at.insert(column, *same);
             }
             if (row.size() <= *place)
                 row.resize(*place + 1);
@@ -451,8 +458,8 @@ QString writeFollowUp(const FollowUpSpec &f, Recordset &posted, const QString &n
         set(QStringLiteral("myid"), myid);
         set(QStringLiteral("djlx"), f.type);
         set(QStringLiteral("djbm"), followUpNumber(f.prefix, number, ownPrefix));
-        for (const QString &c : f.copied)
-            set(c, value(c));
+        for (int i = 0; i < f.copied.size(); ++i)
+            set(f.copied.at(i), copiedAt.at(i) >= 0 ? posted.value(copiedAt.at(i)) : value(f.copied.at(i)));
         if (f.fill) {
             for (const auto &c : f.fill(value))
                 set(c.first, c.second);
