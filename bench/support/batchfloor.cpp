@@ -28,6 +28,11 @@ void RawQuery::run(const QStringList &texts)
     }
 }
 
+void RawQuery::end()
+{
+    sqlite3_reset(m_st);
+}
+
 bool RawQuery::step()
 {
     return sqlite3_step(m_st) == SQLITE_ROW;
@@ -104,7 +109,9 @@ QString BatchFloor::newestClosing(const QString &networkId)
 {
     RawQuery &q = networkId.isEmpty() ? *m_closingAlone : *m_closingOwn;
     q.run({networkId});
-    return q.step() ? q.text(0) : QString();
+    const QString newest = q.step() ? q.text(0) : QString();
+    q.end();
+    return newest;
 }
 
 QStringList BatchFloor::batches(const QString &goodsCode, const QString &goodsName, const QString &unitId,
@@ -144,6 +151,7 @@ QStringList BatchFloor::batches(const QString &goodsCode, const QString &goodsNa
             ++b.inRows;
         b.stock += side * qty;
     }
+    q.end();
     QStringList held;
     for (const auto &[key, b] : byBatch)
         if (b.inRows > 0 && std::round(b.stock * 1e6) > 0)
@@ -155,16 +163,21 @@ QString BatchFloor::details(const QString &goodsCode, const QString &goodsName, 
                             QString &approvalNumber)
 {
     m_details->run({goodsCode, goodsName, batch});
-    if (!m_details->step())
-        return QString();
-    approvalNumber = m_details->text(1);
-    return m_details->text(0);
+    QString expiry;
+    if (m_details->step()) {
+        expiry = m_details->text(0);
+        approvalNumber = m_details->text(1);
+    }
+    m_details->end();
+    return expiry;
 }
 
 QString BatchFloor::expiry(const QString &goodsCode, const QString &goodsName, const QString &batch)
 {
     m_expiry->run({goodsCode, goodsName, batch});
-    return m_expiry->step() ? m_expiry->text(0) : QString();
+    const QString expiry = m_expiry->step() ? m_expiry->text(0) : QString();
+    m_expiry->end();
+    return expiry;
 }
 
 QString BatchFloor::goods(const QString &barcode)
@@ -179,6 +192,7 @@ QString BatchFloor::goods(const QString &barcode)
         if (rows == 0)
             first = row;
     }
+    m_goods->end();
     return rows == 1 ? first.first() : QString();
 }
 

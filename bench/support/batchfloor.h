@@ -20,8 +20,9 @@ struct sqlite3_stmt;
 
 namespace Bench {
 
-// A statement prepared once; each run binds its texts in order, steps, and
-// is reset for the next.
+// A statement prepared once; each run binds its texts in order and steps.
+// `end` resets it, so that it holds no read transaction open between runs
+// (which would keep the write-ahead log from being checkpointed).
 class RawQuery
 {
 public:
@@ -33,6 +34,7 @@ public:
     // Resets the statement and binds the texts to its marks in order.
     void run(const QStringList &texts);
     bool step();
+    void end();
     QString text(int column) const;
     double number(int column) const;
     QByteArray bytes(int column) const;
