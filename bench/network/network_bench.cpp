@@ -1,8 +1,10 @@
-// The transport over loopback against the floor of a raw QTcpSocket pair
-// (TCP_NODELAY) passing the same payloads one at a time, each answered by
-// one byte, in one run:
-//   RawText / TransportText   10,000 texts of 700 bytes
-//   RawFile / TransportFile   a 50 MB file copied in 4,097-byte steps
+// The transport over loopback against the floor of a raw socket pair
+// (TCP_NODELAY) protected as every link is (TLS with the units' key), passing
+// the same frames one at a time, each answered by an acknowledgement frame,
+// in one run:
+//   RawText / TransportText   10,000 texts of 700 bytes, each converted to
+//                             bytes when sent and back to text on arrival
+//   RawFile / TransportFile   a 50 MB file copied in 4,097-byte parts
 //   IdleLinks                 two connected transports with nothing to send:
 //                             the process's CPU time over the wall time
 // The lines after the table give the medians' ratios (docs/benchmarks.md).
@@ -10,10 +12,13 @@
 #include "benchsupport.h"
 #include "rawpair.h"
 #include "network/KVTnetShipping/clsnetship.h"
+#include "network/KVTnetShipping/framecodec.h"
+#include "network/KVTnetShipping/linkkey.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,6 +42,62 @@ QTemporaryDir *home = nullptr;
 QString bigFile;
 QString text;
 std::vector<double> idleLoad;
+const QString Secret = QStringLiteral("bench-secret");
+
+// The floor's link: a raw TLS pair with the transport's configuration and key.
+RawPair *protectedPair()
+{
+    const QByteArray key = LinkKey::derive(Secret);
+    return new RawPair([key](QSslSocket *s) { LinkKey::prepare(s, key); });
+}
+
+// The frames the floor passes, written raw: the header's bytes made once,
+// the part and the trailer around them per frame; the answer is an
+// acknowledgement frame as long as the transport's.
+struct RawFrames
+{
+    QByteArray header;  // the header's bytes on the wire
+    qsizetype headerChars = 0;
+    QByteArray answer;
+
+    explicit RawFrames(const ShipFrame::Header &h)
+    {
+        const QString text = h.text();
+        headerChars = text.size();
+        header = Cp936::encode(text);
+        answer = ShipFrame::FrameWriter::dataFrame(ShipFrame::FrameWriter::acknowledgementOf(h), QByteArray());
+    }
+    QByteArray frame(const QByteArray &part) const
+    {
+        QByteArray f;
+        f.reserve(ShipFrame::StartMark.size() + 16 + header.size() + part.size() + ShipFrame::Trailer.size());
+        f += ShipFrame::StartMark;
+        f += QByteArray::number(headerChars) + "\r\n" + QByteArray::number(part.size() - 1) + "\r\n";
+        f += header;
+        f += part;
+        f += ShipFrame::Trailer;
+        return f;
+    }
+    // The part within a frame of this header.
+    QByteArray part(const QByteArray &frame) const
+    {
+        const qsizetype at = frame.indexOf(header) + header.size();
+        return frame.mid(at, frame.size() - at - ShipFrame::Trailer.size());
+    }
+};
+
+ShipFrame::Header itemHeader(const QString &label, const QString &file, qint64 size)
+{
+    ShipFrame::Header h;
+    h.number = 123456789;
+    h.label = label;
+    h.file = file;
+    h.fileSize = qint32(size);
+    h.parts = ShipFrame::partCount(size);
+    h.partNow = h.parts;
+    h.tag = QStringLiteral("bench");
+    return h;
+}
 
 // Two connected transports: b connects to a.
 struct ShipPair
@@ -49,8 +110,8 @@ struct ShipPair
 
     ShipPair()
     {
-        a.setSecret(QStringLiteral("bench-secret"));
-        b.setSecret(QStringLiteral("bench-secret"));
+        a.setSecret(Secret);
+        b.setSecret(Secret);
         a.Start(SelectStart::Listen, QString(), 0);
         portA = a.ListeningPort();
         int accepted = 0;
@@ -78,13 +139,18 @@ struct ShipPair
 void RawText(benchmark::State &state)
 {
     for (auto _ : state) {
-        RawPair pair;
-        const QByteArray payload = Cp936::encode(text);
+        std::unique_ptr<RawPair> pair(protectedPair());
+        const RawFrames frames(itemHeader(QStringLiteral("0"), QDir::tempPath() + QStringLiteral("/17661234561.tmp"),
+                                          Cp936::encode(text).size()));
         int taken = 0;
         QElapsedTimer t;
         t.start();
-        pair.run(TextCount, [&](int) { return payload; }, [&](const QByteArray &) { ++taken; });
+        pair->run(
+            TextCount, [&](int) { return frames.frame(Cp936::encode(text)); },
+            [&](const QByteArray &f) { taken += Cp936::decode(frames.part(f)).size() == text.size(); }, frames.answer);
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (taken != TextCount)
+            state.SkipWithError("texts missing");
         state.SetIterationTime(ms / 1000);
     }
 }
@@ -108,7 +174,8 @@ void TransportText(benchmark::State &state)
 void RawFile(benchmark::State &state)
 {
     for (auto _ : state) {
-        RawPair pair;
+        std::unique_ptr<RawPair> pair(protectedPair());
+        const RawFrames frames(itemHeader(QStringLiteral("1"), bigFile, FileBytes));
         QFile in(bigFile);
         in.open(QIODevice::ReadOnly);
         QFile out(home->filePath(QStringLiteral("raw-copy.bin")));
@@ -116,7 +183,9 @@ void RawFile(benchmark::State &state)
         const int steps = int((FileBytes + Step - 1) / Step);
         QElapsedTimer t;
         t.start();
-        pair.run(steps, [&](int) { return in.read(Step); }, [&](const QByteArray &b) { out.write(b); });
+        pair->run(
+            steps, [&](int) { return frames.frame(in.read(Step)); },
+            [&](const QByteArray &f) { out.write(frames.part(f)); }, frames.answer);
         out.close();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (QFileInfo(out.fileName()).size() != FileBytes)

@@ -224,19 +224,81 @@ bool Header::parse(const QString &text, Header *out)
 
 namespace FrameWriter {
 
+namespace {
+
+bool allAscii(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Appends a number and CR LF.
+void appendNumberLine(QByteArray &out, qint64 v)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    const bool negative = v < 0;
+    quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        *--p = '-';
+    out.append(p, end - p);
+    out.append("\r\n", 2);
+}
+
+void appendLatin1Line(QByteArray &out, const QString &s)
+{
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char *dst = out.data() + at;
+    for (const QChar c : s)
+        *dst++ = char(c.unicode());
+    out.append("\r\n", 2);
+}
+
+} // namespace
+
 QByteArray dataFrame(const Header &header, const QByteArray &payload)
 {
-    const QString headerText = header.text();
     const QByteArray body = payload.isEmpty() ? QByteArray(1, '\0') : payload;
-    const QByteArray headerBytes = Cp936::encode(headerText);
     QByteArray frame;
-    frame.reserve(StartMark.size() + 16 + headerBytes.size() + body.size() + Trailer.size());
-    frame += StartMark;
-    frame += QByteArray::number(headerText.size());
-    frame += "\r\n";
-    frame += QByteArray::number(body.size() - 1);
-    frame += "\r\n";
-    frame += headerBytes;
+    // A header of plain characters (every header the units write but for a
+    // few names) is its own bytes, a character a byte: written straight into
+    // the frame. Any other goes through the code page.
+    if (allAscii(header.label) && allAscii(header.file) && allAscii(header.tag) && allAscii(header.data)) {
+        QByteArray lines;
+        lines.reserve(64 + header.label.size() + header.file.size() + header.tag.size() + header.data.size());
+        appendNumberLine(lines, header.messType);
+        appendNumberLine(lines, header.number);
+        appendLatin1Line(lines, header.label);
+        appendNumberLine(lines, header.rating);
+        appendLatin1Line(lines, header.file);
+        appendNumberLine(lines, header.fileSize);
+        appendNumberLine(lines, header.parts);
+        appendNumberLine(lines, header.partNow);
+        appendLatin1Line(lines, header.tag);
+        appendLatin1Line(lines, header.data);
+        frame.reserve(StartMark.size() + 16 + lines.size() + body.size() + Trailer.size());
+        frame += StartMark;
+        appendNumberLine(frame, lines.size());
+        appendNumberLine(frame, body.size() - 1);
+        frame += lines;
+    } else {
+        const QString headerText = header.text();
+        const QByteArray headerBytes = Cp936::encode(headerText);
+        frame.reserve(StartMark.size() + 16 + headerBytes.size() + body.size() + Trailer.size());
+        frame += StartMark;
+        appendNumberLine(frame, headerText.size());
+        appendNumberLine(frame, body.size() - 1);
+        frame += headerBytes;
+    }
     frame += body;
     frame += Trailer;
     return frame;
@@ -327,7 +389,13 @@ bool FrameParser::scanHeader(const std::uint8_t *&p, const std::uint8_t *end)
                 m_pendingLead = int(scan - m_headerStart);
                 return false;
             }
-            m_buffer.append(char(*p++));
+            // Every character left takes at least a byte: that many bytes
+            // beyond those held are the header's own and are taken at once;
+            // else one more byte to tell what a lead byte begins.
+            const qint64 sure = (m_headerChars - m_charsSeen) - qint64(avail);
+            const qsizetype take = qsizetype(qBound<qint64>(qint64(1), sure, qint64(end - p)));
+            m_buffer.append(reinterpret_cast<const char *>(p), take);
+            p += take;
             if (m_buffer.size() - m_headerStart > MaxHeaderBytes) {
                 fail(QStringLiteral("header above 64 KiB"));
                 return false;

@@ -105,6 +105,26 @@ TEST(Frames, ByteExact)
     const QByteArray frame = FrameWriter::dataFrame(chinese, "x");
     EXPECT_TRUE(frame.startsWith(StartMark + QByteArray::number(chinese.text().size()) + "\r\n0\r\n"));
     EXPECT_EQ(Cp936::encode(chinese.text()).size(), chinese.text().size() + 4);
+
+    // Whatever the header holds, the frame is the header text's characters
+    // counted, its bytes in the code page, the payload and the trailer.
+    Header negative = textHeader(QStringLiteral("T"), QStringLiteral("x"), 0);
+    negative.number = INT32_MIN;
+    negative.rating = -32768;
+    negative.fileSize = -1;
+    Header other = textHeader(QStringLiteral("tag~"), QStringLiteral("€ 价 \U0001F600 é"), 3);
+    other.file = QStringLiteral("/home/单位/ǹ.tmp");
+    Header latin1 = textHeader(QStringLiteral("caf\u00e9"), QString(), 4096);
+    latin1.number = INT32_MAX;
+    for (const Header &c : {h, ack, chinese, negative, other, latin1}) {
+        for (const QByteArray &payload : {QByteArray(), QByteArray("hi"), QByteArray(4097, 'z')}) {
+            const QByteArray body = payload.isEmpty() ? QByteArray(1, '\0') : payload;
+            EXPECT_EQ(FrameWriter::dataFrame(c, payload),
+                      StartMark + QByteArray::number(c.text().size()) + "\r\n" + QByteArray::number(body.size() - 1)
+                          + "\r\n" + Cp936::encode(c.text()) + body + Trailer)
+                << qPrintable(c.text());
+        }
+    }
 }
 
 // Every frame kind, split at every offset, parses the same as in one piece.

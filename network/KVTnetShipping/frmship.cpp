@@ -510,7 +510,8 @@ bool frmShip::loadPart(clsSendData &item)
     const qint64 offset = item.lPart == 1 ? 0 : partOffset(item.lPartNow);
     QByteArray bytes;
     if (item.file) {
-        if (!item.file->seek(offset))
+        // Parts are read in order: the file stands at the next one already.
+        if (item.file->pos() != offset && !item.file->seek(offset))
             return false;
         bytes = item.file->read(length);
     } else {
