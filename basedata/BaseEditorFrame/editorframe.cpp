@@ -436,12 +436,32 @@ QString EditorFrame::sysText(int number) const
 int EditorFrame::DuplicateCount(const QString &column, const QString &text, bool nonEmptyOnly) const
 {
     // The column is the member's own (from its spec), never typed text.
-    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                      .arg(m_spec.table, TextRule::sql(QStringLiteral("trim(coalesce(%1, ''))").arg(column)));
+    // A row counts when its value with the blanks around it trimmed (SQL's
+    // trim: spaces) equals the typed text by the text rule. Asked of every
+    // row that is a pass over the table; the rows that can count are found
+    // through the column's own index instead, which orders and compares by
+    // the rule: the value itself, the value followed by blanks (from
+    // "text " up to "text!"), a value that starts with a blank (from " " up
+    // to "!"), and Null for an empty text. These are apart from each other,
+    // so their counts add up; each row found still passes the whole test.
+    const QString typed = text.trimmed();
+    QString test = TextRule::sql(QStringLiteral("trim(coalesce(%1, ''))").arg(column)) + QStringLiteral(" = ?1");
     if (nonEmptyOnly)
-        sql += QStringLiteral(" AND trim(coalesce(%1, '')) <> ''").arg(column);
+        test += QStringLiteral(" AND trim(coalesce(%1, '')) <> ''").arg(column);
+    auto rows = [&](const QString &where) {
+        return QStringLiteral("(SELECT count(*) FROM %1 WHERE %2 AND %3)").arg(m_spec.table, where.arg(column), test);
+    };
+    QStringList counts{rows(QStringLiteral("%1 = ?1 COLLATE NOCASE")),
+                       rows(QStringLiteral("%1 >= ' ' COLLATE NOCASE AND %1 < '!' COLLATE NOCASE"))};
+    VariantList params{Variant(typed)};
+    if (typed.isEmpty()) {
+        counts << rows(QStringLiteral("%1 IS NULL"));
+    } else {
+        counts << rows(QStringLiteral("%1 >= ?2 COLLATE NOCASE AND %1 < ?3 COLLATE NOCASE"));
+        params << Variant(typed + QLatin1Char(' ')) << Variant(typed + QLatin1Char('!'));
+    }
     clsSuperData sd;
-    sd.SetData(sql, {Variant(text.trimmed())});
+    sd.SetData(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), params);
     return sd.Rs()->value(0).toInt32();
 }
 
