@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <future>
+
 TreeEditor::TreeEditor(const EditorSpec &spec) : EditorFrame(spec)
 {
     m_tree = new KVTtree(this);
@@ -52,9 +54,15 @@ void TreeEditor::reload(int command, const QString &id)
                           m_categories.get());
         },
         [categories, painting, pathColumn, idColumn](Recordset &rs) {
-            *categories = distinctPaths(rs, pathColumn);
-            (*categories)->moveToThread(painting);
+            // Both only read the list: the category list is made beside
+            // the index, on a thread of its own.
+            auto paths = std::async(std::launch::async, [&rs, painting, pathColumn] {
+                std::shared_ptr<Recordset> out = distinctPaths(rs, pathColumn);
+                out->moveToThread(painting);
+                return out;
+            });
             RecordIndex::prepare(rs, rs.FieldIndex(pathColumn), rs.FieldIndex(idColumn), false);
+            *categories = paths.get();
         });
 }
 
@@ -67,8 +75,12 @@ std::shared_ptr<Recordset> TreeEditor::distinctPaths(const Recordset &list, cons
     out->openInMemory();
     const int col = list.FieldIndex(pathColumn);
     QSet<QString> seen;
+    QString last;
     for (int r = 0; r < list.RecordCount(); ++r) {
-        const QString path = list.valueAt(r, col).toText();
+        const QString path = list.textAt(r, col);
+        if (path == last)
+            continue;
+        last = path;
         if (path.trimmed().isEmpty() || seen.contains(path))
             continue;
         seen.insert(path);

@@ -17,6 +17,18 @@ QString trimmed(const Recordset &rs, int row, int col)
 {
     return vb::Trim(rs.valueAt(row, col).toText());
 }
+
+// A cell's text as the index keys it: blanks trimmed, folded by the text
+// rule; the text itself, not a copy, where neither changes it.
+QString foldedKey(const QString &text)
+{
+    if (!text.isEmpty() && (text.front() == QLatin1Char(' ') || text.back() == QLatin1Char(' ')))
+        return TextRule::fold(vb::Trim(text));
+    for (QChar c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            return TextRule::fold(text);
+    return text;
+}
 } // namespace
 
 // An index built ahead, kept as a child of its recordset (so it moves to
@@ -100,14 +112,15 @@ RecordIndex::Data RecordIndex::build(const Recordset &rs, int pathCol, int idCol
     Data d;
     const int n = rs.RecordCount();
     d.rowById.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        const QString p = TextRule::fold(trimmed(rs, r, pathCol));
-        d.byPath[p].append(r);
-        // The first row of an ID wins, as a forward search finds it.
-        const QString id = TextRule::fold(trimmed(rs, r, idCol));
-        if (!d.rowById.contains(id))
-            d.rowById.insert(id, r);
+    // From the last row up: an ID seen again is replaced, so its first row
+    // wins, as a forward search finds it; the rows of each path are put back
+    // in order after.
+    for (int r = n - 1; r >= 0; --r) {
+        d.byPath[foldedKey(rs.textAt(r, pathCol))].append(r);
+        d.rowById.insert(foldedKey(rs.textAt(r, idCol)), r);
     }
+    for (QVector<int> &rows : d.byPath)
+        std::reverse(rows.begin(), rows.end());
     // Distinct paths are far fewer than rows.
     if (segments)
         for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
