@@ -480,11 +480,6 @@ QStringList itemColumns()
 
 } // namespace
 
-int GoodsRows::keyColumns()
-{
-    return int(itemColumns().size());
-}
-
 QString GoodsRows::columns(VariantList &params)
 {
     // The rows that enter the average are the stock value's (the goods

@@ -153,13 +153,12 @@ private:
     // closing row, 0 another goods row, -1 no goods row.
     enum Kind { NoGoods = -1, OtherGoods = 0, SaleRow = 1, ReturnRow = 2, ClosingRow = 3 };
     static QList<std::pair<QString, int>> kinds();
-    // The columns of a goods row (columnCount() of them): its item (the
-    // unit and the goods review's key, as stored), moment, StockBook's side,
-    // quantity and cost of the stock-value variant, and the carried totals.
-    enum Column { Moment, Side, Quantity, CostQty, CostAmount, Shpsl, Shpdj, ColumnCount };
+    // The columns of a goods row: its item (the unit and the goods review's
+    // key, as stored: m_keyColumns of them), then its moment, StockBook's
+    // side, quantity and cost of the stock-value variant, and the carried
+    // totals (Column, from the item's last column on).
+    enum Column { Moment, Side, Quantity, CostQty, CostAmount, Shpsl, Shpdj };
     static QString columns(VariantList &params);
-    static int keyColumns();
-    static int columnCount() { return keyColumns() + ColumnCount; }
     // A goods row of the kind, its columns from `at`.
     void take(int kind, sqlite3_stmt *row, int at);
     // The cost and the stock value from what was taken.
