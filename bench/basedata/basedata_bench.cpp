@@ -63,6 +63,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -175,6 +176,14 @@ bool measured(benchmark::State &state, const std::string &name, const std::funct
     return true;
 }
 
+// A save's list before and its dropped index are freed on a pool thread
+// once the new list is shown. A user's next save comes seconds later: a run
+// starts when that is done, not while it competes with the run's own read.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 QLineEdit *box(EditorFrame *form, int index)
 {
     return form->findChild<QLineEdit *>(QStringLiteral("txtDat_%1").arg(index));
@@ -252,6 +261,7 @@ void PartnerSave(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        settle();
         box(form, 10)->setText(QStringLiteral("备注%1").arg(++n));
         state.ResumeTiming();
         if (!measured(state, "partner-save", [&] { click(form, "CmdChange"); }))
@@ -346,6 +356,7 @@ void GoodsSave(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        settle();
         box(form, 15)->setText(QStringLiteral("信息%1").arg(++n));
         state.ResumeTiming();
         if (!measured(state, "goods-save", [&] { click(form, "CmdChange"); }))

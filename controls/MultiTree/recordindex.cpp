@@ -15,7 +15,7 @@ const QString PreparedName = QStringLiteral("RecordIndex::Prepared");
 
 QString trimmed(const Recordset &rs, int row, int col)
 {
-    return vb::Trim(rs.valueAt(row, col).toText());
+    return vb::Trim(rs.textAt(row, col));
 }
 
 // A cell's text as the index keys it: blanks trimmed, folded by the text

@@ -115,9 +115,13 @@ void TreeFrame::showProgress(int maximum)
 
 void TreeFrame::setProgress(int value)
 {
+    // A long load shows its progress without running the event loop: the
+    // bar moves and is painted every 1000 nodes and at the end. Moved at
+    // every node, the bar's own repaints cost a third of the load.
+    if (value % 1000 != 0 && value < m_progress->maximum())
+        return;
     m_progress->setValue(value);
-    // A long load shows its progress without running the event loop.
-    if (value % 1000 == 0 && m_progress->isVisible())
+    if (m_progress->isVisible())
         m_progress->repaint();
 }
 
