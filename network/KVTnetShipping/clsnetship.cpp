@@ -373,27 +373,27 @@ void clsNetShip::onTell(qint32 number, const QString &label, const Variant &one,
     QPointer<frmShip> ship = shipByNumber(number);
     if (!ship)
         return;
-    const QString key = label.toUpper();
+    const auto is = [&label](QLatin1StringView name) { return label.compare(name, Qt::CaseInsensitive) == 0; };
     const QString address = ship->sFriendAddress;
     const qint32 port = ship->lFriendPort;
-    if (key == QLatin1String("CONNECT")) {
+    if (is(QLatin1StringView("CONNECT"))) {
         emit Connect(address, port, ship->localIP(), ship->localPort());
         emit ShowMessage(LabelConnect, address, port, ship->localIP(), ship->localPort(), Variant());
-    } else if (key == QLatin1String("CONNECTIONREQUEST")) {
+    } else if (is(QLatin1StringView("CONNECTIONREQUEST"))) {
         onConnectionRequest(ship, one.toInt32());
-    } else if (key == QLatin1String("CLOSE")) {
+    } else if (is(QLatin1StringView("CLOSE"))) {
         emit ConnectClose(address, port, ship->localIP(), ship->localPort());
         emit ShowMessage(LabelClose, address, port, ship->localIP(), ship->localPort(), Variant());
-    } else if (key == QLatin1String("MESSAGE")) {
+    } else if (is(QLatin1StringView("MESSAGE"))) {
         emit ShowMessage(LabelReceive, address, port, two, three, four);
         emit InfoArrival(address, port, one.toText(), two.toText(), three.toText(), four.toText());
-    } else if (key == QLatin1String("SEND START")) {
+    } else if (is(QLatin1StringView("SEND START"))) {
         emit SendData(address, port, one.toText(), two.toText(), three.toText());
         emit ShowMessage(LabelSend, address, port, one, two, three);
-    } else if (key == QLatin1String("SEND END")) {
+    } else if (is(QLatin1StringView("SEND END"))) {
         emit Reply(address, port, one.toText(), two.toText());
         emit ShowMessage(LabelReply, address, port, one, two, Variant());
-    } else if (key == QLatin1String("REMOVE SHIP")) {
+    } else if (is(QLatin1StringView("REMOVE SHIP"))) {
         removeShip(ship);
     }
 }

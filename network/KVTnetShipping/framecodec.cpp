@@ -1,8 +1,10 @@
 #include "framecodec.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -195,9 +197,13 @@ bool Header::parse(const QString &text, Header *out)
 {
     QStringView lines[10];
     qsizetype pos = 0;
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
     for (int i = 0; i < 10; ++i) {
-        const qsizetype end = text.indexOf(QLatin1StringView("\r\n"), pos);
-        if (end < 0)
+        qsizetype end = pos;
+        while (end + 1 < size && !(chars[end] == u'\r' && chars[end + 1] == u'\n'))
+            ++end;
+        if (end + 1 >= size)
             return false;
         lines[i] = QStringView(text).mid(pos, end - pos);
         pos = end + 2;
@@ -235,12 +241,16 @@ bool allAscii(const QString &s)
     return true;
 }
 
+using LineBuffer = QVarLengthArray<char, 512>;
+
 // Appends a number and CR LF.
-void appendNumberLine(QByteArray &out, qint64 v)
+void appendNumberLine(LineBuffer &out, qint64 v)
 {
     char digits[24];
     char *end = digits + sizeof digits;
-    char *p = end;
+    char *p = end - 2;
+    end[-2] = '\r';
+    end[-1] = '\n';
     const bool negative = v < 0;
     quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
     do {
@@ -250,17 +260,17 @@ void appendNumberLine(QByteArray &out, qint64 v)
     if (negative)
         *--p = '-';
     out.append(p, end - p);
-    out.append("\r\n", 2);
 }
 
-void appendLatin1Line(QByteArray &out, const QString &s)
+void appendLatin1Line(LineBuffer &out, const QString &s)
 {
     const qsizetype at = out.size();
-    out.resize(at + s.size());
+    out.resize(at + s.size() + 2);
     char *dst = out.data() + at;
     for (const QChar c : s)
         *dst++ = char(c.unicode());
-    out.append("\r\n", 2);
+    dst[0] = '\r';
+    dst[1] = '\n';
 }
 
 } // namespace
@@ -268,13 +278,13 @@ void appendLatin1Line(QByteArray &out, const QString &s)
 QByteArray dataFrame(const Header &header, const QByteArray &payload)
 {
     const QByteArray body = payload.isEmpty() ? QByteArray(1, '\0') : payload;
-    QByteArray frame;
+    LineBuffer lengths;
+    LineBuffer lines;
+    QByteArray encoded;
     // A header of plain characters (every header the units write but for a
-    // few names) is its own bytes, a character a byte: written straight into
-    // the frame. Any other goes through the code page.
+    // few names) is its own bytes, a character a byte: written straight.
+    // Any other goes through the code page.
     if (allAscii(header.label) && allAscii(header.file) && allAscii(header.tag) && allAscii(header.data)) {
-        QByteArray lines;
-        lines.reserve(64 + header.label.size() + header.file.size() + header.tag.size() + header.data.size());
         appendNumberLine(lines, header.messType);
         appendNumberLine(lines, header.number);
         appendLatin1Line(lines, header.label);
@@ -285,22 +295,23 @@ QByteArray dataFrame(const Header &header, const QByteArray &payload)
         appendNumberLine(lines, header.partNow);
         appendLatin1Line(lines, header.tag);
         appendLatin1Line(lines, header.data);
-        frame.reserve(StartMark.size() + 16 + lines.size() + body.size() + Trailer.size());
-        frame += StartMark;
-        appendNumberLine(frame, lines.size());
-        appendNumberLine(frame, body.size() - 1);
-        frame += lines;
+        appendNumberLine(lengths, lines.size());
     } else {
         const QString headerText = header.text();
-        const QByteArray headerBytes = Cp936::encode(headerText);
-        frame.reserve(StartMark.size() + 16 + headerBytes.size() + body.size() + Trailer.size());
-        frame += StartMark;
-        appendNumberLine(frame, headerText.size());
-        appendNumberLine(frame, body.size() - 1);
-        frame += headerBytes;
+        encoded = Cp936::encode(headerText);
+        appendNumberLine(lengths, headerText.size());
     }
-    frame += body;
-    frame += Trailer;
+    appendNumberLine(lengths, body.size() - 1);
+    const QByteArrayView headerBytes = encoded.isNull() ? QByteArrayView(lines.data(), lines.size())
+                                                        : QByteArrayView(encoded);
+    QByteArray frame(StartMark.size() + lengths.size() + headerBytes.size() + body.size() + Trailer.size(),
+                     Qt::Uninitialized);
+    char *out = frame.data();
+    for (const QByteArrayView part : {QByteArrayView(StartMark), QByteArrayView(lengths.data(), lengths.size()),
+                                      headerBytes, QByteArrayView(body), QByteArrayView(Trailer)}) {
+        memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    }
     return frame;
 }
 
