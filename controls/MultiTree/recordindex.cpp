@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 namespace {
@@ -111,16 +112,22 @@ RecordIndex::Data RecordIndex::build(const Recordset &rs, int pathCol, int idCol
 {
     Data d;
     const int n = rs.RecordCount();
-    d.rowById.reserve(n);
-    // From the last row up: an ID seen again is replaced, so its first row
-    // wins, as a forward search finds it; the rows of each path are put back
-    // in order after.
-    for (int r = n - 1; r >= 0; --r) {
+    // The IDs from the last row up: an ID seen again is replaced, so its
+    // first row wins, as a forward search finds it. A long list has them
+    // keyed on a thread of their own beside the paths (both only read it).
+    auto ids = [&rs, n, idCol] {
+        QHash<QString, int> out;
+        out.reserve(n);
+        for (int r = n - 1; r >= 0; --r)
+            out.insert(foldedKey(rs.textAt(r, idCol)), r);
+        return out;
+    };
+    std::future<QHash<QString, int>> byId;
+    if (n >= 10000)
+        byId = std::async(std::launch::async, ids);
+    for (int r = 0; r < n; ++r)
         d.byPath[foldedKey(rs.textAt(r, pathCol))].append(r);
-        d.rowById.insert(foldedKey(rs.textAt(r, idCol)), r);
-    }
-    for (QVector<int> &rows : d.byPath)
-        std::reverse(rows.begin(), rows.end());
+    d.rowById = byId.valid() ? byId.get() : ids();
     // Distinct paths are far fewer than rows.
     if (segments)
         for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
