@@ -277,19 +277,45 @@ bool ready(Connection &cn)
     return int(v.toNumber()) == 10 + int(triggerNames().size());
 }
 
+bool inStep(Connection &cn)
+{
+    return ready(cn) && countsAgree(cn);
+}
+
+void setAside(Connection &cn)
+{
+    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
+}
+
+bool derive(Connection &cn, const std::function<void(const QString &)> &phase)
+{
+    if (ready(cn))
+        return false;
+    rebuild(cn, phase);
+    return true;
+}
+
 bool ensure(Connection &cn)
 {
-    if (ready(cn) && countsAgree(cn))
+    if (inStep(cn))
         return false;
     rebuild(cn);
     return true;
 }
 
-void rebuild(Connection &cn)
+void rebuild(Connection &cn, const std::function<void(const QString &)> &phase)
 {
+    auto step = [&](const char *text) {
+        if (phase)
+            phase(QString::fromUtf8(text));
+    };
     Transaction tx(cn);
+    // The version record first goes, and comes back last: nothing of a
+    // derivation stopped half way is read as ready.
+    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
     makeTriggers(cn);
     cn.Execute(QStringLiteral("DELETE FROM %1").arg(Table));
+    step("正在汇总库存");
     // Grouped as the summary's key compares: the unit without regard to case
     // (the column's own rule), the goods texts exactly.
     QStringList select = keyOf(QString());
@@ -303,7 +329,7 @@ void rebuild(Connection &cn)
                               "FROM warehouse WHERE %4 GROUP BY %5")
                    .arg(Table, allColumns(), select.join(QStringLiteral(", ")), ofKinds(QString()),
                         names.join(QStringLiteral(", "))));
-    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
+    step("正在保存库存汇总");
     cn.Execute(QStringLiteral("INSERT INTO %1 (bb) VALUES (?)").arg(RunTable), {Version});
     tx.commit();
 }

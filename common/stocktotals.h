@@ -23,11 +23,12 @@
 //     reads) add and take away each row in the same transaction as the write,
 //     whoever writes: posting, replication, restore, reverse closing, the
 //     initialisation;
-//   - `ensure` (run where the suite starts its stock work on the process
-//     connection: the alarm program, the stock query window) makes the
-//     triggers and derives the summary again from the ledger when its
-//     version record is not this `Version`, a trigger is missing or its row
-//     count differs from the ledger's;
+//   - where the suite starts its stock work (the alarm program, the stock
+//     query window) it is checked off the painting thread (`inStep`, a read
+//     job) and, when not in step, set aside (`setAside`) and derived again
+//     from the ledger (`derive`, a write job): when its version record is
+//     not this `Version`, a trigger is missing or its row count differs
+//     from the ledger's (docs/ledger.md "The stock totals");
 //   - a reader takes the summary only when `ready` (record and triggers
 //     there), and reads the rows otherwise.
 //
@@ -39,6 +40,8 @@
 #include "core/PlumeSuperData/condition.h"
 
 #include <QList>
+
+#include <functional>
 
 class Connection;
 
@@ -59,14 +62,32 @@ bool serves(const StockBook::StockVariant &variant);
 // are there. A read.
 bool ready(Connection &cn);
 
-// Makes the triggers and derives the summary again when it is not in step
-// (not ready, or its rows counted differ from the ledger's rows of its
-// types); true when it derived. A write, in one transaction.
+// The summary is kept and in step: ready, and its rows counted equal the
+// ledger's rows of its types (a write it missed, a copy of the file made
+// without it). A read: one count of the ledger's stock rows (~300 ms on a
+// million rows), so a check for a job.
+bool inStep(Connection &cn);
+
+// Takes the summary out of use until it is derived again (its version record
+// goes): readers read the rows meanwhile. A short write, committed before a
+// derivation starts, so that nobody reads a summary found out of step while
+// the derivation runs.
+void setAside(Connection &cn);
+
+// Derives the summary when it is not ready (another program may have
+// derived it since it was found so); true when it derived. One transaction,
+// the version record written last: a derivation stopped anywhere (killed,
+// cancelled) leaves nothing that a reader takes as ready. Long (seconds on
+// a million rows): a write job's work. `phase` hears each step.
+bool derive(Connection &cn, const std::function<void(const QString &step)> &phase = {});
+
+// The check and the derivation in one go on the caller's thread: derives
+// when not in step; true when it derived. A write, in one transaction.
 bool ensure(Connection &cn);
 
 // Derives the summary from the ledger and makes its triggers anew, in one
 // transaction.
-void rebuild(Connection &cn);
+void rebuild(Connection &cn, const std::function<void(const QString &step)> &phase = {});
 
 // Rows of the ledger that the summary stands for: the whole history of one
 // or more units within the caller's filter.

@@ -4,6 +4,8 @@
 #include "common/stocktotals.h"
 #include "monthend/MonthEnd/closingrun.h"
 
+#include <csignal>
+
 using namespace mOften;
 
 namespace {
@@ -205,6 +207,40 @@ TEST_F(Totals, OutOfStepTotalsAreDerivedAgain)
     post(goods("进货", "Z", 5, 10));
     EXPECT_FALSE(StockTotals::ensure(*cn));
     EXPECT_EQ(value("SELECT total(n) FROM warehouse_totals WHERE hpbm = 'Z'").toNumber(), 1);
+}
+
+// Found out of step, the totals are set aside (readers read the rows) until
+// derived again; a derivation killed anywhere leaves them set aside and as
+// they were, nothing of it read as ready; one run to its end makes them
+// ready and in step. A derivation finding them ready does nothing (another
+// program derived them meanwhile).
+TEST_F(Totals, ADerivationKilledInTheMiddleLeavesNothingReadAsReady)
+{
+    generateWideLedger(2, 60);
+    const QStringList kept = totalsTable();
+    cn->Execute("UPDATE warehouse_totals SET n = n + 1 WHERE rowid = (SELECT min(rowid) FROM warehouse_totals)");
+    EXPECT_TRUE(StockTotals::ready(*cn));
+    EXPECT_FALSE(StockTotals::inStep(*cn));
+    StockTotals::setAside(*cn);
+    EXPECT_FALSE(StockTotals::ready(*cn));
+    const QStringList outOfStep = totalsTable();
+    for (const char *at : {"正在汇总库存", "正在保存库存汇总"}) {
+        EXPECT_EXIT(
+            {
+                StockTotals::derive(*cn, [at](const QString &step) {
+                    if (step == QString::fromUtf8(at))
+                        std::raise(SIGKILL);
+                });
+            },
+            ::testing::KilledBySignal(SIGKILL), "")
+            << at;
+        EXPECT_FALSE(StockTotals::ready(*cn)) << at;
+        EXPECT_EQ(totalsTable(), outOfStep) << at;
+    }
+    EXPECT_TRUE(StockTotals::derive(*cn));
+    EXPECT_TRUE(StockTotals::inStep(*cn));
+    EXPECT_EQ(totalsTable(), kept);
+    EXPECT_FALSE(StockTotals::derive(*cn));
 }
 
 } // namespace

@@ -57,6 +57,7 @@ void prepare()
     // The ledger's change counter and stock totals, as the alarm program makes
     // them at its start.
     StockAlarm::ensureCounter(cn);
+    StockTotals::ensure(cn);
     cn.Execute(QStringLiteral("DELETE FROM BaseHP WHERE MyID LIKE 'BENCH-ALARM-%'"));
     const int goods = Bench::sized(2000, 100);
     Transaction tx(cn);

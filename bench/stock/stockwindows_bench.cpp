@@ -10,8 +10,13 @@
 //   stock/older-window-refresh-…, stock/older-window-detail-…  the older build
 //   stock/urging-window-open-…    the expiry urging list opened
 //   stock/maintenance-window-open-…  the maintenance record opened
-//   stock/alarm-check-longest-stall  the alarm program's first check (the
-//                                 totals rebuilt); it shows no progress
+//   stock/window-open-deriving-…  the stock query window opened with its
+//                                 stock totals to derive (set aside before
+//                                 each): the derivation behind its dialog,
+//                                 then the first run
+//   stock/alarm-check-longest-stall  the alarm program's start and first
+//                                 check (the stock totals' count checked by
+//                                 a job); it shows no progress
 // Run: scripts/bench stockwindows_bench.
 
 #include "reports/PlumeBJ/form1.h"
@@ -23,6 +28,8 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/jobtiming.h"
 #include "bench/support/stockledger.h"
+
+#include "common/stocktotals.h"
 
 #include "controls/FlexGrid/flexgrid.h"
 #include "core/Jobs/jobs.h"
@@ -132,6 +139,15 @@ int main(int argc, char **argv)
         hub->SetStore(5, 0, QStringLiteral("窗体调用"));
     }, [&open] {
         auto *f = new frmZj_yh();
+        open = f;
+        f->start();
+    });
+    closeOpen();
+    figures("stock/window-open-deriving", [&] {
+        closeOpen();
+        StockTotals::setAside(*ProcessConnection::get());
+    }, [&open] {
+        auto *f = new frmZj_kc2();
         open = f;
         f->start();
     });

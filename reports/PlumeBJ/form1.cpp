@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "reports/StockAlarm/stockalarm.h"
+#include "common/stocktotals.h"
 
 #include "shell/KVTsay/kvtsay.h"
 #include "shell/KVTtimer/kvttimer.h"
@@ -34,6 +35,8 @@ Form1::~Form1()
 {
     if (m_check)
         m_check->cancel();
+    if (m_totals)
+        m_totals->cancel();
 }
 
 void Form1::setPopupStarter(PopupStarter starter)
@@ -49,6 +52,11 @@ void Form1::start()
     } catch (const DataError &) {
         // The next check's rebuild makes them.
     }
+    // The stock totals' count takes a while: checked by a job, and the
+    // first check waits for it only.
+    m_totals = Jobs::start(
+        Jobs::Kind::Read, this, [](Jobs::Context &ctx) { return StockTotals::inStep(ctx.cn()); },
+        [this](bool inStep) { totalsChecked(inStep); }, [this](const QString &) { totalsEnded(); });
     m_book = std::make_shared<StockAlarm::AlarmBook>(*ProcessConnection::get());
     m_timer = KVTtimer::create();
     connect(m_timer.get(), &KVTtimer::Tick, this, [this] { bjtimer_Tick(); });
@@ -65,7 +73,7 @@ void Form1::bjtimer_Tick()
     // this one started. A tick that comes while a check still runs starts
     // the next check as soon as that one ends (one, however many came).
     m_timer->setInterval(kPeriodMs);
-    if (m_check) {
+    if (m_check || m_totals) {
         m_checkDue = true;
         return;
     }
@@ -88,7 +96,39 @@ void Form1::startCheck()
         });
 }
 
+void Form1::totalsChecked(bool inStep)
+{
+    // Out of step: set aside, so that every check reads the rows until the
+    // stock query window derives them again (behind its progress dialog).
+    // Not derived here: a write job would hold the process connection for
+    // seconds, and the suite's own writes on the painting thread (a posting)
+    // would be refused meanwhile.
+    if (!inStep && !isClosing()) {
+        try {
+            StockTotals::setAside(*ProcessConnection::get());
+        } catch (const DataError &) {
+            // Checks read them as they are; the next start sets them aside.
+        }
+    }
+    totalsEnded();
+}
+
+void Form1::totalsEnded()
+{
+    m_totals.reset();
+    if (m_checkDue && !m_check && !isClosing()) {
+        m_checkDue = false;
+        startCheck();
+    }
+}
+
 void Form1::checked(const QList<StockAlarm::AlarmRecord> &found)
+{
+    reconcile(found);
+    checkEnded();
+}
+
+void Form1::reconcile(const QList<StockAlarm::AlarmRecord> &found)
 {
     bool fresh = false;
     try {
@@ -103,13 +143,12 @@ void Form1::checked(const QList<StockAlarm::AlarmRecord> &found)
         else
             KVTsay::startPopup(0, 3, text, 2000);
     }
-    checkEnded();
 }
 
 void Form1::checkEnded()
 {
     m_check.reset();
-    if (m_checkDue && !isClosing()) {
+    if (m_checkDue && !m_totals && !isClosing()) {
         m_checkDue = false;
         startCheck();
     }
@@ -129,6 +168,8 @@ void Form1::onClosing()
         m_timer->setEnabled(false);
     if (m_check)
         m_check->cancel();
+    if (m_totals)
+        m_totals->cancel();
 }
 
 void registerPlumeBJ()

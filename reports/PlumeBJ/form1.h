@@ -11,6 +11,11 @@
 // A check's totals and alarms are worked out by a job on a worker (a
 // rebuild reads every unit's rows); the alarm records are then reconciled
 // on the painting thread in one short transaction.
+//
+// At the start the ledger's stock totals are checked by a job, and the
+// checks wait for it only (a summary out of step must not be read); when
+// not in step they are set aside, and the checks read the rows until the
+// stock query window derives them again.
 
 #include "core/PlumeMemory/componentform.h"
 
@@ -48,15 +53,21 @@ private:
     void checked(const QList<StockAlarm::AlarmRecord> &found);
     void startCheck();
     void checkEnded();
+    void totalsChecked(bool inStep);
+    void totalsEnded();
+    void reconcile(const QList<StockAlarm::AlarmRecord> &found);
 
     std::shared_ptr<KVTtimer> m_timer;
     std::shared_ptr<StockAlarm::AlarmBook> m_book;   // read and refreshed by the check's job
     std::shared_ptr<Jobs::Job> m_check;
     bool m_checkDue = false; // a tick came while the check ran
+    std::shared_ptr<Jobs::Job> m_totals; // the stock totals' check at the start: checks wait for it
 
 public:
     // The check under way (nullptr between checks). For tests.
     Jobs::Job *check() const { return m_check.get(); }
+    // The stock totals' check under way. For tests.
+    Jobs::Job *totals() const { return m_totals.get(); }
 };
 
 void registerPlumeBJ();

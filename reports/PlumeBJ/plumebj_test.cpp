@@ -8,6 +8,7 @@
 #include "componentfixture.h"
 
 #include "shell/KVTtimer/kvttimer.h"
+#include "common/stocktotals.h"
 #include "core/Jobs/jobtesting.h"
 #include "core/PlumeSuperData/connection.h"
 
@@ -193,6 +194,28 @@ TEST_F(AlarmProgramTest, TheCheckReadsOnAWorkerAndEndsWithTheProgram)
     ASSERT_TRUE(JobTesting::idle());
     EXPECT_EQ(records(), QStringLiteral("一库|5||2023-07-01 10:00:00"));
     EXPECT_TRUE(popups.size() == 1);
+}
+
+// The stock totals are checked by a job at the start, and the first check
+// waits for that only; found out of step (a write they missed) they are set
+// aside, and the checks read the rows until they are derived again.
+TEST_F(AlarmProgramTest, TheStartChecksTheStockTotalsOnAWorkerAndSetsAsideThoseOutOfStep)
+{
+    StockTotals::ensure(*cn);
+    cn->Execute(QStringLiteral("UPDATE warehouse_totals SET hpsl = hpsl + 100, shpsl = shpsl + 100, n = n + 1"));
+    ASSERT_TRUE(StockTotals::ready(*cn));
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    run(QStringLiteral("create Plumebj.clsbj baseinfobj"));
+    ASSERT_TRUE(form()->totals());
+    timers.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form()->check());
+    gate.open = true;
+    ASSERT_TRUE(JobTesting::idle());
+    EXPECT_FALSE(form()->totals());
+    EXPECT_FALSE(StockTotals::ready(*cn));
+    EXPECT_EQ(records(), QStringLiteral("一库|5||2023-07-01 10:00:00"));
 }
 
 } // namespace

@@ -190,7 +190,11 @@ void AlarmBook::index()
 
 void AlarmBook::rebuild()
 {
-    ensureTriggers(m_cn);
+    // A read job's connection writes nothing (the program made them at its
+    // start); one opened before they were made would even take them as
+    // missing and fail.
+    if (!m_cn.get().readOnly())
+        ensureTriggers(m_cn);
     // One snapshot: the stock totals hold exactly the rows up to the
     // highest read.
     Transaction snapshot(m_cn);
@@ -356,7 +360,6 @@ CheckResult check(Connection &cn, AlarmBook &book, const QDateTime &now)
 void ensureCounter(Connection &cn)
 {
     ensureTriggers(cn);
-    StockTotals::ensure(cn);
 }
 
 } // namespace StockAlarm

@@ -160,10 +160,10 @@ struct CheckResult
 // an empty tag. Throws DataError; then nothing changed.
 CheckResult reconcile(Connection &cn, const QList<AlarmRecord> &alarms, const QDateTime &now);
 
-// Makes the ledger's change counter's triggers when they are missing, and
-// the stock totals' (common/stocktotals.h), deriving them when they are not
-// in step: a write, so on the process connection before a check that reads
-// on a worker.
+// Makes the ledger's change counter's triggers when they are missing: a
+// short write, so on the process connection before a check that reads on a
+// worker. (The stock totals a rebuild reads are checked and derived apart,
+// off the painting thread: common/stocktotals.h.)
 void ensureCounter(Connection &cn);
 
 // One check: refresh the book, read the goods and the own network, compute

@@ -196,6 +196,7 @@ TEST_F(StockAlarmTest, IncrementalTotalsEqualAFullRecomputation)
     const char *houses[] = {"一库", "二库", "一库 "};
     const char *nets[] = {"N1", "N2", "", "n2"};
     ensureCounter(*cn);
+    StockTotals::ensure(*cn);
     ASSERT_TRUE(StockTotals::ready(*cn));
     for (quint32 seed : {1u, 2u, 3u}) {
         cn->Execute(QStringLiteral("DELETE FROM warehouse"));

@@ -181,18 +181,31 @@ void frmZj_kc2::start()
         setWindowTitle(QStringLiteral("库存"));
     m_link->load(windowTitle());
     setWindowTitle(Caption);
-    // The stock totals that a run without days reads, made here on the
-    // process connection when they are not kept (the runs' read jobs cannot
-    // write; the alarm program's start also checks their count); when that
-    // fails, the runs read the rows.
+    // The stock totals that a run without days reads: when not kept, derived
+    // by a write job behind a progress dialog before the first run (a run
+    // reads the rows when they are not there). The alarm program's start
+    // also checks their count.
+    bool derive = false;
     try {
-        Connection &cn = *ProcessConnection::get();
-        if (!StockTotals::ready(cn))
-            StockTotals::rebuild(cn);
+        derive = !StockTotals::ready(*ProcessConnection::get());
     } catch (const DataError &) {
     }
-    RefreshStock();
+    if (!derive) {
+        RefreshStock();
+        show();
+        return;
+    }
     show();
+    m_totalsJobs = new JobRunner(this, JobRunner::Show::Dialog);
+    m_totalsJobs->setText(QStringLiteral("库存汇总"));
+    // Not derived (another write holds the database): the runs read the rows.
+    m_totalsJobs->setFailed([this](const QString &) { RefreshStock(); });
+    m_totalsJobs->run(
+        Jobs::Kind::Write,
+        [](Jobs::Context &ctx) {
+            return StockTotals::derive(ctx.cn(), [&ctx](const QString &step) { ctx.phase(step); });
+        },
+        [this](bool) { RefreshStock(); });
 }
 
 QSize frmZj_kc2::sizeHint() const

@@ -96,6 +96,8 @@ public:
     QTimer *timer() const { return Timer1; }
     JobRunner *summaryJobs() const { return m_summaryJobs; }
     JobRunner *detailJobs() const { return m_detailJobs; }
+    // The stock totals' derivation at the start (nullptr when they were kept).
+    JobRunner *totalsJobs() const { return m_totalsJobs; }
 
     // A picker's answer (MyIDs joined by "~") for the warehouse ("ck") or
     // goods ("hp") box.
@@ -128,7 +130,7 @@ private:
     FlexGrid *HFlexDat1, *HFlexDat2;
     PrintHost *m_print;
     QTimer *Timer1 = nullptr;
-    JobRunner *m_summaryJobs = nullptr, *m_detailJobs = nullptr;
+    JobRunner *m_summaryJobs = nullptr, *m_detailJobs = nullptr, *m_totalsJobs = nullptr;
 
     bool m_filling = false;
     bool m_placed = false;

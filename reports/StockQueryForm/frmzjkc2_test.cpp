@@ -5,6 +5,7 @@
 #include "frmzjkc2.h"
 
 #include "common/ledgertesting.h"
+#include "common/stocktotals.h"
 #include "controls/FlexGrid/flexgrid.h"
 #include "controls/JobRunner/jobrunner.h"
 #include "core/Jobs/jobtesting.h"
@@ -364,9 +365,12 @@ TEST_F(StockWindowTest, OlderBuildOnTheOlderHub)
 // read, and closing the window drops a read under way.
 TEST_F(StockWindowTest, TheListsAreReadOnWorkersThatARefreshRestartsAndClosingDrops)
 {
+    // The stock totals kept: the start derives nothing.
+    run(QString::fromUtf8(seed));
+    StockTotals::ensure(*ProcessConnection::get());
     JobTesting::Gate gate;
     ASSERT_TRUE(JobTesting::holdWorkers(gate));
-    open();
+    run("create PlumeZJKC.clsZJKC\nwindow frmZj_kc2\n");
     run("expect-visible SummaryProgress 1\n");
     frmZj_kc2 *f = form();
     EXPECT_TRUE(f->summaryJobs()->busy());
@@ -395,4 +399,32 @@ TEST_F(StockWindowTest, TheListsAreReadOnWorkersThatARefreshRestartsAndClosingDr
     run("close frmZj_kc2\nexpect-window frmZj_kc2 0\n");
     closing.open = true;
     settle();
+}
+
+// Stock totals not kept are derived at the start by a write job behind a
+// progress dialog, the painting thread free meanwhile, and the first run
+// follows; closing the window first drops the derivation, and nothing of it
+// is kept.
+TEST_F(StockWindowTest, TheStartDerivesTheStockTotalsOffThePaintingThread)
+{
+    Connection &cn = *ProcessConnection::get();
+    JobTesting::Gate gate;
+    ASSERT_TRUE(JobTesting::holdWorkers(gate));
+    open();
+    frmZj_kc2 *f = form();
+    ASSERT_TRUE(f->totalsJobs());
+    EXPECT_TRUE(f->totalsJobs()->busy());
+    EXPECT_TRUE(f->totalsJobs()->dialog() && f->totalsJobs()->dialog()->isVisible());
+    EXPECT_FALSE(f->summaryJobs()->busy());
+    run("close frmZj_kc2\nexpect-window frmZj_kc2 0\n");
+    gate.open = true;
+    settle();
+    EXPECT_FALSE(StockTotals::ready(cn));
+    EXPECT_EQ(cn.firstValue(QStringLiteral("SELECT count(*) FROM warehouse_totals")).toNumber(), 0);
+
+    open();
+    settle();
+    EXPECT_TRUE(StockTotals::ready(cn));
+    EXPECT_TRUE(StockTotals::inStep(cn));
+    run("expect-cell HFlexDat1 1 1 AB1\n");
 }
