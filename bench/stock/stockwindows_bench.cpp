@@ -14,6 +14,9 @@
 //                                 stock totals to derive (set aside before
 //                                 each): the derivation behind its dialog,
 //                                 then the first run
+//   stock/totals-derivation       the derivation itself (median of 3), what
+//                                 holds the writer: below the busy timeout
+//                                 (5 s) a posting of another program waits
 //   stock/alarm-check-longest-stall  the alarm program's start and first
 //                                 check (the stock totals' count checked by
 //                                 a job); it shows no progress
@@ -37,6 +40,7 @@
 #include "core/PlumeMemory/hublabels.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <cstdio>
@@ -152,6 +156,18 @@ int main(int argc, char **argv)
         f->start();
     });
     closeOpen();
+    {
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            Connection &cn = *ProcessConnection::get();
+            StockTotals::setAside(cn);
+            QElapsedTimer t;
+            t.start();
+            StockTotals::derive(cn);
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        Bench::printTime("stock/totals-derivation", Bench::median(times), Connection::DefaultBusyTimeoutMs);
+    }
     figures("stock/alarm-check", closeOpen, [&open] {
         auto *f = new Form1();
         open = f;
