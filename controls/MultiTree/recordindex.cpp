@@ -116,13 +116,13 @@ RecordIndex::Data RecordIndex::build(const Recordset &rs, int pathCol, int idCol
     // first row wins, as a forward search finds it. A long list has them
     // keyed on a thread of their own beside the paths (both only read it).
     auto ids = [&rs, n, idCol] {
-        QHash<QString, int> out;
+        QHash<Key, int> out;
         out.reserve(n);
         for (int r = n - 1; r >= 0; --r)
             out.insert(foldedKey(rs.textAt(r, idCol)), r);
         return out;
     };
-    std::future<QHash<QString, int>> byId;
+    std::future<QHash<Key, int>> byId;
     if (n >= 10000)
         byId = std::async(std::launch::async, ids);
     for (int r = 0; r < n; ++r)
@@ -131,8 +131,8 @@ RecordIndex::Data RecordIndex::build(const Recordset &rs, int pathCol, int idCol
     // Distinct paths are far fewer than rows.
     if (segments)
         for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
-            if (!it.key().isEmpty())
-                for (const QString &seg : it.key().split(Bs))
+            if (!it.key().text.isEmpty())
+                for (const QString &seg : it.key().text.split(Bs))
                     d.segments.insert(seg);
     return d;
 }
@@ -151,7 +151,7 @@ QVector<int> RecordIndex::rowsAtOrBelow(const QString &keyPath)
     const QString lower = TextRule::fold(keyPath);
     const QString below = lower + Bs;
     for (auto it = d.byPath.cbegin(); it != d.byPath.cend(); ++it)
-        if (it.key() == lower || it.key().startsWith(below))
+        if (it.key().text == lower || it.key().text.startsWith(below))
             out += it.value();
     std::sort(out.begin(), out.end());
     return out;

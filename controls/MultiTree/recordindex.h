@@ -7,6 +7,8 @@
 // change, so a tree of 100,000 records finds a level, a record, a
 // descendant or a typed code without walking the recordset each time.
 
+#include "foldedkey.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -79,10 +81,11 @@ private:
         // The first row whose folded text equals key, or begins with it.
         int first(const QString &key, bool whole) const;
     };
+    using Key = FoldedKey;
     struct Data
     {
-        QHash<QString, QVector<int>> byPath;
-        QHash<QString, int> rowById;
+        QHash<Key, QVector<int>> byPath;
+        QHash<Key, int> rowById;
         QSet<QString> segments;
         QHash<int, SortedColumn> sorted;
     };

@@ -5,6 +5,8 @@
 // ignores case, check boxes, label editing with a veto, and the refusal of
 // bad node names with the 10 ms re-edit.
 
+#include "foldedkey.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
@@ -139,10 +141,10 @@ private:
     void indexId(Node *n, bool add);
 
     std::vector<Node *> m_order;
-    QHash<QString, Node *> m_byKey; // lower-cased key
-    QHash<QString, Node *> m_byId;  // lower-cased id
+    QHash<FoldedKey, Node *> m_byKey; // lower-cased key
+    QHash<FoldedKey, Node *> m_byId;  // lower-cased id
     std::function<QString(const Node *)> m_idOf;
-    QHash<QString, int> m_texts;    // lower-cased text -> number of nodes showing it
+    QHash<FoldedKey, int> m_texts;    // lower-cased text -> number of nodes showing it
     bool m_checkboxes = false;
     bool m_autoEdit = false;
     int m_quiet = 0;                      // programmatic changes under way

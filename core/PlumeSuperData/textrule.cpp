@@ -4,10 +4,19 @@ namespace TextRule {
 
 QString fold(const QString &text)
 {
+    // A text without a capital is shared, not copied: keys are folded by
+    // the thousand (indexes, trees) and most have none.
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !(p[i].unicode() >= 'A' && p[i].unicode() <= 'Z'))
+        ++i;
+    if (i == n)
+        return text;
     QString out = text;
-    for (QChar &c : out) {
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
+    for (QChar *c = out.data() + i, *end = out.data() + n; c != end; ++c) {
+        if (c->unicode() >= 'A' && c->unicode() <= 'Z')
+            *c = QChar(c->unicode() + ('a' - 'A'));
     }
     return out;
 }

@@ -57,10 +57,16 @@ void setForeground(QWidget *w, const QColor &c)
 
 // ---- CalendarPopup
 
-CalendarPopup::CalendarPopup(QWidget *form, const QString &name) : QObject(form)
+CalendarPopup::CalendarPopup(QWidget *form, const QString &name) : QObject(form), m_form(form), m_name(name)
 {
-    m_calendar = new QCalendarWidget(form);
-    m_calendar->setObjectName(name);
+}
+
+QCalendarWidget *CalendarPopup::calendar()
+{
+    if (m_calendar)
+        return m_calendar;
+    m_calendar = new QCalendarWidget(m_form);
+    m_calendar->setObjectName(m_name);
     m_calendar->setGridVisible(true);
     m_calendar->resize(OfficeForm::px(4065), OfficeForm::px(2220));
     m_calendar->hide();
@@ -69,11 +75,12 @@ CalendarPopup::CalendarPopup(QWidget *form, const QString &name) : QObject(form)
         m_calendar->hide();
         emit chosen(day);
     });
+    return m_calendar;
 }
 
 bool CalendarPopup::isShown() const
 {
-    return m_calendar->isVisible();
+    return m_calendar && m_calendar->isVisible();
 }
 
 bool CalendarPopup::toggle(const QString &text, int leftTwips, int topTwips)
@@ -83,7 +90,7 @@ bool CalendarPopup::toggle(const QString &text, int leftTwips, int topTwips)
         return false;
     }
     const QDateTime d = vb::parseDate(vb::Trim(text));
-    m_calendar->setSelectedDate(d.isValid() ? d.date() : vb::now().date());
+    calendar()->setSelectedDate(d.isValid() ? d.date() : vb::now().date());
     QWidget *parent = m_calendar->parentWidget();
     const QPoint at(OfficeForm::px(leftTwips), OfficeForm::px(topTwips));
     m_calendar->move(parent ? at : at);
@@ -95,7 +102,8 @@ bool CalendarPopup::toggle(const QString &text, int leftTwips, int topTwips)
 
 void CalendarPopup::hide()
 {
-    m_calendar->hide();
+    if (m_calendar)
+        m_calendar->hide();
 }
 
 bool CalendarPopup::eventFilter(QObject *watched, QEvent *event)

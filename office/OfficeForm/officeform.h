@@ -66,7 +66,9 @@ class CalendarPopup : public QObject
     Q_OBJECT
 public:
     CalendarPopup(QWidget *form, const QString &name);
-    QCalendarWidget *calendar() const { return m_calendar; }
+    // The calendar widget, made when first asked for (a window opens
+    // without building a month it may never show).
+    QCalendarWidget *calendar();
     bool isShown() const;
     // Hides it when shown and returns false; otherwise sets it to the date
     // of `text` when that is a date (else today), places it at the point in
@@ -80,7 +82,9 @@ signals:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QCalendarWidget *m_calendar;
+    QWidget *m_form;
+    QString m_name;
+    QCalendarWidget *m_calendar = nullptr;
 };
 
 class OfficeForm : public ComponentForm
