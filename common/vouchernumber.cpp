@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "vouchertypes.h"
 
+#include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "core/PlumeSuperData/connection.h"
@@ -12,6 +13,13 @@
 namespace mOften {
 
 namespace {
+
+// The own unit, read from the hub once and again after the hub says it
+// changed: a number is worked out or checked many times a session.
+QString ownUnit()
+{
+    return clsMemory::readSysKept(HubSys::CompanyId).toText();
+}
 
 // The look-ups read through the process connection's streaming reader: a
 // number or a count needs no recordset.
@@ -27,7 +35,7 @@ bool numberUsed(const QString &number, const QString &unitId)
 QString nextNumber(const QString &prefix, const QStringList &types, const QString &dateText)
 {
     const QDate day = vb::IsDate(dateText) ? vb::parseDate(dateText).date() : vb::now().date();
-    const QString unitId = detail::sharedText(HubSys::CompanyId);
+    const QString unitId = ownUnit();
 
     QString typeMarks = QStringLiteral("?");
     VariantList params{types.first()};
@@ -71,7 +79,7 @@ QString GetNextTransferNumber(const QString &prefix, const QString &dateText)
 
 bool IsVoucherNumberUsed(const QString &number)
 {
-    return numberUsed(number, detail::sharedText(HubSys::CompanyId));
+    return numberUsed(number, ownUnit());
 }
 
 double SumLineAmounts(clsSuperData &data)

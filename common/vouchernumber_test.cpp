@@ -101,6 +101,21 @@ TEST_F(Numbering, StepsPastNumbersAlreadyTaken)
     EXPECT_EQ(GetNextVoucherNumber("WLJH", "进货", ""), "WLJH202306021");
 }
 
+TEST_F(Numbering, ANewOwnUnitCountsFromTheNextCall)
+{
+    post(voucher("进货", "A1", "WLJH202306011", "2023-06-01 09:00:00"));
+    post(voucher("进货", "B1", "WLJH202306011", "2023-06-01 09:00:00", QStringLiteral("U2")));
+    post(voucher("进货", "B2", "WLJH202306012", "2023-06-01 10:00:00", QStringLiteral("U2")));
+
+    struct Case { const char *unit; bool secondUsed; const char *next; };
+    const Case cases[] = {{"U1", false, "WLJH202306012"}, {"U2", true, "WLJH202306013"}, {"U1", false, "WLJH202306012"}};
+    for (const Case &c : cases) {
+        hub->setSys(HubSys::CompanyId, QString::fromUtf8(c.unit));
+        EXPECT_EQ(IsVoucherNumberUsed("WLJH202306012"), c.secondUsed) << c.unit;
+        EXPECT_EQ(GetNextVoucherNumber("WLJH", "进货", "2023-06-01"), c.next) << c.unit;
+    }
+}
+
 TEST_F(Numbering, TransfersCountBothTypesTogether)
 {
     // A transfer between two local warehouses: out and in vouchers, one number.

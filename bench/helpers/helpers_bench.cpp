@@ -10,10 +10,10 @@
 //                about half of them after the newest closing (floor: the
 //                closing time, then the grouped sums per batch, on
 //                statements prepared once, Bench::BatchFloor)
-// The day's number and the number check read the unit from the hub (a
-// PlumeMemory of this run) at each call; the floors have it at hand.
-// HubRead, one such read, is shown beside them without a goal: it is the
-// fixed part of those ratios.
+// The day's number and the number check read the unit kept from the hub (a
+// PlumeMemory of this run): a round trip only after the hub said it changed;
+// the floors have it at hand. HubRead, one plain read, is shown beside them
+// without a goal: what each call paid when the unit was read every time.
 //
 // The goods item (its lines scattered through 32,000 new lines, as in a
 // ledger that grew over years), its closing rows and a money closing are

@@ -3,7 +3,9 @@
 
 #include "hubclient.h"
 
+#include <QHash>
 #include <QPointer>
+#include <mutex>
 
 HubError::HubError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
@@ -73,6 +75,34 @@ Variant clsMemory::readSys(int number)
         return c->sysGet(number);
     clsMemory connection; // no connection yet: one for this read
     return connection.Sys(number);
+}
+
+Variant clsMemory::readSysKept(int number)
+{
+    checkNumber(number);
+    struct Kept
+    {
+        Variant value;
+        quint64 generation = 0;
+    };
+    static std::mutex lock;
+    static QHash<int, Kept> kept;
+
+    // The generation is taken before the read: a change heard meanwhile
+    // leaves the value read as out of date.
+    const quint64 generation = HubClient::sysGeneration();
+    if (generation != 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto it = kept.constFind(number);
+        if (it != kept.constEnd() && it->generation == generation)
+            return it->value;
+    }
+    const Variant value = readSys(number);
+    if (generation != 0 && HubClient::sysGeneration() == generation) {
+        std::lock_guard<std::mutex> hold(lock);
+        kept.insert(number, Kept{value, generation});
+    }
+    return value;
 }
 
 void clsMemory::setSys(int number, const Variant &value)

@@ -51,6 +51,14 @@ public:
     // connection's liveness line); Say and writes throw HubError on a
     // thread other than the one that runs the hub's handlers.
     static Variant readSys(int number);
+    // As readSys, but a value once read is kept in this process until the
+    // hub says that a client wrote it (or this process writes one, or the
+    // connection ends): the helpers that read the unit or the network at
+    // every call pay the round trip once. A change is seen once this
+    // process has taken in the hub's notice, that is by anything it does
+    // after the write returned in the writing process. Without a
+    // connection it reads as readSys.
+    static Variant readSysKept(int number);
 
     // The handle of the foreground window among the suite's windows (0 when
     // none is known). Every client process reports its own active window to

@@ -125,6 +125,39 @@ TEST(SharedValues, ReadWithoutListening)
     EXPECT_EQ(clsMemory::readSys(HubSys::CompanyId), Variant("U002"));
 }
 
+TEST(SharedValues, AKeptValueFollowsEveryWrite)
+{
+    // Without a connection of its own the process reads at every call.
+    {
+        Probe first({"--set", "6=U0"});
+        ASSERT_TRUE(first.ready());
+        EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyId), Variant("U0"));
+        Probe second({"--set", "6=U5"});
+        ASSERT_TRUE(second.ready());
+        EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyId), Variant("U5"));
+    }
+    clsMemory m;
+    m.setSys(HubSys::CompanyId, QStringLiteral("U1"));
+    EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyId), Variant("U1"));
+    m.setSys(HubSys::CompanyId, QStringLiteral("U2")); // this process's own write
+    EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyId), Variant("U2"));
+    EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyName), Variant());
+
+    // Another process writes, then says so: the notice arrives first, so
+    // the handler already reads the new value.
+    QStringList seen;
+    QObject::connect(&m, &clsMemory::Message, &m, [&seen](const QString &label) {
+        if (label == QLatin1String("written"))
+            seen << clsMemory::readSysKept(HubSys::CompanyId).toText()
+                 << clsMemory::readSysKept(HubSys::CompanyName).toText();
+    });
+    Probe probe({"--set", "6=U3", "--set", "5=本公司", "--say", "written"});
+    ASSERT_TRUE(probe.ready());
+    ASSERT_TRUE(TestEnv::waitUntil([&]() { return !seen.isEmpty(); }, 5000));
+    EXPECT_EQ(seen, QStringList({"U3", "本公司"}));
+    EXPECT_EQ(clsMemory::readSysKept(HubSys::CompanyId), Variant("U3"));
+}
+
 TEST(HandOver, GetStoreAlwaysTrueWithTheLastRecord)
 {
     clsMemory m;

@@ -37,6 +37,17 @@ std::atomic<QThread *> g_clientThread {nullptr};
 std::mutex g_lineLock;
 std::shared_ptr<HubLine> g_line;
 int g_busy = 0;
+// The shared values' generation: a step on every change this process hears
+// of (a notice from the hub, its own write) and whenever the connection is
+// made or lost. Values read under one generation stand until the next; 0
+// while no connection hears the notices.
+std::atomic<quint64> g_sysGeneration {1};
+std::atomic<bool> g_sysHeard {false};
+
+void sysStep()
+{
+    g_sysGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 QList<QPointer<QWidget>> &doomedForms()
 {
     static QList<QPointer<QWidget>> forms;
@@ -101,6 +112,8 @@ HubClient::~HubClient()
     if (g_client == this) {
         g_client = nullptr;
         g_clientThread = nullptr;
+        g_sysHeard = false;
+        sysStep();
     }
 }
 
@@ -151,6 +164,8 @@ HubClient *HubClient::acquire(clsMemory *listener)
             delete c;
             return nullptr;
         }
+        sysStep();
+        g_sysHeard = true;
         if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             connect(gui, &QGuiApplication::focusWindowChanged, c, &HubClient::reportActiveWindow);
         c->reportActiveWindow();
@@ -340,6 +355,8 @@ void HubClient::onReadyRead()
         } else if (kind == Kind::Deliver) {
             m_deliveries.push_back(body);
             postDispatch();
+        } else if (kind == Kind::SysChanged) {
+            sysStep();
         } else if (kind == Kind::Ping) {
             // Without a liveness line the hub pings here: answered at once,
             // also while a handler of this process shows a box or waits
@@ -585,6 +602,12 @@ Variant HubClient::sysGet(qint32 number)
 void HubClient::sysSet(qint32 number, const Variant &value)
 {
     call(Kind::SysSet, nullptr, number, encodeValue(value));
+    sysStep();
+}
+
+quint64 HubClient::sysGeneration()
+{
+    return g_sysHeard.load(std::memory_order_acquire) ? g_sysGeneration.load(std::memory_order_acquire) : 0;
 }
 
 void HubClient::storeSet(qint32 myIndex, qint32 callHwnd, const QString &callTag)
@@ -637,6 +660,8 @@ void HubClient::markLost(const QString &reason)
     if (g_lost)
         return;
     g_lost = true;
+    g_sysHeard = false;
+    sysStep();
     HubWatch::instance()->m_lost = true;
     for (Pending *p : std::as_const(m_pending)) {
         p->done = true;

@@ -60,6 +60,9 @@ public:
     // A shared value read from another thread, through the liveness line;
     // Empty when there is none.
     static Variant sysGetFromOtherThread(qint32 number);
+    // Steps whenever a shared value may have changed since (see
+    // clsMemory::readSysKept); 0 while no connection hears of changes.
+    static quint64 sysGeneration();
 
 private:
     struct Pending

@@ -254,6 +254,12 @@ bool HubServer::handle(Client &c, const QByteArray &body)
         // number costs no memory for the slots below it.
         m_upperBound = qMax(m_upperBound, number);
         m_values.insert(number, value);
+        // Clients keep the values they read until told that one changed;
+        // told before the writer hears back, so whatever it says next
+        // reaches them after the notice.
+        for (Client &other : m_clients)
+            if (other.welcomed && other.attends == 0 && other.id != c.id)
+                send(other, pack(quint8(Kind::SysChanged), number));
         reply(c, reqId, Status::Ok);
         break;
     }

@@ -39,12 +39,13 @@ enum class Kind : quint8 {
     Reply = 21,     // reqId, status, payload
     Deliver = 22,   // deliveryId, reqId (non-zero: the sender's own, last copy), depth, sequence, label, value x3
     Ping = 23,      // pingId: sent to a client whose Done is outstanding; answered at once
+    SysChanged = 24, // number: another client wrote the shared value (sent before the writer's reply)
 };
 
 enum class Status : quint8 { Ok = 0, TooDeep = 1, BadNumber = 2, Refused = 3 };
 
 inline constexpr quint32 Magic = 0x504c4d48;      // "PLMH"
-inline constexpr quint32 Version = 2;
+inline constexpr quint32 Version = 3;
 inline constexpr quint32 MaxFrame = 16u << 20;     // larger frames drop their sender
 inline constexpr int MaxDepth = 64;                // nested broadcasts
 inline constexpr int MaxClients = 256;              // connections beyond are refused
