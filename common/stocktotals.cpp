@@ -131,6 +131,35 @@ QString takeRow(const QString &p)
         .arg(Table, p, whereKeyOf(p));
 }
 
+// The change mark: the run table's record below 0 (the version records are
+// above), made at -1 and counted down by every write of a stock row, so that
+// a grouping read in one snapshot is written only when the mark is still
+// what that snapshot saw.
+QString markWrite()
+{
+    return QStringLiteral("UPDATE %1 SET bb = bb - 1 WHERE bb < 0;").arg(RunTable);
+}
+
+void keepMark(Connection &cn)
+{
+    cn.Execute(QStringLiteral("INSERT INTO %1 (bb) SELECT -1 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE bb < 0)").arg(RunTable));
+}
+
+QString markSql()
+{
+    return QStringLiteral("(SELECT min(bb) FROM %1 WHERE bb < 0)").arg(RunTable);
+}
+
+int triggersThere(Connection &cn)
+{
+    QStringList names;
+    for (const QString &t : triggerNames())
+        names << QStringLiteral("'%1'").arg(t);
+    return int(cn.firstValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%1)")
+                                 .arg(names.join(QStringLiteral(", "))))
+                   .toNumber());
+}
+
 void makeTriggers(Connection &cn)
 {
     for (const QString &t : triggerNames())
@@ -141,10 +170,11 @@ void makeTriggers(Connection &cn)
         cn.Execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON warehouse WHEN %3 BEGIN %4 END")
                        .arg(name, event, ofKinds(row), body));
     };
-    make(triggerNames().at(0), QStringLiteral("INSERT"), neu, addRow(neu));
-    make(triggerNames().at(1), QStringLiteral("DELETE"), old, takeRow(old));
-    make(triggerNames().at(2), QStringLiteral("UPDATE OF ") + columns, old, takeRow(old));
-    make(triggerNames().at(3), QStringLiteral("UPDATE OF ") + columns, neu, addRow(neu));
+    make(triggerNames().at(0), QStringLiteral("INSERT"), neu, addRow(neu) + markWrite());
+    make(triggerNames().at(1), QStringLiteral("DELETE"), old, takeRow(old) + markWrite());
+    make(triggerNames().at(2), QStringLiteral("UPDATE OF ") + columns, old, takeRow(old) + markWrite());
+    make(triggerNames().at(3), QStringLiteral("UPDATE OF ") + columns, neu, addRow(neu) + markWrite());
+    keepMark(cn);
 }
 
 bool countsAgree(Connection &cn)
@@ -240,6 +270,23 @@ QStringList firstSpelling(Connection &cn, const StockBook::StockVariant &v, cons
     return any;
 }
 
+// The ledger's stock rows grouped as the summary keys them, in the summary's
+// columns: the unit without regard to case (the column's own rule), the
+// goods texts exactly.
+QString groupedSql()
+{
+    QStringList select = keyOf(QString());
+    select[0] += QStringLiteral(" COLLATE NOCASE");
+    QStringList names;
+    for (int i = 0; i < select.size(); ++i) {
+        select[i] += QStringLiteral(" AS k%1").arg(i);
+        names << QStringLiteral("k%1").arg(i);
+    }
+    return QStringLiteral("SELECT %1, sum(hpsl), sum(shpsl), total(hpje), sum(shpdj), count(*) FROM warehouse WHERE %2 "
+                          "GROUP BY %3")
+        .arg(select.join(QStringLiteral(", ")), ofKinds(QString()), names.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 VariantList types()
@@ -266,15 +313,8 @@ bool serves(const StockBook::StockVariant &variant)
 
 bool ready(Connection &cn)
 {
-    QStringList names;
-    for (const QString &t : triggerNames())
-        names << QStringLiteral("'%1'").arg(t);
-    const Variant v = cn.firstValue(
-        QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE bb = ?) * 10 + "
-                       "(SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%2))")
-            .arg(RunTable, names.join(QStringLiteral(", "))),
-        {Version});
-    return int(v.toNumber()) == 10 + int(triggerNames().size());
+    return cn.firstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE bb = ?").arg(RunTable), {Version}).toNumber() == 1 &&
+           triggersThere(cn) == int(triggerNames().size());
 }
 
 bool inStep(Connection &cn)
@@ -284,15 +324,88 @@ bool inStep(Connection &cn)
 
 void setAside(Connection &cn)
 {
-    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
+    cn.Execute(QStringLiteral("DELETE FROM %1 WHERE bb > 0").arg(RunTable));
+}
+
+void prepare(Connection &cn)
+{
+    Transaction tx(cn);
+    setAside(cn);
+    makeTriggers(cn);
+    tx.commit();
+}
+
+Grouped group(Connection &cn)
+{
+    // One statement, so one snapshot: the mark first, then the groups.
+    Grouped g;
+    const int columns = int(summaryKey().size()) + 5;
+    QString marked = QStringLiteral("SELECT 1, %1").arg(markSql());
+    for (int i = 1; i < columns; ++i)
+        marked += QStringLiteral(", NULL");
+    bool first = true;
+    cn.forEachRawRow(QStringLiteral("%1 UNION ALL SELECT 0, * FROM (%2)").arg(marked, groupedSql()), {},
+                     [&](sqlite3_stmt *st) {
+                         if (first) {
+                             g.mark = Connection::columnValue(st, 1);
+                             first = false;
+                             return true;
+                         }
+                         VariantList &row = g.rows.emplace_back();
+                         row.reserve(columns);
+                         for (int i = 1; i <= columns; ++i)
+                             row << Connection::columnValue(st, i);
+                         return true;
+                     });
+    return g;
+}
+
+Stored store(Connection &cn, const Grouped &grouped)
+{
+    Transaction tx(cn);
+    if (ready(cn))
+        return Stored::AlreadyReady;
+    // Written only when no stock row changed since the grouping's snapshot:
+    // every insert, delete and update of a read column counts the mark down
+    // in its own transaction (the triggers there all along).
+    const Variant mark = cn.firstValue(QStringLiteral("SELECT ") + markSql());
+    if (grouped.mark.isNull() || mark.isNull() || mark.toNumber() != grouped.mark.toNumber() ||
+        triggersThere(cn) != int(triggerNames().size()))
+        return Stored::Changed;
+    cn.Execute(QStringLiteral("DELETE FROM %1").arg(Table));
+    QStringList marks;
+    for (int i = 0; i < summaryKey().size() + 5; ++i)
+        marks << QStringLiteral("?");
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, allColumns(), marks.join(QStringLiteral(", ")));
+    for (const VariantList &row : grouped.rows)
+        cn.Execute(insert, row);
+    cn.Execute(QStringLiteral("INSERT INTO %1 (bb) VALUES (?)").arg(RunTable), {Version});
+    tx.commit();
+    return Stored::Done;
 }
 
 bool derive(Connection &cn, const std::function<void(const QString &)> &phase)
 {
     if (ready(cn))
         return false;
-    rebuild(cn, phase);
-    return true;
+    prepare(cn);
+    for (int i = 0; i < GroupingTries; ++i) {
+        if (phase)
+            phase(QString::fromUtf8(GroupingStep));
+        const Grouped g = group(cn);
+        if (phase)
+            phase(QString::fromUtf8(StoringStep));
+        switch (store(cn, g)) {
+        case Stored::Done:
+            return true;
+        case Stored::AlreadyReady:
+            return false;
+        case Stored::Changed:
+            break;
+        }
+    }
+    return false;
 }
 
 bool ensure(Connection &cn)
@@ -312,24 +425,12 @@ void rebuild(Connection &cn, const std::function<void(const QString &)> &phase)
     Transaction tx(cn);
     // The version record first goes, and comes back last: nothing of a
     // derivation stopped half way is read as ready.
-    cn.Execute(QStringLiteral("DELETE FROM %1").arg(RunTable));
+    setAside(cn);
     makeTriggers(cn);
     cn.Execute(QStringLiteral("DELETE FROM %1").arg(Table));
-    step("正在汇总库存");
-    // Grouped as the summary's key compares: the unit without regard to case
-    // (the column's own rule), the goods texts exactly.
-    QStringList select = keyOf(QString());
-    select[0] += QStringLiteral(" COLLATE NOCASE");
-    QStringList names;
-    for (int i = 0; i < select.size(); ++i) {
-        select[i] += QStringLiteral(" AS k%1").arg(i);
-        names << QStringLiteral("k%1").arg(i);
-    }
-    cn.Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, sum(hpsl), sum(shpsl), total(hpje), sum(shpdj), count(*) "
-                              "FROM warehouse WHERE %4 GROUP BY %5")
-                   .arg(Table, allColumns(), select.join(QStringLiteral(", ")), ofKinds(QString()),
-                        names.join(QStringLiteral(", "))));
-    step("正在保存库存汇总");
+    step(GroupingStep);
+    cn.Execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(Table, allColumns(), groupedSql()));
+    step(StoringStep);
     cn.Execute(QStringLiteral("INSERT INTO %1 (bb) VALUES (?)").arg(RunTable), {Version});
     tx.commit();
 }

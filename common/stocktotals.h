@@ -26,9 +26,9 @@
 //   - where the suite starts its stock work (the alarm program, the stock
 //     query window) it is checked off the painting thread (`inStep`, a read
 //     job) and, when not in step, set aside (`setAside`) and derived again
-//     from the ledger (`derive`, a write job): when its version record is
-//     not this `Version`, a trigger is missing or its row count differs
-//     from the ledger's (docs/ledger.md "The stock totals");
+//     from the ledger (`prepare`, `group` by a read job, `store`): when
+//     its version record is not this `Version`, a trigger is missing or its
+//     row count differs from the ledger's (docs/ledger.md "The stock totals");
 //   - a reader takes the summary only when `ready` (record and triggers
 //     there), and reads the rows otherwise.
 //
@@ -42,6 +42,7 @@
 #include <QList>
 
 #include <functional>
+#include <vector>
 
 class Connection;
 
@@ -74,11 +75,42 @@ bool inStep(Connection &cn);
 // the derivation runs.
 void setAside(Connection &cn);
 
-// Derives the summary when it is not ready (another program may have
-// derived it since it was found so); true when it derived. One transaction,
-// the version record written last: a derivation stopped anywhere (killed,
-// cancelled) leaves nothing that a reader takes as ready. Long (seconds on
-// a million rows): a write job's work. `phase` hears each step.
+// A derivation in three steps, so that the writer is held only briefly:
+// `prepare` (a short write: set aside, triggers and change mark made),
+// `group` (a read, seconds on a million rows: a read job's work, in its own
+// snapshot) and `store` (a short write of the groups, the version record
+// written last). Every write of a stock row counts the change mark down, so
+// `store` writes only when no stock row was inserted, deleted or updated
+// since the snapshot `group` read; otherwise the summary stays set aside
+// (readers read the rows) and the groups are read again, at most
+// `GroupingTries` times.
+constexpr const char *GroupingStep = "正在汇总库存";
+constexpr const char *StoringStep = "正在保存库存汇总";
+constexpr int GroupingTries = 3;
+
+void prepare(Connection &cn);
+
+// The summary's rows grouped from the ledger (in the summary's columns), and
+// the change mark of the same snapshot.
+struct Grouped
+{
+    Variant mark;
+    std::vector<VariantList> rows;
+};
+Grouped group(Connection &cn);
+
+enum class Stored {
+    Done,          // written, ready
+    AlreadyReady,  // derived meanwhile (another program): nothing written
+    Changed        // a stock row changed since the snapshot: nothing written
+};
+Stored store(Connection &cn, const Grouped &grouped);
+
+// The three steps on one connection when the summary is not ready (another
+// program may have derived it since it was found so); true when it derived,
+// false too when the ledger kept changing under every try (then left set
+// aside). A derivation stopped anywhere (killed, cancelled) leaves nothing
+// that a reader takes as ready. `phase` hears each step.
 bool derive(Connection &cn, const std::function<void(const QString &step)> &phase = {});
 
 // The check and the derivation in one go on the caller's thread: derives

@@ -5,6 +5,7 @@
 #include "monthend/MonthEnd/closingrun.h"
 
 #include <csignal>
+#include <functional>
 
 using namespace mOften;
 
@@ -94,6 +95,13 @@ protected:
             }
         }
     }
+
+    // A write of the ledger, named.
+    struct Write
+    {
+        const char *what;
+        std::function<void()> write;
+    };
 
     // The totals as kept, by their keys: "key|n|sums".
     QStringList totalsTable()
@@ -241,6 +249,58 @@ TEST_F(Totals, ADerivationKilledInTheMiddleLeavesNothingReadAsReady)
     EXPECT_TRUE(StockTotals::inStep(*cn));
     EXPECT_EQ(totalsTable(), kept);
     EXPECT_FALSE(StockTotals::derive(*cn));
+}
+
+// A stock row written between the grouping's snapshot and the short write
+// that stores it (an insert, an update that keeps the row count, a delete, a
+// row turned into a stock type) is never lost: the store finds the ledger
+// changed and writes nothing (not ready, readers read the rows), and the
+// derivation groups again; a ledger that changes under every try is left
+// set aside, then derived by the next run. The totals then equal the rows.
+TEST_F(Totals, AWriteBetweenTheGroupingAndItsStoreIsNotLost)
+{
+    generateWideLedger(4, 60);
+    post(goods("资产购置", "Q", 1, 2)); // not a stock row
+    const Write writes[] = {
+        {"insert", [this] { post(goods("进货", "W", 3, 7) + with("netid", "N2")); }},
+        {"update", [this] { cn->Execute("UPDATE warehouse SET hpsl = hpsl + 1 WHERE rowid = (SELECT max(rowid) FROM warehouse WHERE djlx = '进货')"); }},
+        {"delete", [this] { cn->Execute("DELETE FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse WHERE djlx = '销售')"); }},
+        {"into a stock type", [this] { cn->Execute("UPDATE warehouse SET djlx = '进货' WHERE djlx = '资产购置'"); }},
+    };
+    for (const Write &w : writes) {
+        StockTotals::setAside(*cn);
+        StockTotals::prepare(*cn);
+        const StockTotals::Grouped g = StockTotals::group(*cn);
+        w.write();
+        EXPECT_EQ(StockTotals::store(*cn, g), StockTotals::Stored::Changed) << w.what;
+        EXPECT_FALSE(StockTotals::ready(*cn)) << w.what;
+        EXPECT_EQ(StockTotals::store(*cn, StockTotals::group(*cn)), StockTotals::Stored::Done) << w.what;
+        EXPECT_TRUE(StockTotals::inStep(*cn)) << w.what;
+        const QStringList derived = totalsTable();
+        StockTotals::rebuild(*cn);
+        EXPECT_EQ(totalsTable(), derived) << w.what;
+        expectSameFigures(QString::fromUtf8(w.what));
+    }
+
+    // Through `derive`: written once while storing, grouped again; written
+    // at every try, left set aside, then derived.
+    for (const int writing : {1, StockTotals::GroupingTries}) {
+        StockTotals::setAside(*cn);
+        int written = 0;
+        const bool derived = StockTotals::derive(*cn, [&](const QString &step) {
+            if (step == QString::fromUtf8(StockTotals::StoringStep) && written < writing) {
+                ++written;
+                post(goods("进货", "W", 1, 1));
+            }
+        });
+        EXPECT_EQ(derived, writing < StockTotals::GroupingTries) << writing;
+        EXPECT_EQ(StockTotals::ready(*cn), derived) << writing;
+        if (!derived) {
+            EXPECT_TRUE(StockTotals::derive(*cn));
+        }
+        EXPECT_TRUE(StockTotals::inStep(*cn)) << writing;
+        expectSameFigures(QStringLiteral("derived, %1 written").arg(writing));
+    }
 }
 
 } // namespace

@@ -14,9 +14,10 @@
 //                                 stock totals to derive (set aside before
 //                                 each): the derivation behind its dialog,
 //                                 then the first run
-//   stock/totals-derivation       the derivation itself (median of 3), what
-//                                 holds the writer: below the busy timeout
-//                                 (5 s) a posting of another program waits
+//   stock/totals-derivation       the derivation's longest hold of the
+//                                 writer (median of 3): well under the busy
+//                                 timeout (5 s) a posting of another program
+//                                 waits (goal 1 s)
 //   stock/alarm-check-longest-stall  the alarm program's start and first
 //                                 check (the stock totals' count checked by
 //                                 a job); it shows no progress
@@ -43,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,6 +52,10 @@
 namespace {
 
 constexpr int Runs = 5;
+// The longest the stock totals' derivation holds the writer: well under the
+// busy timeout (Connection::DefaultBusyTimeoutMs, 5 s) a posting of another
+// program waits.
+constexpr double TotalsWriteGoalMs = 1000;
 
 // Until every job has handed back (a window's job started by its opening).
 void settle()
@@ -157,16 +163,25 @@ int main(int argc, char **argv)
     });
     closeOpen();
     {
-        std::vector<double> times;
+        // The writer is held by the short writes before the grouping and
+        // after it (its steps mark them); the grouping reads meanwhile.
+        std::vector<double> held, whole;
         for (int i = 0; i < 3; ++i) {
             Connection &cn = *ProcessConnection::get();
             StockTotals::setAside(cn);
             QElapsedTimer t;
             t.start();
-            StockTotals::derive(cn);
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
+            double grouping = 0, storing = 0;
+            StockTotals::derive(cn, [&](const QString &step) {
+                const double now = double(t.nsecsElapsed()) / 1e6;
+                (step == QString::fromUtf8(StockTotals::GroupingStep) ? grouping : storing) = now;
+            });
+            const double end = double(t.nsecsElapsed()) / 1e6;
+            held.push_back(std::max(grouping, end - storing));
+            whole.push_back(end);
         }
-        Bench::printTime("stock/totals-derivation", Bench::median(times), Connection::DefaultBusyTimeoutMs);
+        Bench::printTime("stock/totals-derivation", Bench::median(held), TotalsWriteGoalMs);
+        std::printf("whole derivation (grouping read on the side) %.0f ms\n", Bench::median(whole));
     }
     figures("stock/alarm-check", closeOpen, [&open] {
         auto *f = new Form1();

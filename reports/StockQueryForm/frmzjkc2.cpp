@@ -182,7 +182,7 @@ void frmZj_kc2::start()
     m_link->load(windowTitle());
     setWindowTitle(Caption);
     // The stock totals that a run without days reads: when not kept, derived
-    // by a write job behind a progress dialog before the first run (a run
+    // by jobs behind a progress dialog before the first run (a run
     // reads the rows when they are not there). The alarm program's start
     // also checks their count.
     bool derive = false;
@@ -203,9 +203,36 @@ void frmZj_kc2::start()
     m_totalsJobs->run(
         Jobs::Kind::Write,
         [](Jobs::Context &ctx) {
-            return StockTotals::derive(ctx.cn(), [&ctx](const QString &step) { ctx.phase(step); });
+            StockTotals::prepare(ctx.cn());
+            return true;
         },
-        [this](bool) { RefreshStock(); });
+        [this](bool) { deriveTotals(0); });
+}
+
+void frmZj_kc2::deriveTotals(int tries)
+{
+    // The groups read by a read job (seconds, the writer free), then written
+    // by a short write job; read again when the ledger changed meanwhile.
+    m_totalsJobs->run(
+        Jobs::Kind::Read,
+        [](Jobs::Context &ctx) {
+            ctx.phase(QString::fromUtf8(StockTotals::GroupingStep));
+            return std::make_shared<const StockTotals::Grouped>(StockTotals::group(ctx.cn()));
+        },
+        [this, tries](std::shared_ptr<const StockTotals::Grouped> grouped) {
+            m_totalsJobs->run(
+                Jobs::Kind::Write,
+                [grouped](Jobs::Context &ctx) {
+                    ctx.phase(QString::fromUtf8(StockTotals::StoringStep));
+                    return StockTotals::store(ctx.cn(), *grouped) == StockTotals::Stored::Changed;
+                },
+                [this, tries](bool changed) {
+                    if (changed && tries + 1 < StockTotals::GroupingTries)
+                        deriveTotals(tries + 1);
+                    else
+                        RefreshStock();
+                });
+        });
 }
 
 QSize frmZj_kc2::sizeHint() const

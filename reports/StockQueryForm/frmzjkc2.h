@@ -122,6 +122,8 @@ private:
     void showDetail();
     void HFlexDat2_DblClick();
     void print(bool total);
+    // Reads the stock totals' groups and writes them; `tries` so far.
+    void deriveTotals(int tries);
 
     const StockWindow &m_spec;
     std::unique_ptr<ReportLink> m_link;
