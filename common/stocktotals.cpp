@@ -4,6 +4,7 @@
 
 #include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/schema.h"
+#include "core/PlumeSuperData/sqlutil.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -337,7 +338,9 @@ void prepare(Connection &cn)
 
 Grouped group(Connection &cn)
 {
-    // One statement, so one snapshot: the mark first, then the groups.
+    // One statement, so one snapshot: the mark first, then the groups, kept
+    // as stored (a few allocations, so that handing them on and freeing
+    // them costs nothing much).
     Grouped g;
     const int columns = int(summaryKey().size()) + 5;
     QString marked = QStringLiteral("SELECT 1, %1").arg(markSql());
@@ -351,10 +354,21 @@ Grouped group(Connection &cn)
                              first = false;
                              return true;
                          }
-                         VariantList &row = g.rows.emplace_back();
-                         row.reserve(columns);
-                         for (int i = 1; i <= columns; ++i)
-                             row << Connection::columnValue(st, i);
+                         for (int i = 1; i <= columns; ++i) {
+                             Grouped::Value &v = g.values.emplace_back();
+                             v.type = sqlite3_column_type(st, i);
+                             if (v.type == SQLITE_INTEGER) {
+                                 v.integer = sqlite3_column_int64(st, i);
+                             } else if (v.type == SQLITE_FLOAT) {
+                                 v.real = sqlite3_column_double(st, i);
+                             } else if (v.type != SQLITE_NULL) {
+                                 v.type = SQLITE_TEXT;
+                                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                                 v.at = g.texts.size();
+                                 v.size = sqlite3_column_bytes(st, i);
+                                 g.texts.append(text, v.size);
+                             }
+                         }
                          return true;
                      });
     return g;
@@ -373,13 +387,28 @@ Stored store(Connection &cn, const Grouped &grouped)
         triggersThere(cn) != int(triggerNames().size()))
         return Stored::Changed;
     cn.Execute(QStringLiteral("DELETE FROM %1").arg(Table));
+    const int columns = int(summaryKey().size()) + 5;
     QStringList marks;
-    for (int i = 0; i < summaryKey().size() + 5; ++i)
+    for (int i = 0; i < columns; ++i)
         marks << QStringLiteral("?");
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, allColumns(), marks.join(QStringLiteral(", ")));
-    for (const VariantList &row : grouped.rows)
-        cn.Execute(insert, row);
+    sqlite3 *db = cn.handle();
+    SqlUtil::Statement insert(SqlUtil::prepare(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Table, allColumns(), marks.join(QStringLiteral(", "))).toUtf8()));
+    for (size_t row = 0; row + size_t(columns) <= grouped.values.size(); row += size_t(columns)) {
+        for (int i = 0; i < columns; ++i) {
+            const Grouped::Value &v = grouped.values[row + size_t(i)];
+            if (v.type == SQLITE_INTEGER)
+                sqlite3_bind_int64(insert.st, i + 1, v.integer);
+            else if (v.type == SQLITE_FLOAT)
+                sqlite3_bind_double(insert.st, i + 1, v.real);
+            else if (v.type == SQLITE_TEXT)
+                sqlite3_bind_text(insert.st, i + 1, grouped.texts.constData() + v.at, int(v.size), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(insert.st, i + 1);
+        }
+        SqlUtil::runToEnd(db, insert.st);
+        sqlite3_reset(insert.st);
+    }
     cn.Execute(QStringLiteral("INSERT INTO %1 (bb) VALUES (?)").arg(RunTable), {Version});
     tx.commit();
     return Stored::Done;

@@ -95,7 +95,17 @@ void prepare(Connection &cn);
 struct Grouped
 {
     Variant mark;
-    std::vector<VariantList> rows;
+    // The groups' values, row after row in the summary's columns, as stored:
+    // SQLite's type (Null, integer, float, text), the text in `texts`.
+    struct Value
+    {
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        qsizetype at = 0, size = 0;
+    };
+    std::vector<Value> values;
+    QByteArray texts;
 };
 Grouped group(Connection &cn);
 

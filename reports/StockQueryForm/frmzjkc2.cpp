@@ -198,6 +198,8 @@ void frmZj_kc2::start()
     show();
     m_totalsJobs = new JobRunner(this, JobRunner::Show::Dialog);
     m_totalsJobs->setText(QStringLiteral("库存汇总"));
+    // The grouping is a read job: no 取消 on it either, the first run follows.
+    m_totalsJobs->setCancellable(false);
     // Not derived (another write holds the database): the runs read the rows.
     m_totalsJobs->setFailed([this](const QString &) { RefreshStock(); });
     m_totalsJobs->run(
