@@ -85,7 +85,16 @@ protected:
         const auto r = runner.run(script);
         ASSERT_TRUE(r.ok) << r.line << ": " << r.error.toStdString();
     }
-    void open() { run(QString::fromUtf8(seed) + "create PlumeZJKC.clsZJKC\nwindow frmZj_kc2\n"); }
+    // The window opened on the seeded ledger; its stock totals made first
+    // unless `deriving` (so the start derives nothing: a picker's look-up on
+    // the painting thread is not refused by the derivation's write jobs).
+    void open(bool deriving = false)
+    {
+        run(QString::fromUtf8(seed));
+        if (!deriving)
+            StockTotals::ensure(*ProcessConnection::get());
+        run("create PlumeZJKC.clsZJKC\nwindow frmZj_kc2\n");
+    }
     // The lists' reads on their workers have ended.
     static void settle() { ASSERT_TRUE(JobTesting::idle()); }
 
@@ -410,7 +419,7 @@ TEST_F(StockWindowTest, TheStartDerivesTheStockTotalsOffThePaintingThread)
     Connection &cn = *ProcessConnection::get();
     JobTesting::Gate gate;
     ASSERT_TRUE(JobTesting::holdWorkers(gate));
-    open();
+    open(true);
     frmZj_kc2 *f = form();
     ASSERT_TRUE(f->totalsJobs());
     EXPECT_TRUE(f->totalsJobs()->busy());
@@ -422,7 +431,7 @@ TEST_F(StockWindowTest, TheStartDerivesTheStockTotalsOffThePaintingThread)
     EXPECT_FALSE(StockTotals::ready(cn));
     EXPECT_EQ(cn.firstValue(QStringLiteral("SELECT count(*) FROM warehouse_totals")).toNumber(), 0);
 
-    open();
+    open(true);
     settle();
     EXPECT_TRUE(StockTotals::ready(cn));
     EXPECT_TRUE(StockTotals::inStep(cn));
