@@ -8,7 +8,7 @@
 //   OpenDraft  the accounting voucher opening a 50-line draft (form, lines,
 //              grid), closed untimed
 //   OpenChart  the chart of accounts editor opening 5,000 accounts (form,
-//              rows, tree), closed untimed
+//              rows read on a job until the list is shown, tree), closed untimed
 // Goals, one line each after the table:
 //   ratio accounting/post <suite / floor> goal 2
 //   time accounting/open-draft <ms> goal 100
@@ -26,6 +26,7 @@
 #include "bench/support/posting.h"
 
 #include "platform/progid.h"
+#include "core/Jobs/jobs.h"
 #include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/clssuperdata.h"
@@ -179,6 +180,9 @@ void OpenChartSuite(benchmark::State &state)
         f.hub->SetStore(8, 0, QStringLiteral("窗体调用"));
         auto *object = qobject_cast<ComponentObject *>(ProgIdRegistry::create(QStringLiteral("PlumeBaseHjkm.clsBaseHjkm")));
         auto *form = object->formAs<AccountEditor>();
+        // The editor reads its list on a job: the opening ends when the list is shown.
+        while (!form->list() || !form->list()->isOpen() || form->reading() || Jobs::activeCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         rows = form->list()->RecordCount();
         state.PauseTiming();
         form->closeForm();
