@@ -62,7 +62,7 @@ const QStringList &acceptanceKinds();
 QString plainNumber(double value);
 
 // The single-row answer: twelve trimmed values joined by "~" (code, name,
-// conversion text, main unit, price, discount, sales unit, specification,
+// conversion text, main unit, price, discount, sales unit, pack size,
 // approval number, maker, urging period, acceptance kind); numbers as plain
 // text. `value` reads a column of the row (Null reads as "").
 QString GoodsAnswer(const std::function<Variant(const QString &column)> &value);

@@ -57,7 +57,7 @@ void readGoods(const Value &value, BaseRecord &record)
     record.mainUnit = value("HpDw").toText();
     record.price = value("HpDj").toNumber();
     record.discount = value("HpZk").toNumber();
-    record.specification = value("HpGG").toText();
+    record.packSize = value("HpGG").toText();
     record.urgingDays = vb::Val(value("Hpcxq").toText());
     record.approvalNumber = value("Hppzwh").toText();
     record.manufacturer = value("Hpcd").toText();

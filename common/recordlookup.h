@@ -21,7 +21,7 @@ struct BaseRecord
     QString mainUnit;       // HpDw
     double price = 0;       // HpDj
     double discount = 0;    // HpZk, percent
-    QString specification;  // HpGG
+    QString packSize;  // HpGG
     double urgingDays = 0;  // leading number of Hpcxq
     QString approvalNumber; // Hppzwh
     QString manufacturer;   // Hpcd

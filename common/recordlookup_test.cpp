@@ -94,9 +94,9 @@ TEST_F(Lookups, ResolveBaseRecordByCodeThenNameInTheFourTablesOnly)
         EXPECT_EQ(ResolveBaseRecord(QString::fromUtf8(c.typed), c.code, c.name, c.table, r), QString::fromUtf8(c.result))
             << c.typed << " in " << c.table;
         const BaseRecord &e = c.expected;
-        EXPECT_EQ(QStringList({r.code, r.extra, r.mainUnit, r.specification, r.approvalNumber, r.manufacturer,
+        EXPECT_EQ(QStringList({r.code, r.extra, r.mainUnit, r.packSize, r.approvalNumber, r.manufacturer,
                                r.acceptanceKind, r.salesUnit}),
-                  QStringList({e.code, e.extra, e.mainUnit, e.specification, e.approvalNumber, e.manufacturer,
+                  QStringList({e.code, e.extra, e.mainUnit, e.packSize, e.approvalNumber, e.manufacturer,
                                e.acceptanceKind, e.salesUnit}))
             << c.typed << " in " << c.table;
         EXPECT_EQ(QList<double>({r.price, r.discount, r.urgingDays}), QList<double>({e.price, e.discount, e.urgingDays}))
@@ -204,7 +204,7 @@ TEST_F(Lookups, FindGoodsByBarcodeNeedsExactlyOneGoodsItem)
          "('H3', '维E', '', '瓶', 3, 100, '', NULL, '', '', '非药品类', '瓶', '690002')");
     BaseRecord r;
     EXPECT_EQ(FindGoodsByBarcode("690001", r), "阿莫西林");
-    EXPECT_EQ(QStringList({r.code, r.extra, r.mainUnit, r.specification, r.approvalNumber, r.manufacturer,
+    EXPECT_EQ(QStringList({r.code, r.extra, r.mainUnit, r.packSize, r.approvalNumber, r.manufacturer,
                            r.acceptanceKind, r.salesUnit}),
               QStringList({"H1", "1盒=10板", "盒", "0.25g", "P1", "某厂", "药品类", "板"}));
     EXPECT_EQ(QList<double>({r.price, r.discount, r.urgingDays}), QList<double>({12.5, 95, 45}));

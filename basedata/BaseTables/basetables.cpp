@@ -1,6 +1,6 @@
 // The base-data tables: vehicles, stores, partners, staff, goods, the
 // money accounts and the flat lists (purchase types, goods models, goods
-// specifications, exchange rates).
+// pack sizes, exchange rates).
 
 #include "core/PlumeSuperData/schema.h"
 

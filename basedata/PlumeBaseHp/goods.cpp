@@ -154,7 +154,7 @@ public:
             m_pick->ask(QString::fromLatin1(Pickers::UnitConversion),
                        QStringLiteral("dwjs~") + boxText(Conversion), QVariant(shownId()));
         });
-        // The second field of the model and specification answers.
+        // The second field of the model and pack size answers.
         m_pick->on(QStringLiteral("hpgg"), [this](const PickerAnswer &a) {
             box(Spec)->setText(a.field(1));
             focusBox(Spec);

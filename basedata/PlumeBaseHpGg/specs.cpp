@@ -1,4 +1,4 @@
-// The goods specification list: table BaseHpGg; answer code~name. The
+// The goods pack size list: table BaseHpGg; answer code~name. The
 // locate text prefixes codes or names; Active shows every row again.
 
 #include "basedata/BaseEditorFrame/flateditor.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-EditorSpec specificationSpec()
+EditorSpec packSizeSpec()
 {
     FlatWords w;
     w.progId = QStringLiteral("PlumeBaseHpGg.clsBaseHpGg");
@@ -37,7 +37,7 @@ EditorSpec specificationSpec()
 class FrmBaseHpGg : public FlatEditor
 {
 public:
-    FrmBaseHpGg() : FlatEditor(specificationSpec()) {}
+    FrmBaseHpGg() : FlatEditor(packSizeSpec()) {}
 };
 
 } // namespace

@@ -44,7 +44,7 @@ QTemporaryDir &workDir()
     return dir;
 }
 
-// 10,000 rows of 10 columns: codes, names, specifications, units, makers,
+// 10,000 rows of 10 columns: codes, names, pack sizes, units, makers,
 // batches (text), quantity, price and amount (numbers) and a date.
 std::shared_ptr<Recordset> rows()
 {

@@ -667,7 +667,7 @@ void GspRecordForm::takeGoods(const QString &name, const mOften::BaseRecord &goo
         setCategory(category);
     m_filling = true;
     setText(m_spec.goodsBox, name);
-    setText(m_spec.specificationBox, goods.specification);
+    setText(m_spec.packSizeBox, goods.packSize);
     setText(m_spec.producerBox, goods.manufacturer);
     if (m_spec.approvalBox >= 0)
         setText(m_spec.approvalBox, goods.approvalNumber);

@@ -203,7 +203,7 @@ struct RecordSpec
     int addFocus = 1, changeFocus = 1, deleteFocus = 4, pickedFocus = -1, exportFailFocus = 4;
 
     // The goods' fields: the boxes a found or picked goods item fills.
-    int specificationBox = -1, producerBox = -1, approvalBox = -1;
+    int packSizeBox = -1, producerBox = -1, approvalBox = -1;
     bool unitFromGoods = false;   // the unit list set to the goods' unit (else its first entry)
     // Defaults after a typed goods name was found, and after each picked
     // goods item (with the boxes it empties).

@@ -75,7 +75,7 @@ RecordSpec spec()
     s.pickedFocus = 5;
     s.exportFailFocus = 4;
 
-    s.specificationBox = 6;
+    s.packSizeBox = 6;
     s.producerBox = 9;
     s.pickedDefaults = {oneWhenZero(7)};
     s.pickedEmptied = {8};

@@ -32,8 +32,8 @@ RecordSpec spec()
 
     Box goods = lookUp(button(0, "cmdHp", " 品  名(&H)", "hpmc"), LookUp::Goods, "hp");
     goods.tooltip = u("请填入药品类");
-    Box specification = label(1, "规格", "hpgg");
-    specification.selectAll = true;
+    Box packSize = label(1, "规格", "hpgg");
+    packSize.selectAll = true;
     Box amount = decimal(label(5, "金额", "hpje"));
     amount.shownFormat = QStringLiteral("0.000");
     auto opinion = [](int index, const char *caption, const char *col) {
@@ -54,7 +54,7 @@ RecordSpec spec()
     Box inspector = lookUp(button(15, "cmdRen", "检验员(&R)"), LookUp::Staff, "zy");
     inspector.enterNext = 0;
     s.boxes = {goods,
-               specification,
+               packSize,
                decimal(label(2, "数量", "hpsl")),
                lookUp(button(3, "cmdDw", "供货单位(&W)", "dwmc"), LookUp::Partner, "dw"),
                label(4, "生产批号/中药自定义号", "ph"),
@@ -108,7 +108,7 @@ RecordSpec spec()
     s.pickedFocus = 1;
     s.exportFailFocus = 19;
 
-    s.specificationBox = 1;
+    s.packSizeBox = 1;
     s.producerBox = 6;
     s.pickedDefaults = {oneWhenZero(2)};
     s.pickedEmptied = {4, 5};

@@ -35,8 +35,8 @@ RecordSpec spec()
     handler.keepsOperator = true;
     Box goods = lookUp(button(5, "cmdHp", "品  名(&H)", "hpmc"), LookUp::Goods, "hp");
     goods.tooltip = u("请填入药品类");
-    Box specification = label(6, "规  格:", "hpgg");
-    specification.selectAll = true;
+    Box packSize = label(6, "规  格:", "hpgg");
+    packSize.selectAll = true;
     Box pieces = label(8, "件 数", "hpjs");
     pieces.selectAll = true;
     s.boxes = {label(0, "单 号:"),
@@ -45,7 +45,7 @@ RecordSpec spec()
                handler,
                calendar(button(4, "cmdTime2", "验收日期(&Y)"), true),
                goods,
-               specification,
+               packSize,
                decimal(label(7, "数 量", "hpsl")),
                pieces,
                label(9, "生产单位:", "hpcd"),
@@ -93,7 +93,7 @@ RecordSpec spec()
     s.pickedFocus = 5;
     s.exportFailFocus = 4;
 
-    s.specificationBox = 6;
+    s.packSizeBox = 6;
     s.producerBox = 9;
     s.unitFromGoods = true;
     s.pickedDefaults = {oneWhenZero(7)};

@@ -187,7 +187,7 @@ RecordSpec spec()
     s.pickedFocus = 4;
     s.exportFailFocus = 4;
 
-    s.specificationBox = 5;
+    s.packSizeBox = 5;
     s.producerBox = 10;
     s.approvalBox = 14;
     Default mark = fill(15, "有", {u(Drug)});

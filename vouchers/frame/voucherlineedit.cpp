@@ -51,7 +51,7 @@ void VoucherForm::selectLine()
     m_goods.mainUnit = v("hpmaindw").toText();
     m_goods.code = v("hpbm").toText();
     m_goods.producer = v("hpcd").toText();
-    m_goods.specification = v("hpgg").toText();
+    m_goods.packSize = v("hpgg").toText();
     m_goods.category = v("hpyszl").toText();
     m_goods.approvalNumber = v("hppzwh").toText();
     m_goods.urgingDays = vb::Val(v("hpcxq").toText());

@@ -167,7 +167,7 @@ void keepGoods(GoodsLine &line, const mOften::BaseRecord &goods)
     line.code = goods.code;
     line.conversion = goods.extra;
     line.mainUnit = goods.mainUnit;
-    line.specification = goods.specification;
+    line.packSize = goods.packSize;
     line.producer = goods.manufacturer;
     line.approvalNumber = goods.approvalNumber;
     line.category = goods.acceptanceKind;
@@ -205,7 +205,7 @@ void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &
     setIfPresent(rs, "hpxx", vb::Trim(line.info));
     setIfPresent(rs, "hpcxq", line.urgingDays);
     setIfPresent(rs, "hpcd", vb::Trim(line.producer));
-    setIfPresent(rs, "hpgg", vb::Trim(line.specification));
+    setIfPresent(rs, "hpgg", vb::Trim(line.packSize));
     setIfPresent(rs, "hpyszl", vb::Trim(line.category));
     if (spec.batch == BatchKind::StockList) {
         // The expiry and approval number come from the batch's inbound line.

@@ -88,12 +88,12 @@ struct GoodsLine
 {
     QString name, quantity, price, unit, batch, expiry, info, discount;
     // Kept goods fields.
-    QString code, conversion, mainUnit, specification, producer, approvalNumber, category, recentPrices;
+    QString code, conversion, mainUnit, packSize, producer, approvalNumber, category, recentPrices;
     double urgingDays = 0;
 };
 
 // Takes a goods record's kept fields (code, conversion text, base unit,
-// specification, producer, approval number, category, urging days) into
+// pack size, producer, approval number, category, urging days) into
 // the line; its other fields stay.
 void keepGoods(GoodsLine &line, const mOften::BaseRecord &goods);
 

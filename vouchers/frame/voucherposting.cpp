@@ -365,7 +365,7 @@ QList<QPair<QString, Variant>> topRowColumns(const PostingContext &ctx)
     cols << QPair<QString, Variant>{QStringLiteral("myid"), RowIdentity::next()}
          << QPair<QString, Variant>{QStringLiteral("hpmc"), vb::Trim(g.name)}
          << QPair<QString, Variant>{QStringLiteral("hpcd"), vb::Trim(g.producer)}
-         << QPair<QString, Variant>{QStringLiteral("hpgg"), vb::Trim(g.specification)}
+         << QPair<QString, Variant>{QStringLiteral("hpgg"), vb::Trim(g.packSize)}
          << QPair<QString, Variant>{QStringLiteral("hpsl"), a.hpsl}
          << QPair<QString, Variant>{QStringLiteral("hpdw"), vb::Trim(g.unit)}
          << QPair<QString, Variant>{QStringLiteral("hpbm"), vb::Trim(g.code)}

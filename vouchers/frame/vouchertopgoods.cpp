@@ -120,7 +120,7 @@ void VoucherForm::topGoodsPicked(const PickerAnswer &a)
     r.code = a.field(0);
     r.extra = a.field(2);
     r.mainUnit = a.field(3);
-    r.specification = a.field(7);
+    r.packSize = a.field(7);
     r.approvalNumber = a.field(8);
     r.manufacturer = a.field(9);
     r.urgingDays = vb::Val(a.field(10));
@@ -218,7 +218,7 @@ void VoucherForm::readTopRow()
     m_top.code = v("hpbm").toText();
     m_top.conversion = v("hpsubdw").toText();
     m_top.mainUnit = v("hpmaindw").toText();
-    m_top.specification = v("hpgg").toText();
+    m_top.packSize = v("hpgg").toText();
     m_top.producer = v("hpcd").toText();
     m_top.category = v("hpyszl").toText();
     m_top.urgingDays = vb::Val(v("hpcxq").toText());
