@@ -190,6 +190,7 @@ int main(int argc, char **argv)
     }, false);
     closeOpen();
 
+    Bench::printConditions();
     older.reset();
     hub.reset();
     return 0;

@@ -109,19 +109,6 @@ QString benchDir()
     return folder.isEmpty() ? QDir::tempPath() + QStringLiteral("/plume-bench-%1").arg(::getuid()) : folder;
 }
 
-// The conditions every figure of this run was taken under: the build type
-// and the machine's load when the cases had run.
-void printConditions()
-{
-    double load[3] = {0, 0, 0};
-    if (::getloadavg(load, 3) < 3)
-        load[0] = load[1] = load[2] = -1;
-    std::cout.flush();
-    std::printf("conditions build %s scale %d load %.2f %.2f %.2f processors %ld\n", PLUME_BUILD_TYPE, scale(),
-                load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
-    std::fflush(stdout);
-}
-
 // The folder of the data at scale 1 (the growth figures' medians are kept
 // there).
 QString unscaledDir()
@@ -228,6 +215,19 @@ bool hasFlag(const std::vector<std::string> &args, const std::string &flag)
 }
 
 } // namespace
+
+// The conditions every figure of this run was taken under: the build type
+// and the machine's load when the cases had run.
+void printConditions()
+{
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) < 3)
+        load[0] = load[1] = load[2] = -1;
+    std::cout.flush();
+    std::printf("conditions build %s scale %d load %.2f %.2f %.2f processors %ld\n", PLUME_BUILD_TYPE, scale(),
+                load[0], load[1], load[2], ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::fflush(stdout);
+}
 
 double median(std::vector<double> values)
 {

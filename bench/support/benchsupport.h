@@ -85,6 +85,10 @@ void printRatio(const std::string &figure, double value, double goal);
 void printTime(const std::string &figure, double ms, double goalMs);
 // The line of such a figure that a filter left out ("ratio" or "time").
 void printLeftOut(const char *kind, const std::string &figure, double goal);
+// The line of the conditions the figures were taken under (build type, scale,
+// load); `run` prints it, a benchmark measuring outside the cases prints it
+// itself after its figures.
+void printConditions();
 
 // A private installation for a benchmark that starts its own hub and opens
 // its own database: an empty home folder, a hub named after the benchmark and
