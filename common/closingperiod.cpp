@@ -126,28 +126,38 @@ ClosingPeriod ClosingPeriod::newestWithin(Connection &cn, const QString &lower, 
 QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid, const QString &before)
 {
     // Each type's newest moment straight from the index; the stand-alone
-    // unit also owns the rows whose netid is Null.
-    const QString below = before.isEmpty() ? QString() : QStringLiteral(" AND djrq < ?");
-    QStringList parts;
-    VariantList params;
-    auto part = [&](const char *type, const QString &unit, const VariantList &unitParams) {
-        parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND %1%2").arg(unit, below);
-        params << word(type);
-        params += unitParams;
-        if (!before.isEmpty())
-            params << before;
+    // unit also owns the rows whose netid is Null. The four texts (with or
+    // without the Null rows, with or without an upper bound) are made once:
+    // the batch list asks at every list.
+    static const auto text = [](bool alone, bool bounded) {
+        const QString below = bounded ? QStringLiteral(" AND djrq < ?") : QString();
+        QStringList parts;
+        for (int type = 0; type < 3; ++type) {
+            parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid = ?") + below;
+            if (alone)
+                parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid IS NULL") + below;
+        }
+        return QStringLiteral("SELECT max(d) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
     };
+    static const QString texts[2][2] = {{text(false, false), text(false, true)}, {text(true, false), text(true, true)}};
+    const bool alone = netid.isEmpty(), bounded = !before.isEmpty();
+    VariantList params;
+    params.reserve(alone ? 12 : 9);
     for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing, VoucherType::BalanceClosing}) {
-        part(type, QStringLiteral("netid = ?"), {netid});
-        if (netid.isEmpty())
-            part(type, QStringLiteral("netid IS NULL"), {});
+        params << word(type) << netid;
+        if (bounded)
+            params << before;
+        if (alone) {
+            params << word(type);
+            if (bounded)
+                params << before;
+        }
     }
     QString newest;
-    cn.forEachRow(QStringLiteral("SELECT max(d) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))), params,
-                  [&](const VariantList &row) {
-                      newest = momentText(row.at(0));
-                      return false;
-                  });
+    cn.forEachRawRow(texts[alone][bounded], params, [&](sqlite3_stmt *row) {
+        newest = momentText(Connection::columnValue(row, 0));
+        return false;
+    });
     return newest;
 }
 

@@ -7,8 +7,9 @@ class QComboBox;
 
 namespace mOften::detail {
 
-// A shared value of the hub as text, read at the call (Empty reads as the
-// empty text).
+// A shared value of the hub as text (Empty reads as the empty text): read
+// once and kept in this process until the hub says that it changed
+// (clsMemory::readSysKept), since the helpers ask at every call.
 QString sharedText(int number);
 
 // Shows `text` in the combo box: as its edit text when it is editable,

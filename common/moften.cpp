@@ -147,7 +147,7 @@ namespace detail {
 
 QString sharedText(int number)
 {
-    return clsMemory::readSys(number).toText();
+    return clsMemory::readSysKept(number).toText();
 }
 
 void showComboText(QComboBox *combo, const QString &text)

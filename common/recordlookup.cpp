@@ -48,31 +48,33 @@ QString text(Recordset &rs, const char *column)
     return rs.value(QLatin1String(column)).toText();
 }
 
+// The columns a goods look-up reads: the code, the name and readGoods's,
+// in the order of Goods.
+const char *const GoodsColumns[] = {"hpBm", "HpMc", "HpSubDw", "HpDw", "HpDj", "HpZk",
+                                    "HpGG", "Hpcxq", "Hppzwh", "Hpcd", "HpYsZl", "xsdw"};
+enum Goods { Code, Name, SubUnit, MainUnit, Price, Discount, PackSize, Urging, Approval, Maker, Acceptance, SalesUnit };
+
 // The goods fields of a BaseHp row (the code and name are the caller's),
-// each read by `value(column)`.
+// each read by `value(place in GoodsColumns)`.
 template <class Value>
 void readGoods(const Value &value, BaseRecord &record)
 {
-    record.extra = value("HpSubDw").toText();
-    record.mainUnit = value("HpDw").toText();
-    record.price = value("HpDj").toNumber();
-    record.discount = value("HpZk").toNumber();
-    record.packSize = value("HpGG").toText();
-    record.urgingDays = vb::Val(value("Hpcxq").toText());
-    record.approvalNumber = value("Hppzwh").toText();
-    record.manufacturer = value("Hpcd").toText();
-    record.acceptanceKind = value("HpYsZl").toText();
-    record.salesUnit = value("xsdw").toText();
+    record.extra = value(SubUnit).toText();
+    record.mainUnit = value(MainUnit).toText();
+    record.price = value(Price).toNumber();
+    record.discount = value(Discount).toNumber();
+    record.packSize = value(PackSize).toText();
+    record.urgingDays = vb::Val(value(Urging).toText());
+    record.approvalNumber = value(Approval).toText();
+    record.manufacturer = value(Maker).toText();
+    record.acceptanceKind = value(Acceptance).toText();
+    record.salesUnit = value(SalesUnit).toText();
 }
 
 void readGoods(Recordset &rs, BaseRecord &record)
 {
-    readGoods([&rs](const char *column) { return rs.value(QLatin1String(column)); }, record);
+    readGoods([&rs](Goods field) { return rs.value(QLatin1String(GoodsColumns[field])); }, record);
 }
-
-// The columns a goods look-up reads: the code, the name and readGoods's.
-const char *const GoodsColumns[] = {"hpBm", "HpMc", "HpSubDw", "HpDw", "HpDj", "HpZk",
-                                    "HpGG", "Hpcxq", "Hppzwh", "Hpcd", "HpYsZl", "xsdw"};
 
 QString goodsSelect(const char *where)
 {
@@ -89,17 +91,12 @@ QString findGoods(const QString &sql, const QString &value, int upTo, BaseRecord
 {
     QString name;
     rows = 0;
-    ProcessConnection::get()->forEachRow(sql, {value}, [&](const VariantList &row) {
+    ProcessConnection::get()->forEachRawRow(sql, {value}, [&](sqlite3_stmt *row) {
         if (rows++ == 0) {
-            const auto at = [&row](const char *column) {
-                for (int i = 0; i < int(std::size(GoodsColumns)); ++i)
-                    if (qstrcmp(GoodsColumns[i], column) == 0)
-                        return row.at(i);
-                return Variant::null();
-            };
-            record.code = at("hpBm").toText();
+            const auto at = [row](Goods field) { return Connection::columnValue(row, field); };
+            record.code = at(Code).toText();
             readGoods(at, record);
-            name = at("HpMc").toText();
+            name = at(Name).toText();
         }
         return rows < upTo;
     });
@@ -314,7 +311,7 @@ QString FindGoodsByBarcode(const QString &barcode, BaseRecord &record)
     BaseRecord found;
     int rows = 0;
     const QString name = findGoods(sql, barcode, 2, found, rows);
-    record = rows == 1 ? found : BaseRecord();
+    record = rows == 1 ? std::move(found) : BaseRecord();
     return rows == 1 ? name : QString();
 }
 
@@ -329,25 +326,22 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
                      QString &approvalNumber)
 {
     // The first row is found in the goods' index alone; only that row is
-    // read. The text and the inbound rule's values are made once.
-    static const StockBook::SideStatement statement = StockBook::sideStatement(
+    // read. The text, with the inbound rule written into it, is made once.
+    static const QString statement = StockBook::sideStatement(
         StockBook::batchList(),
         QStringLiteral("SELECT hpyxq, hppzwh FROM warehouse WHERE rowid = (SELECT min(rowid) FROM warehouse "
                        "WHERE hpbm = ? AND hpmc = ? AND ")
             + TextRule::sql(QStringLiteral("ifnull(ph, '')")) + QStringLiteral(" = ? AND %1 > 0)"));
     expiry.clear();
     approvalNumber.clear();
-    ProcessConnection::get()->forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.sideParams,
-                                         [&](const VariantList &row) {
-                                             // A stored day reads as a day, as the ledger's date column gives it.
-                                             const Variant &day = row.at(0);
-                                             const QDateTime d = day.isText() && !day.toText().isEmpty()
-                                                                     ? vb::parseDate(day.toText())
-                                                                     : QDateTime();
-                                             expiry = d.isValid() ? vb::dayText(d.date()) : day.toText();
-                                             approvalNumber = row.at(1).toText();
-                                             return false;
-                                         });
+    ProcessConnection::get()->forEachRawRow(statement, {goodsCode, goodsName, batch}, [&](sqlite3_stmt *row) {
+        // A stored day reads as a day, as the ledger's date column gives it.
+        const Variant day = Connection::columnValue(row, 0);
+        const QDateTime d = day.isText() && !day.toText().isEmpty() ? vb::parseDate(day.toText()) : QDateTime();
+        expiry = d.isValid() ? vb::dayText(d.date()) : day.toText();
+        approvalNumber = Connection::columnValue(row, 1).toText();
+        return false;
+    });
 }
 
 } // namespace mOften

@@ -344,11 +344,24 @@ QString sideSql(const StockVariant &variant, VariantList &params)
                   [&](const Kind &k, VariantList &own) { return sideOf(variant, k, own); });
 }
 
-SideStatement sideStatement(const StockVariant &variant, const QString &text)
+QString sideStatement(const StockVariant &variant, const QString &text)
 {
-    SideStatement s;
-    s.sql = text.arg(sideSql(variant, s.sideParams));
-    return s;
+    VariantList params;
+    const QString rule = sideSql(variant, params);
+    // The rule's text holds no quoted text: each mark is a value's place.
+    QString written;
+    qsizetype next = 0;
+    for (const QChar c : rule) {
+        if (c != QLatin1Char('?')) {
+            written += c;
+            continue;
+        }
+        Q_ASSERT(next < params.size() && params.at(next).isText());
+        written += QLatin1Char('\'') + params.at(next++).toText().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+    }
+    Q_ASSERT(next == params.size());
+    return text.arg(written);
 }
 
 QString quantitySql(const StockVariant &variant, VariantList &params)
@@ -493,8 +506,7 @@ struct RowValues
 {
     double hpsl = 0, shpsl = 0, hpje = 0, shpdj = 0;
     bool hpslNull = true, shpslNull = true, hpjeNull = true, shpdjNull = true;
-    QByteArrayView role; // cklx without surrounding blanks
-    bool roleNull = true;
+    QByteArrayView role; // cklx without surrounding blanks (Null as the empty text)
 };
 
 // A number as SQL reads it, or nothing for Null.
@@ -540,10 +552,9 @@ class RowRule
 public:
     explicit RowRule(const StockVariant &v) : m_variant(v)
     {
-        m_product = QByteArray(LineRole::Product);
-        m_material = QByteArray(LineRole::Material);
+        // The type words are the program's constants: viewed, not copied.
         for (const Kind &k : v.kinds) {
-            const QByteArray type(k.type);
+            const QByteArrayView type(k.type);
             if (std::none_of(m_kinds.cbegin(), m_kinds.cend(), [&](const auto &t) { return t.first == type; }))
                 m_kinds.emplace_back(type, &k);
         }
@@ -575,9 +586,9 @@ public:
         case Side::BySign:
             return r.hpslNull ? 0 : r.hpsl > 0 ? 1 : r.hpsl < 0 ? -1 : 0;
         case Side::ByRole:
-            return r.roleNull ? 0 : r.role == m_product ? 1 : r.role == m_material ? -1 : 0;
+            return r.role == m_product ? 1 : r.role == m_material ? -1 : 0;
         case Side::ByMaterial:
-            return !r.roleNull && r.role == m_material ? -1 : 1;
+            return r.role == m_material ? -1 : 1;
         case Side::Closing:
             if (!r.hpslNull && r.hpsl > 0)
                 return 1;
@@ -654,7 +665,7 @@ public:
             case Side::BySign:
                 return !r.hpslNull && r.hpsl > 0 ? counted : Value{};
             case Side::ByRole:
-                return !r.roleNull && r.role == m_product ? counted : Value{};
+                return r.role == m_product ? counted : Value{};
             default:
                 return {};
             }
@@ -665,9 +676,23 @@ public:
 
 private:
     const StockVariant &m_variant;
-    std::vector<std::pair<QByteArray, const Kind *>> m_kinds;
-    mutable const std::pair<QByteArray, const Kind *> *m_last = nullptr;
-    QByteArray m_product, m_material;
+    QVarLengthArray<std::pair<QByteArrayView, const Kind *>, 16> m_kinds;
+    mutable const std::pair<QByteArrayView, const Kind *> *m_last = nullptr;
+    const QByteArrayView m_product{LineRole::Product}, m_material{LineRole::Material};
+};
+
+// The connection's own lock (SQLite's, re-entrant), held by a pass that
+// reads many columns of many rows.
+class HeldConnection
+{
+public:
+    explicit HeldConnection(Connection &cn) : m_lock(sqlite3_db_mutex(cn.handle())) { sqlite3_mutex_enter(m_lock); }
+    ~HeldConnection() { sqlite3_mutex_leave(m_lock); }
+    HeldConnection(const HeldConnection &) = delete;
+    HeldConnection &operator=(const HeldConnection &) = delete;
+
+private:
+    sqlite3_mutex *m_lock;
 };
 
 // Appends a text as the ledger compares it (NOCASE: ASCII letters folded).
@@ -756,7 +781,15 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
     std::string read; // the groups' texts as read, each followed by a zero byte
     std::string hashKey;
     std::vector<QByteArrayView> texts(static_cast<size_t>(keys)); // the row's key texts, valid until the next step
+    // The connection's lock held over the whole pass: each column read
+    // below then only re-enters it, instead of taking and leaving it anew.
+    const HeldConnection held(cn);
     cn.forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+        // A number and whether it is Null: only a 0 can be a Null.
+        auto number = [st](int i, double &v, bool &null) {
+            v = sqlite3_column_double(st, i);
+            null = v == 0 && sqlite3_column_type(st, i) == SQLITE_NULL;
+        };
         auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
         // The key first: its group's slot is fetched from memory while the
         // row's numbers are read and counted.
@@ -771,18 +804,14 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         byKey.prefetch(hash);
 
         RowValues r;
-        r.hpslNull = isNull(1);
-        r.hpsl = sqlite3_column_double(st, 1);
-        r.shpslNull = isNull(2);
-        r.shpsl = sqlite3_column_double(st, 2);
-        r.hpjeNull = isNull(3);
-        r.hpje = sqlite3_column_double(st, 3);
-        r.shpdjNull = isNull(4);
-        r.shpdj = sqlite3_column_double(st, 4);
-        r.roleNull = isNull(5);
-        if (!r.roleNull)
-            r.role = trimmed(columnText(st, 5));
-        const Kind *k = isNull(0) ? nullptr : rule.kind(columnText(st, 0));
+        number(1, r.hpsl, r.hpslNull);
+        number(2, r.shpsl, r.shpslNull);
+        number(3, r.hpje, r.hpjeNull);
+        number(4, r.shpdj, r.shpdjNull);
+        // A Null role or type reads as the empty text, which is no role and
+        // no type.
+        r.role = trimmed(columnText(st, 5));
+        const Kind *k = rule.kind(columnText(st, 0));
         // What the row adds: its side's quantity and amount, and its cost.
         int side = 0;
         Value q, a, cq, ca;

@@ -274,14 +274,11 @@ double totalValue(const QList<Line> &lines);
 // appended in the order of the text.
 QString sideSql(const StockVariant &variant, VariantList &params);
 // A statement around a variant's side rule, for a look-up made once and run
-// again: `text` with "%1" standing for sideSql, and the rule's values, which
-// follow the values of the marks before it.
-struct SideStatement
-{
-    QString sql;
-    VariantList sideParams;
-};
-SideStatement sideStatement(const StockVariant &variant, const QString &text);
+// again: `text` with "%1" standing for sideSql, the rule's values written
+// into the text as literals (they are the program's own voucher types and
+// line roles, never outside input), so that the statement binds only the
+// marks of `text` and SQLite compares constants, as for `djlx IN (...)`.
+QString sideStatement(const StockVariant &variant, const QString &text);
 QString quantitySql(const StockVariant &variant, VariantList &params);
 QString signedAmountSql();
 QString costQuantitySql(const StockVariant &variant, VariantList &params);

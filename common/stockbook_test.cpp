@@ -188,3 +188,42 @@ TEST_F(Stock, OnePassEqualsTheRulesInSql)
         }
     }
 }
+
+// A side rule written once into a statement's text, its voucher types and
+// line roles as literals, gives every row the side the rule with its values
+// bound gives: on a generated ledger and on rows of odd values (a type or
+// role with blanks, a Null role or quantity, a closing row without
+// quantity), for every variant.
+TEST_F(Stock, ASideRuleWrittenIntoItsTextEqualsTheBoundRule)
+{
+    generateWideLedger(9, 200);
+    post(goods("进货 ", "A", 1, 2));
+    post(goods("药品组装", "A", 2, 3) + with("cklx", " 成品 "));
+    post(goods("药品拆分", "A", 2, 3) + with("cklx", "原料 "));
+    post(goods("药品拆分", "A", 2, 3) + with("cklx", Variant::null()));
+    post(goods("药品期初数", "B", -2, -4) + with("hpsl", Variant::null()));
+    post(goods("物流月结", "C", 0, -3) + with("shpsl", Variant::null()));
+    post(goods("物流月结", "C", 0, 3) + with("shpsl", 1));
+    const QList<const StockBook::StockVariant *> variants = {
+        &StockBook::goodsReview(),     &StockBook::stockValue(),  &StockBook::batchList(),
+        &StockBook::stocktakeBook(),   &StockBook::stocktakePrice(), &StockBook::stockQuery(),
+        &StockBook::olderStockQuery(), &StockBook::alarm(),       &StockBook::maintenanceLots(),
+        &StockBook::urgingLots()};
+    auto sides = [&](const QString &sql, const VariantList &params) {
+        QList<QPair<qint64, qint64>> out;
+        cn->forEachRow(sql, params, [&](const VariantList &r) {
+            out.append({r.at(0).toInt64(), r.at(1).toInt64()});
+            return true;
+        });
+        return out;
+    };
+    for (const StockBook::StockVariant *v : variants) {
+        VariantList params;
+        const QString bound = QStringLiteral("SELECT rowid, %1 FROM warehouse ORDER BY rowid").arg(StockBook::sideSql(*v, params));
+        const QString written = StockBook::sideStatement(*v, QStringLiteral("SELECT rowid, %1 FROM warehouse ORDER BY rowid"));
+        EXPECT_FALSE(written.contains(QLatin1Char('?'))) << v->name;
+        const auto expected = sides(bound, params);
+        ASSERT_GT(expected.size(), 200) << v->name;
+        EXPECT_EQ(sides(written, {}), expected) << v->name;
+    }
+}

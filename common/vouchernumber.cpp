@@ -3,7 +3,6 @@
 #include "internal.h"
 #include "vouchertypes.h"
 
-#include "core/PlumeMemory/clsmemory.h"
 #include "core/PlumeMemory/hublabels.h"
 #include "core/PlumeSuperData/clssuperdata.h"
 #include "core/PlumeSuperData/connection.h"
@@ -18,7 +17,7 @@ namespace {
 // changed: a number is worked out or checked many times a session.
 QString ownUnit()
 {
-    return clsMemory::readSysKept(HubSys::CompanyId).toText();
+    return detail::sharedText(HubSys::CompanyId);
 }
 
 // The look-ups read through the process connection's streaming reader: a

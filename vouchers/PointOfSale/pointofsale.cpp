@@ -141,14 +141,14 @@ const LineEditorSpec &lineSpec()
 QString batchExpiry(Connection &cn, const QString &goodsCode, const QString &goodsName, const QString &batch)
 {
     // The goods' rows found on the goods index, newest first; the first of
-    // the batch that came in with an expiry is read. The text and the
-    // inbound rule's values are made once.
-    static const StockBook::SideStatement statement = StockBook::sideStatement(
+    // the batch that came in with an expiry is read. The text, with the
+    // inbound rule written into it, is made once.
+    static const QString statement = StockBook::sideStatement(
         StockBook::stocktakeBook(),
         QStringLiteral("SELECT hpyxq FROM warehouse WHERE hpbm = ? AND hpmc = ? AND ifnull(ph, '') = ? COLLATE NOCASE "
                        "AND ifnull(hpyxq, '') <> '' AND %1 > 0 ORDER BY djrq DESC, rowid DESC LIMIT 1"));
     QString expiry;
-    cn.forEachRow(statement.sql, VariantList{goodsCode, goodsName, batch} + statement.sideParams,
+    cn.forEachRow(statement, {goodsCode, goodsName, batch},
                   [&](const VariantList &r) {
                       const Variant day = r.at(0);
                       expiry = day.type() == Variant::Type::Date ? vb::dayText(day.toDate().date())
