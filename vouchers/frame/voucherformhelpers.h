@@ -14,6 +14,18 @@ inline const QString Attention = QStringLiteral("请注意");
 
 inline QString trimmed(const QLineEdit *box) { return box ? vb::Trim(box->text()) : QString(); }
 
+// Shows `text` in the box. A box that shows it already, unedited, with the
+// cursor at its end, nothing selected and no focus (so no text being
+// composed) is left alone: setText would leave it in that very state,
+// after laying the text out again.
+inline void showText(QLineEdit *box, const QString &text)
+{
+    if (box->text() == text && box->cursorPosition() == text.size() && !box->hasSelectedText() && !box->isModified()
+        && !box->isUndoAvailable() && !box->isRedoAvailable() && !box->hasFocus())
+        return;
+    box->setText(text);
+}
+
 inline QString format3(const Variant &v)
 {
     return v.isEmptyOrNull() ? QString() : vb::formatNumber(v.toNumber(), QStringLiteral("0.000"));

@@ -44,40 +44,44 @@ void VoucherForm::selectLine()
         return;
     }
     const LineEditorSpec &ls = m_spec.line;
-    auto v = [rs](const char *c) { return rs->FieldIndex(QString::fromLatin1(c)) >= 0 ? rs->value(QString::fromLatin1(c)) : Variant(); };
+    using C = VoucherLines::LineColumn;
+    const VoucherLines::LineColumns &col = VoucherLines::lineColumns(*rs);
+    auto v = [rs, &col](C c) { return col[c] >= 0 ? rs->value(col[c]) : Variant(); };
     m_filling = true;
     m_goods = {};
-    m_goods.conversion = v("hpsubdw").toText();
-    m_goods.mainUnit = v("hpmaindw").toText();
-    m_goods.code = v("hpbm").toText();
-    m_goods.producer = v("hpcd").toText();
-    m_goods.packSize = v("hpgg").toText();
-    m_goods.category = v("hpyszl").toText();
-    m_goods.approvalNumber = v("hppzwh").toText();
-    m_goods.urgingDays = vb::Val(v("hpcxq").toText());
-    m_goods.recentPrices = v("hpcodebar").toText();
-    m_lineId = v("myid").toText();
-    fillUnitList(m_goods.conversion, v("hpdw").toText());
-    m_boxes[ls.goodsBox]->setText(v("hpmc").toText());
-    m_boxes[ls.quantityBox]->setText(format3(v("hpsl")));
+    m_goods.conversion = v(C::Hpsubdw).toText();
+    m_goods.mainUnit = v(C::Hpmaindw).toText();
+    m_goods.code = v(C::Hpbm).toText();
+    m_goods.producer = v(C::Hpcd).toText();
+    m_goods.packSize = v(C::Hpgg).toText();
+    m_goods.category = v(C::Hpyszl).toText();
+    m_goods.approvalNumber = v(C::Hppzwh).toText();
+    m_goods.urgingDays = vb::Val(v(C::Hpcxq).toText());
+    m_goods.recentPrices = v(C::Hpcodebar).toText();
+    m_lineId = v(C::Myid).toText();
+    fillUnitList(m_goods.conversion, v(C::Hpdw).toText());
+    const QString name = v(C::Hpmc).toText();
+    const QString price = format3(v(C::Hpdj));
+    showText(m_boxes[ls.goodsBox], name);
+    showText(m_boxes[ls.quantityBox], format3(v(C::Hpsl)));
     if (ComboDj) {
         if (!m_readOnly)
-            fillPrices(m_goods.recentPrices, format3(v("hpdj")));
-        ComboDj->setEditText(format3(v("hpdj")));
+            fillPrices(m_goods.recentPrices, price);
+        ComboDj->setEditText(price);
     } else if (ls.price == PriceKind::TextBox) {
-        m_boxes[ls.priceBox]->setText(format3(v("hpdj")));
+        showText(m_boxes[ls.priceBox], price);
     }
     if (ls.discountBox >= 0)
-        m_boxes[ls.discountBox]->setText(v("hpzk").toText());
+        showText(m_boxes[ls.discountBox], v(C::Hpzk).toText());
     if (ls.expiry)
-        m_boxes[ls.expiryBox]->setText(dayOf(v("hpyxq")));
+        showText(m_boxes[ls.expiryBox], dayOf(v(C::Hpyxq)));
     if (ComboPh) {
-        const QString batch = v("ph").toText();
+        const QString batch = v(C::Ph).toText();
         if (m_readOnly) {
             // The line's batch only, no list to choose from.
             ComboPh->clear();
             ComboPh->setEditText(batch);
-        } else if (vb::Trim(v("hpmc").toText()).isEmpty()) {
+        } else if (vb::Trim(name).isEmpty()) {
             ComboPh->clear();
         } else if (!m_scannedBatches.isEmpty() && m_scannedBatches == batchKey()) {
             // The line a scan has just added: its list is the one built a moment ago.
@@ -86,17 +90,25 @@ void VoucherForm::selectLine()
             fillBatches(batch);
         }
     } else {
-        m_boxes[ls.batchBox]->setText(v("ph").toText());
+        showText(m_boxes[ls.batchBox], v(C::Ph).toText());
     }
-    m_boxes[ls.infoBox]->setText(v("hpxx").toText());
+    showText(m_boxes[ls.infoBox], v(C::Hpxx).toText());
     m_filling = false;
     clearTags(QStringLiteral("0"));
 }
 
 void VoucherForm::fillUnitList(const QString &conversion, const QString &unit)
 {
-    ComboDW->clear();
-    ComboDW->addItems(VoucherLines::unitNames(conversion));
+    // The list is built again only when its units change: the same units
+    // give the same items, and the unit is chosen as after a new list.
+    const QStringList units = VoucherLines::unitNames(conversion);
+    bool same = ComboDW->count() == units.size();
+    for (int i = 0; same && i < units.size(); ++i)
+        same = ComboDW->itemText(i) == units.at(i);
+    if (!same) {
+        ComboDW->clear();
+        ComboDW->addItems(units);
+    }
     const int i = ComboDW->findText(unit);
     ComboDW->setCurrentIndex(i >= 0 ? i : (ComboDW->count() > 0 ? 0 : -1));
 }

@@ -25,12 +25,17 @@ int numberLength(const QString &part)
     return n;
 }
 
-void setIfPresent(Recordset &rs, const char *column, const Variant &value)
+void setIfPresent(Recordset &rs, int column, const Variant &value)
 {
-    const int i = rs.FieldIndex(QString::fromLatin1(column));
-    if (i >= 0)
-        rs.setValue(i, value);
+    if (column >= 0)
+        rs.setValue(column, value);
 }
+
+// The names of LineColumn's columns, in its order.
+const char *const LineColumnNames[] = {"myid",     "hpmc", "hpsl", "hpdj",   "hpje",  "hpzk",   "hpbm",
+                                       "hpsubdw",  "hpmaindw", "hpdw", "shpsl", "shpdj", "ph", "hpxx",
+                                       "hpcxq",    "hpcd", "hpgg", "hpyszl", "hpyxq", "hppzwh", "hpcodebar"};
+static_assert(std::size(LineColumnNames) == size_t(LineColumn::Count));
 
 } // namespace
 
@@ -183,48 +188,72 @@ QString newLineId(Recordset &lines)
     return RowIdentity::next(taken, RowIdentity::DateForm::Unpadded);
 }
 
+const LineColumns &lineColumns(const Recordset &lines)
+{
+    struct Resolved
+    {
+        QStringList fields;
+        LineColumns columns;
+    };
+    thread_local Resolved last;
+    const int count = lines.FieldCount();
+    bool same = last.fields.size() == count;
+    for (int c = 0; same && c < count; ++c)
+        same = lines.FieldName(c) == last.fields.at(c);
+    if (!same) {
+        last.fields.clear();
+        for (int c = 0; c < count; ++c)
+            last.fields << lines.FieldName(c);
+        for (size_t c = 0; c < last.columns.at.size(); ++c)
+            last.columns.at[c] = lines.FieldIndex(QString::fromLatin1(LineColumnNames[c]));
+    }
+    return last.columns;
+}
+
 void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &spec, bool adding)
 {
+    using C = LineColumn;
+    const LineColumns col = lineColumns(rs);
     if (spec.idRule == LineIdRule::NewOnEveryWrite || adding || vb::Trim(rs.value(QStringLiteral("myid")).toText()).isEmpty())
         rs.setValue(QStringLiteral("myid"), newLineId(rs));
     const double discount = spec.discountBox >= 0 ? vb::Val(vb::Trim(line.discount)) : 0;
     const Amounts a = derive(line.quantity, line.price, line.conversion, line.unit, discount);
     if (spec.discountBox >= 0)
-        setIfPresent(rs, "hpzk", discount);
-    setIfPresent(rs, "hpmc", vb::Trim(line.name));
-    setIfPresent(rs, "hpsl", a.hpsl);
-    setIfPresent(rs, "hpdj", a.hpdj);
-    setIfPresent(rs, "hpje", a.hpje);
-    setIfPresent(rs, "hpbm", vb::Trim(line.code));
-    setIfPresent(rs, "hpsubdw", vb::Trim(line.conversion));
-    setIfPresent(rs, "hpmaindw", vb::Trim(line.mainUnit));
-    setIfPresent(rs, "hpdw", vb::Trim(line.unit));
-    setIfPresent(rs, "shpsl", a.shpsl);
-    setIfPresent(rs, "shpdj", a.shpdj);
-    setIfPresent(rs, "ph", vb::Trim(line.batch));
-    setIfPresent(rs, "hpxx", vb::Trim(line.info));
-    setIfPresent(rs, "hpcxq", line.urgingDays);
-    setIfPresent(rs, "hpcd", vb::Trim(line.producer));
-    setIfPresent(rs, "hpgg", vb::Trim(line.packSize));
-    setIfPresent(rs, "hpyszl", vb::Trim(line.category));
+        setIfPresent(rs, col[C::Hpzk], discount);
+    setIfPresent(rs, col[C::Hpmc], vb::Trim(line.name));
+    setIfPresent(rs, col[C::Hpsl], a.hpsl);
+    setIfPresent(rs, col[C::Hpdj], a.hpdj);
+    setIfPresent(rs, col[C::Hpje], a.hpje);
+    setIfPresent(rs, col[C::Hpbm], vb::Trim(line.code));
+    setIfPresent(rs, col[C::Hpsubdw], vb::Trim(line.conversion));
+    setIfPresent(rs, col[C::Hpmaindw], vb::Trim(line.mainUnit));
+    setIfPresent(rs, col[C::Hpdw], vb::Trim(line.unit));
+    setIfPresent(rs, col[C::Shpsl], a.shpsl);
+    setIfPresent(rs, col[C::Shpdj], a.shpdj);
+    setIfPresent(rs, col[C::Ph], vb::Trim(line.batch));
+    setIfPresent(rs, col[C::Hpxx], vb::Trim(line.info));
+    setIfPresent(rs, col[C::Hpcxq], line.urgingDays);
+    setIfPresent(rs, col[C::Hpcd], vb::Trim(line.producer));
+    setIfPresent(rs, col[C::Hpgg], vb::Trim(line.packSize));
+    setIfPresent(rs, col[C::Hpyszl], vb::Trim(line.category));
     if (spec.batch == BatchKind::StockList) {
         // The expiry and approval number come from the batch's inbound line.
         QString expiry, approval;
         mOften::GetBatchDetails(vb::Trim(line.code), vb::Trim(line.name), vb::Trim(line.batch), expiry, approval);
         if (!expiry.isEmpty()) {
-            setIfPresent(rs, "hpyxq", expiry);
-            setIfPresent(rs, "hppzwh", approval);
+            setIfPresent(rs, col[C::Hpyxq], expiry);
+            setIfPresent(rs, col[C::Hppzwh], approval);
         }
     } else {
         const QString expiry = normaliseExpiry(line.expiry);
         if (spec.expiry && !expiry.isEmpty())
-            setIfPresent(rs, "hpyxq", expiry);
+            setIfPresent(rs, col[C::Hpyxq], expiry);
         else if (spec.expiry && spec.expiryNullWhenEmpty)
-            setIfPresent(rs, "hpyxq", Variant::null());
-        setIfPresent(rs, "hppzwh", vb::Trim(line.approvalNumber));
+            setIfPresent(rs, col[C::Hpyxq], Variant::null());
+        setIfPresent(rs, col[C::Hppzwh], vb::Trim(line.approvalNumber));
     }
     if (spec.storeRecentPrices)
-        setIfPresent(rs, "hpcodebar", line.recentPrices);
+        setIfPresent(rs, col[C::Hpcodebar], line.recentPrices);
 }
 
 bool isLineDuplicate(Recordset &lines, const QString &code, const QString &name, const QString &batch)

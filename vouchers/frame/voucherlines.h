@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <array>
+
 class Recordset;
 namespace mOften {
 struct BaseRecord;
@@ -100,6 +102,22 @@ void keepGoods(GoodsLine &line, const mOften::BaseRecord &goods);
 // A new line identity (date without leading zeros) that no row of the set
 // carries.
 QString newLineId(Recordset &lines);
+
+// The columns of a goods line, by place in a set of lines.
+enum class LineColumn {
+    Myid, Hpmc, Hpsl, Hpdj, Hpje, Hpzk, Hpbm, Hpsubdw, Hpmaindw, Hpdw, Shpsl, Shpdj,
+    Ph, Hpxx, Hpcxq, Hpcd, Hpgg, Hpyszl, Hpyxq, Hppzwh, Hpcodebar, Count
+};
+struct LineColumns
+{
+    std::array<int, int(LineColumn::Count)> at{};
+    int operator[](LineColumn c) const { return at[size_t(c)]; }
+};
+// The places of the goods line's columns in the set (FieldIndex: -1 for a
+// column it lacks). They are found by name once per list of field names:
+// a call compares the set's names with those last resolved (on this
+// thread) and looks the places up again only when they differ.
+const LineColumns &lineColumns(const Recordset &lines);
 
 // Writes the editor into the set's current row (Part of Add and Change).
 // `adding`: the row is new (the money vouchers' rule keeps a row's myid at
