@@ -3,7 +3,8 @@
 #include "platform/units.h"
 #include "platform/vbhelpers.h"
 
-#include <QAbstractTableModel>
+#include "core/PlumeSuperData/recordsetmodel.h"
+
 #include <QEvent>
 #include <QHeaderView>
 
@@ -25,34 +26,33 @@ QString cellText(const Variant &v)
 
 } // namespace
 
-class FlexGridModel : public QAbstractTableModel
+// Column 0 is the grid's fixed column; the fields follow it. A bound
+// recordset's changes reach the view as the model over it announces them.
+class FlexGridModel : public RecordsetModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using RecordsetModel::RecordsetModel;
 
-    void setRecordset(std::shared_ptr<Recordset> rs)
-    {
-        beginResetModel();
-        m_rs = std::move(rs);
-        m_rows.reset();
-        endResetModel();
-    }
     void setRows(std::shared_ptr<const FlexGridRows> rows)
     {
         beginResetModel();
-        m_rs.reset();
-        m_rows = std::move(rows);
+        m_table = std::move(rows);
+        attach(nullptr);
         endResetModel();
     }
-    std::shared_ptr<Recordset> recordset() const { return m_rs; }
+    void bindRecordset(std::shared_ptr<Recordset> rs)
+    {
+        beginResetModel();
+        m_table.reset();
+        attach(std::move(rs));
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         if (parent.isValid())
             return 0;
-        if (m_rows)
-            return m_rows->rowCount();
-        return !m_rs || !m_rs->isOpen() ? 0 : m_rs->RecordCount();
+        return m_table ? m_table->rowCount() : RecordsetModel::rowCount(parent);
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -64,9 +64,12 @@ public:
     {
         if (role != Qt::DisplayRole || index.column() == 0 || index.column() > fields())
             return QVariant();
-        if (m_rows)
-            return cellText(m_rows->value(index.row(), index.column() - 1));
-        return cellText(m_rs->valueAt(index.row(), index.column() - 1));
+        if (m_table)
+            return cellText(m_table->value(index.row(), index.column() - 1));
+        const std::shared_ptr<Recordset> &rs = recordset();
+        if (index.row() >= rs->RecordCount())
+            return QVariant();
+        return cellText(rs->valueAt(index.row(), index.column() - 1));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
     {
@@ -85,15 +88,18 @@ public:
         emit headerDataChanged(Qt::Horizontal, col, col);
     }
 
+protected:
+    int columnOfField(int field) const override { return field + 1; }
+
 private:
     int fields() const
     {
-        if (m_rows)
-            return m_rows->columnCount();
-        return m_rs && m_rs->isOpen() ? m_rs->FieldCount() : 0;
+        if (m_table)
+            return m_table->columnCount();
+        const std::shared_ptr<Recordset> &rs = recordset();
+        return rs && rs->isOpen() ? rs->FieldCount() : 0;
     }
-    std::shared_ptr<Recordset> m_rs;
-    std::shared_ptr<const FlexGridRows> m_rows;
+    std::shared_ptr<const FlexGridRows> m_table;
     QMap<int, QString> m_captions;
 };
 
@@ -129,7 +135,7 @@ bool FlexGrid::event(QEvent *event)
 
 void FlexGrid::bind(std::shared_ptr<Recordset> rs)
 {
-    m_model->setRecordset(std::move(rs));
+    m_model->bindRecordset(std::move(rs));
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, qMin(1, m_model->columnCount() - 1)));
     emit RowColChange();

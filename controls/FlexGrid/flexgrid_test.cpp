@@ -67,3 +67,26 @@ TEST(FlexGrid, RowsTheFormHoldsAreReadOnlyWhereTheyShow)
     grid.bindRows(std::shared_ptr<const FlexGridRows>());
     EXPECT_EQ(grid.Rows(), 1);
 }
+
+// A bound recordset's rows added, changed and deleted show at once, behind
+// the fixed column, with the columns as they were laid out.
+TEST(FlexGrid, FollowsTheRowsOfItsRecordset)
+{
+    FlexGrid grid;
+    std::shared_ptr<Recordset> rs = FlexGrid::rowsRecordset({"name", "qty"}, {{QStringLiteral("甲"), 1.0}});
+    grid.bind(rs);
+    grid.setColWidths({200, 0, 1000});
+    rs->AddNew();
+    rs->setValue(0, QStringLiteral("乙"));
+    rs->setValue(1, 2.0);
+    rs->Update();
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(2, 1), QStringLiteral("乙"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("2"));
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    rs->MoveFirst();
+    rs->Delete();
+    ASSERT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("乙"));
+    EXPECT_TRUE(grid.isColumnHidden(1));
+}

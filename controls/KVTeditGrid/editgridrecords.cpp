@@ -108,10 +108,16 @@ void EditGrid::setRecord(std::shared_ptr<Recordset> rs)
         m_row = m_col = 0;
         return;
     }
-    m_rsLinks << connect(m_rs.get(), &Recordset::rowsReset, this, [this] {
+    // Rows added, removed or rebuilt by others than the grid's own writes
+    // move the records: the index of keys is made again when next needed.
+    const auto rowsMoved = [this] {
         if (!m_writingRecords)
             m_keyIndexValid = false;
-    });
+    };
+    m_rsLinks << connect(m_rs.get(), &Recordset::rowsReset, this, rowsMoved);
+    m_rsLinks << connect(m_rs.get(), &Recordset::rowInserted, this, rowsMoved);
+    m_rsLinks << connect(m_rs.get(), &Recordset::rowRemoved, this, rowsMoved);
+    m_rsLinks << connect(m_rs.get(), &Recordset::rowsChanged, this, rowsMoved);
     m_rsLinks << connect(m_rs.get(), &Recordset::valueChanged, this, [this](int, int column) {
         if (!m_writingRecords && column == m_rs->FieldIndex(KeyFieldName))
             m_keyIndexValid = false;

@@ -30,6 +30,16 @@ QString foldedKey(const QString &text)
             return TextRule::fold(text);
     return text;
 }
+// Calls f at every change of the recordset's rows.
+template <typename F>
+void forEachChange(Recordset &rs, QObject *context, F f)
+{
+    QObject::connect(&rs, &Recordset::rowsReset, context, f);
+    QObject::connect(&rs, &Recordset::rowInserted, context, f);
+    QObject::connect(&rs, &Recordset::rowRemoved, context, f);
+    QObject::connect(&rs, &Recordset::rowsChanged, context, f);
+    QObject::connect(&rs, &Recordset::valueChanged, context, f);
+}
 } // namespace
 
 // An index built ahead, kept as a child of its recordset (so it moves to
@@ -41,8 +51,7 @@ public:
         : QObject(&rs), pathCol(pathCol), idCol(idCol), segments(segments), data(build(rs, pathCol, idCol, segments))
     {
         setObjectName(PreparedName);
-        connect(&rs, &Recordset::rowsReset, this, [this] { stale = true; });
-        connect(&rs, &Recordset::valueChanged, this, [this] { stale = true; });
+        forEachChange(rs, this, [this] { stale = true; });
     }
     int pathCol, idCol;
     bool segments;
@@ -70,8 +79,7 @@ void RecordIndex::bind(Recordset *rs, int pathCol, int idCol, bool segments)
     m_withSegments = segments;
     m_data.reset();
     if (rs) {
-        connect(rs, &Recordset::rowsReset, this, &RecordIndex::drop);
-        connect(rs, &Recordset::valueChanged, this, &RecordIndex::drop);
+        forEachChange(*rs, this, [this] { drop(); });
         if (auto *p = static_cast<Prepared *>(rs->findChild<QObject *>(PreparedName, Qt::FindDirectChildrenOnly))) {
             if (!p->stale && p->pathCol == pathCol && p->idCol == idCol && p->segments == segments && rs->Filter().isNone())
                 m_data = std::move(p->data);

@@ -107,6 +107,7 @@ void Recordset::Open(const QString &sql, std::shared_ptr<Connection> cn, LockTyp
 
     if (sqlite3_bind_parameter_count(raw) != params.size()) {
         d->clear();
+        emit rowsReset();
         throw DataError(DataError::Kind::General,
                         QStringLiteral("查询需要 %1 个参数，却给了 %2 个").arg(sqlite3_bind_parameter_count(raw)).arg(params.size()));
     }
@@ -125,6 +126,7 @@ void Recordset::Open(const QString &sql, std::shared_ptr<Connection> cn, LockTyp
     }
     if (rc != SQLITE_DONE) {
         d->clear();
+        emit rowsReset();
         fail(db, rc);
     }
     // Types of computed columns follow their first value.
@@ -403,7 +405,7 @@ void Recordset::AddNew()
     d->view.append(raw); // shown at the end until the next filter or sort
     d->pos = d->view.size() - 1;
     d->currentDeleted = false;
-    emit rowsReset();
+    emit rowInserted(d->pos);
     emit currentRowChanged();
 }
 
@@ -421,6 +423,7 @@ void Recordset::Update()
     d->requireBaseTable();
     RecordsetData::StatementCache cache;
     d->apply(d->writeRow(cache, r));
+    emit rowsChanged(d->pos, d->pos); // the database's defaults, Null for an unset value
 }
 
 void Recordset::CancelUpdate()
@@ -429,11 +432,10 @@ void Recordset::CancelUpdate()
     if (r->state == Row::State::New) {
         d->removeFromView(r);
         d->takeRow(r);
-        emit rowsReset();
     } else if (r->state == Row::State::Modified) {
         r->values = r->original;
         r->state = Row::State::Unchanged;
-        emit rowsReset();
+        emit rowsChanged(d->pos, d->pos);
     }
 }
 
@@ -454,7 +456,6 @@ void Recordset::Delete()
         d->removeFromView(r);
         d->takeRow(r);
     }
-    emit rowsReset();
 }
 
 void Recordset::UpdateBatch()
@@ -484,7 +485,9 @@ void Recordset::UpdateBatch()
     d->deleted.clear();
     for (const auto &w : std::as_const(done))
         d->apply(w);
-    emit rowsReset();
+    // The rows stay where they are; new ones now hold what the database gave them.
+    if (!d->view.isEmpty())
+        emit rowsChanged(0, int(d->view.size()) - 1);
 }
 
 void Recordset::CancelBatch()

@@ -189,8 +189,22 @@ public:
               SearchDirection direction = SearchDirection::Forward);
 
 signals:
-    // Rows came or went, or their order or the filter changed.
+    // The visible rows were rebuilt as a whole (opened, closed, filtered,
+    // sorted, a batch cancelled): listeners read them again. Every change of
+    // the visible rows is announced by one of the signals below, after it is
+    // made; rows are given by their visible position (0-based).
     void rowsReset();
+    // A row was added at this position (AddNew: the end of the view).
+    void rowInserted(int row);
+    // The row at this position is about to leave the view (Delete,
+    // CancelUpdate of a new row), and has left it: the rows after it moved
+    // up one. The only change announced before it is made, as item models
+    // must tell their views.
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    // Values of the rows first..last may have changed (a row written back
+    // with the values the database gave it, an update cancelled).
+    void rowsChanged(int first, int last);
     // One value of the visible row changed.
     void valueChanged(int row, int column);
     void currentRowChanged();

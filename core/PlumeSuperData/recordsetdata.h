@@ -185,16 +185,19 @@ public:
         return nullptr;
     }
 
+    // Removes the row from the view and announces it.
     void removeFromView(Row *r)
     {
         int i = int(view.indexOf(r));
         if (i < 0)
             return;
+        emit q->rowAboutToBeRemoved(i);
         view.removeAt(i);
         if (i == pos)
             currentDeleted = true;
         else if (i < pos)
             --pos;
+        emit q->rowRemoved(i);
     }
 
     void clear()

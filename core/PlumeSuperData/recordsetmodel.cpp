@@ -11,8 +11,27 @@ RecordsetModel::RecordsetModel(std::shared_ptr<Recordset> rs, bool editable, QOb
 void RecordsetModel::setRecordset(std::shared_ptr<Recordset> rs)
 {
     beginResetModel();
+    attach(std::move(rs));
+    endResetModel();
+}
+
+void RecordsetModel::attach(std::shared_ptr<Recordset> rs)
+{
     m_rs = std::move(rs);
+    m_rows = liveRows();
+    m_removing = -1;
     reconnect();
+}
+
+int RecordsetModel::liveRows() const
+{
+    return m_rs && m_rs->isOpen() ? m_rs->RecordCount() : 0;
+}
+
+void RecordsetModel::reset()
+{
+    beginResetModel();
+    m_rows = liveRows();
     endResetModel();
 }
 
@@ -23,21 +42,45 @@ void RecordsetModel::reconnect()
     m_links.clear();
     if (!m_rs)
         return;
-    m_links << connect(m_rs.get(), &Recordset::rowsReset, this, [this] {
-        beginResetModel();
-        endResetModel();
+    // The recordset announces a change after making it: the views are told
+    // from the count they knew. A count out of step (a change missed) resets.
+    m_links << connect(m_rs.get(), &Recordset::rowsReset, this, &RecordsetModel::reset);
+    m_links << connect(m_rs.get(), &Recordset::rowInserted, this, [this](int row) {
+        if (liveRows() != m_rows + 1 || row < 0 || row > m_rows)
+            return reset();
+        beginInsertRows(QModelIndex(), row, row);
+        ++m_rows;
+        endInsertRows();
+    });
+    m_links << connect(m_rs.get(), &Recordset::rowAboutToBeRemoved, this, [this](int row) {
+        if (liveRows() != m_rows || row < 0 || row >= m_rows)
+            return;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_removing = row;
+    });
+    m_links << connect(m_rs.get(), &Recordset::rowRemoved, this, [this](int row) {
+        if (m_removing != row) // the removal was not seen coming
+            return reset();
+        m_removing = -1;
+        --m_rows;
+        endRemoveRows();
+    });
+    m_links << connect(m_rs.get(), &Recordset::rowsChanged, this, [this](int first, int last) {
+        first = qMax(first, 0);
+        last = qMin(last, m_rows - 1);
+        if (first <= last && columnCount() > 0)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
     });
     m_links << connect(m_rs.get(), &Recordset::valueChanged, this, [this](int row, int column) {
-        QModelIndex i = index(row, column);
-        emit dataChanged(i, i);
+        QModelIndex i = index(row, columnOfField(column));
+        if (i.isValid())
+            emit dataChanged(i, i);
     });
 }
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_rs || !m_rs->isOpen())
-        return 0;
-    return m_rs->RecordCount();
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int RecordsetModel::columnCount(const QModelIndex &parent) const
@@ -51,11 +94,12 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_rs || !m_rs->isOpen() || index.row() >= m_rs->RecordCount())
         return QVariant();
-    Variant v = m_rs->valueAt(index.row(), index.column());
     if (role == Qt::DisplayRole)
-        return v.toText();
-    if (role == Qt::EditRole)
+        return m_rs->textAt(index.row(), index.column());
+    if (role == Qt::EditRole) {
+        Variant v = m_rs->valueAt(index.row(), index.column());
         return v.isNull() ? QVariant() : v.toQVariant();
+    }
     return QVariant();
 }
 

@@ -2,6 +2,12 @@
 // A Qt item model over a recordset for the grids: one column per field, one
 // row per visible record (filter and sort applied). Editable models write
 // into the recordset in memory; the host saves it (Update / UpdateBatch).
+//
+// The model follows the recordset's announcements: a row added or removed
+// reaches the views as that row inserted or removed, changed values as
+// those cells changed, so a view keeps its columns (hidden state, widths)
+// and its current row; only a wholesale rebuild of the rows (open, close,
+// filter, sort, a batch cancelled) resets the model.
 
 #include "recordset.h"
 
@@ -15,6 +21,7 @@ public:
     explicit RecordsetModel(QObject *parent = nullptr);
     RecordsetModel(std::shared_ptr<Recordset> rs, bool editable, QObject *parent = nullptr);
 
+    // Binds the recordset (or none) and resets the model.
     void setRecordset(std::shared_ptr<Recordset> rs);
     std::shared_ptr<Recordset> recordset() const { return m_rs; }
     void setEditable(bool editable) { m_editable = editable; }
@@ -27,9 +34,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+protected:
+    // Binds without resetting: for a subclass that resets around more
+    // changes of its own.
+    void attach(std::shared_ptr<Recordset> rs);
+    // The model column that shows a field; a subclass with columns of its
+    // own before the fields moves them.
+    virtual int columnOfField(int field) const { return field; }
+
 private:
     void reconnect();
+    int liveRows() const;
+    void reset();
     std::shared_ptr<Recordset> m_rs;
     bool m_editable = false;
+    int m_rows = 0;      // the rows the views were told of
+    int m_removing = -1; // the row being removed, between its two signals
     QList<QMetaObject::Connection> m_links;
 };

@@ -6,9 +6,11 @@
 #include "platform/installation.h"
 #include "testenv.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -598,4 +600,135 @@ TEST(SuperData, TextAtShowsWhatTheValueReadsAs)
     EXPECT_EQ(rs.textAt(0, 1), "2024-03-05 08:09:00");
     EXPECT_EQ(rs.textAt(1, 1), "2024-03-05");
     EXPECT_THROW(rs.textAt(4, 0), DataError);
+}
+
+namespace {
+
+// What the model announced, counted, and every complaint of Qt's model
+// checker, which watches the model throughout.
+struct ModelWatch {
+    explicit ModelWatch(QAbstractItemModel *m) : tester(m, QAbstractItemModelTester::FailureReportingMode::Warning)
+    {
+        QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
+            inserted << first << last;
+        });
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
+            removed << first << last;
+        });
+        QObject::connect(m, &QAbstractItemModel::dataChanged, [this] { ++changes; });
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &text) {
+            if (QByteArray(ctx.category) == "qt.modeltest")
+                complaints() << text;
+        });
+        complaints().clear();
+    }
+    ~ModelWatch() { qInstallMessageHandler(previous); }
+    static QStringList &complaints()
+    {
+        static QStringList list;
+        return list;
+    }
+    void clear()
+    {
+        resets = changes = 0;
+        inserted.clear();
+        removed.clear();
+    }
+    QAbstractItemModelTester tester;
+    QtMessageHandler previous = nullptr;
+    int resets = 0, changes = 0;
+    QList<int> inserted, removed; // first, last of each
+};
+
+// The model shows what the recordset holds, cell by cell.
+void expectShows(const RecordsetModel &model, const Recordset &rs)
+{
+    ASSERT_EQ(model.rowCount(), rs.isOpen() ? rs.RecordCount() : 0);
+    ASSERT_EQ(model.columnCount(), rs.FieldCount());
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < rs.FieldCount(); ++c)
+            EXPECT_EQ(model.data(model.index(r, c)).toString(), rs.valueAt(r, c).toText()) << r << "," << c;
+}
+
+} // namespace
+
+TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
+{
+    addPartners({"m1", "m2", "m3"});
+    clsSuperData sd;
+    sd.SetDataBatch("SELECT MyID, Dwbm, DwMc FROM BaseDw WHERE Dwbm LIKE 'm%' ORDER BY Dwbm");
+    std::shared_ptr<Recordset> rs = sd.Rs();
+    RecordsetModel model(rs, true);
+    ModelWatch watch(&model);
+
+    // What each change must reach the views as: a row inserted or removed
+    // (the others' rows, columns and selection untouched), cells changed,
+    // or a reset where the rows were rebuilt as a whole.
+    enum Kind { Reset, Insert, Remove, Change };
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        Kind kind;
+        int row; // of an insert or removal
+    };
+    const QList<Step> steps = {
+        {"filter", [&] { rs->setFilter(RecordFilter::notEquals("Dwbm", "m2")); }, Reset, 0},
+        {"filter cleared", [&] { rs->clearFilter(); }, Reset, 0},
+        {"sort", [&] { rs->setSort("Dwbm DESC"); }, Reset, 0},
+        {"a row added", [&] { rs->AddNew(); }, Insert, 3},
+        {"its values", [&] { rs->setValue("MyID", "id-m4"); rs->setValue("Dwbm", "m4"); rs->Update(); }, Change, 0},
+        {"a value by position", [&] { rs->setValueAt(0, 2, "renamed"); }, Change, 0},
+        {"a row deleted", [&] { rs->setAbsolutePosition(2); rs->Delete(); }, Remove, 1},
+        {"the batch cancelled", [&] { rs->CancelBatch(); }, Reset, 0},
+        {"an update cancelled", [&] { rs->MoveFirst(); rs->setValue("DwMc", "x"); rs->CancelUpdate(); }, Change, 0},
+        {"a new row cancelled", [&] { rs->AddNew(); rs->CancelUpdate(); }, Insert, 3},
+        {"written", [&] { rs->AddNew(); rs->setValue("MyID", "id-m5"); rs->setValue("Dwbm", "m5"); rs->UpdateBatch(); }, Insert, 3},
+        {"reopened on other fields", [&] { rs->Open("SELECT Dwbm FROM BaseDw WHERE Dwbm > ?", sd.Cn(), LockType::Optimistic, {"m1"}); }, Reset, 0},
+        {"closed", [&] { rs->Close(); }, Reset, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        watch.clear();
+        s.act();
+        expectShows(model, *rs);
+        if (s.kind == Reset) {
+            EXPECT_GE(watch.resets, 1); // a reopen closes first
+        } else {
+            EXPECT_EQ(watch.resets, 0);
+        }
+        if (s.kind == Insert) {
+            EXPECT_EQ(watch.inserted.mid(0, 2), QList<int>({s.row, s.row}));
+        } else {
+            EXPECT_TRUE(watch.inserted.isEmpty());
+        }
+        if (s.kind == Remove) {
+            EXPECT_EQ(watch.removed, QList<int>({s.row, s.row}));
+        }
+        if (s.kind == Change) {
+            EXPECT_GT(watch.changes, 0);
+        }
+    }
+    EXPECT_TRUE(ModelWatch::complaints().isEmpty()) << ModelWatch::complaints().join('\n').toStdString();
+}
+
+TEST(SuperData, GridModelShowsAWrittenRowAsTheDatabaseGaveIt)
+{
+    // An optimistic write takes the values the database gave the row (Null
+    // for what was not set, the table's defaults): the row is announced as
+    // changed, and the grid needs no new binding.
+    clsSuperData sd;
+    sd.SetData("SELECT MyID, Dwbm, Sygd FROM BaseDw WHERE 0");
+    std::shared_ptr<Recordset> rs = sd.Rs();
+    RecordsetModel model(rs, false);
+    ModelWatch watch(&model);
+    rs->AddNew();
+    rs->setValue("MyID", "id-d");
+    rs->setValue("Dwbm", "d");
+    watch.clear();
+    rs->Update();
+    expectShows(model, *rs);
+    EXPECT_EQ(watch.resets, 0);
+    EXPECT_GT(watch.changes, 0);
+    EXPECT_TRUE(ModelWatch::complaints().isEmpty()) << ModelWatch::complaints().join('\n').toStdString();
 }

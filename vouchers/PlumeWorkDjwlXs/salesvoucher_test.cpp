@@ -121,6 +121,37 @@ TEST_F(SalesVoucherTest, ScanAddsTheLineAtOnce)
     EXPECT_EQ(rs()->RecordCount(), 1);
 }
 
+// A scan that adds a line inserts its row into the grid without resetting
+// it: the columns keep their hidden state and widths, and the new line is
+// the current, selected one.
+TEST_F(SalesVoucherTest, AScannedLineJoinsTheGridAsOneRow)
+{
+    stock("HP1", "阿莫西林", "A", "进货", 10);
+    stock("HP2", "口罩", "M", "进货", 10);
+    run(QStringLiteral("create %1\nwindow frmWorkDjwlXs\ntype txtdat_9 6901{Enter}\nexpect-no-message\n").arg(ProgId));
+    auto *grid = form()->findChild<QTableView *>(QStringLiteral("HFlexDat"));
+    QAbstractItemModel *model = grid->model();
+    const auto columns = [grid, model] {
+        QList<QPair<bool, int>> l;
+        for (int c = 0; c < model->columnCount(); ++c)
+            l.append({grid->isColumnHidden(c), grid->columnWidth(c)});
+        return l;
+    };
+    const QList<QPair<bool, int>> before = columns();
+    ASSERT_TRUE(before.contains(QPair<bool, int>(true, 0)));
+    int resets = 0;
+    const QMetaObject::Connection counting = QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    run(QStringLiteral("type txtdat_9 6902{Enter}\nexpect-no-message\n"));
+    QObject::disconnect(counting);
+    ASSERT_EQ(rs()->RecordCount(), 2);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(columns(), before);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, QModelIndex()));
+    EXPECT_EQ(model->index(1, rs()->FieldIndex(QStringLiteral("hpmc"))).data().toString(), QStringLiteral("口罩"));
+}
+
 TEST_F(SalesVoucherTest, DiscountTakenOffTheAmountOnly)
 {
     stock("HP1", "阿莫西林", "A", "进货", 10);

@@ -43,6 +43,8 @@ VoucherForm::VoucherForm(const VoucherTypeSpec &spec) : ComponentForm(Kind::Work
         ls.expiry = false;
     }
     buildControls();
+    // After the view's header has reset its sections (it was bound first).
+    connect(HFlexDat->model(), &QAbstractItemModel::modelReset, this, [this] { layoutGrid(); });
     m_keeper = new DraftKeeper(this, [this] { saveDraft(); }, [this] { m_data.setRs(nullptr); }, [this] { refresh(); });
     m_print = new PrintHost(this, PrintHost::Options{true, m_spec.print.saveLayout});
     m_print->setRefresh([this] { refresh(); });
@@ -222,11 +224,28 @@ void VoucherForm::refresh()
     }
 
     m_filling = true;
-    m_model->setRecordset(m_data.Rs());
-    // The titles and widths by column follow the lines' fields; they are
-    // worked out again only when the fields change.
+    // The grid is bound once per recordset; the model follows the lines'
+    // changes (a line added, changed or deleted reaches the grid as that
+    // row), and a reset of its rows lays the columns out again (layoutGrid).
+    if (m_model->recordset() != m_data.Rs())
+        m_model->setRecordset(m_data.Rs());
+    if (m_gridRow < 1)
+        m_gridRow = 1;
+    if (m_gridRow > rs->RecordCount())
+        m_gridRow = rs->RecordCount();
+    HFlexDat->selectRow(m_gridRow - 1);
+    m_filling = false;
+    selectLine();
+}
+
+void VoucherForm::layoutGrid()
+{
+    // A model reset shows every column at its default width: the titles
+    // and widths by column follow the lines' fields and are worked out
+    // again only when the fields change.
+    const std::shared_ptr<Recordset> rs = m_model->recordset();
     QStringList fields;
-    for (int c = 0; c < rs->FieldCount(); ++c)
+    for (int c = 0; rs && c < rs->FieldCount(); ++c)
         fields << rs->FieldName(c);
     if (fields != m_gridFields) {
         m_gridFields = fields;
@@ -247,13 +266,6 @@ void VoucherForm::refresh()
         if (w > 0)
             HFlexDat->setColumnWidth(c, Units::twipsToPixels(w));
     }
-    if (m_gridRow < 1)
-        m_gridRow = 1;
-    if (m_gridRow > rs->RecordCount())
-        m_gridRow = rs->RecordCount();
-    HFlexDat->selectRow(m_gridRow - 1);
-    m_filling = false;
-    selectLine();
 }
 
 // ---------------------------------------------------------------- hub

@@ -56,6 +56,7 @@ public:
     // The refresh: a blank line when the set is empty, the total, the grid
     // rebound on the remembered row, the editor reloaded from it.
     void refresh();
+    void layoutGrid(); // the grid's titles, hidden columns and widths after a reset
 
     const VoucherTypeSpec &spec() const { return m_spec; }
     QString djid() const { return m_djid; }
