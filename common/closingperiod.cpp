@@ -1,5 +1,6 @@
 #include "closingperiod.h"
 
+#include "stockbook.h"
 #include "vouchertypes.h"
 
 #include "core/PlumeSuperData/connection.h"
@@ -127,31 +128,30 @@ QString ClosingPeriod::newestClosing(Connection &cn, const QString &netid, const
 {
     // Each type's newest moment straight from the index; the stand-alone
     // unit also owns the rows whose netid is Null. The four texts (with or
-    // without the Null rows, with or without an upper bound) are made once:
-    // the batch list asks at every list.
+    // without the Null rows, with or without an upper bound) are made once,
+    // the closing types written into them (the program's own words): the
+    // batch list asks at every list.
     static const auto text = [](bool alone, bool bounded) {
         const QString below = bounded ? QStringLiteral(" AND djrq < ?") : QString();
         QStringList parts;
-        for (int type = 0; type < 3; ++type) {
-            parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid = ?") + below;
+        for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing, VoucherType::BalanceClosing}) {
+            const QString typeIs = StockBook::writtenSql(QStringLiteral("djlx = ?"), {word(type)});
+            parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE %1 AND netid = ?").arg(typeIs) + below;
             if (alone)
-                parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE djlx = ? AND netid IS NULL") + below;
+                parts << QStringLiteral("SELECT max(djrq) AS d FROM warehouse WHERE %1 AND netid IS NULL").arg(typeIs) +
+                             below;
         }
         return QStringLiteral("SELECT max(d) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL ")));
     };
     static const QString texts[2][2] = {{text(false, false), text(false, true)}, {text(true, false), text(true, true)}};
     const bool alone = netid.isEmpty(), bounded = !before.isEmpty();
     VariantList params;
-    params.reserve(alone ? 12 : 9);
-    for (const char *type : {VoucherType::GoodsClosing, VoucherType::MoneyClosing, VoucherType::BalanceClosing}) {
-        params << word(type) << netid;
+    for (int type = 0; type < 3; ++type) {
+        params << netid;
         if (bounded)
             params << before;
-        if (alone) {
-            params << word(type);
-            if (bounded)
-                params << before;
-        }
+        if (alone && bounded)
+            params << before;
     }
     QString newest;
     cn.forEachRawRow(texts[alone][bounded], params, [&](sqlite3_stmt *row) {

@@ -19,11 +19,16 @@ namespace mOften {
 Condition SinceClosing(const QString &since)
 {
     // The closing's own rows carry the stock; any other row of its moment
-    // belongs to the closed period.
-    VariantList params{since, since};
-    for (const QString &t : ClosingPeriod::closingTypes())
-        params << t;
-    return Condition::sql(QStringLiteral("djrq >= ? AND (djrq > ? OR djlx IN (?, ?, ?))"), params);
+    // belongs to the closed period. The closing types are the program's
+    // own: written into the text, made once.
+    static const QString text = [] {
+        VariantList types;
+        for (const QString &t : ClosingPeriod::closingTypes())
+            types << t;
+        return QStringLiteral("djrq >= ? AND (djrq > ? OR %1)")
+            .arg(StockBook::writtenSql(QStringLiteral("djlx IN (?, ?, ?)"), types));
+    }();
+    return Condition::sql(text, {since, since});
 }
 
 namespace {
@@ -37,7 +42,7 @@ StockBatchList::Pass batchPass(const QString &unitId, bool sinceClosing)
     const Variant code(QStringLiteral("\u0001code")), name(QStringLiteral("\u0001name")),
         since(QStringLiteral("\u0001since"));
     const StockBook::StockVariant &variant = StockBook::batchList();
-    Condition rows = StockBook::kinds(variant) && Condition::equals(QStringLiteral("hpbm"), code) &&
+    Condition rows = StockBook::writtenKinds(variant) && Condition::equals(QStringLiteral("hpbm"), code) &&
                      Condition::equals(QStringLiteral("hpmc"), name) &&
                      Condition::equals(QStringLiteral("unitid"), unitId);
     if (sinceClosing)

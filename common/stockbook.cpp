@@ -344,24 +344,34 @@ QString sideSql(const StockVariant &variant, VariantList &params)
                   [&](const Kind &k, VariantList &own) { return sideOf(variant, k, own); });
 }
 
-QString sideStatement(const StockVariant &variant, const QString &text)
+QString writtenSql(const QString &fragment, const VariantList &values)
 {
-    VariantList params;
-    const QString rule = sideSql(variant, params);
-    // The rule's text holds no quoted text: each mark is a value's place.
     QString written;
     qsizetype next = 0;
-    for (const QChar c : rule) {
+    for (const QChar c : fragment) {
         if (c != QLatin1Char('?')) {
             written += c;
             continue;
         }
-        Q_ASSERT(next < params.size() && params.at(next).isText());
-        written += QLatin1Char('\'') + params.at(next++).toText().replace(QLatin1Char('\''), QStringLiteral("''")) +
+        Q_ASSERT(next < values.size() && values.at(next).isText());
+        written += QLatin1Char('\'') + values.at(next++).toText().replace(QLatin1Char('\''), QStringLiteral("''")) +
                    QLatin1Char('\'');
     }
-    Q_ASSERT(next == params.size());
-    return text.arg(written);
+    Q_ASSERT(next == values.size());
+    return written;
+}
+
+Condition writtenKinds(const StockVariant &variant)
+{
+    const Condition k = kinds(variant);
+    return Condition::sql(writtenSql(k.sqlText(), k.params()));
+}
+
+QString sideStatement(const StockVariant &variant, const QString &text)
+{
+    VariantList params;
+    const QString rule = sideSql(variant, params);
+    return text.arg(writtenSql(rule, params));
 }
 
 QString quantitySql(const StockVariant &variant, VariantList &params)

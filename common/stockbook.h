@@ -273,11 +273,17 @@ double totalValue(const QList<Line> &lines);
 // for engines that read rows one by one (the cost of sales); parameters are
 // appended in the order of the text.
 QString sideSql(const StockVariant &variant, VariantList &params);
+// A fragment of the program's SQL with its values written into it as
+// literals, for a statement made once and run again: only for values that
+// are the program's own words (voucher types, line roles), never outside
+// input. The statement then binds only the values that change, and SQLite
+// compares constants. The fragment holds no quoted text: each "?" is a
+// value's place.
+QString writtenSql(const QString &fragment, const VariantList &values);
+// kinds(variant) so written.
+Condition writtenKinds(const StockVariant &variant);
 // A statement around a variant's side rule, for a look-up made once and run
-// again: `text` with "%1" standing for sideSql, the rule's values written
-// into the text as literals (they are the program's own voucher types and
-// line roles, never outside input), so that the statement binds only the
-// marks of `text` and SQLite compares constants, as for `djlx IN (...)`.
+// again: `text` with "%1" standing for sideSql written with its values.
 QString sideStatement(const StockVariant &variant, const QString &text);
 QString quantitySql(const StockVariant &variant, VariantList &params);
 QString signedAmountSql();
