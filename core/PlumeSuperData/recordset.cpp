@@ -32,6 +32,19 @@ void Field::setValue(const Variant &v) const
     m_rs->setValue(m_index, v);
 }
 
+// ---------------------------------------------------------------- RecordsetValueBatch
+
+RecordsetValueBatch::RecordsetValueBatch(Recordset &rs) : m_rs(rs)
+{
+    ++m_rs.d->holding;
+}
+
+RecordsetValueBatch::~RecordsetValueBatch()
+{
+    if (--m_rs.d->holding == 0)
+        m_rs.d->announceHeld();
+}
+
 // ---------------------------------------------------------------- Recordset
 
 Recordset::Recordset() : d(std::make_unique<RecordsetData>(this)) {}
@@ -172,6 +185,7 @@ void Recordset::Close()
 {
     if (!d->open)
         return;
+    d->announceHeld();
     bool memory = d->inMemory;
     QList<ColumnInfo> keepCols = d->cols;
     d->clear();
@@ -388,6 +402,11 @@ void Recordset::setValueAt(int row, int index, const Variant &v)
     r->values[index] = d->toStorage(index, v);
     if (r->state == Row::State::Unchanged && r->values != r->original)
         r->state = Row::State::Modified;
+    if (d->holding) {
+        d->heldFirst = d->heldFirst < 0 ? row : qMin(d->heldFirst, row);
+        d->heldLast = qMax(d->heldLast, row);
+        return;
+    }
     emit valueChanged(row, index);
 }
 
@@ -401,6 +420,7 @@ void Recordset::AddNew()
     r->state = Row::State::New;
     r->seq = d->nextSeq++;
     Row *raw = r.get();
+    d->announceHeld();
     d->rows.push_back(std::move(r));
     d->view.append(raw); // shown at the end until the next filter or sort
     d->pos = d->view.size() - 1;
@@ -423,6 +443,7 @@ void Recordset::Update()
     d->requireBaseTable();
     RecordsetData::StatementCache cache;
     d->apply(d->writeRow(cache, r));
+    d->announceHeld();
     emit rowsChanged(d->pos, d->pos); // the database's defaults, Null for an unset value
 }
 
@@ -435,6 +456,7 @@ void Recordset::CancelUpdate()
     } else if (r->state == Row::State::Modified) {
         r->values = r->original;
         r->state = Row::State::Unchanged;
+        d->announceHeld();
         emit rowsChanged(d->pos, d->pos);
     }
 }
@@ -486,6 +508,7 @@ void Recordset::UpdateBatch()
     for (const auto &w : std::as_const(done))
         d->apply(w);
     // The rows stay where they are; new ones now hold what the database gave them.
+    d->announceHeld();
     if (!d->view.isEmpty())
         emit rowsChanged(0, int(d->view.size()) - 1);
 }

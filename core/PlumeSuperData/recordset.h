@@ -211,5 +211,22 @@ signals:
 
 private:
     friend class Field;
+    friend class RecordsetValueBatch;
     std::unique_ptr<RecordsetData> d;
+};
+
+// While one is alive, the values set on the recordset are not announced one
+// by one (valueChanged): the rows they were set on are announced once, as
+// rowsChanged, when the outermost batch ends or before any other
+// announcement. For a writer that sets a row's values field by field.
+class RecordsetValueBatch
+{
+public:
+    explicit RecordsetValueBatch(Recordset &rs);
+    ~RecordsetValueBatch();
+    RecordsetValueBatch(const RecordsetValueBatch &) = delete;
+    RecordsetValueBatch &operator=(const RecordsetValueBatch &) = delete;
+
+private:
+    Recordset &m_rs;
 };

@@ -85,6 +85,11 @@ public:
     bool currentDeleted = false;
     quint64 nextSeq = 0;
 
+    // Values set while a RecordsetValueBatch is alive: the visible rows
+    // they were set on, announced by announceHeld.
+    int holding = 0;
+    int heldFirst = -1, heldLast = -1;
+
     RecordFilter filter;
     QString sortText;
     QList<QPair<int, bool>> sortKeys; // column, descending
@@ -157,8 +162,20 @@ public:
     // ---- ordering
     int compareRows(const Row *a, const Row *b) const;
 
+    // Announces the rows whose values were held, before any other
+    // announcement (while their positions still hold).
+    void announceHeld()
+    {
+        if (heldFirst < 0)
+            return;
+        const int first = heldFirst, last = heldLast;
+        heldFirst = heldLast = -1;
+        emit q->rowsChanged(first, last);
+    }
+
     void rebuildView(Row *keep)
     {
+        announceHeld();
         view.clear();
         view.reserve(int(rows.size()));
         for (const auto &r : rows)
@@ -191,6 +208,7 @@ public:
         int i = int(view.indexOf(r));
         if (i < 0)
             return;
+        announceHeld();
         emit q->rowAboutToBeRemoved(i);
         view.removeAt(i);
         if (i == pos)

@@ -665,7 +665,7 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
     // What each change must reach the views as: a row inserted or removed
     // (the others' rows, columns and selection untouched), cells changed,
     // or a reset where the rows were rebuilt as a whole.
-    enum Kind { Reset, Insert, Remove, Change };
+    enum Kind { Reset, Insert, Remove, Change, OneChange };
     struct Step {
         const char *name;
         std::function<void()> act;
@@ -679,6 +679,9 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
         {"a row added", [&] { rs->AddNew(); }, Insert, 3},
         {"its values", [&] { rs->setValue("MyID", "id-m4"); rs->setValue("Dwbm", "m4"); rs->Update(); }, Change, 0},
         {"a value by position", [&] { rs->setValueAt(0, 2, "renamed"); }, Change, 0},
+        {"values in one batch", [&] { RecordsetValueBatch b(*rs); rs->setValueAt(1, 2, "b1"); rs->setValueAt(1, 0, "b2"); }, OneChange, 0},
+        {"held values, then a row added", [&] { RecordsetValueBatch b(*rs); rs->setValueAt(0, 2, "b3"); rs->AddNew(); rs->setValue("Dwbm", "m9"); }, Insert, 4},
+        {"and deleted", [&] { rs->Delete(); }, Remove, 4},
         {"a row deleted", [&] { rs->setAbsolutePosition(2); rs->Delete(); }, Remove, 1},
         {"the batch cancelled", [&] { rs->CancelBatch(); }, Reset, 0},
         {"an update cancelled", [&] { rs->MoveFirst(); rs->setValue("DwMc", "x"); rs->CancelUpdate(); }, Change, 0},
@@ -707,6 +710,9 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
         }
         if (s.kind == Change) {
             EXPECT_GT(watch.changes, 0);
+        }
+        if (s.kind == OneChange) {
+            EXPECT_EQ(watch.changes, 1);
         }
     }
     EXPECT_TRUE(ModelWatch::complaints().isEmpty()) << ModelWatch::complaints().join('\n').toStdString();

@@ -368,7 +368,9 @@ void PosSaleForm::BindSaleGrid()
 {
     QScopedValueRollback<bool> filling(m_filling, true);
     HFlexDat->setUpdatesEnabled(false);
-    HFlexDat->bind(m_data.Rs());
+    // Bound once per recordset: the grid follows the lines' changes itself.
+    if (HFlexDat->recordset() != m_data.Rs())
+        HFlexDat->bind(m_data.Rs());
     const QHash<int, const char *> titles{{1, "药品名称"}, {2, "数量"},   {3, "单价"},     {4, "金额"},     {25, "折扣"},
                                           {26, "剂数"},     {27, "单位"}, {36, "生产批号"}, {38, "单位名称"}};
     for (auto t = titles.cbegin(); t != titles.cend(); ++t) {

@@ -202,6 +202,7 @@ void VoucherForm::refresh()
         cmdPrint->setEnabled(rs->RecordCount() > 0);
     if (rs->RecordCount() == 0) {
         rs->AddNew();
+        const RecordsetValueBatch oneChange(*rs);
         rs->setValue(QStringLiteral("djid"), m_djid);
         rs->setValue(m_spec.line.keyColumn, QString());
         rs->setValue(QStringLiteral("myid"), QString());

@@ -212,6 +212,7 @@ const LineColumns &lineColumns(const Recordset &lines)
 
 void writeGoodsLine(Recordset &rs, const GoodsLine &line, const LineEditorSpec &spec, bool adding)
 {
+    const RecordsetValueBatch oneChange(rs); // the grid is told of the line once
     using C = LineColumn;
     const LineColumns col = lineColumns(rs);
     if (spec.idRule == LineIdRule::NewOnEveryWrite || adding || vb::Trim(rs.value(QStringLiteral("myid")).toText()).isEmpty())
