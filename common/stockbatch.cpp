@@ -42,7 +42,9 @@ StockBatchList::Pass batchPass(const QString &unitId, bool sinceClosing)
     const Variant code(QStringLiteral("\u0001code")), name(QStringLiteral("\u0001name")),
         since(QStringLiteral("\u0001since"));
     const StockBook::StockVariant &variant = StockBook::batchList();
-    Condition rows = StockBook::writtenKinds(variant) && Condition::equals(QStringLiteral("hpbm"), code) &&
+    // The goods item's rows of the unit; the pass keeps those of the
+    // variant's types (StockBook::Types::InPass).
+    Condition rows = Condition::equals(QStringLiteral("hpbm"), code) &&
                      Condition::equals(QStringLiteral("hpmc"), name) &&
                      Condition::equals(QStringLiteral("unitid"), unitId);
     if (sinceClosing)
@@ -74,7 +76,8 @@ QStringList listed(const StockBatchList::Pass &pass, const QString &goodsCode, c
         params[i] = since;
     QStringList batches;
     for (const StockBook::Sums &s :
-         StockBook::sumsOfPass(*ProcessConnection::get(), StockBook::batchList(), pass.sql, params)) {
+         StockBook::sumsOfPass(*ProcessConnection::get(), StockBook::batchList(), pass.sql, params, {},
+                               StockBook::Types::InPass)) {
         const double stock = vb::roundHalfAway(s.inQty - s.outQty, 6);
         if (s.inRows > 0 && stock > 0)
             batches << s.key.value(0);

@@ -361,12 +361,6 @@ QString writtenSql(const QString &fragment, const VariantList &values)
     return written;
 }
 
-Condition writtenKinds(const StockVariant &variant)
-{
-    const Condition k = kinds(variant);
-    return Condition::sql(writtenSql(k.sqlText(), k.params()));
-}
-
 QString sideStatement(const StockVariant &variant, const QString &text)
 {
     VariantList params;
@@ -567,7 +561,15 @@ public:
             const QByteArrayView type(k.type);
             if (std::none_of(m_kinds.cbegin(), m_kinds.cend(), [&](const auto &t) { return t.first == type; }))
                 m_kinds.emplace_back(type, &k);
+            if (k.side != Side::Neither)
+                m_counted.append(type);
         }
+    }
+
+    // Whether `kinds` selects a row of this type word.
+    bool counted(QByteArrayView type) const
+    {
+        return std::find(m_counted.cbegin(), m_counted.cend(), type) != m_counted.cend();
     }
 
     // The kind of a type word (the first of the variant's kinds of it). A
@@ -687,6 +689,7 @@ public:
 private:
     const StockVariant &m_variant;
     QVarLengthArray<std::pair<QByteArrayView, const Kind *>, 16> m_kinds;
+    QVarLengthArray<QByteArrayView, 16> m_counted;
     mutable const std::pair<QByteArrayView, const Kind *> *m_last = nullptr;
     const QByteArrayView m_product{LineRole::Product}, m_material{LineRole::Material};
 };
@@ -779,7 +782,7 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
 }
 
 QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
-                       const QList<Extra> &extras)
+                       const QList<Extra> &extras, Types types)
 {
     constexpr int FirstKey = 6; // djlx, hpsl, shpsl, hpje, shpdj, cklx, then the keys
     const RowRule rule(variant);
@@ -801,6 +804,14 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
             null = v == 0 && sqlite3_column_type(st, i) == SQLITE_NULL;
         };
         auto isNull = [st](int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; };
+        // A row `kinds` leaves out (it compares texts only), when the pass
+        // holds the rows to the types. A Null type reads as the empty text,
+        // which is no type.
+        if (types == Types::InPass && sqlite3_column_type(st, 0) != SQLITE_TEXT)
+            return true;
+        const QByteArrayView type = columnText(st, 0);
+        if (types == Types::InPass && !rule.counted(type))
+            return true;
         // The key first: its group's slot is fetched from memory while the
         // row's numbers are read and counted.
         hashKey.clear();
@@ -818,10 +829,9 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         number(2, r.shpsl, r.shpslNull);
         number(3, r.hpje, r.hpjeNull);
         number(4, r.shpdj, r.shpdjNull);
-        // A Null role or type reads as the empty text, which is no role and
-        // no type.
+        // A Null role reads as the empty text, which is no role.
         r.role = trimmed(columnText(st, 5));
-        const Kind *k = rule.kind(columnText(st, 0));
+        const Kind *k = rule.kind(type);
         // What the row adds: its side's quantity and amount, and its cost.
         int side = 0;
         Value q, a, cq, ca;

@@ -237,11 +237,17 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const Condition &r
 // that an index range serves it, and the rows are summed in one pass.
 QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condition> &branches,
                  const QList<Extra> &extras = {}, const QString &source = QStringLiteral("warehouse"));
+// Where a pass's rows are held to the variant's types: by its text (the
+// caller's condition holds `kinds`), or by the pass itself, which then passes
+// over every row whose type the variant does not count, as `kinds` would
+// leave it out. Over one goods item's rows (the batch list) the test in
+// memory costs less than SQLite's IN test of each row.
+enum class Types { InText, InPass };
 // The same pass from its text and values as passSql made them, for a caller
 // that makes the text once and runs it with other values (a window's batch
 // list); `extras` are those the text was made with.
 QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
-                       const QList<Extra> &extras = {});
+                       const QList<Extra> &extras = {}, Types types = Types::InText);
 // The text of the pass `sums` reads (its parameters appended to `params`):
 // per branch the kinds' columns (djlx, hpsl, shpsl, hpje, shpdj, cklx), the
 // key columns and the extras, joined by UNION ALL; empty for no branch.
@@ -280,8 +286,6 @@ QString sideSql(const StockVariant &variant, VariantList &params);
 // compares constants. The fragment holds no quoted text: each "?" is a
 // value's place.
 QString writtenSql(const QString &fragment, const VariantList &values);
-// kinds(variant) so written.
-Condition writtenKinds(const StockVariant &variant);
 // A statement around a variant's side rule, for a look-up made once and run
 // again: `text` with "%1" standing for sideSql written with its values.
 QString sideStatement(const StockVariant &variant, const QString &text);

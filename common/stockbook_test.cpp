@@ -227,3 +227,44 @@ TEST_F(Stock, ASideRuleWrittenIntoItsTextEqualsTheBoundRule)
         EXPECT_EQ(sides(written, {}), expected) << v->name;
     }
 }
+
+// A pass that holds its rows to the variant's types itself (the batch list's)
+// gives every sum, and every key as its first counted row spells it, that a
+// pass whose text selects the types gives: over rows of types the variant
+// does not count (transfers, a money voucher, a Null type, a type with a
+// blank) that come first in a batch spelled otherwise.
+TEST_F(Stock, APassHoldingItsRowsToTheTypesEqualsOneWhoseTextDoes)
+{
+    generateWideLedger(5, 200);
+    for (const char *type : {"调拨调入", "调拨调出", "付款", "进货 "})
+        post(goods(type, "A", 3, 6, "2023-01-01 08:00:00") + with("ph", "lot1"));
+    post(goods("进货", "A", 3, 6, "2023-01-01 08:00:00") + with("djlx", Variant::null()) + with("ph", "LOT1"));
+    post(goods("进货", "A", 2, 4, "2023-01-02 08:00:00") + with("ph", "Lot1"));
+    post(goods("销售", "A", 1, 3, "2023-01-03 08:00:00") + with("ph", "LOT1"));
+    const QList<const StockBook::StockVariant *> variants = {
+        &StockBook::goodsReview(),     &StockBook::stockValue(),  &StockBook::batchList(),
+        &StockBook::stocktakeBook(),   &StockBook::stocktakePrice(), &StockBook::stockQuery(),
+        &StockBook::olderStockQuery(), &StockBook::alarm(),       &StockBook::maintenanceLots(),
+        &StockBook::urgingLots()};
+    for (const StockBook::StockVariant *v : variants) {
+        // The batch list's rows: one goods item of one unit, on the goods index.
+        const Condition rows = Condition::equals(QStringLiteral("hpbm"), QStringLiteral("A")) &&
+                               Condition::equals(QStringLiteral("hpmc"), QStringLiteral("药A")) &&
+                               Condition::equals(QStringLiteral("unitid"), QStringLiteral("U1"));
+        const QList<StockBook::Sums> expected = StockBook::sums(*cn, *v, StockBook::kinds(*v) && rows);
+        VariantList params;
+        const QString sql = StockBook::passSql(*v, {rows}, {}, QStringLiteral("warehouse"), params);
+        const QList<StockBook::Sums> got = StockBook::sumsOfPass(*cn, *v, sql, params, {}, StockBook::Types::InPass);
+        ASSERT_FALSE(expected.isEmpty()) << v->name;
+        ASSERT_EQ(got.size(), expected.size()) << v->name;
+        for (int i = 0; i < got.size(); ++i) {
+            const StockBook::Sums &a = got.at(i), &b = expected.at(i);
+            EXPECT_EQ(a.key.texts(), b.key.texts()) << v->name << " " << i;
+            const double x[] = {a.inQty, a.inAmount, a.outQty, a.outAmount, a.costQty, a.costAmount};
+            const double y[] = {b.inQty, b.inAmount, b.outQty, b.outAmount, b.costQty, b.costAmount};
+            for (int s = 0; s < 6; ++s)
+                EXPECT_DOUBLE_EQ(x[s], y[s]) << v->name << " " << i << " sum " << s;
+            EXPECT_EQ(std::tie(a.inRows, a.outRows, a.costRows), std::tie(b.inRows, b.outRows, b.costRows)) << v->name;
+        }
+    }
+}
