@@ -152,6 +152,49 @@ TEST_F(SalesVoucherTest, AScannedLineJoinsTheGridAsOneRow)
     EXPECT_EQ(model->index(1, rs()->FieldIndex(QStringLiteral("hpmc"))).data().toString(), QStringLiteral("口罩"));
 }
 
+// Scanned lines go into the set before the editor shows them: whichever line
+// was scanned last, selecting a line shows its own texts, unit list and batch
+// list; and however many lines one instant adds, each has its own identity.
+TEST_F(SalesVoucherTest, ScannedLinesShowTheirOwnListsAndIdentities)
+{
+    stock("HP1", "阿莫西林", "A", "进货", 10);
+    stock("HP1", "阿莫西林", "B", "进货", 5);
+    run(QStringLiteral("create %1\nwindow frmWorkDjwlXs\ntype txtdat_9 6901{Enter}\ntype txtdat_9 6902{Enter}\n"
+                       "expect-no-message\n")
+            .arg(ProgId));
+    ASSERT_EQ(rs()->RecordCount(), 2);
+    auto *units = form()->findChild<QComboBox *>(QStringLiteral("ComboDW"));
+    auto *batchList = form()->findChild<QComboBox *>(QStringLiteral("ComboPh"));
+    auto editor = [&] {
+        QStringList unitNames;
+        for (int i = 0; i < units->count(); ++i)
+            unitNames << units->itemText(i);
+        QStringList shown;
+        for (int box : {10, 11, 12, 13})
+            shown << form()->box(box)->text();
+        return shown << unitNames.join(QLatin1Char(',')) << units->currentText() << batches().join(QLatin1Char(','))
+                     << batchList->currentText();
+    };
+    const QStringList mask = {"口罩", "1.000", "2.000", "0", "只", "只", "", ""};
+    const QStringList amoxicillin = {"阿莫西林", "1.000", "8.500", "10", "盒,板", "板", "A,B", "A"};
+    EXPECT_EQ(editor(), mask); // the line scanned last
+    auto *grid = form()->findChild<QTableView *>(QStringLiteral("HFlexDat"));
+    grid->selectRow(0);
+    EXPECT_EQ(editor(), amoxicillin);
+    grid->selectRow(1);
+    EXPECT_EQ(editor(), mask);
+    // The clock stands still: thirty more lines in one instant.
+    for (int i = 0; i < 30; ++i)
+        run(QStringLiteral("type txtdat_9 6902{Enter}\n"));
+    ASSERT_EQ(rs()->RecordCount(), 32);
+    QSet<QString> ids;
+    const int myid = rs()->FieldIndex(QStringLiteral("myid"));
+    for (int r = 0; r < rs()->RecordCount(); ++r)
+        ids.insert(rs()->valueAt(r, myid).toText());
+    EXPECT_EQ(ids.size(), 32);
+    EXPECT_FALSE(ids.contains(QString()));
+}
+
 TEST_F(SalesVoucherTest, DiscountTakenOffTheAmountOnly)
 {
     stock("HP1", "阿莫西林", "A", "进货", 10);

@@ -24,6 +24,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <optional>
+
 namespace mOften {
 struct BaseRecord;
 }
@@ -92,14 +94,37 @@ private:
     void selectLine();
     void clearTags(const QString &value);
     VoucherLines::GoodsLine editorLine() const;
-    void takeGoods(const QString &name, const mOften::BaseRecord &goods);
+    // The texts that goods taken into the editor give its boxes (by a scan:
+    // with the type's quantity and price after a bar code); an absent one
+    // leaves its box as it is.
+    struct TakenGoods
+    {
+        QString name, conversion, unit;
+        std::optional<QString> quantity, price, discount;
+    };
+    TakenGoods takenGoods(const QString &name, const mOften::BaseRecord &goods, bool scanned) const;
+    void takeGoods(const QString &name, const mOften::BaseRecord &goods, bool scanned = false);
+    // The editor's line once it shows the taken goods (the batch list built).
+    VoucherLines::GoodsLine lineOf(const TakenGoods &taken) const;
     QWidget *batchOrInfo() const;
     void fillUnitList(const QString &conversion, const QString &unit);
     void fillPrices(const QString &prices, const QString &shown);
     void fillBatches(const QString &batch);
+    void fillBatchesOf(const QString &goodsName, const QString &batch);
     QString batchKey() const; // the goods whose batches fillBatches lists
+    QString batchKeyOf(const QString &goodsName) const;
+    // The first check of Add (`adding`) or Change the line fails: its
+    // message (empty: none) and the widget to complete.
+    struct LineRefusal
+    {
+        LineMessage message;
+        QWidget *focus = nullptr;
+    };
+    std::optional<LineRefusal> lineRefusal(const VoucherLines::GoodsLine &l, bool adding) const;
     bool lineChecksPass(bool adding);
     void addLine();
+    // Adds a line that passed Add's checks (under the caller's guard).
+    void appendLine(const VoucherLines::GoodsLine &line);
     void changeLine();
     void deleteLine();
     void unitChosen(int position);

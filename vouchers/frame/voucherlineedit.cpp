@@ -125,13 +125,23 @@ void VoucherForm::fillPrices(const QString &prices, const QString &shown)
 
 void VoucherForm::fillBatches(const QString &batch)
 {
+    fillBatchesOf(m_boxes[m_spec.line.goodsBox]->text(), batch);
+}
+
+void VoucherForm::fillBatchesOf(const QString &goodsName, const QString &batch)
+{
     if (ComboPh)
-        m_batchList.fill(ComboPh, m_goods.code, vb::Trim(m_boxes[m_spec.line.goodsBox]->text()), batch);
+        m_batchList.fill(ComboPh, m_goods.code, vb::Trim(goodsName), batch);
 }
 
 QString VoucherForm::batchKey() const
 {
-    return m_goods.code + QLatin1Char('\n') + vb::Trim(m_boxes[m_spec.line.goodsBox]->text());
+    return batchKeyOf(m_boxes[m_spec.line.goodsBox]->text());
+}
+
+QString VoucherForm::batchKeyOf(const QString &goodsName) const
+{
+    return m_goods.code + QLatin1Char('\n') + vb::Trim(goodsName);
 }
 
 // ---------------------------------------------------------------- line editor
@@ -151,70 +161,121 @@ VoucherLines::GoodsLine VoucherForm::editorLine() const
     return l;
 }
 
-void VoucherForm::takeGoods(const QString &name, const mOften::BaseRecord &goods)
+VoucherForm::TakenGoods VoucherForm::takenGoods(const QString &name, const mOften::BaseRecord &goods, bool scanned) const
 {
     const LineEditorSpec &ls = m_spec.line;
+    // Each text as its box keeps it (no longer than the box takes).
+    auto fit = [this](int box, const QString &text) { return text.left(m_boxes[box]->maxLength()); };
+    TakenGoods t;
+    t.name = fit(ls.goodsBox, name);
+    t.conversion = goods.extra;
+    t.unit = ls.showSalesUnit ? goods.salesUnit : goods.mainUnit;
+    const bool priceBox = m_boxes.value(ls.priceBox), discountBox = m_boxes.value(ls.discountBox);
+    if (ls.priceFromGoods) {
+        if (priceBox)
+            t.price = fit(ls.priceBox, vb::generalNumberText(goods.price));
+        if (discountBox)
+            t.discount = fit(ls.discountBox, vb::generalNumberText(goods.discount));
+    }
+    if (scanned) {
+        if (!ls.quantityAfterBarcode.isEmpty())
+            t.quantity = fit(ls.quantityBox, ls.quantityAfterBarcode);
+        if (!ls.priceAfterBarcode.isEmpty() && priceBox)
+            t.price = fit(ls.priceBox, ls.priceAfterBarcode);
+    }
+    return t;
+}
+
+void VoucherForm::takeGoods(const QString &name, const mOften::BaseRecord &goods, bool scanned)
+{
+    const LineEditorSpec &ls = m_spec.line;
+    const TakenGoods t = takenGoods(name, goods, scanned);
     VoucherLines::keepGoods(m_goods, goods);
-    m_boxes[ls.goodsBox]->setText(name);
-    fillUnitList(goods.extra, ls.showSalesUnit ? goods.salesUnit : goods.mainUnit);
+    m_boxes[ls.goodsBox]->setText(t.name);
+    fillUnitList(t.conversion, t.unit);
     if (ComboDj) {
         m_goods.recentPrices =
             VoucherLines::recentPurchasePrices(goods.code, vb::Trim(name), goods.extra, shared(HubSys::CompanyId));
         fillPrices(m_goods.recentPrices, QString());
     }
-    if (ls.priceFromGoods) {
-        if (m_boxes.value(ls.priceBox))
-            m_boxes[ls.priceBox]->setText(vb::generalNumberText(goods.price));
-        if (m_boxes.value(ls.discountBox))
-            m_boxes[ls.discountBox]->setText(vb::generalNumberText(goods.discount));
-    }
+    if (t.quantity)
+        m_boxes[ls.quantityBox]->setText(*t.quantity);
+    if (t.price)
+        m_boxes[ls.priceBox]->setText(*t.price);
+    if (t.discount)
+        m_boxes[ls.discountBox]->setText(*t.discount);
+}
+
+VoucherLines::GoodsLine VoucherForm::lineOf(const TakenGoods &taken) const
+{
+    // What editorLine reads once takeGoods has filled the boxes: the unit
+    // is the one fillUnitList chooses, the price the price box's.
+    VoucherLines::GoodsLine l = editorLine();
+    l.name = taken.name;
+    const QStringList units = VoucherLines::unitNames(taken.conversion);
+    const int unit = int(units.indexOf(taken.unit));
+    l.unit = unit >= 0 ? units.at(unit) : units.value(0);
+    if (taken.quantity)
+        l.quantity = *taken.quantity;
+    if (taken.price && !ComboDj)
+        l.price = *taken.price;
+    if (taken.discount)
+        l.discount = *taken.discount;
+    return l;
 }
 
 bool VoucherForm::lineChecksPass(bool adding)
 {
+    const std::optional<LineRefusal> refusal = lineRefusal(editorLine(), adding);
+    if (!refusal)
+        return true;
+    if (!refusal->message.text.isEmpty())
+        mOften::ShowMessageBox(refusal->message.text, 10, refusal->message.style, refusal->message.title);
+    if (!isClosing() && refusal->focus)
+        refusal->focus->setFocus();
+    return false;
+}
+
+std::optional<VoucherForm::LineRefusal> VoucherForm::lineRefusal(const VoucherLines::GoodsLine &l, bool adding) const
+{
     const LineEditorSpec &ls = m_spec.line;
-    const VoucherLines::GoodsLine l = editorLine();
-    auto refuse = [this](const LineMessage &m, QWidget *focus) {
-        if (!m.text.isEmpty())
-            mOften::ShowMessageBox(m.text, 10, m.style, m.title);
-        if (!isClosing() && focus)
-            focus->setFocus();
-        return false;
-    };
+    using Refusal = std::optional<LineRefusal>;
     QWidget *priceWidget = ComboDj ? static_cast<QWidget *>(ComboDj) : m_boxes.value(ls.priceBox);
     QWidget *batchWidget = ComboPh ? static_cast<QWidget *>(ComboPh) : m_boxes.value(ls.batchBox);
     const LineMessage &batchMessage = !adding && !ls.batchMessageChange.text.isEmpty() ? ls.batchMessageChange : ls.batchMessage;
     const LineMessage &duplicateMessage =
         !adding && !ls.duplicateMessageChange.text.isEmpty() ? ls.duplicateMessageChange : ls.duplicateMessage;
+    // Each text's number, read once.
+    const double quantity = VoucherLines::storedNumber(l.quantity), price = VoucherLines::storedNumber(l.price);
+    const bool quantitySound = VoucherLines::isSoundText(l.quantity), priceSound = VoucherLines::isSoundText(l.price);
     for (LineCheck c : adding || ls.changeChecks.isEmpty() ? ls.checks : ls.changeChecks) {
         switch (c) {
         case LineCheck::Goods:
             if (vb::Trim(l.name).isEmpty())
-                return refuse({}, m_boxes[ls.goodsBox]);
+                return Refusal({{}, m_boxes[ls.goodsBox]});
             break;
         case LineCheck::Quantity:
             // A quantity the line would store as 0 ("0.004") is none.
-            if (VoucherLines::storedNumber(l.quantity) == 0 || !VoucherLines::isSoundText(l.quantity))
-                return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
+            if (quantity == 0 || !quantitySound)
+                return Refusal({ls.quantityMessage, m_boxes[ls.quantityBox]});
             break;
         case LineCheck::Price:
-            if (VoucherLines::storedNumber(l.price) == 0 || !VoucherLines::isSoundText(l.price))
-                return refuse(ls.priceMessage, priceWidget);
+            if (price == 0 || !priceSound)
+                return Refusal({ls.priceMessage, priceWidget});
             break;
         case LineCheck::Discount: {
             const double discount = vb::Val(vb::Trim(l.discount));
             if (discount < 0 || discount > 100)
-                return refuse(ls.discountMessage, m_boxes.value(ls.discountBox));
+                return Refusal({ls.discountMessage, m_boxes.value(ls.discountBox)});
             break;
         }
         case LineCheck::QuantityAndPrice:
-            if (VoucherLines::storedNumber(l.quantity) == 0 || VoucherLines::storedNumber(l.price) == 0
-                || !VoucherLines::isSoundText(l.quantity) || !VoucherLines::isSoundText(l.price))
-                return refuse(ls.quantityMessage, m_boxes[ls.quantityBox]);
+            if (quantity == 0 || price == 0 || !quantitySound || !priceSound)
+                return Refusal({ls.quantityMessage, m_boxes[ls.quantityBox]});
             break;
         case LineCheck::Batch:
             if (vb::Trim(m_goods.category) != NonDrug && vb::Trim(l.batch).isEmpty())
-                return refuse(batchMessage, batchWidget);
+                return Refusal({batchMessage, batchWidget});
             break;
         case LineCheck::Duplicate: {
             Recordset *rs = lines();
@@ -224,13 +285,13 @@ bool VoucherForm::lineChecksPass(bool adding)
                               && TextRule::same(rs->value(QStringLiteral("ph")).toText(), batch);
             if ((ls.alreadyPosted && ls.alreadyPosted(name, batch))
                 || (!same && VoucherLines::isLineDuplicate(*rs, code, name, batch)))
-                return refuse(duplicateMessage, m_boxes[ls.goodsBox]);
+                return Refusal({duplicateMessage, m_boxes[ls.goodsBox]});
             break;
         }
         case LineCheck::Conversion: {
             const VoucherLines::Amounts a = VoucherLines::derive(l.quantity, l.price, l.conversion, l.unit);
             if (a.hpsl != 0 && a.shpsl == 0)
-                return refuse(ls.conversionMessage, ComboDW);
+                return Refusal({ls.conversionMessage, ComboDW});
             break;
         }
         }
@@ -239,16 +300,16 @@ bool VoucherForm::lineChecksPass(bool adding)
     // line (a quantity or price of 201 digits, a product beyond 15 digits),
     // and a typed expiry is a date.
     const LineMessage quantityWrong = ls.quantityMessage.text.isEmpty() ? VoucherLines::QuantityWrong : ls.quantityMessage;
-    if (!VoucherLines::isSoundText(l.quantity))
-        return refuse(quantityWrong, m_boxes[ls.quantityBox]);
-    if (!VoucherLines::isSoundText(l.price))
-        return refuse(ls.priceMessage.text.isEmpty() ? VoucherLines::PriceWrong : ls.priceMessage, priceWidget);
+    if (!quantitySound)
+        return Refusal({quantityWrong, m_boxes[ls.quantityBox]});
+    if (!priceSound)
+        return Refusal({ls.priceMessage.text.isEmpty() ? VoucherLines::PriceWrong : ls.priceMessage, priceWidget});
     if (!VoucherLines::isSound(VoucherLines::derive(l.quantity, l.price, l.conversion, l.unit,
                                                     VoucherLines::numberOrZero(l.discount))))
-        return refuse(quantityWrong, m_boxes[ls.quantityBox]);
+        return Refusal({quantityWrong, m_boxes[ls.quantityBox]});
     if (ls.expiry && !vb::Trim(l.expiry).isEmpty() && VoucherLines::normaliseExpiry(l.expiry).isEmpty())
-        return refuse(VoucherLines::ExpiryWrong, m_boxes[ls.expiryBox]);
-    return true;
+        return Refusal({VoucherLines::ExpiryWrong, m_boxes[ls.expiryBox]});
+    return std::nullopt;
 }
 
 void VoucherForm::addLine()
@@ -258,21 +319,22 @@ void VoucherForm::addLine()
         return;
     }
     HandlerGuard guard(this);
-    if (!guard || m_readOnly || !lines())
+    if (!guard || m_readOnly || !lines() || !lineChecksPass(true))
         return;
+    appendLine(editorLine());
+}
+
+void VoucherForm::appendLine(const VoucherLines::GoodsLine &line)
+{
     Recordset *rs = lines();
     if (vb::Trim(rs->value(m_spec.line.keyColumn).toText()).isEmpty()) {
-        // Add's checks and texts, then the line is written into the blank one.
-        if (!lineChecksPass(true))
-            return;
-        VoucherLines::writeGoodsLine(*rs, editorLine(), m_spec.line, true);
+        // The line is written into the blank one.
+        VoucherLines::writeGoodsLine(*rs, line, m_spec.line, true);
         rs->Update();
     } else {
-        if (!lineChecksPass(true))
-            return;
         rs->AddNew();
         rs->setValue(QStringLiteral("djid"), m_djid);
-        VoucherLines::writeGoodsLine(*rs, editorLine(), m_spec.line, true);
+        VoucherLines::writeGoodsLine(*rs, line, m_spec.line, true);
         rs->Update();
         m_gridRow = rs->RecordCount();
     }

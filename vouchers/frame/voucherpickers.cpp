@@ -31,22 +31,44 @@ void VoucherForm::barcodeEntered()
     }
     mOften::BaseRecord r;
     const QString name = mOften::FindGoodsByBarcode(code, r);
+    const bool adds = ls.addOnScan && !name.isEmpty();
+    // A line the scan adds is then shown from the set, which sets every box
+    // the goods would set (where the price is a box), so the goods go
+    // straight into the line and the boxes are filled once. A refused line
+    // shows the goods in the boxes, as a scan that adds nothing does.
+    std::optional<HandlerGuard> guard;
+    if (adds && !ComboDj && ls.price == PriceKind::TextBox && !m_readOnly && lines())
+        guard.emplace(this); // Add's guard
+    const bool straight = guard && *guard;
+    const TakenGoods taken = takenGoods(name, r, true);
     m_filling = true;
-    takeGoods(name, r);
-    if (!ls.quantityAfterBarcode.isEmpty())
-        m_boxes[ls.quantityBox]->setText(ls.quantityAfterBarcode);
-    if (!ls.priceAfterBarcode.isEmpty() && m_boxes.value(ls.priceBox))
-        m_boxes[ls.priceBox]->setText(ls.priceAfterBarcode);
+    if (straight)
+        VoucherLines::keepGoods(m_goods, r);
+    else
+        takeGoods(name, r, true);
     if (ComboPh)
-        fillBatches(QString());
+        fillBatchesOf(taken.name, QString());
+    std::optional<VoucherLines::GoodsLine> line;
+    if (straight) {
+        line = lineOf(taken);
+        if (lineRefusal(*line, true)) {
+            takeGoods(name, r, true);
+            line.reset();
+        }
+    }
     barcode->clear();
     m_filling = false;
     m_tags[ls.goodsBox] = QStringLiteral("0");
     barcode->setFocus();
-    if (ls.addOnScan && !name.isEmpty()) {
+    if (adds) {
         // With every check; refused, the focus is on the box to complete.
-        m_scannedBatches = batchKey();
-        addLine();
+        m_scannedBatches = batchKeyOf(taken.name);
+        if (line) {
+            appendLine(*line);
+        } else {
+            guard.reset();
+            addLine();
+        }
         m_scannedBatches.clear();
     }
 }
