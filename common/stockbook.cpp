@@ -722,6 +722,14 @@ void appendFolded(std::string &to, QByteArrayView text)
     }
 }
 
+// Whether a rule of the variant reads a closing row's carried amount shpdj
+// (else the pass reads Null in its place).
+bool readsCarried(const StockVariant &variant)
+{
+    return variant.tie == ClosingTie::ByInbound || std::any_of(variant.kinds.cbegin(), variant.kinds.cend(),
+                                                               [](const Kind &k) { return k.cost == Cost::Carried; });
+}
+
 // A pass's group: where its key's texts as read start in the pass's store
 // (the texts handed out), and its sums (its extras apart). Its folded key
 // (as keys compare and sort) is the text of its number, the group's index.
@@ -745,12 +753,10 @@ QString passSql(const StockVariant &variant, const QList<Condition> &branches, c
     // extras, through its own index range. The carried amount only where a
     // rule reads it, so that an index without it (the goods index of the
     // batch list) still covers the pass.
-    const bool carried = variant.tie == ClosingTie::ByInbound ||
-                         std::any_of(variant.kinds.cbegin(), variant.kinds.cend(),
-                                     [](const Kind &k) { return k.cost == Cost::Carried; });
     QStringList columns = {QStringLiteral("djlx"), QStringLiteral("hpsl"),
                            QStringLiteral("shpsl"), QStringLiteral("hpje"),
-                           carried ? QStringLiteral("shpdj") : QStringLiteral("NULL"), QStringLiteral("cklx")};
+                           readsCarried(variant) ? QStringLiteral("shpdj") : QStringLiteral("NULL"),
+                           QStringLiteral("cklx")};
     for (const QString &k : variant.key)
         columns << Condition::columnSql(k);
     VariantList extraParams;
@@ -786,6 +792,7 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
 {
     constexpr int FirstKey = 6; // djlx, hpsl, shpsl, hpje, shpdj, cklx, then the keys
     const RowRule rule(variant);
+    const bool carried = readsCarried(variant);
     const int keys = int(variant.key.size());
     const int firstExtra = FirstKey + keys;
     TextNumbers byKey; // the groups' folded keys
@@ -828,7 +835,8 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         number(1, r.hpsl, r.hpslNull);
         number(2, r.shpsl, r.shpslNull);
         number(3, r.hpje, r.hpjeNull);
-        number(4, r.shpdj, r.shpdjNull);
+        if (carried)
+            number(4, r.shpdj, r.shpdjNull); // else Null, as RowValues starts
         // A Null role reads as the empty text, which is no role.
         r.role = trimmed(columnText(st, 5));
         const Kind *k = rule.kind(type);
