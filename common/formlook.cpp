@@ -5,6 +5,8 @@
 #include "core/PlumeSuperData/recordset.h"
 
 #include <QGuiApplication>
+#include <QPalette>
+#include <QVariant>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,31 @@ void paint(QWidget *widget, qint64 vbColour)
     pal.setColor(QPalette::Button, Units::vbColor(vbColour));
     widget->setPalette(pal);
     widget->setAutoFillBackground(true);
+}
+
+namespace {
+// The palette a marked companion had before, kept on the widget itself.
+constexpr char kUnmarkedPalette[] = "plumeUnmarkedPalette";
+} // namespace
+
+void markFocused(QWidget *companion, bool focused)
+{
+    // A palette, not a style sheet: a style sheet set or cleared polishes the
+    // widget again, which a scan that moves the focus would pay each time.
+    const QVariant before = companion->property(kUnmarkedPalette);
+    if (focused == before.isValid())
+        return;
+    if (focused) {
+        companion->setProperty(kUnmarkedPalette, QVariant::fromValue(companion->palette()));
+        QPalette pal = companion->palette();
+        const QColor navy(0x00, 0x00, 0x80);
+        pal.setColor(QPalette::WindowText, navy);
+        pal.setColor(QPalette::ButtonText, navy);
+        companion->setPalette(pal);
+    } else {
+        companion->setProperty(kUnmarkedPalette, QVariant());
+        companion->setPalette(before.value<QPalette>());
+    }
 }
 
 void setTwips(QWidget *widget, int left, int top, int width, int height)

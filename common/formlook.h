@@ -29,6 +29,11 @@ void fixedWindow(QWidget *window, const QString &name, const QString &title, int
 // options that do not fill their own) with a colour number &H00BBGGRR&.
 void paint(QWidget *widget, qint64 vbColour);
 
+// The caption or button beside the box that has the focus is written in navy
+// (&H800000&); when the box loses the focus it takes back the colours it had.
+// Marking twice, or unmarking what is not marked, changes nothing.
+void markFocused(QWidget *companion, bool focused);
+
 // Geometry in twips.
 void setTwips(QWidget *widget, int left, int top, int width, int height);
 

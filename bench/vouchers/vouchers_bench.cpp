@@ -291,6 +291,7 @@ void ScanSuite(benchmark::State &state)
     f.hub->SetStore(7, 0, QString());
     auto *form = new VoucherFrame::VoucherForm(SalesVoucher::spec());
     form->start();
+    QCoreApplication::processEvents(); // shown and active, as at the counter
     QLineEdit *barcode = form->box(form->spec().line.barcodeBox);
     int i = 0, added = 0;
     for (auto _ : state) {
@@ -303,6 +304,7 @@ void ScanSuite(benchmark::State &state)
         rs->MoveLast();
         rs->Delete();
         form->refresh();
+        barcode->setFocus(); // the clerk's next scan arrives in the bar code box
         state.ResumeTiming();
     }
     state.counters["lines"] = double(added) / double(qMax<qint64>(1, state.iterations()));
@@ -318,6 +320,7 @@ void PosScanSuite(benchmark::State &state)
     f.hub->SetStore(7, 0, QString());
     auto *form = new PosSaleForm;
     form->start();
+    QCoreApplication::processEvents(); // shown and active, as at the counter
     QLineEdit *barcode = form->box(PosSaleForm::Barcode);
     const auto scan = [barcode](const QString &code) {
         barcode->setText(code);
@@ -325,6 +328,7 @@ void PosScanSuite(benchmark::State &state)
         QCoreApplication::sendEvent(barcode, &enter);
     };
     scan(codes.last()); // the sale's first line: each timed scan adds the second
+    barcode->setFocus(); // the clerk's next scan arrives in the bar code box
     int i = 0, added = 0;
     for (auto _ : state) {
         scan(codes.at(i++ % codes.size()));
@@ -334,6 +338,7 @@ void PosScanSuite(benchmark::State &state)
         rs->MoveLast();
         rs->Delete();
         rs->MoveFirst();
+        barcode->setFocus();
         state.ResumeTiming();
     }
     state.counters["lines"] = double(added) / double(qMax<qint64>(1, state.iterations()));

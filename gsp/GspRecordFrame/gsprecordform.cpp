@@ -1022,13 +1022,13 @@ bool GspRecordForm::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusIn:
         if (QWidget *c = m_companion.value(index))
-            c->setStyleSheet(QStringLiteral("color: #000080;"));
+            FormLook::markFocused(c, true);
         if (b && b->selectAll)
             QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         return false;
     case QEvent::FocusOut:
         if (QWidget *c = m_companion.value(index))
-            c->setStyleSheet(QString());
+            FormLook::markFocused(c, false);
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             boxLeft(index);
         return false;

@@ -4,6 +4,7 @@
 #include "voucherform.h"
 #include "voucherformhelpers.h"
 
+#include "common/formlook.h"
 #include "common/moften.h"
 
 #include "core/PlumeMemory/clsmemory.h"
@@ -137,8 +138,8 @@ void VoucherForm::boxLeft(int index)
     const LineEditorSpec &ls = m_spec.line;
     if (index < 0 || isClosing())
         return;
-    if (m_companion.value(index))
-        m_companion[index]->setStyleSheet(QString());
+    if (QWidget *c = m_companion.value(index))
+        FormLook::markFocused(c, false);
     if (index == ls.goodsBox) {
         resolveGoods();
         return;
@@ -258,7 +259,7 @@ bool VoucherForm::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusIn:
         if (QWidget *c = m_companion.value(index))
-            c->setStyleSheet(QStringLiteral("color: #000080;"));
+            FormLook::markFocused(c, true);
         if (index == m_spec.line.barcodeBox && !m_readOnly)
             box->clear();
         else if (index != m_spec.line.infoBox)
