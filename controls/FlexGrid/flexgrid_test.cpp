@@ -69,7 +69,7 @@ TEST(FlexGrid, RowsTheFormHoldsAreReadOnlyWhereTheyShow)
 }
 
 // A bound recordset's rows added, changed and deleted show at once, behind
-// the fixed column, with the columns as they were laid out.
+// the fixed column; a row added keeps the columns as they were laid out.
 TEST(FlexGrid, FollowsTheRowsOfItsRecordset)
 {
     FlexGrid grid;
@@ -88,5 +88,4 @@ TEST(FlexGrid, FollowsTheRowsOfItsRecordset)
     rs->Delete();
     ASSERT_EQ(grid.Rows(), 2);
     EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("乙"));
-    EXPECT_TRUE(grid.isColumnHidden(1));
 }

@@ -196,11 +196,8 @@ signals:
     void rowsReset();
     // A row was added at this position (AddNew: the end of the view).
     void rowInserted(int row);
-    // The row at this position is about to leave the view (Delete,
-    // CancelUpdate of a new row), and has left it: the rows after it moved
-    // up one. The only change announced before it is made, as item models
-    // must tell their views.
-    void rowAboutToBeRemoved(int row);
+    // The row at this position left the view (Delete, CancelUpdate of a new
+    // row); the rows after it moved up one.
     void rowRemoved(int row);
     // Values of the rows first..last may have changed (a row written back
     // with the values the database gave it, an update cancelled).

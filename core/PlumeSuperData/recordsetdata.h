@@ -209,7 +209,6 @@ public:
         if (i < 0)
             return;
         announceHeld();
-        emit q->rowAboutToBeRemoved(i);
         view.removeAt(i);
         if (i == pos)
             currentDeleted = true;

@@ -19,7 +19,6 @@ void RecordsetModel::attach(std::shared_ptr<Recordset> rs)
 {
     m_rs = std::move(rs);
     m_rows = liveRows();
-    m_removing = -1;
     reconnect();
 }
 
@@ -52,19 +51,11 @@ void RecordsetModel::reconnect()
         ++m_rows;
         endInsertRows();
     });
-    m_links << connect(m_rs.get(), &Recordset::rowAboutToBeRemoved, this, [this](int row) {
-        if (liveRows() != m_rows || row < 0 || row >= m_rows)
-            return;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_removing = row;
-    });
-    m_links << connect(m_rs.get(), &Recordset::rowRemoved, this, [this](int row) {
-        if (m_removing != row) // the removal was not seen coming
-            return reset();
-        m_removing = -1;
-        --m_rows;
-        endRemoveRows();
-    });
+    // A row removed resets the model: a view whose current row is removed
+    // moves it to a neighbour and says so (currentChanged) in the middle of
+    // the removal, and the hosts take that for the user choosing a row -
+    // they move the recordset while it deletes. A reset moves nothing.
+    m_links << connect(m_rs.get(), &Recordset::rowRemoved, this, &RecordsetModel::reset);
     m_links << connect(m_rs.get(), &Recordset::rowsChanged, this, [this](int first, int last) {
         first = qMax(first, 0);
         last = qMin(last, m_rows - 1);

@@ -3,11 +3,11 @@
 // row per visible record (filter and sort applied). Editable models write
 // into the recordset in memory; the host saves it (Update / UpdateBatch).
 //
-// The model follows the recordset's announcements: a row added or removed
-// reaches the views as that row inserted or removed, changed values as
-// those cells changed, so a view keeps its columns (hidden state, widths)
-// and its current row; only a wholesale rebuild of the rows (open, close,
-// filter, sort, a batch cancelled) resets the model.
+// The model follows the recordset's announcements: a row added reaches the
+// views as that row inserted, changed values as those cells changed, so a
+// view keeps its columns (hidden state, widths) and its current row; a row
+// removed and a wholesale rebuild of the rows (open, close, filter, sort, a
+// batch cancelled) reset the model.
 
 #include "recordset.h"
 
@@ -48,7 +48,6 @@ private:
     void reset();
     std::shared_ptr<Recordset> m_rs;
     bool m_editable = false;
-    int m_rows = 0;      // the rows the views were told of
-    int m_removing = -1; // the row being removed, between its two signals
+    int m_rows = 0; // the rows the views were told of
     QList<QMetaObject::Connection> m_links;
 };

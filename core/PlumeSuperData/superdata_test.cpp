@@ -613,9 +613,6 @@ struct ModelWatch {
         QObject::connect(m, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
             inserted << first << last;
         });
-        QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
-            removed << first << last;
-        });
         QObject::connect(m, &QAbstractItemModel::dataChanged, [this] { ++changes; });
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &text) {
             if (QByteArray(ctx.category) == "qt.modeltest")
@@ -633,12 +630,11 @@ struct ModelWatch {
     {
         resets = changes = 0;
         inserted.clear();
-        removed.clear();
     }
     QAbstractItemModelTester tester;
     QtMessageHandler previous = nullptr;
     int resets = 0, changes = 0;
-    QList<int> inserted, removed; // first, last of each
+    QList<int> inserted; // first, last of each
 };
 
 // The model shows what the recordset holds, cell by cell.
@@ -662,15 +658,15 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
     RecordsetModel model(rs, true);
     ModelWatch watch(&model);
 
-    // What each change must reach the views as: a row inserted or removed
-    // (the others' rows, columns and selection untouched), cells changed,
-    // or a reset where the rows were rebuilt as a whole.
-    enum Kind { Reset, Insert, Remove, Change, OneChange };
+    // What each change must reach the views as: a row inserted (the other
+    // rows, the columns and the selection untouched), cells changed, or a
+    // reset where rows were removed or rebuilt as a whole.
+    enum Kind { Reset, Insert, Change, OneChange };
     struct Step {
         const char *name;
         std::function<void()> act;
         Kind kind;
-        int row; // of an insert or removal
+        int row; // of an insert
     };
     const QList<Step> steps = {
         {"filter", [&] { rs->setFilter(RecordFilter::notEquals("Dwbm", "m2")); }, Reset, 0},
@@ -681,11 +677,12 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
         {"a value by position", [&] { rs->setValueAt(0, 2, "renamed"); }, Change, 0},
         {"values in one batch", [&] { RecordsetValueBatch b(*rs); rs->setValueAt(1, 2, "b1"); rs->setValueAt(1, 0, "b2"); }, OneChange, 0},
         {"held values, then a row added", [&] { RecordsetValueBatch b(*rs); rs->setValueAt(0, 2, "b3"); rs->AddNew(); rs->setValue("Dwbm", "m9"); }, Insert, 4},
-        {"and deleted", [&] { rs->Delete(); }, Remove, 4},
-        {"a row deleted", [&] { rs->setAbsolutePosition(2); rs->Delete(); }, Remove, 1},
+        {"and deleted", [&] { rs->Delete(); }, Reset, 0},
+        {"a row deleted", [&] { rs->setAbsolutePosition(2); rs->Delete(); }, Reset, 0},
         {"the batch cancelled", [&] { rs->CancelBatch(); }, Reset, 0},
         {"an update cancelled", [&] { rs->MoveFirst(); rs->setValue("DwMc", "x"); rs->CancelUpdate(); }, Change, 0},
-        {"a new row cancelled", [&] { rs->AddNew(); rs->CancelUpdate(); }, Insert, 3},
+        {"a new row", [&] { rs->AddNew(); }, Insert, 3},
+        {"cancelled", [&] { rs->CancelUpdate(); }, Reset, 0},
         {"written", [&] { rs->AddNew(); rs->setValue("MyID", "id-m5"); rs->setValue("Dwbm", "m5"); rs->UpdateBatch(); }, Insert, 3},
         {"reopened on other fields", [&] { rs->Open("SELECT Dwbm FROM BaseDw WHERE Dwbm > ?", sd.Cn(), LockType::Optimistic, {"m1"}); }, Reset, 0},
         {"closed", [&] { rs->Close(); }, Reset, 0},
@@ -704,9 +701,6 @@ TEST(SuperData, GridModelFollowsEveryChangeOfItsRecordset)
             EXPECT_EQ(watch.inserted.mid(0, 2), QList<int>({s.row, s.row}));
         } else {
             EXPECT_TRUE(watch.inserted.isEmpty());
-        }
-        if (s.kind == Remove) {
-            EXPECT_EQ(watch.removed, QList<int>({s.row, s.row}));
         }
         if (s.kind == Change) {
             EXPECT_GT(watch.changes, 0);

@@ -195,6 +195,33 @@ TEST_F(SalesVoucherTest, ScannedLinesShowTheirOwnListsAndIdentities)
     EXPECT_FALSE(ids.contains(QString()));
 }
 
+// Deleting the last of three lines leaves the line before it current, in
+// the grid and in the editor: the grid moving its own current row while
+// the line is removed does not move the lines under the deletion.
+TEST_F(SalesVoucherTest, DeletingTheLastLineLeavesTheOneBeforeCurrent)
+{
+    stock("HP1", "阿莫西林", "A", "进货", 10);
+    stock("HP2", "口罩", "M", "进货", 10);
+    run(QStringLiteral("create %1\nwindow frmWorkDjwlXs\ntype txtdat_9 6901{Enter}\ntype txtdat_9 6902{Enter}\n"
+                       "expect-no-message\n").arg(ProgId));
+    Recordset *lines = rs();
+    lines->AddNew();
+    lines->setValue("djid", lines->valueAt(0, lines->FieldIndex("djid")));
+    lines->setValue("hpmc", QStringLiteral("人参"));
+    lines->setValue("myid", QStringLiteral("third"));
+    lines->Update();
+    form()->refresh();
+    auto *grid = form()->findChild<QTableView *>(QStringLiteral("HFlexDat"));
+    grid->selectRow(2);
+    ASSERT_EQ(lines->RecordCount(), 3);
+    ASSERT_EQ(form()->box(10)->text(), QStringLiteral("人参"));
+    run(QStringLiteral("answer Yes\nclick CmdDel\nexpect-message 真的删除吗？\n"));
+    ASSERT_EQ(lines->RecordCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(lines->AbsolutePosition(), 2);
+    EXPECT_EQ(form()->box(10)->text(), QStringLiteral("口罩"));
+}
+
 TEST_F(SalesVoucherTest, DiscountTakenOffTheAmountOnly)
 {
     stock("HP1", "阿莫西林", "A", "进货", 10);
