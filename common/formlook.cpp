@@ -5,6 +5,7 @@
 #include "core/PlumeSuperData/recordset.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 #include <QVariant>
 #include <QKeyEvent>
@@ -48,28 +49,51 @@ void paint(QWidget *widget, qint64 vbColour)
 }
 
 namespace {
-// The palette a marked companion had before, kept on the widget itself.
-constexpr char kUnmarkedPalette[] = "plumeUnmarkedPalette";
+// A marked companion's own palette and the same in navy, kept while the
+// widget lives: a scan marks and unmarks two of them, and the navy palette
+// is made again only when the companion's own palette has changed.
+struct Marks
+{
+    QPalette own;
+    QPalette navy;
+    bool marked = false;
+};
+QHash<const QObject *, Marks> &marks()
+{
+    static QHash<const QObject *, Marks> all;
+    return all;
+}
 } // namespace
 
 void markFocused(QWidget *companion, bool focused)
 {
     // A palette, not a style sheet: a style sheet set or cleared polishes the
     // widget again, which a scan that moves the focus would pay each time.
-    const QVariant before = companion->property(kUnmarkedPalette);
-    if (focused == before.isValid())
-        return;
-    if (focused) {
-        companion->setProperty(kUnmarkedPalette, QVariant::fromValue(companion->palette()));
-        QPalette pal = companion->palette();
-        const QColor navy(0x00, 0x00, 0x80);
-        pal.setColor(QPalette::WindowText, navy);
-        pal.setColor(QPalette::ButtonText, navy);
-        companion->setPalette(pal);
-    } else {
-        companion->setProperty(kUnmarkedPalette, QVariant());
-        companion->setPalette(before.value<QPalette>());
+    auto &all = marks();
+    auto it = all.find(companion);
+    if (it == all.end()) {
+        if (!focused)
+            return;
+        it = all.insert(companion, Marks());
+        QObject::connect(companion, &QObject::destroyed, [](QObject *gone) { marks().remove(gone); });
     }
+    Marks &m = *it;
+    if (focused == m.marked)
+        return;
+    m.marked = focused;
+    if (!focused) {
+        companion->setPalette(m.own);
+        return;
+    }
+    const QPalette own = companion->palette();
+    if (!(own == m.own) || m.navy == QPalette()) {
+        m.own = own;
+        m.navy = own;
+        const QColor navy(0x00, 0x00, 0x80);
+        m.navy.setColor(QPalette::WindowText, navy);
+        m.navy.setColor(QPalette::ButtonText, navy);
+    }
+    companion->setPalette(m.navy);
 }
 
 void setTwips(QWidget *widget, int left, int top, int width, int height)

@@ -337,8 +337,8 @@ void GetBatchDetails(const QString &goodsCode, const QString &goodsName, const Q
     ProcessConnection::get()->forEachRawRow(statement, {goodsCode, goodsName, batch}, [&](sqlite3_stmt *row) {
         // A stored day reads as a day, as the ledger's date column gives it.
         const Variant day = Connection::columnValue(row, 0);
-        const QDateTime d = day.isText() && !day.toText().isEmpty() ? vb::parseDate(day.toText()) : QDateTime();
-        expiry = d.isValid() ? vb::dayText(d.date()) : day.toText();
+        const QDate d = day.isText() && !day.toText().isEmpty() ? vb::parseDay(day.toText()) : QDate();
+        expiry = d.isValid() ? vb::dayText(d) : day.toText();
         approvalNumber = Connection::columnValue(row, 1).toText();
         return false;
     });

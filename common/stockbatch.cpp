@@ -124,9 +124,10 @@ void StockBatchList::fill(QComboBox *combo, const QString &goodsCode, const QStr
     combo->clear();
     const QStringList found = batches(goodsCode, goodsName);
     combo->addItems(found);
-    detail::showComboText(combo, !wantedBatch.isEmpty() ? wantedBatch
-                                 : found.isEmpty()      ? QString()
-                                                        : found.first());
+    const QString shown = !wantedBatch.isEmpty() ? wantedBatch : found.value(0);
+    // A list just filled already shows its first batch.
+    if (!combo->isEditable() || combo->currentText() != shown)
+        detail::showComboText(combo, shown);
 }
 
 void FillStockBatchList(QComboBox *combo, const QString &goodsCode, const QString &goodsName,

@@ -138,6 +138,23 @@ TEST(Installation, BadSettingsFileIsReported)
     qputenv("PLUME_DB_KEY", "plume-test-key");
 }
 
+// The local moment read without a zone look-up is the wall clock's (and
+// the test clock's when one is set).
+TEST(RowIdentity, TheLocalMomentIsTheWallClocksDateAndTime)
+{
+    vb::setClock({});
+    const QDateTime before = QDateTime::currentDateTime();
+    const vb::LocalMoment m = vb::localNow();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime read(m.date, m.time);
+    EXPECT_GE(read, before.addMSecs(-1));
+    EXPECT_LE(read, after.addMSecs(1));
+    vb::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(12, 34, 56, 780)); });
+    EXPECT_EQ(vb::localNow().date, QDate(2026, 1, 5));
+    EXPECT_EQ(vb::localNow().time, QTime(12, 34, 56, 780));
+    vb::setClock({});
+}
+
 TEST(RowIdentity, ShapeAndUniquenessWithinOneTick)
 {
     vb::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(12, 34, 56, 780)); });

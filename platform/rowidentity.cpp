@@ -25,23 +25,27 @@ State &state()
 
 QString prefix(const QDateTime &at, DateForm form)
 {
-    QDate d = at.date();
+    return prefix(at.date(), at.time(), form);
+}
+
+QString prefix(const QDate &d, const QTime &time, DateForm form)
+{
     QString date;
     switch (form) {
     case DateForm::Padded:
         date = d.toString(QStringLiteral("yyyyMMdd"));
         break;
     case DateForm::Unpadded:
-        date = QStringLiteral("%1%2%3").arg(d.year()).arg(d.month()).arg(d.day());
+        date = QString::number(d.year()) + QString::number(d.month()) + QString::number(d.day());
         break;
     case DateForm::MonthSeconds:
-        date = d.toString(QStringLiteral("yyyyMMddMM")) + at.time().toString(QStringLiteral("ss"));
+        date = d.toString(QStringLiteral("yyyyMMddMM")) + time.toString(QStringLiteral("ss"));
         break;
     case DateForm::DateTime:
-        date = at.toString(QStringLiteral("yyyyMMddhhmmss"));
+        date = d.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("hhmmss"));
         break;
     }
-    double seconds = at.time().msecsSinceStartOfDay() / 1000.0;
+    double seconds = time.msecsSinceStartOfDay() / 1000.0;
     return date + vb::singleText(float(seconds * 100.0));
 }
 
@@ -49,7 +53,8 @@ QString next(const QSet<QString> &taken, DateForm form)
 {
     State &s = state();
     const std::lock_guard<std::mutex> hold(s.lock);
-    QString p = prefix(vb::now(), form);
+    const vb::LocalMoment at = vb::localNow(); // an identity is made at every new row
+    QString p = prefix(at.date, at.time, form);
     if (p != s.lastPrefix) {
         s.lastPrefix = p;
         s.issued.clear();

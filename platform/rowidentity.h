@@ -24,6 +24,7 @@ QString next(const QSet<QString> &taken, DateForm form = DateForm::Padded);
 // The two leading parts for a given moment (for tests and callers that build
 // their own identities).
 QString prefix(const QDateTime &at, DateForm form = DateForm::Padded);
+QString prefix(const QDate &day, const QTime &time, DateForm form = DateForm::Padded);
 
 // A whole number in [low, high) from the same generator (the random parts
 // of other identities, such as a user's).

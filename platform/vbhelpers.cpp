@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <ctime>
 
 namespace vb {
 
@@ -89,17 +90,44 @@ static const QRegularExpression &numericPattern()
     return re;
 }
 
+// A sign, digits and at most one point followed by digits ("12", "-3.50"):
+// the form nearly every number takes, told without the pattern.
+static bool isPlainDecimal(const QString &t)
+{
+    qsizetype i = !t.isEmpty() && (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digitsFrom = i;
+    auto digits = [&t, &i] {
+        while (i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'))
+            ++i;
+    };
+    digits();
+    if (i == digitsFrom)
+        return false;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        digits();
+    }
+    return i == t.size();
+}
+
 bool IsNumeric(const QString &s)
 {
     QString t = Trim(s);
     if (t.isEmpty())
         return false;
-    return numericPattern().match(t).hasMatch();
+    return isPlainDecimal(t) || numericPattern().match(t).hasMatch();
 }
 
 bool parseDisplayedNumber(const QString &s, double *out)
 {
     QString t = Trim(s);
+    if (isPlainDecimal(t)) {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (ok && out)
+            *out = v;
+        return ok;
+    }
     if (!IsNumeric(t))
         return false;
     t.remove(QLatin1Char(','));
@@ -115,7 +143,7 @@ namespace {
 
 // The stored forms "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss", read without the
 // general pattern: every date column of every recordset row comes this way.
-bool parseStoredDate(const QString &s, QDateTime *out)
+bool storedParts(const QString &s, QDate *day, QTime *time)
 {
     const qsizetype n = s.size();
     if (n != 10 && n != 19)
@@ -138,8 +166,17 @@ bool parseStoredDate(const QString &s, QDateTime *out)
     if (n == 19 && (s.at(10) != QLatin1Char(' ') || s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':')
                     || !digits(11, 2, &h) || !digits(14, 2, &mi) || !digits(17, 2, &se)))
         return false;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, se);
+    *day = QDate(y, mo, d);
+    *time = QTime(h, mi, se);
+    return true;
+}
+
+bool parseStoredDate(const QString &s, QDateTime *out)
+{
+    QDate date;
+    QTime time;
+    if (!storedParts(s, &date, &time))
+        return false;
     *out = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
     return true;
 }
@@ -173,6 +210,17 @@ QDateTime parseDate(const QString &input)
             return QDateTime();
     }
     return QDateTime(d, t);
+}
+
+QDate parseDay(const QString &input)
+{
+    // The stored forms without a local moment made of them (which asks the
+    // time zone).
+    QDate day;
+    QTime time;
+    if (storedParts(input, &day, &time))
+        return day.isValid() && time.isValid() ? day : QDate();
+    return parseDate(input).date();
 }
 
 bool IsDate(const QString &s)
@@ -346,6 +394,25 @@ static QString generalText(double x, int digits)
         return QStringLiteral("0");
     if (!std::isfinite(x))
         return QString::number(x);
+    // A value that is exactly a number of at most four decimals and a few
+    // whole digits (a price, a quantity) is its own text with those
+    // decimals: it has fewer digits than the general form rounds to.
+    // A whole single-precision number below 10^7 has at most its 7 digits.
+    if (digits == 7 && x == std::floor(x) && std::fabs(x) < 1e7)
+        return QString::number(qint64(x));
+    if (digits == 15 && std::fabs(x) >= 1e-4 && std::fabs(x) < 1e9) {
+        double scaled = x;
+        for (int decimals = 0; decimals <= 4; ++decimals, scaled *= 10) {
+            if (scaled != std::floor(scaled) || scaled / std::pow(10.0, decimals) != x)
+                continue;
+            QString t = QString::number(x, 'f', decimals);
+            while (decimals-- > 0 && t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+            return t;
+        }
+    }
     int exp = int(std::floor(std::log10(std::fabs(x))));
     // Rounding can carry into the next power of ten.
     QString probe = QString::number(std::fabs(x), 'e', digits - 1);
@@ -378,9 +445,13 @@ QString formatNumber(double x, const QString &patternIn)
 {
     // The plain patterns of the lists ("0.00", "0.000") without the pattern
     // reader, where that gives the same text: a value that rounds to no 0.
-    const int plain = plainDecimals(patternIn);
+    // "#,##0.00" gives the same text as "0.00" below a thousand (no group
+    // to mark).
+    static const QLatin1String grouped("#,##");
+    const bool groupedPlain = patternIn.startsWith(grouped);
+    const int plain = plainDecimals(groupedPlain ? patternIn.mid(grouped.size()) : patternIn);
     double quick;
-    if (plain >= 0 && quickRound(x, plain, quick) && quick != 0 && std::fabs(quick) < 1e13)
+    if (plain >= 0 && quickRound(x, plain, quick) && quick != 0 && std::fabs(quick) < (groupedPlain ? 1e3 : 1e13))
         return QString::number(quick, 'f', plain);
     QString pattern = patternIn;
     if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
@@ -553,6 +624,22 @@ QDateTime now()
 {
     auto &c = clockRef();
     return c ? c() : QDateTime::currentDateTime();
+}
+
+LocalMoment localNow()
+{
+    if (auto &c = clockRef()) {
+        const QDateTime t = c();
+        return {t.date(), t.time()};
+    }
+    // localtime_r keeps the zone it has (Qt's own conversions keep it
+    // current) instead of checking the zone's file again.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    return {QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+            QTime(parts.tm_hour, parts.tm_min, qMin(parts.tm_sec, 59), int(ts.tv_nsec / 1000000))};
 }
 
 void setClock(std::function<QDateTime()> clock)

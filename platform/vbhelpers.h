@@ -34,6 +34,8 @@ bool parseDisplayedNumber(const QString &s, double *out);
 // optionally followed by a time h:m or h:m:s; also a bare "yyyymmdd".
 // Returns an invalid QDateTime when the text is not a date.
 QDateTime parseDate(const QString &s);
+// The day of parseDate (an invalid date where parseDate gives none).
+QDate parseDay(const QString &input);
 bool IsDate(const QString &s);
 
 // Stored date texts: "yyyy-mm-dd hh:mm:ss" for date-times and "yyyy-mm-dd"
@@ -64,6 +66,16 @@ QString singleText(float x);
 // The clock. Tests can replace it; every time-dependent helper reads it.
 QDateTime now();
 void setClock(std::function<QDateTime()> clock); // empty function restores the system clock
+// The local date and time of day now, from the same clock, read without
+// the time zone look-up a QDateTime makes at every call (it asks the system
+// for the zone's file each time): for callers that ask at every row or
+// scan and need only the wall clock's date and time.
+struct LocalMoment
+{
+    QDate date;
+    QTime time;
+};
+LocalMoment localNow();
 
 // Seconds since midnight with fractions (the runtime's Timer).
 double Timer();

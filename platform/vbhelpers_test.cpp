@@ -41,6 +41,8 @@ TEST(VbHelpers, StrictNumericTest)
     const Case cases[] = {
         {"12", true}, {" 12 ", true}, {"-1.5", true}, {"1,234.50", true}, {"1e5", true}, {".5", true},
         {"", false}, {"  ", false}, {"12a", false}, {"1,23", false}, {"--1", false}, {"1.2.3", false}, {"-", false},
+        {"12.", true}, {"+3.", true}, {"-0.25", true}, {"+", false}, {"-.", false}, {".", false}, {"1.-2", false},
+        {"１２", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsNumeric(QString::fromUtf8(c.in)), c.numeric) << c.in;
@@ -66,8 +68,10 @@ TEST(VbHelpers, DateTexts)
         {"abc", QDateTime()},
         {"", QDateTime()},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(parseDate(QString::fromUtf8(c.in)), c.out) << c.in;
+        EXPECT_EQ(parseDay(QString::fromUtf8(c.in)), c.out.date()) << c.in;
+    }
     EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 1, 5), QTime(8, 9, 10))), QStringLiteral("2026-01-05 08:09:10"));
     EXPECT_EQ(dayText(QDate(2026, 1, 5)), QStringLiteral("2026-01-05"));
 }
@@ -81,6 +85,8 @@ TEST(VbHelpers, NumberPatternsRoundHalfAwayFromZero)
         {12.3456, "0.000", "12.346"}, {-1234.5, "#,##0", "-1,235"}, {0.5, "#.##", ".5"},
         {0.256, "0.00%", "25.60%"}, {3, "Fixed", "3.00"}, {1234.5, "Standard", "1,234.50"},
         {999.995, "0.00", "1000.00"}, {-0.001, "0.00", "0.00"},
+        {7.65, "#,##0.00", "7.65"}, {-999.994, "#,##0.00", "-999.99"}, {999.995, "#,##0.00", "1,000.00"},
+        {0.004, "#,##0.00", "0.00"}, {-0.004, "#,##0.00", "0.00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.x, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.out)) << c.x << " " << c.pattern;
@@ -135,11 +141,16 @@ TEST(VbHelpers, GeneralAndSingleText)
     const Case cases[] = {
         {0, "0"}, {1.5, "1.5"}, {-2, "-2"}, {0.1 + 0.2, "0.3"}, {123456789012345.0, "123456789012345"},
         {1e15, "1E+15"}, {1234567890123456.0, "1.23456789012346E+15"}, {0.0001, "0.0001"}, {1e-7, "1E-07"},
+        {8.5, "8.5"}, {-3.25, "-3.25"}, {100, "100"}, {2.675, "2.675"}, {1234.5678, "1234.5678"},
+        {123456789.5, "123456789.5"}, {0.00015, "0.00015"}, {1.0 / 3, "0.333333333333333"}, {7.65 * 3, "22.95"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(generalNumberText(c.x), QString::fromUtf8(c.general)) << c.x;
     EXPECT_EQ(singleText(4523456.25f), QStringLiteral("4523456"));
     EXPECT_EQ(singleText(525.0f), QStringLiteral("525"));
+    EXPECT_EQ(singleText(8639999.0f), QStringLiteral("8639999"));
+    EXPECT_EQ(singleText(-45.0f), QStringLiteral("-45"));
+    EXPECT_EQ(singleText(10000000.0f), QStringLiteral("1E+07"));
     EXPECT_EQ(singleText(1.1f), QStringLiteral("1.1"));
     EXPECT_EQ(singleText(12345678.0f), QStringLiteral("1.234568E+07"));
 }

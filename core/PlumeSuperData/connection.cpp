@@ -278,8 +278,15 @@ void giveBackKept(sqlite3 *db, const QByteArray &sql)
 
 } // namespace
 
+namespace {
+// The connection whose read of beginRead this thread has open.
+thread_local Connection *t_reading = nullptr;
+} // namespace
+
 Connection::~Connection()
 {
+    if (t_reading == this)
+        t_reading = nullptr;
     if (!m_db)
         return;
     {
@@ -313,6 +320,7 @@ void Connection::setProgressHandler(std::function<bool()> tick, int steps)
 int Connection::Execute(const QString &sql, const VariantList &params)
 {
     checkThread();
+    endRead();
     QByteArray text = sql.toUtf8();
     const char *rest = text.constData();
     const char *end = rest + text.size();
@@ -363,14 +371,14 @@ Variant Connection::firstValue(const QString &sql, const VariantList &params)
 qint64 Connection::forEachRow(const QString &sql, const VariantList &params, const RowFn &fn)
 {
     VariantList row;
-    return forEachRawRow(sql, params, [&](sqlite3_stmt *st) {
+    return run(sql, params, [&](sqlite3_stmt *st) {
         const int columns = sqlite3_column_count(st);
         row.clear();
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row.append(readColumn(st, i));
         return fn(row);
-    });
+    }, true);
 }
 
 Variant Connection::columnValue(sqlite3_stmt *row, int column)
@@ -379,6 +387,11 @@ Variant Connection::columnValue(sqlite3_stmt *row, int column)
 }
 
 qint64 Connection::forEachRawRow(const QString &sql, const VariantList &params, const RawRowFn &fn)
+{
+    return run(sql, params, fn, false);
+}
+
+qint64 Connection::run(const QString &sql, const VariantList &params, const RawRowFn &fn, bool names)
 {
     checkThread();
     const QByteArray text = sql.toUtf8();
@@ -398,15 +411,19 @@ qint64 Connection::forEachRawRow(const QString &sql, const VariantList &params, 
             }
         }
     } handBack{st, kept, m_db, text};
+    if (m_reading && !sqlite3_stmt_readonly(st.st))
+        endRead(); // a write never joins a read of beginRead
     const int needed = sqlite3_bind_parameter_count(st.st);
     if (needed != params.size())
         throw DataError(DataError::Kind::General,
                         QStringLiteral("语句需要 %1 个参数，却给了 %2 个").arg(needed).arg(params.size()));
     bind(st.st, params, 0);
-    const int columns = sqlite3_column_count(st.st);
-    m_lastColumns.clear();
-    for (int i = 0; i < columns; ++i)
-        m_lastColumns.append(QString::fromUtf8(sqlite3_column_name(st.st, i)));
+    if (names) {
+        const int columns = sqlite3_column_count(st.st);
+        m_lastColumns.clear();
+        for (int i = 0; i < columns; ++i)
+            m_lastColumns.append(QString::fromUtf8(sqlite3_column_name(st.st, i)));
+    }
     qint64 seen = 0;
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
@@ -432,9 +449,57 @@ void execRaw(sqlite3 *db, const QString &sql)
 }
 } // namespace
 
+bool Connection::beginRead()
+{
+    checkThread();
+    if (m_reading || m_depth > 0 || m_claimed.load(std::memory_order_acquire) || !sqlite3_get_autocommit(m_db))
+        return false;
+    if (t_reading)
+        t_reading->endRead(); // one read open per thread
+    forEachRawRow(QStringLiteral("BEGIN"), {}, [](sqlite3_stmt *) { return true; });
+    m_reading = true;
+    t_reading = this;
+    return true;
+}
+
+void Connection::endRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    if (t_reading == this)
+        t_reading = nullptr;
+    if (!sqlite3_get_autocommit(m_db))
+        forEachRawRow(QStringLiteral("COMMIT"), {}, [](sqlite3_stmt *) { return true; });
+}
+
+void Connection::endThreadRead()
+{
+    if (t_reading)
+        t_reading->endRead();
+}
+
+ReadScope::~ReadScope()
+{
+    try {
+        end();
+    } catch (...) {
+        // A read that cannot end (the file is gone) ends with the
+        // connection: nothing is written in it.
+    }
+}
+
+void ReadScope::end()
+{
+    if (m_opened && m_cn.reading())
+        m_cn.endRead();
+    m_opened = false;
+}
+
 void Connection::BeginTrans()
 {
     checkThread();
+    endRead();
     if (m_depth == 0) {
         // A writer takes the write lock at once (no deadlock between two
         // writers that both read first); a reader only reads.
@@ -536,6 +601,7 @@ void Connection::refuseOtherThread() const
 void Connection::claimForWorker()
 {
     checkThread();
+    endRead();
     if (m_depth > 0)
         throw DataError(DataError::Kind::Busy, QStringLiteral("程序错误：事务尚未结束时不能开始后台的写入工作"));
     m_owner.store(std::thread::id(), std::memory_order_release);
@@ -559,6 +625,9 @@ void Connection::resetForReuse()
     setProgressHandler({});
     m_afterCommitRunner = {};
     m_afterCommit.clear();
+    if (t_reading == this)
+        t_reading = nullptr;
+    m_reading = false;
     if (m_depth > 0 || !sqlite3_get_autocommit(m_db)) {
         if (m_depth > 0)
             --g_openTransactions;
@@ -590,6 +659,7 @@ void Connection::interrupt()
 bool Connection::checkpoint()
 {
     checkThread();
+    endRead();
     int logged = 0, moved = 0;
     const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &moved);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -784,6 +854,8 @@ std::shared_ptr<Connection> get()
 void installReentryGuard()
 {
     NestedLoop::setGuard([](NestedLoop::Kind kind) {
+        // A read of beginRead does not wait for a window: it ends here.
+        Connection::endThreadRead();
         if (!Connection::anyTransactionOpen())
             return;
         const QString message = QStringLiteral("程序错误：事务尚未结束时不能显示%1，操作已取消")

@@ -94,7 +94,8 @@ public:
     // The first column of a query's first row, read as forEachRow reads it
     // (an empty Variant when there is no row).
     Variant firstValue(const QString &sql, const VariantList &params = {});
-    // The column names of the last forEachRow's statement.
+    // The column names of the last forEachRow's statement (forEachRawRow
+    // does not keep them).
     QStringList lastColumnNames() const { return m_lastColumns; }
 
     // Transactions nest: the outermost BeginTrans starts a write
@@ -104,6 +105,21 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int transactionDepth() const { return m_depth; }
+
+    // Several reads as one: the statements until endRead run in one read
+    // transaction, so that the file's locks and the log's read mark are
+    // taken once instead of at every statement (a scan's look-ups). Opens
+    // nothing inside a transaction or a worker's claim (false). Whatever
+    // writes on the connection (BeginTrans, Execute, a statement that
+    // writes, a worker's claim, a checkpoint) and a nested event loop end it
+    // first, so it never holds a write, nor the log, back. ReadScope below
+    // opens and ends one.
+    bool beginRead();
+    void endRead();
+    bool reading() const { return m_reading; }
+    // Ends the read this thread has open on any connection (before a nested
+    // event loop).
+    static void endThreadRead();
 
     // Runs fn once the outermost transaction open now has committed; dropped
     // when that transaction, or the savepoint open now, rolls back. With no
@@ -181,10 +197,12 @@ private:
     std::atomic<bool> m_claimed {false};
     std::atomic<std::thread::id> m_owner {};
     int m_depth = 0;
+    bool m_reading = false; // a read of beginRead is open
     // Callbacks waiting for the outermost commit, with the depth (1-based)
     // of the transaction or savepoint that queued them.
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
     QStringList m_lastColumns;
+    qint64 run(const QString &sql, const VariantList &params, const RawRowFn &fn, bool names);
     std::function<bool()> m_tick;
     std::function<void(std::function<void()>)> m_afterCommitRunner;
 };
@@ -208,6 +226,23 @@ public:
 private:
     Connection &m_cn;
     bool m_open = true;
+};
+
+// The statements of a block read as one (Connection::beginRead); the read
+// ends with the block, or earlier when something writes.
+class ReadScope
+{
+public:
+    explicit ReadScope(Connection &cn) : m_cn(cn), m_opened(cn.beginRead()) {}
+    ~ReadScope();
+    void end();
+
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    Connection &m_cn;
+    bool m_opened;
 };
 
 // The one connection of the process: vesk.kvt in the program folder, keyed

@@ -225,3 +225,52 @@ TEST(Transactions, ForEachRowKeepsItsStatementsWithoutHoldingTheFile)
     cn->Execute("ALTER TABLE TxProbe ADD COLUMN later TEXT");
     EXPECT_EQ(codes("K3"), QStringList({"K3"}));
 }
+
+// Several reads as one: one state of the file for the whole block, and
+// nothing that writes or waits for the user is held back by it.
+TEST(Transactions, AReadScopeReadsOneStateAndEndsBeforeAWriteOrAWindow)
+{
+    auto cn = ProcessConnection::get();
+    auto other = Connection::open(cn->fileName(), Installation::databaseKey(), 100);
+    const int before = rowsIn("TxProbe");
+    {
+        ReadScope read(*cn);
+        EXPECT_TRUE(cn->reading());
+        EXPECT_EQ(rowsIn("TxProbe"), before);
+        other->Execute("INSERT INTO TxProbe (code) VALUES ('R1')"); // a writer does not wait for it
+        EXPECT_EQ(rowsIn("TxProbe"), before) << "the block reads the state it began with";
+    }
+    EXPECT_FALSE(cn->reading());
+    EXPECT_EQ(rowsIn("TxProbe"), before + 1);
+
+    // A write ends the read first and is committed at once.
+    {
+        ReadScope read(*cn);
+        EXPECT_EQ(rowsIn("TxProbe"), before + 1);
+        addStore("R2");
+        EXPECT_FALSE(cn->reading());
+        EXPECT_EQ(other->firstValue("SELECT count(*) FROM TxProbe").toInt32(), before + 2);
+        Transaction tx(*cn);
+        addStore("R3");
+        tx.commit();
+    }
+    EXPECT_EQ(other->firstValue("SELECT count(*) FROM TxProbe").toInt32(), before + 3);
+
+    // A message box ends it instead of being refused; inside a transaction
+    // it opens nothing.
+    {
+        ScriptedAnswerer answers;
+        ReadScope read(*cn);
+        EXPECT_EQ(rowsIn("TxProbe"), before + 3);
+        MsgBox("asked while reading");
+        EXPECT_EQ(answers.count(), 1);
+        EXPECT_FALSE(cn->reading());
+    }
+    Transaction tx(*cn);
+    {
+        ReadScope read(*cn);
+        EXPECT_FALSE(cn->reading());
+    }
+    EXPECT_EQ(cn->transactionDepth(), 1);
+    tx.commit();
+}

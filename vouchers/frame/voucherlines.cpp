@@ -52,11 +52,8 @@ QStringList stockLineColumns(bool withDiscount)
 
 double numberOrZero(const QString &text)
 {
-    const QString t = vb::Trim(text);
     double value = 0;
-    if (!vb::IsNumeric(t) || !vb::parseDisplayedNumber(t, &value))
-        return 0;
-    return value;
+    return vb::parseDisplayedNumber(text, &value) ? value : 0; // a text that is no number is 0
 }
 
 double storedNumber(const QString &text)

@@ -9,6 +9,7 @@
 #include "common/recordlookup.h"
 
 #include "core/PlumeMemory/hublabels.h"
+#include "core/PlumeSuperData/connection.h"
 #include "core/PlumeSuperData/recordset.h"
 #include "core/PlumeSuperData/textrule.h"
 
@@ -29,6 +30,9 @@ void VoucherForm::barcodeEntered()
         m_tags[ls.barcodeBox] = QStringLiteral("0");
         return;
     }
+    // The scan's look-ups (the goods, the closing, the batches, the batch's
+    // details) read the ledger as one.
+    ReadScope read(*ProcessConnection::get());
     mOften::BaseRecord r;
     const QString name = mOften::FindGoodsByBarcode(code, r);
     const bool adds = ls.addOnScan && !name.isEmpty();
@@ -66,6 +70,7 @@ void VoucherForm::barcodeEntered()
         if (line) {
             appendLine(*line);
         } else {
+            read.end(); // the refusal is said in a message box
             guard.reset();
             addLine();
         }
