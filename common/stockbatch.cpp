@@ -50,7 +50,7 @@ StockBatchList::Pass batchPass(const QString &unitId, bool sinceClosing)
     if (sinceClosing)
         rows = rows && SinceClosing(since.toText());
     StockBatchList::Pass p;
-    p.sql = StockBook::passSql(variant, {rows}, {}, QStringLiteral("warehouse"), p.params);
+    p.sql = StockBook::passSql(variant, {rows}, {}, QStringLiteral("warehouse"), p.params, StockBook::Reads::Quantities);
     for (int i = 0; i < p.params.size(); ++i) {
         const Variant &v = p.params.at(i);
         if (!v.isText())
@@ -77,7 +77,7 @@ QStringList listed(const StockBatchList::Pass &pass, const QString &goodsCode, c
     QStringList batches;
     for (const StockBook::Sums &s :
          StockBook::sumsOfPass(*ProcessConnection::get(), StockBook::batchList(), pass.sql, params, {},
-                               StockBook::Types::InPass)) {
+                               StockBook::Types::InPass, StockBook::Reads::Quantities)) {
         const double stock = vb::roundHalfAway(s.inQty - s.outQty, 6);
         if (s.inRows > 0 && stock > 0)
             batches << s.key.value(0);

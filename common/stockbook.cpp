@@ -730,6 +730,14 @@ bool readsCarried(const StockVariant &variant)
                                                                [](const Kind &k) { return k.cost == Cost::Carried; });
 }
 
+// Whether the pass reads a row's amount hpje: for the amounts, or where the
+// variant tells a closing row's side by it (else it reads Null in its place).
+bool readsAmount(const StockVariant &variant, Reads reads)
+{
+    return reads == Reads::QuantitiesAndAmounts || variant.tie == ClosingTie::ByAmount ||
+           variant.tie == ClosingTie::ByNonZeroAmount;
+}
+
 // A pass's group: where its key's texts as read start in the pass's store
 // (the texts handed out), and its sums (its extras apart). Its folded key
 // (as keys compare and sort) is the text of its number, the group's index.
@@ -747,14 +755,14 @@ struct Group
 } // namespace
 
 QString passSql(const StockVariant &variant, const QList<Condition> &branches, const QList<Extra> &extras,
-                const QString &source, VariantList &params)
+                const QString &source, VariantList &params, Reads reads)
 {
     // Each branch reads the columns the kinds need, the key columns and the
     // extras, through its own index range. The carried amount only where a
     // rule reads it, so that an index without it (the goods index of the
     // batch list) still covers the pass.
     QStringList columns = {QStringLiteral("djlx"), QStringLiteral("hpsl"),
-                           QStringLiteral("shpsl"), QStringLiteral("hpje"),
+                           QStringLiteral("shpsl"), readsAmount(variant, reads) ? QStringLiteral("hpje") : QStringLiteral("NULL"),
                            readsCarried(variant) ? QStringLiteral("shpdj") : QStringLiteral("NULL"),
                            QStringLiteral("cklx")};
     for (const QString &k : variant.key)
@@ -788,11 +796,12 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
 }
 
 QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
-                       const QList<Extra> &extras, Types types)
+                       const QList<Extra> &extras, Types types, Reads reads)
 {
     constexpr int FirstKey = 6; // djlx, hpsl, shpsl, hpje, shpdj, cklx, then the keys
     const RowRule rule(variant);
     const bool carried = readsCarried(variant);
+    const bool amount = readsAmount(variant, reads);
     const int keys = int(variant.key.size());
     const int firstExtra = FirstKey + keys;
     TextNumbers byKey; // the groups' folded keys
@@ -834,7 +843,8 @@ QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QStrin
         RowValues r;
         number(1, r.hpsl, r.hpslNull);
         number(2, r.shpsl, r.shpslNull);
-        number(3, r.hpje, r.hpjeNull);
+        if (amount)
+            number(3, r.hpje, r.hpjeNull); // else Null, as RowValues starts
         if (carried)
             number(4, r.shpdj, r.shpdjNull); // else Null, as RowValues starts
         // A Null role reads as the empty text, which is no role.

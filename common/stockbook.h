@@ -243,16 +243,21 @@ QList<Sums> sums(Connection &cn, const StockVariant &variant, const QList<Condit
 // leave it out. Over one goods item's rows (the batch list) the test in
 // memory costs less than SQLite's IN test of each row.
 enum class Types { InText, InPass };
+// What a pass reads: the quantities and amounts, or the quantities alone
+// (the batch list: the row's amount is read only where a rule of the
+// variant tells a side by it, and the sums' amounts and costs stay 0).
+enum class Reads { QuantitiesAndAmounts, Quantities };
 // The same pass from its text and values as passSql made them, for a caller
 // that makes the text once and runs it with other values (a window's batch
-// list); `extras` are those the text was made with.
+// list); `extras` and `reads` are those the text was made with.
 QList<Sums> sumsOfPass(Connection &cn, const StockVariant &variant, const QString &sql, const VariantList &params,
-                       const QList<Extra> &extras = {}, Types types = Types::InText);
+                       const QList<Extra> &extras = {}, Types types = Types::InText,
+                       Reads reads = Reads::QuantitiesAndAmounts);
 // The text of the pass `sums` reads (its parameters appended to `params`):
 // per branch the kinds' columns (djlx, hpsl, shpsl, hpje, shpdj, cklx), the
 // key columns and the extras, joined by UNION ALL; empty for no branch.
 QString passSql(const StockVariant &variant, const QList<Condition> &branches, const QList<Extra> &extras,
-                const QString &source, VariantList &params);
+                const QString &source, VariantList &params, Reads reads = Reads::QuantitiesAndAmounts);
 // The same sums grouped by SQL itself, the kinds' rules written as SQL
 // (sideSql and the others): the reference that `sums` is compared with.
 QList<Sums> sumsInSql(Connection &cn, const StockVariant &variant, const Condition &rows,

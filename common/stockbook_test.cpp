@@ -185,6 +185,22 @@ TEST_F(Stock, OnePassEqualsTheRulesInSql)
                                                          {QStringLiteral("2023-01-10 00:00:00"),
                                                           QStringLiteral("2023-03-20 23:59:59")});
             same(StockBook::sums(*cn, *v, days), StockBook::sumsInSql(*cn, *v, days), name + " days");
+            // The quantities alone (the batch list's pass): the same items,
+            // quantities and rows.
+            VariantList params;
+            const QString text = StockBook::passSql(*v, branches, {}, QStringLiteral("warehouse"), params,
+                                                    StockBook::Reads::Quantities);
+            const QList<StockBook::Sums> quantities = StockBook::sumsOfPass(
+                *cn, *v, text, params, {}, StockBook::Types::InText, StockBook::Reads::Quantities);
+            const QList<StockBook::Sums> full = StockBook::sums(*cn, *v, branches);
+            ASSERT_EQ(quantities.size(), full.size()) << qPrintable(name);
+            for (int i = 0; i < full.size(); ++i) {
+                EXPECT_EQ(quantities.at(i).key, full.at(i).key) << qPrintable(name);
+                EXPECT_NEAR(quantities.at(i).inQty, full.at(i).inQty, 1e-9) << qPrintable(name);
+                EXPECT_NEAR(quantities.at(i).outQty, full.at(i).outQty, 1e-9) << qPrintable(name);
+                EXPECT_EQ(quantities.at(i).inRows, full.at(i).inRows) << qPrintable(name);
+                EXPECT_EQ(quantities.at(i).outRows, full.at(i).outRows) << qPrintable(name);
+            }
         }
     }
 }
