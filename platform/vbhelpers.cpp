@@ -396,21 +396,23 @@ static QString generalText(double x, int digits)
         return QString::number(x);
     // A value that is exactly a number of at most four decimals and a few
     // whole digits (a price, a quantity) is its own text with those
-    // decimals: it has fewer digits than the general form rounds to.
+    // decimals: it has fewer digits than the general form rounds to. Told
+    // by one product, so that any other value pays next to nothing.
     // A whole single-precision number below 10^7 has at most its 7 digits.
     if (digits == 7 && x == std::floor(x) && std::fabs(x) < 1e7)
         return QString::number(qint64(x));
     if (digits == 15 && std::fabs(x) >= 1e-4 && std::fabs(x) < 1e9) {
-        double scaled = x;
-        for (int decimals = 0; decimals <= 4; ++decimals, scaled *= 10) {
-            if (scaled != std::floor(scaled) || scaled / std::pow(10.0, decimals) != x)
-                continue;
-            QString t = QString::number(x, 'f', decimals);
-            while (decimals-- > 0 && t.endsWith(QLatin1Char('0')))
-                t.chop(1);
-            if (t.endsWith(QLatin1Char('.')))
-                t.chop(1);
-            return t;
+        const double scaled = x * 1e4;
+        if (scaled == std::floor(scaled)) {
+            static const double p10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+            auto whole = static_cast<qint64>(scaled);
+            int decimals = 4;
+            while (decimals > 0 && whole % 10 == 0) {
+                whole /= 10;
+                --decimals;
+            }
+            if (double(whole) / p10[decimals] == x)
+                return QString::number(x, 'f', decimals);
         }
     }
     int exp = int(std::floor(std::log10(std::fabs(x))));

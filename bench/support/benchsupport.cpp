@@ -323,10 +323,6 @@ int run(int argc, char **argv)
     std::vector<std::string> args(argv, argv + argc);
     if (!hasFlag(args, "--benchmark_repetitions"))
         args.push_back("--benchmark_repetitions=5");
-    // The repetitions of all cases run in a shuffled order, so that a slow
-    // spell of a shared machine falls on a case and its floor alike.
-    if (!hasFlag(args, "--benchmark_enable_random_interleaving"))
-        args.push_back("--benchmark_enable_random_interleaving=true");
     if (!hasFlag(args, "--benchmark_min_warmup_time"))
         args.push_back("--benchmark_min_warmup_time=0.1");
     if (quick() && !hasFlag(args, "--benchmark_min_time"))
