@@ -20,7 +20,8 @@ RecordSpec spec()
     s.columns = QStringLiteral("djrq dwmc hpmc hpgg hpsl ph scrq hpcd zymc fjr djid myid djlx djbm hpyszl bz netid "
                                "unitid netmc unit")
                     .split(QLatin1Char(' '));
-    // The partner button and the messages say 供货单位, the grid 购货单位.
+    // The partner is captioned 供货单位 on its button and in the messages,
+    // 购货单位 in the grid.
     s.grid = {column("djrq", "发货日期", 1200), column("dwmc", "购货单位", 1200),
               column("hpmc", "品名", 1200),     column("hpgg", "规格", 1200),
               column("hpsl", "数量", 1000),     column("ph", "生产批号/中药自定义号", 2000),

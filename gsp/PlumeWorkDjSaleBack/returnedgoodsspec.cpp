@@ -20,7 +20,8 @@ RecordSpec spec()
     s.columns = QStringLiteral("djrq ysrq dwbm dwmc hpbm hpmc hpgg hpdw hpsubdw hpsl hpjs ph hpcd djid myid djlx djbm "
                                "hpxx info bzinfo zybm zymc hpyszl bz netid unitid netmc unit")
                     .split(QLatin1Char(' '));
-    // The form's labels and the grid's headings name info and bzinfo crosswise.
+    // The grid heads info "质量验收结果" and bzinfo "处理结果"; the boxes
+    // above it caption the two the other way round.
     s.grid = {column("djrq", "退货日期", 1500), column("dwmc", "退货单位", 2000),
               column("hpmc", "品名", 1500),     column("hpgg", "规格", 1000),
               column("hpdw", "单位", 800),      column("hpsl", "数量", 800),
